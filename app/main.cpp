@@ -1,0 +1,32 @@
+#include "core/Seams.h"
+#include "core/ui/QtSeams.h"
+#include "data/Database.h"
+#include "mainwindow/ui/MainMenuFrm.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Ostrevan"));
+    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
+                                            .arg(OSTREVAN_VERSION_MAJOR)
+                                            .arg(OSTREVAN_VERSION_MINOR)
+                                            .arg(OSTREVAN_VERSION_PATCH));
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addVersionOption();
+    QCommandLineOption dataDir(QStringLiteral("data-dir"),
+                               QStringLiteral("Folder that holds the shared database file."),
+                               QStringLiteral("DIR"));
+    parser.addOption(dataDir);
+    parser.process(app);
+    if (parser.isSet(dataDir)) Db::SetDataFolder(parser.value(dataDir));
+
+    Seams::install(MakeDesktopSeams());
+    Db::SetDBConnection();
+    MainMenuFrm w;
+    w.show();
+    return app.exec();
+}

@@ -1,0 +1,26 @@
+#pragma once
+// A run-time failure as the handlers report it: a number and a description.
+#include <QString>
+#include <stdexcept>
+
+class AppError : public std::runtime_error {
+public:
+    AppError(int number, const QString &description)
+        : std::runtime_error(description.toStdString()), m_number(number), m_description(description) {}
+    int number() const { return m_number; }
+    const QString &description() const { return m_description; }
+
+private:
+    int m_number;
+    QString m_description;
+};
+
+// Error numbers the handlers tell apart.
+namespace ErrorNumber {
+constexpr int Database = -2147467259;   // a statement the database refused
+constexpr int NetworkUser = -2147217842;
+constexpr int UnknownServer = -2147220992;
+constexpr int SubscriptOutOfRange = 9;
+constexpr int InvalidUseOfNull = 94;
+constexpr int Generic = 5;
+}

@@ -1,0 +1,143 @@
+#include "core/Currency.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// Floor division that rounds the quotient toward minus infinity.
+int64_t floorDiv(__int128 a, __int128 b, __int128 *rem)
+{
+    __int128 q = a / b;
+    __int128 r = a % b;
+    if (r != 0 && ((r < 0) != (b < 0))) {
+        q -= 1;
+        r += b;
+    }
+    if (rem) *rem = r;
+    return static_cast<int64_t>(q);
+}
+
+// a / b rounded to the nearest, halves toward plus infinity.
+int64_t roundDiv(__int128 a, __int128 b)
+{
+    if (b < 0) { a = -a; b = -b; }
+    __int128 r = 0;
+    int64_t q = floorDiv(a, b, &r);
+    if (2 * r >= b) q += 1;
+    return q;
+}
+
+} // namespace
+
+std::optional<Currency> Currency::parse(const QString &text)
+{
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    if (t.isEmpty()) return std::nullopt;
+    static const QRegularExpression re(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
+    const auto m = re.match(t);
+    if (!m.hasMatch()) return std::nullopt;
+    const QString intPart = m.captured(2);
+    const QString frac = m.captured(3);
+    if (intPart.isEmpty() && frac.isEmpty()) return std::nullopt;
+    if (intPart.size() > 14) return std::nullopt;
+    __int128 whole = intPart.isEmpty() ? 0 : intPart.toLongLong();
+    // Keep five decimals so that the fifth decides the rounding.
+    QString f = frac.left(5);
+    while (f.size() < 5) f.append(QLatin1Char('0'));
+    __int128 value = whole * 100000 + f.toLongLong();
+    bool negative = m.captured(1) == QLatin1String("-");
+    if (negative) value = -value;
+    return fromRaw(roundDiv(value, 10));
+}
+
+Currency Currency::fromVariant(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) return Currency();
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return fromUnits(v.toLongLong());
+    case QMetaType::Double: {
+        // Only reached for values written by hand into the file; go through text.
+        auto c = parse(QString::number(v.toDouble(), 'f', 6));
+        return c.value_or(Currency());
+    }
+    default:
+        return parse(v.toString()).value_or(Currency());
+    }
+}
+
+QString Currency::toString(int places) const
+{
+    if (places < 0) places = 0;
+    if (places > 4) places = 4;
+    const Currency r = RoundCurrency(*this, places);
+    int64_t div = 1;
+    for (int i = 0; i < 4 - places; ++i) div *= 10;
+    const int64_t scaled = r.raw() / div; // exact after rounding
+    const bool neg = scaled < 0;
+    const uint64_t mag = neg ? uint64_t(-(scaled + 1)) + 1 : uint64_t(scaled);
+    uint64_t p = 1;
+    for (int i = 0; i < places; ++i) p *= 10;
+    QString s = QString::number(mag / p);
+    if (places > 0)
+        s += QLatin1Char('.') + QString::number(mag % p).rightJustified(places, QLatin1Char('0'));
+    if (neg) s.prepend(QLatin1Char('-'));
+    return s;
+}
+
+QString Currency::toDbText() const
+{
+    QString s = toString(4);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+    }
+    if (s == QLatin1String("-0")) s = QStringLiteral("0");
+    return s;
+}
+
+Currency Currency::operator*(Currency o) const
+{
+    return fromRaw(roundDiv(static_cast<__int128>(m_raw) * o.m_raw, Scale));
+}
+
+Currency Currency::dividedBy(Currency o) const
+{
+    return fromRaw(roundDiv(static_cast<__int128>(m_raw) * Scale, o.m_raw));
+}
+
+Currency Currency::dividedBy(int64_t n) const
+{
+    return fromRaw(roundDiv(m_raw, n));
+}
+
+Currency RoundCurrency(Currency amount, int places)
+{
+    if (places >= 4) return amount;
+    __int128 p = 1;
+    for (int i = 0; i < 4 - places; ++i) p *= 10;
+    return Currency::fromRaw(static_cast<int64_t>(roundDiv(amount.raw(), p) * p));
+}
+
+QString FormatMoney(Currency amount)
+{
+    QString s = amount.toString(2);
+    const bool neg = s.startsWith(QLatin1Char('-'));
+    if (neg) s.remove(0, 1);
+    const int dot = s.indexOf(QLatin1Char('.'));
+    QString intPart = s.left(dot);
+    const QString frac = s.mid(dot);
+    for (int i = intPart.size() - 3; i > 0; i -= 3) intPart.insert(i, QLatin1Char(','));
+    return (neg ? QStringLiteral("-") : QString()) + intPart + frac;
+}
+
+QString FormatMoneyText(const QString &text)
+{
+    const auto c = Currency::parse(text);
+    if (!c) return text;
+    return FormatMoney(*c);
+}

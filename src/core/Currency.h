@@ -1,0 +1,55 @@
+#pragma once
+// Money: a signed count of ten-thousandths. All money arithmetic goes through
+// this type so that no amount ever passes through binary floating point.
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <optional>
+
+class Currency {
+public:
+    static constexpr int64_t Scale = 10000;
+
+    constexpr Currency() = default;
+    static constexpr Currency fromRaw(int64_t tenThousandths) { Currency c; c.m_raw = tenThousandths; return c; }
+    static constexpr Currency fromUnits(int64_t whole) { return fromRaw(whole * Scale); }
+
+    // Parses decimal text ("1,234.50", "-0.125", " 12 "); thousands separators are
+    // accepted, more than four decimals are rounded (halves toward plus infinity).
+    static std::optional<Currency> parse(const QString &text);
+    // Reads a database value: integers are whole units, text is parsed, null/empty is 0.
+    static Currency fromVariant(const QVariant &v);
+
+    constexpr int64_t raw() const { return m_raw; }
+    bool isZero() const { return m_raw == 0; }
+
+    // Plain decimal text with the given number of places (after rounding), no separators.
+    QString toString(int places = 2) const;
+    // Text for storing in the database: exact, up to four places, trailing zeros trimmed.
+    QString toDbText() const;
+
+    Currency operator+(Currency o) const { return fromRaw(m_raw + o.m_raw); }
+    Currency operator-(Currency o) const { return fromRaw(m_raw - o.m_raw); }
+    Currency operator-() const { return fromRaw(-m_raw); }
+    Currency &operator+=(Currency o) { m_raw += o.m_raw; return *this; }
+    Currency &operator-=(Currency o) { m_raw -= o.m_raw; return *this; }
+    Currency operator*(int64_t n) const { return fromRaw(m_raw * n); }
+    // Product of two amounts (price x rate), exact, then rounded to four places.
+    Currency operator*(Currency o) const;
+    // Quotient rounded to four places (halves toward plus infinity); divisor must not be 0.
+    Currency dividedBy(Currency o) const;
+    Currency dividedBy(int64_t n) const;
+
+    auto operator<=>(const Currency &) const = default;
+
+private:
+    int64_t m_raw = 0;
+};
+
+// Rounds exactly in decimal to `places` decimals; halves go toward plus infinity.
+Currency RoundCurrency(Currency amount, int places);
+
+// "#,###,##0.00": thousands separators, at least one integer digit, two decimals.
+QString FormatMoney(Currency amount);
+// Formats text that holds a number as money; any other text comes back unchanged.
+QString FormatMoneyText(const QString &text);

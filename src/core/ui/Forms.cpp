@@ -1,0 +1,100 @@
+#include "core/ui/Forms.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+namespace Forms {
+
+namespace {
+QPointer<QMdiArea> g_area;
+QList<QPointer<QWidget>> &list()
+{
+    static QList<QPointer<QWidget>> l;
+    return l;
+}
+void prune()
+{
+    list().removeIf([](const QPointer<QWidget> &p) { return p.isNull(); });
+}
+QWidget *frameOf(QWidget *form)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget())) return sub;
+    return form;
+}
+} // namespace
+
+void SetMdiArea(QMdiArea *area) { g_area = area; }
+QMdiArea *MdiArea() { return g_area; }
+
+void Register(QWidget *form)
+{
+    prune();
+    for (const auto &p : list())
+        if (p == form) return;
+    list().append(form);
+    QObject::connect(form, &QObject::destroyed, [] { prune(); });
+}
+
+QList<QWidget *> Loaded()
+{
+    prune();
+    QList<QWidget *> out;
+    for (const auto &p : list()) out.append(p.data());
+    return out;
+}
+
+QWidget *Find(const QString &name)
+{
+    prune();
+    for (const auto &p : list())
+        if (p->objectName() == name) return p.data();
+    return nullptr;
+}
+
+QMdiSubWindow *ShowChild(QWidget *form, bool topLeft)
+{
+    QMdiSubWindow *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget());
+    if (!sub && g_area) {
+        sub = g_area->addSubWindow(form);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setWindowTitle(form->windowTitle());
+        QObject::connect(form, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+        if (topLeft) sub->move(0, 0);
+    }
+    QWidget *frame = sub ? static_cast<QWidget *>(sub) : form;
+    if (sub) sub->adjustSize();
+    frame->show();
+    form->show();
+    frame->raise();
+    if (sub && g_area) g_area->setActiveSubWindow(sub);
+    return sub;
+}
+
+bool Unload(QWidget *form)
+{
+    if (!form) return true;
+    QWidget *frame = frameOf(form);
+    if (!frame->close()) return false;
+    list().removeIf([form](const QPointer<QWidget> &p) { return p == form; });
+    frame->deleteLater();
+    return true;
+}
+
+bool UnloadByName(const QString &name) { return Unload(Find(name)); }
+
+bool UnloadAllForms()
+{
+    for (;;) {
+        const QList<QWidget *> forms = Loaded();
+        if (forms.size() <= 1) return true;
+        if (!Unload(forms.at(1))) return false;
+    }
+}
+
+void UnloadFormByName(const QString &name)
+{
+    if (QWidget *w = Find(name)) Unload(w);
+}
+
+} // namespace Forms

@@ -1,0 +1,48 @@
+#pragma once
+// The program's collection of loaded windows, in load order. Each window exists
+// once and is reached by its name (its objectName). Position 0 is the main window.
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace Forms {
+
+void SetMdiArea(QMdiArea *area);
+QMdiArea *MdiArea();
+
+// Adds a window under its objectName; it leaves the collection when destroyed.
+void Register(QWidget *form);
+QList<QWidget *> Loaded();
+QWidget *Find(const QString &name);
+
+template <class T>
+T *Find(const QString &name) { return qobject_cast<T *>(Find(name)); }
+
+// The loaded window of that name, or a new one (its constructor is its load step).
+template <class T>
+T *Load(const QString &name)
+{
+    if (T *existing = Find<T>(name)) return existing;
+    T *form = new T();
+    form->setObjectName(name);
+    Register(form);
+    return form;
+}
+
+// Puts a window into the main window's client area as a child window (once), shows
+// it and brings it to the front.
+QMdiSubWindow *ShowChild(QWidget *form, bool topLeft = true);
+// Closes a window; false when it refused to close.
+bool Unload(QWidget *form);
+bool UnloadByName(const QString &name);
+
+// Closes every window but the first. Stops when a window refuses to close and
+// returns false, leaving it and the rest open.
+bool UnloadAllForms();
+// Closes the first loaded window whose name equals the argument exactly.
+void UnloadFormByName(const QString &name);
+
+} // namespace Forms

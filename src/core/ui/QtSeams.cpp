@@ -1,0 +1,113 @@
+#include "core/ui/QtSeams.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QSysInfo>
+#include <QUrl>
+
+namespace {
+
+class DesktopSeams : public Seams::Provider {
+public:
+    Seams::Answer message(const QString &text, const QString &title, Seams::Icon icon, Seams::Buttons buttons) override
+    {
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowTitle(title);
+        box.setText(text);
+        switch (icon) {
+        case Seams::Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+        case Seams::Icon::Stop: box.setIcon(QMessageBox::Critical); break;
+        case Seams::Icon::Question: box.setIcon(QMessageBox::Question); break;
+        case Seams::Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+        case Seams::Icon::Information: box.setIcon(QMessageBox::Information); break;
+        }
+        using B = QMessageBox::StandardButton;
+        switch (buttons) {
+        case Seams::Buttons::OK: box.setStandardButtons(B::Ok); break;
+        case Seams::Buttons::OKCancel: box.setStandardButtons(B::Ok | B::Cancel); break;
+        case Seams::Buttons::YesNo: box.setStandardButtons(B::Yes | B::No); break;
+        case Seams::Buttons::YesNoCancel: box.setStandardButtons(B::Yes | B::No | B::Cancel); break;
+        case Seams::Buttons::RetryCancel: box.setStandardButtons(B::Retry | B::Cancel); break;
+        case Seams::Buttons::AbortRetryIgnore: box.setStandardButtons(B::Abort | B::Retry | B::Ignore); break;
+        }
+        switch (box.exec()) {
+        case B::Ok: return Seams::Answer::OK;
+        case B::Yes: return Seams::Answer::Yes;
+        case B::No: return Seams::Answer::No;
+        case B::Retry: return Seams::Answer::Retry;
+        case B::Abort: return Seams::Answer::Abort;
+        case B::Ignore: return Seams::Answer::Ignore;
+        default: return Seams::Answer::Cancel;
+        }
+    }
+
+    std::optional<QString> input(const QString &prompt, const QString &title, const QString &defaultText,
+                                 bool masked) override
+    {
+        bool ok = false;
+        const QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt,
+                                                   masked ? QLineEdit::Password : QLineEdit::Normal, defaultText, &ok);
+        if (!ok) return std::nullopt;
+        return text;
+    }
+
+    QString openFile(const Seams::FileChoice &c) override
+    {
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), c.title, c.fileName, c.filter);
+    }
+
+    QString saveFile(const Seams::FileChoice &c) override
+    {
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), c.title, c.fileName, c.filter);
+    }
+
+    bool choosePrinter(Seams::PrinterChoice &choice, bool setupOnly) override
+    {
+        QPrinter printer;
+        if (!choice.printerName.isEmpty()) printer.setPrinterName(choice.printerName);
+        printer.setCopyCount(choice.copies);
+        printer.setPageOrientation(choice.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        QPrintDialog dlg(&printer, QApplication::activeWindow());
+        if (setupOnly) dlg.setOption(QAbstractPrintDialog::PrintToFile, false);
+        if (dlg.exec() != QDialog::Accepted) return false;
+        choice.printerName = printer.printerName();
+        choice.copies = printer.copyCount();
+        choice.landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+        return true;
+    }
+
+    bool startProgram(const QString &program, const QStringList &arguments, const QString &workingDir) override
+    {
+        return QProcess::startDetached(program, arguments, workingDir);
+    }
+
+    bool runProgramAndWait(const QString &program, const QStringList &arguments) override
+    {
+        QProcess p;
+        p.start(program, arguments);
+        if (!p.waitForStarted()) return false;
+        p.waitForFinished(-1);
+        return true;
+    }
+
+    bool openUrl(const QString &url) override
+    {
+        const QUrl u = QUrl::fromUserInput(url);
+        return QDesktopServices::openUrl(u);
+    }
+
+    QString computerName() override { return QSysInfo::machineHostName(); }
+    QDateTime now() override { return QDateTime::currentDateTime(); }
+};
+
+} // namespace
+
+std::unique_ptr<Seams::Provider> MakeDesktopSeams() { return std::make_unique<DesktopSeams>(); }

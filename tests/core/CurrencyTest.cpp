@@ -1,0 +1,53 @@
+#include "core/Currency.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+Currency C(const char *s) { return *Currency::parse(QString::fromLatin1(s)); }
+}
+
+TEST(RoundCurrency, HalvesGoTowardPlusInfinity)
+{
+    struct Case { const char *in; int places; const char *out; };
+    const Case cases[] = {
+        {"2.5", 0, "3"},      {"-2.5", 0, "-2"},     {"2.125", 2, "2.13"},  {"-2.125", 2, "-2.12"},
+        {"2.344", 2, "2.34"}, {"-2.346", 2, "-2.35"}, {"-0.5", 0, "0"},     {"0.5", 0, "1"},
+        {"-0.125", 2, "-0.12"}, {"1.005", 2, "1.01"}, {"1.0049", 2, "1"},   {"123.4567", 4, "123.4567"},
+        {"0", 2, "0"},        {"-1.005", 2, "-1"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RoundCurrency(C(c.in), c.places), C(c.out)) << c.in << " to " << c.places;
+}
+
+TEST(Currency, ParsesAndFormatsExactly)
+{
+    EXPECT_EQ(C("1,234.50").raw(), 12345000);
+    EXPECT_EQ(C("-0.0001").raw(), -1);
+    EXPECT_EQ(C(".5").raw(), 5000);
+    EXPECT_EQ(C("0.00005").raw(), 1); // fifth decimal rounds
+    EXPECT_FALSE(Currency::parse(QStringLiteral("N/A")));
+    EXPECT_FALSE(Currency::parse(QString()));
+    EXPECT_FALSE(Currency::parse(QStringLiteral("1.2.3")));
+
+    EXPECT_EQ(FormatMoney(C("1234.5")), QStringLiteral("1,234.50"));
+    EXPECT_EQ(FormatMoney(C("0")), QStringLiteral("0.00"));
+    EXPECT_EQ(FormatMoney(C("-1234567.125")), QStringLiteral("-1,234,567.12"));
+    EXPECT_EQ(FormatMoney(C("999999.995")), QStringLiteral("1,000,000.00"));
+    EXPECT_EQ(FormatMoneyText(QStringLiteral("12.5")), QStringLiteral("12.50"));
+    EXPECT_EQ(FormatMoneyText(QStringLiteral("N/A")), QStringLiteral("N/A"));
+    EXPECT_EQ(C("12.3400").toDbText(), QStringLiteral("12.34"));
+    EXPECT_EQ(C("-0.0000").toDbText(), QStringLiteral("0"));
+}
+
+TEST(Currency, ArithmeticStaysExact)
+{
+    // 3 x 0.335 = 1.005 exactly, which rounds to 1.01
+    EXPECT_EQ(RoundCurrency(C("0.335") * 3, 2), C("1.01"));
+    EXPECT_EQ(RoundCurrency(C("10.555") * 2, 2), C("21.11"));
+    EXPECT_EQ(C("0.1") + C("0.2"), C("0.3"));
+    EXPECT_EQ(C("100") * C("0.175"), C("17.5"));
+    EXPECT_EQ(C("10").dividedBy(3), C("3.3333"));
+    EXPECT_EQ(Currency::fromVariant(QVariant(5)), C("5"));
+    EXPECT_EQ(Currency::fromVariant(QVariant()), C("0"));
+    EXPECT_EQ(Currency::fromVariant(QVariant(QStringLiteral("2.25"))), C("2.25"));
+}

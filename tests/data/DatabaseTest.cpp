@@ -1,0 +1,56 @@
+#include "core/AppError.h"
+#include "data/Database.h"
+#include "data/Schema.h"
+#include "support/TestDatabase.h"
+
+#include <QFileInfo>
+
+using DbFixture = DatabaseTest;
+
+TEST_F(DbFixture, CreatesTheFileAtTheCurrentVersion)
+{
+    EXPECT_TRUE(QFileInfo::exists(dataFolder() + QStringLiteral("/ostrevang.db")));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("PRAGMA user_version")).toInt(), Db::SchemaVersion());
+    EXPECT_EQ(Db::Scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+}
+
+TEST_F(DbFixture, GuardRollsBackUnlessCommittedAndNestsAsSavepoint)
+{
+    {
+        Db::TransactionGuard outer;
+        Db::Exec(QStringLiteral("INSERT INTO users (User_Name) VALUES (?)"), {QStringLiteral("a")});
+        {
+            Db::TransactionGuard inner;
+            EXPECT_TRUE(inner.nested());
+            Db::Exec(QStringLiteral("INSERT INTO users (User_Name) VALUES (?)"), {QStringLiteral("b")});
+        } // inner rolled back
+        outer.commit();
+    }
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT group_concat(User_Name) FROM users")).toString(), QStringLiteral("a"));
+    {
+        Db::TransactionGuard tx;
+        Db::Exec(QStringLiteral("DELETE FROM users"));
+    }
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM users")).toInt(), 1);
+    EXPECT_FALSE(Db::InTransaction());
+}
+
+TEST_F(DbFixture, RefusedStatementThrowsAndFlagsIgnoreCase)
+{
+    EXPECT_THROW(Db::Exec(QStringLiteral("SELECT * FROM no_such_table")), AppError);
+    EXPECT_TRUE(Db::Flag(QStringLiteral("True")));
+    EXPECT_TRUE(Db::Flag(QStringLiteral("TRUE")));
+    EXPECT_FALSE(Db::Flag(QStringLiteral("FALSE")));
+    EXPECT_FALSE(Db::Flag(QVariant()));
+}
+
+TEST_F(DbFixture, SecondWorkstationSeesCommittedWrites)
+{
+    QSqlDatabase other = secondWorkstation();
+    {
+        Db::TransactionGuard tx;
+        Db::Exec(QStringLiteral("INSERT INTO users (User_Name) VALUES (?)"), {QStringLiteral("x")});
+        tx.commit();
+    }
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM users"), {}, other).toInt(), 1);
+}

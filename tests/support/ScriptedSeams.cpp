@@ -1,0 +1,86 @@
+#include "support/ScriptedSeams.h"
+
+Seams::Answer ScriptedSeams::message(const QString &text, const QString &title, Seams::Icon icon, Seams::Buttons buttons)
+{
+    ShownMessage m{text, title, icon, buttons};
+    messages.append(m);
+    if (onMessage) onMessage(m);
+    if (!answers.isEmpty()) return answers.dequeue();
+    switch (buttons) {
+    case Seams::Buttons::YesNo:
+    case Seams::Buttons::YesNoCancel: return Seams::Answer::No;
+    case Seams::Buttons::OKCancel:
+    case Seams::Buttons::RetryCancel: return Seams::Answer::Cancel;
+    case Seams::Buttons::AbortRetryIgnore: return Seams::Answer::Abort;
+    case Seams::Buttons::OK: break;
+    }
+    return Seams::Answer::OK;
+}
+
+std::optional<QString> ScriptedSeams::input(const QString &prompt, const QString &title, const QString &defaultText,
+                                            bool masked)
+{
+    prompts.append({prompt, title, defaultText, masked});
+    if (!inputs.isEmpty()) return inputs.dequeue();
+    return std::nullopt;
+}
+
+QString ScriptedSeams::openFile(const Seams::FileChoice &choice)
+{
+    fileDialogs.append(choice);
+    return openFiles.isEmpty() ? QString() : openFiles.dequeue();
+}
+
+QString ScriptedSeams::saveFile(const Seams::FileChoice &choice)
+{
+    fileDialogs.append(choice);
+    return saveFiles.isEmpty() ? QString() : saveFiles.dequeue();
+}
+
+bool ScriptedSeams::choosePrinter(Seams::PrinterChoice &, bool)
+{
+    return printerAnswers.isEmpty() ? false : printerAnswers.dequeue();
+}
+
+bool ScriptedSeams::startProgram(const QString &program, const QStringList &arguments, const QString &)
+{
+    started.append({program, arguments});
+    return startSucceeds;
+}
+
+bool ScriptedSeams::runProgramAndWait(const QString &program, const QStringList &arguments)
+{
+    started.append({program, arguments});
+    return startSucceeds;
+}
+
+bool ScriptedSeams::openUrl(const QString &url)
+{
+    urls.append(url);
+    return startSucceeds;
+}
+
+QStringList ScriptedSeams::messageTexts() const
+{
+    QStringList out;
+    for (const auto &m : messages) out.append(m.text);
+    return out;
+}
+
+void ScriptedSeams::clear()
+{
+    messages.clear();
+    prompts.clear();
+    fileDialogs.clear();
+    started.clear();
+    urls.clear();
+}
+
+ScopedSeams::ScopedSeams()
+{
+    auto s = std::make_unique<ScriptedSeams>();
+    m_seams = s.get();
+    m_previous = Seams::install(std::move(s));
+}
+
+ScopedSeams::~ScopedSeams() { Seams::install(std::move(m_previous)); }

@@ -1,0 +1,29 @@
+#include "support/TestDatabase.h"
+
+#include "core/OstrevanBas.h"
+#include "data/Database.h"
+
+void DatabaseTest::SetUp()
+{
+    ASSERT_TRUE(m_dir.isValid());
+    Db::SetDataFolder(m_dir.path());
+    Db::SetDBConnection();
+    OstrevanBas::ClearSignedInUser();
+    OstrevanBas::CompanyName.clear();
+    OstrevanBas::BookForSalesOrder = false;
+}
+
+void DatabaseTest::TearDown()
+{
+    if (QSqlDatabase::contains(QStringLiteral("Workstation2"))) {
+        { QSqlDatabase db = QSqlDatabase::database(QStringLiteral("Workstation2"), false); db.close(); }
+        QSqlDatabase::removeDatabase(QStringLiteral("Workstation2"));
+    }
+    Db::CloseConnections();
+    Db::SetDataFolder(QString());
+}
+
+QSqlDatabase DatabaseTest::secondWorkstation()
+{
+    return Db::OpenConnection(QStringLiteral("Workstation2"));
+}
