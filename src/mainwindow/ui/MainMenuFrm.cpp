@@ -29,6 +29,9 @@ MainMenuFrm *MainMenuFrm::instance() { return g_main; }
 void MainMenuFrm::SetStatusText(const QString &text) { m_status->setText(text); }
 QString MainMenuFrm::statusText() const { return m_status->text(); }
 
+void MainMenuFrm::SetupMenus() {}
+void MainMenuFrm::SetupToolbar() {}
+
 void SetStatusText(const QString &text)
 {
     if (g_main) g_main->SetStatusText(text);

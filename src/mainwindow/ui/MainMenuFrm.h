@@ -15,6 +15,11 @@ public:
     void SetStatusText(const QString &text);
     QString statusText() const;
 
+    // Enables the menus for the signed-in user's role (nobody signed in: the signed-out state).
+    void SetupMenus();
+    // Builds the toolbar from the signed-in user's rights mask; hidden when nobody is signed in.
+    void SetupToolbar();
+
 private:
     QMdiArea *m_mdi = nullptr;
     QLabel *m_status = nullptr;
