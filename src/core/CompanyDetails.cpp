@@ -1,0 +1,9 @@
+#include "core/CompanyDetails.h"
+
+namespace OstrevanBas {
+
+void LoadCompanyName() {}
+void SetLogo() {}
+QString GetLogoLink() { return QString(); }
+
+} // namespace OstrevanBas
