@@ -1,8 +1,8 @@
 #include "core/AppError.h"
 #include "core/Cipher.h"
+#include "CipherCases.h"
 
 #include <QRandomGenerator>
-#include <functional>
 #include <gtest/gtest.h>
 
 using namespace modEncryption;
@@ -18,25 +18,6 @@ bool Spoiled(const QString &cipher)
     for (QChar ch : cipher)
         if (ch == QChar(0) || ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r')) return true;
     return cipher.contains(QStringLiteral("arse"));
-}
-
-// A printable plain text whose counter-0 cipher text holds `wanted` right after a
-// run of 'x's (RC4 is plain XOR key stream, so the plain bytes can be chosen).
-QString PlainWithCipher(const QString &base, const QByteArray &wanted,
-                        const std::function<bool(const QString &)> &accept = {})
-{
-    const QByteArray stream = EncryptDecrypt(QByteArray(256, '\0'), base + QStringLiteral("0"));
-    for (int k = 0; k + wanted.size() <= stream.size(); ++k) {
-        QByteArray plain(k, 'x');
-        for (int i = 0; i < wanted.size(); ++i) {
-            const char p = static_cast<char>(wanted.at(i) ^ stream.at(k + i));
-            if (p < 0x20 || p > 0x7e) break;
-            plain.append(p);
-        }
-        const QString text = QString::fromLatin1(plain);
-        if (plain.size() == k + wanted.size() && (!accept || accept(text))) return text;
-    }
-    return {};
 }
 
 QString RandomText(QRandomGenerator &rng)
