@@ -100,8 +100,13 @@ QString contactKey(const QString &accountNo, const QString &type)
 void GetManuModel()
 {
     try {
-        QSqlDatabase db = Db::ControlCN();
-        Db::OpenConnection(db.connectionName(), db.databaseName());
+        QString name, path;
+        {
+            const QSqlDatabase db = Db::ControlCN();
+            name = db.connectionName();
+            path = db.databaseName();
+        }
+        Db::OpenConnection(name, path);
     } catch (const AppError &e) {
         ReportError(QStringLiteral("OstrevanBas"), QStringLiteral("GetManuModel"), e.number(), e.description());
     }

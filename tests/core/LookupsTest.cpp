@@ -28,6 +28,7 @@ class LookupsTest : public DatabaseTest {};
 
 TEST_F(LookupsTest, EmptyTablesGiveOneEmptyRowButCategoryAttributesNone)
 {
+    GetManuModel(); // start-up reopens the connection first
     GetStock();
     GetGrades();
     GetConditions();
