@@ -1,0 +1,219 @@
+#include "core/AppError.h"
+#include "data/Database.h"
+#include "data/Schema.h"
+#include "support/TestDatabase.h"
+
+
+using SchemaFixture = DatabaseTest;
+
+namespace {
+
+QStringList Columns(const QString &table)
+{
+    QStringList out;
+    for (const QVariantMap &row : Db::Rows(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table}))
+        out << row.value(QStringLiteral("name")).toString();
+    return out;
+}
+
+QStringList Split(const char *text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); }
+
+const char *const kUnitHead =
+    "id Barcode_No Serial_No Batch_Code Category Sub_Category Manufacturer Model_Name Part_Number Interface "
+    "Stock_Code Specification Location Grade Condition Cosmetic_Damage Fault_Report Engineer Item_Picker Status "
+    "Allocated Sales_Order_No Despatch_No";
+const char *const kUnitTail =
+    "Invoice_No Return_No PO_No Supplier_No Unit_Price Sales_Price Entry_Date Quantity Multi_Item Direct Notes "
+    "Extra1 Extra2 Extra3 Extra4 Extra5 Barcode_39";
+
+} // namespace
+
+TEST_F(SchemaFixture, FreshFileHasEveryTableWithItsColumnsInOrder)
+{
+    const QList<QPair<QString, QStringList>> expected = {
+        {"stock_batch", Split("id Batch_Code Status Category Sub_Category Manufacturer Model_Name Model_Specification "
+                              "Part_Number Interface Stock_Code Serial_No Location Supplier PO_No Condition Cost_Price "
+                              "Sales_Price Quantity_available Allocated Faulty Multi_Item Direct Reorder Reorder_Level "
+                              "Template Bundle_No Bundle_Des Bundle_Price")},
+        {"stock_items", Split(kUnitHead) + QStringList{"Despatch_Status"} + Split(kUnitTail)},
+        {"released_items", Split(kUnitHead) + Split(kUnitTail)},
+        {"Stock_Attributes", Split("category attribute")},
+        {"category_attributes", Split("category attribute value")},
+        {"categories", Split("Category")},
+        {"sub_cat", Split("Category Sub_Category Value")},
+        {"grade", Split("grade")},
+        {"condition", Split("condition")},
+        {"barcode", Split("ID Barcode Time")},
+        {"purchase_order", Split("PO_No PO_Date Delivery_Date Supplier_No Status Checked Net Tax Carriage_Net "
+                                 "Carriage_Tax Gross Surcharge Surcharge_Percent Surcharge_Amount Tax_Code CarrTax_Code "
+                                 "Currency Payment_Type Payment_Terms Ordered_By Notes Sales_Order_No Customer_No Direct")},
+        {"purchase_order_items", Split("id PO_No Category SubCategory Stock_Code Manufacturer Model_No Specification "
+                                       "Quantity Unit_Price Total_Price Received Batch_Code")},
+        {"sales_order", Split("Sales_Order_No Order_Date Time Sales_Person Status Customer_No Delivery_Address Notes "
+                              "Tax_Code CarrTax_Code Currency Payment_Type Surcharge Surcharge_Percent Ref_No Card_Type "
+                              "Card_Holder Card_Details Issue_No Security_Code Valid_Date Expire_Date Issuing_Bank Net "
+                              "Tax Carriage_Net Carriage_Tax Gross Margin Due_Date")},
+        {"invoice", Split("Invoice_No Sales_Order_No Status Invoice_Date Customer_No Despatch_No Delivery_Reference "
+                          "Company_Name Paid")},
+        {"invoice_items", Split("Sales_Order_No Barcode_No Manufacturer Model_Name Specification Serial_No Unit_Price "
+                                "Sales_Price Return_No Quantity Value Batch_Code")},
+        {"despatch", Split("Despatch_No Sales_Order_No Return_No Return Customer_No Status Sales_Person Time "
+                           "Despatcher Despatch_Date Invoice_No")},
+        {"return_s", Split("Return_No RMA_No Return_Date Engineer Status Customer_No Sales_Order_No Despatch_No "
+                           "Invoice_No Notes return_address Priority")},
+        {"returned_items", Split("Return_No Barcode_No Manufacturer Model_Name Specification Customer_No Sales_Price "
+                                 "Quantity Batch_Code Fault_Report Status Length_Of_Time Warranty Parts_Used Labour "
+                                 "Cost_Of_Time Cost_Of_Parts Return_Date Location")},
+        {"credits", Split("Credit_No Return_No RMA_No Status Credit_Date Customer_No Sales_Person Despatch_No "
+                          "Sales_Order_No Tax_Code Net Tax Carriage_Net Carriage_Tax Gross Description Currency Margin")},
+        {"credit_items", Split("Credit_No Barcode_No Manufacturer Model_Name Unit_Price Sales_Price Quantity Value "
+                               "Specification")},
+        {"Contacts", Split("IDREF Account_No Account_Name Status VAT_Number Street Street_1 Town County Country "
+                           "Post_Code Contact_Name Phone_No Mobile Fax Email www Contact_Name_2 Phone_No_2 Notes "
+                           "Last_Payment Balance Credit_Terms Credit_Limit Account_Ref_Name Tax_Code")},
+        {"users", Split("User_Name Password Initials admin toolbar_value Online ComputerName")},
+        {"company_details", Split("Name Street_1 Street_2 Town County Country Post_Code Tel Tel_2 Fax VAT_No Co_Reg "
+                                  "Invoice_Disclaimer Purchase_Disclaimer Email Registered_Address Logo Logo_Name "
+                                  "Logo_Size")},
+        {"Global_Constants", Split("Type Name Value")},
+    };
+    QStringList names;
+    for (const auto &[table, columns] : expected) {
+        names << table;
+        EXPECT_EQ(Columns(table), columns) << table.toStdString();
+    }
+    EXPECT_EQ(Db::SchemaTables(), names);
+    const QStringList created = [] {
+        QStringList out;
+        for (const QVariantMap &row : Db::Rows(QStringLiteral(
+                 "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' ORDER BY rowid")))
+            out << row.value(QStringLiteral("name")).toString();
+        return out;
+    }();
+    EXPECT_EQ(created, names);
+    // Nothing is seeded: a new file starts empty.
+    for (const QString &table : names)
+        EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)).toInt(), 0) << table.toStdString();
+}
+
+TEST_F(SchemaFixture, TextIgnoresCaseExceptCredentialsAndMoneyStaysExact)
+{
+    Db::Exec(QStringLiteral("INSERT INTO Contacts (IDREF, Account_Name, Balance) VALUES ('ABC001CUSTOMER', 'Smith', ?)"),
+             {QStringLiteral("0.1000")});
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM Contacts WHERE Account_Name = 'SMITH'")).toInt(), 1);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM Contacts WHERE IDREF = 'abc001customer'")).toInt(), 1);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Balance FROM Contacts")).toString(), QStringLiteral("0.1000"));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT typeof(Balance) FROM Contacts")).toString(), QStringLiteral("text"));
+
+    Db::Exec(QStringLiteral("INSERT INTO users (User_Name, Password) VALUES ('AbCd', 'PwD')"));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM users WHERE User_Name = 'abcd'")).toInt(), 0);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM users WHERE Password = 'pwd'")).toInt(), 0);
+    // Cipher texts differing only in case are two users.
+    EXPECT_NO_THROW(Db::Exec(QStringLiteral("INSERT INTO users (User_Name) VALUES ('abcd')")));
+    EXPECT_THROW(Db::Exec(QStringLiteral("INSERT INTO users (User_Name) VALUES ('AbCd')")), AppError);
+}
+
+TEST_F(SchemaFixture, FlagColumnsDefaultToFalse)
+{
+    Db::Exec(QStringLiteral("INSERT INTO stock_items (Barcode_No) VALUES ('1-1')"));
+    auto unit = Db::FirstRow(QStringLiteral("SELECT Despatch_Status, Multi_Item, Direct FROM stock_items"));
+    ASSERT_TRUE(unit);
+    for (const char *col : {"Despatch_Status", "Multi_Item", "Direct"})
+        EXPECT_EQ(unit->value(QLatin1String(col)).toString(), QStringLiteral("FALSE")) << col;
+    Db::Exec(QStringLiteral("INSERT INTO released_items (Barcode_No) VALUES ('1-1')"));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Multi_Item || Direct FROM released_items")).toString(),
+              QStringLiteral("FALSEFALSE"));
+    Db::Exec(QStringLiteral("INSERT INTO purchase_order_items (PO_No) VALUES (1)"));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Received FROM purchase_order_items")).toString(), QStringLiteral("FALSE"));
+    Db::Exec(QStringLiteral("INSERT INTO users (User_Name) VALUES ('x')"));
+    auto user = Db::FirstRow(QStringLiteral("SELECT admin, Online, toolbar_value FROM users"));
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->value(QStringLiteral("admin")).toString(), QStringLiteral("FALSE"));
+    EXPECT_EQ(user->value(QStringLiteral("Online")).toString(), QStringLiteral("FALSE"));
+    EXPECT_EQ(user->value(QStringLiteral("toolbar_value")).toInt(), 0);
+}
+
+TEST_F(SchemaFixture, CountersNeverReuseADeletedNumber)
+{
+    const QList<QPair<QString, QString>> counters = {
+        {"stock_batch", "id"},       {"stock_items", "id"},   {"released_items", "id"},
+        {"barcode", "ID"},           {"purchase_order", "PO_No"}, {"purchase_order_items", "id"},
+        {"sales_order", "Sales_Order_No"}, {"invoice", "Invoice_No"}, {"despatch", "Despatch_No"},
+        {"return_s", "Return_No"},   {"credits", "Credit_No"},
+    };
+    for (const auto &[table, key] : counters) {
+        const QString insert = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+        Db::Exec(insert);
+        const qint64 first = Db::LastInsertId();
+        Db::Exec(QStringLiteral("DELETE FROM %1").arg(table));
+        Db::Exec(insert);
+        EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT %1 FROM %2").arg(key, table)).toLongLong(), first + 1)
+            << table.toStdString();
+    }
+}
+
+TEST_F(SchemaFixture, UniqueIndexesRefuseDuplicateEntries)
+{
+    struct Case {
+        const char *first;
+        const char *second; // differs only in letter case or in a column outside the key
+        bool refused;
+    };
+    const Case cases[] = {
+        {"INSERT INTO categories VALUES ('LAPTOP')", "INSERT INTO categories VALUES ('laptop')", true},
+        {"INSERT INTO grade VALUES ('A')", "INSERT INTO grade VALUES ('a')", true},
+        {"INSERT INTO condition VALUES ('NEW')", "INSERT INTO condition VALUES ('new')", true},
+        {"INSERT INTO sub_cat VALUES ('PC', 'TOWER', NULL)", "INSERT INTO sub_cat VALUES ('pc', 'tower', 'x')", true},
+        {"INSERT INTO sub_cat VALUES ('PC', 'TOWER', NULL)", "INSERT INTO sub_cat VALUES ('LAPTOP', 'TOWER', NULL)", false},
+        {"INSERT INTO Stock_Attributes VALUES ('PC', 'cpu')", "INSERT INTO Stock_Attributes VALUES ('pc', 'CPU')", true},
+        {"INSERT INTO Contacts (IDREF) VALUES ('A1CUSTOMER')", "INSERT INTO Contacts (IDREF) VALUES ('a1customer')", true},
+        {"INSERT INTO Contacts (IDREF, Account_No) VALUES ('A1CUSTOMER', 'A1')",
+         "INSERT INTO Contacts (IDREF, Account_No) VALUES ('A1SUPPLIER', 'A1')", false},
+        {"INSERT INTO Global_Constants VALUES ('Tax_Code', 'T1', '17.5')",
+         "INSERT INTO Global_Constants VALUES ('tax_code', 't1', '20')", true},
+        {"INSERT INTO Global_Constants VALUES ('Payment', 'CASH', NULL)",
+         "INSERT INTO Global_Constants VALUES ('Payment', 'CASH', NULL)", true},
+        // A template lists several fields under one Type and Name.
+        {"INSERT INTO Global_Constants VALUES ('LabelField', 'SHELF', 'Barcode')",
+         "INSERT INTO Global_Constants VALUES ('LabelField', 'SHELF', 'Stock Code')", false},
+        {"INSERT INTO invoice_items (Sales_Order_No, Barcode_No) VALUES (7, '1-A')",
+         "INSERT INTO invoice_items (Sales_Order_No, Barcode_No) VALUES (7, '1-a')", true},
+        {"INSERT INTO invoice_items (Sales_Order_No, Barcode_No) VALUES (7, '1-A')",
+         "INSERT INTO invoice_items (Sales_Order_No, Barcode_No) VALUES (8, '1-A')", false},
+        {"INSERT INTO stock_items (Barcode_No) VALUES ('57-4D2')", "INSERT INTO stock_items (Barcode_No) VALUES ('57-4d2')", true},
+        {"INSERT INTO released_items (Barcode_No) VALUES ('57-4D2')",
+         "INSERT INTO released_items (Barcode_No) VALUES ('57-4D2')", true},
+        {"INSERT INTO stock_items (Barcode_No) VALUES ('57-4D2')",
+         "INSERT INTO released_items (Barcode_No) VALUES ('57-4D2')", false},
+    };
+    for (const Case &c : cases) {
+        const QString first = QString::fromLatin1(c.first), second = QString::fromLatin1(c.second);
+        Db::TransactionGuard tx; // rolled back: each case starts from empty tables
+        Db::Exec(first);
+        if (c.refused)
+            EXPECT_THROW(Db::Exec(second), AppError) << c.second;
+        else
+            EXPECT_NO_THROW(Db::Exec(second)) << c.second;
+    }
+}
+
+TEST_F(SchemaFixture, CurrentFileIsLeftAloneAndNewerFileIsRefused)
+{
+    Db::Exec(QStringLiteral("INSERT INTO categories VALUES ('PC')"));
+    const QVariant objects = Db::Scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    Db::CloseConnections();
+    Db::SetDBConnection();
+    EXPECT_NO_THROW(Db::EnsureSchema(Db::ControlCN()));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM categories")).toInt(), 1);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")), objects);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("PRAGMA user_version")).toInt(), Db::SchemaVersion());
+
+    Db::Exec(QStringLiteral("PRAGMA user_version = %1").arg(Db::SchemaVersion() + 1));
+    Db::CloseConnections();
+    EXPECT_THROW(Db::SetDBConnection(), AppError);
+    EXPECT_THROW(Db::EnsureSchema(Db::OpenConnection(QStringLiteral("Workstation2"))), AppError);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM categories"), {},
+                         QSqlDatabase::database(QStringLiteral("Workstation2")))
+                  .toInt(),
+              1);
+}
