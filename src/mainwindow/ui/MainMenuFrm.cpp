@@ -6,6 +6,7 @@
 #include "core/ui/Forms.h"
 #include "core/ui/Startup.h"
 #include "core/ui/frmSplash.h"
+#include "data/Database.h"
 #include "mainwindow/ui/UserOffline.h"
 
 #include <QApplication>
