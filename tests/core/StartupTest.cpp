@@ -55,6 +55,7 @@ protected:
 
     QTemporaryDir dir;
     ScopedSeams seams;
+    SignInEndsProgramHook signInEnd;
     int settingsOpened = 0;
     QList<int> endCodes;
     std::function<void()> savedSettings;
@@ -158,7 +159,7 @@ TEST_F(StartupTest, SilentRepeatsOfTheLoadingAreBounded)
                              }}};
     QTimer::singleShot(5000, splash, [splash] { splash->reject(); }); // never hang the suite
     splash->Timer1->start();
-    splash->exec();
+    splash->ShowModal();
 
     EXPECT_EQ(runs, MaxSilentLoadingRepeats);
     ASSERT_EQ(seams->messages.size(), 1);

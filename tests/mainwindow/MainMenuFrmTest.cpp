@@ -1,3 +1,4 @@
+#include "core/ControlUser.h"
 #include "core/OstrevanBas.h"
 #include "core/ui/Forms.h"
 #include "core/ui/frmLogin.h"
@@ -65,6 +66,7 @@ protected:
     bool cursorIsNormal() const { return main->cursor().shape() == Qt::ArrowCursor; }
 
     MainMenuFrm *main = nullptr;
+    SignInEndsProgramHook signInEnd;
 };
 
 TEST_F(MainMenuFrmTest, MenuTreeHasItsCaptionsShortcutsAndNesting)
@@ -159,6 +161,11 @@ TEST_F(MainMenuFrmTest, MenuStateFollowsTheRole)
 
 TEST_F(MainMenuFrmTest, LogoutClosesEveryWindowAndShowsTheSignIn)
 {
+    CompanyName = QStringLiteral("Test Trading Ltd");
+    const QString key = ControlUser::StoredUserName(QStringLiteral("boss"));
+    Db::Exec(QStringLiteral("INSERT INTO users (User_Name, admin, toolbar_value, Online, ComputerName) "
+                            "VALUES (?, 'TRUE', 8191, 'TRUE', 'WORKSTATION1')"),
+             {key});
     signIn(QStringLiteral("boss"), true);
     openWindow(QStringLiteral("SalesOrderFrm"));
     openWindow(QStringLiteral("hiddenHelper"), false);
@@ -181,11 +188,21 @@ TEST_F(MainMenuFrmTest, LogoutClosesEveryWindowAndShowsTheSignIn)
     EXPECT_NE(qobject_cast<QMdiSubWindow *>(login->parentWidget()), nullptr);
     EXPECT_FALSE(main->CoolBar1->isVisible());
     EXPECT_TRUE(cursorIsNormal());
+    const auto row = Db::FirstRow(QStringLiteral("SELECT Online, ComputerName FROM users WHERE User_Name = ?"), {key});
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->value(QStringLiteral("Online")).toString(), QStringLiteral("FALSE"));
+    EXPECT_TRUE(row->value(QStringLiteral("ComputerName")).isNull());
 
-    // Nobody signed in: sign-out still runs through and shows the sign-in window.
+    // Nobody signed in (the first-user settings open, no sign-in window): sign-out
+    // still runs through and shows the sign-in window.
+    delete login;
+    openWindow(QStringLiteral("frmOptions"));
     seams->clear();
     main->MainLogOut();
     EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("Logout completed")});
+    EXPECT_EQ(Forms::Find(QStringLiteral("frmOptions")), nullptr);
+    EXPECT_NE(Forms::Find(QStringLiteral("frmLogin")), nullptr);
+    EXPECT_EQ(signInEnd.ended, 0);
 }
 
 TEST_F(MainMenuFrmTest, LogoutStopsWhenAWindowRefusesToClose)

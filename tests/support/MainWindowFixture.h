@@ -2,6 +2,7 @@
 // Closes every window the test left loaded and drops the main window, so the next
 // test starts with an empty window collection.
 #include "core/ui/Forms.h"
+#include "core/ui/frmLogin.h"
 #include "mainwindow/ui/MainMenuFrm.h"
 
 #include <QCoreApplication>
@@ -17,3 +18,14 @@ inline void DiscardAllWindows()
     delete main;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// Closing the sign-in window before anyone signed in ends the program; tests count it instead.
+class SignInEndsProgramHook {
+public:
+    SignInEndsProgramHook() : m_previous(frmLogin::EndProgram) { frmLogin::EndProgram = [this] { ++ended; }; }
+    ~SignInEndsProgramHook() { frmLogin::EndProgram = m_previous; }
+    int ended = 0;
+
+private:
+    std::function<void()> m_previous;
+};
