@@ -2,15 +2,6 @@
 
 namespace Stock {
 
-QString StripQuotes(const QString &text)
-{
-    QString out = QString::fromLatin1("");
-    out.reserve(text.size());
-    for (const QChar c : text)
-        if (c != QLatin1Char('"') && c != QLatin1Char('/') && c != QLatin1Char('\'')) out.append(c);
-    return out;
-}
-
 void ThrowMissing(const QString &column)
 {
     throw AppError(ErrorNumber::InvalidUseOfNull, QStringLiteral("Invalid use of Null (%1)").arg(column));

@@ -3,6 +3,7 @@
 // text, number, money, flag or date, and the errors a missing value raises.
 #include "core/AppError.h"
 #include "core/Currency.h"
+#include "core/Helpers.h"
 
 #include <QDateTime>
 #include <QString>
@@ -21,8 +22,8 @@ inline bool IsMissing(const QVariant &v) { return !v.isValid() || v.isNull(); }
 // Empty text that binds as '' rather than as null.
 inline QString NonNull(const QString &s) { return s.isNull() ? QString::fromLatin1("") : s; }
 
-// Removes double quotes, slashes and apostrophes (the older stored texts never hold them).
-QString StripQuotes(const QString &text);
+// The shared cleaner, never giving null text (null would bind as a missing value).
+inline QString StripQuotes(const QString &text) { return NonNull(OstrevanBas::StripQuotes(text)); }
 
 // The cell's text with blanks around it removed; empty when missing.
 QString TrimmedText(const QVariantMap &row, const QString &column);
