@@ -2,12 +2,14 @@
 
 #include "core/Handler.h"
 #include "core/Seams.h"
+#include "core/ui/GridHelpers.h"
 #include "stock/ItemLookup.h"
 #include "stock/ui/StockItemFrm.h"
 #include "stock/ui/StockUiHelpers.h"
 #include "stock/ui/StockUiHooks.h"
 
 #include <QLineEdit>
+#include <optional>
 
 void ItemCheck(const QString &text)
 {
@@ -21,7 +23,7 @@ void ItemCheck(const QString &text)
     if (search.isEmpty() || search == QLatin1String("0")) return;
 
     Guarded(QStringLiteral("MainMenuFrm"), QStringLiteral("ItemCheck"), [&] {
-        StockUi::WaitCursor wait;
+        std::optional<OstrevanBas::HourGlass> wait(std::in_place);
         const Stock::ItemFound found = Stock::FindItem(search);
         switch (found.kind) {
         case Stock::ItemKind::Nothing:

@@ -6,6 +6,7 @@
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
 #include "core/ui/Forms.h"
+#include "core/ui/GridHelpers.h"
 #include "data/Database.h"
 #include "mainwindow/ui/MainMenuFrm.h"
 #include "stock/StockItemEdit.h"
@@ -22,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <optional>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -410,7 +412,7 @@ void StockItemFrm::cbtUpdate_Click()
         }
         if (!validateForUpdate()) return;
 
-        StockUi::WaitCursor wait;
+        std::optional<OstrevanBas::HourGlass> wait(std::in_place);
         StockItemEdit::UnitEdits e;
         e.manufacturer = manufacturerTxt->text();
         e.modelName = modelTxt->text();
@@ -430,14 +432,14 @@ void StockItemFrm::cbtUpdate_Click()
         e.unitPrice = MoneyOf(costTxt->text());
         const auto batch = StockItemEdit::SaveUnitEdits(m_capturedBarcode, e);
         if (!batch) {
-            wait.release();
+            wait.reset();
             Seams::MsgBox(QStringLiteral("This Unit is not in the Stock Database; no changes have been saved."),
                           Seams::Icon::Information, Seams::Buttons::OK, QStringLiteral("Invalid Request"));
             return;
         }
         Stock::CheckItemQty(*batch);
         refreshUnitsList(*batch);
-        wait.release();
+        wait.reset();
         Seams::MsgBox(QStringLiteral("Update successful!"), Seams::Icon::None, Seams::Buttons::OK,
                       QStringLiteral("Confirm"));
     });

@@ -5,6 +5,7 @@
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
 #include "core/ui/Forms.h"
+#include "core/ui/GridHelpers.h"
 #include "stock/StockItemEdit.h"
 #include "stock/StockCount.h"
 #include "stock/UnitAdd.h"
@@ -21,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <optional>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -290,11 +292,7 @@ void StockItemListFrm::RefreshList()
 void StockItemListFrm::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int w = ItemListGrd->viewport()->width();
-    if (w <= 0) return;
-    ItemListGrd->setColumnWidth(0, w * 5 / 100);
-    const int rest = (w - w * 5 / 100) / (GridColumns.size() - 1);
-    for (int c = 1; c < GridColumns.size(); ++c) ItemListGrd->setColumnWidth(c, rest);
+    if (ItemListGrd->width() > 0) OstrevanBas::SetColWidths(ItemListGrd, 1, 0.05f, 0, 0.0f, 0);
 }
 
 void StockItemListFrm::cbtClose_Click()
@@ -310,18 +308,8 @@ void StockItemListFrm::chkReorder_Click()
 void StockItemListFrm::ItemListGrd_HeaderClick(int column)
 {
     Guarded(FormName, QStringLiteral("ItemListGrd"), [&] {
-        if (ItemListGrd->rowCount() < 2) return;
-        StockUi::DrawFreeze freeze(this);
-        if (column == m_sortColumn) {
-            m_ascending = !m_ascending;
-        } else {
-            m_sortColumn = column;
-            m_ascending = true;
-        }
-        ItemListGrd->setHorizontalHeaderLabels(GridColumns);
-        ItemListGrd->horizontalHeaderItem(column)->setText((m_ascending ? QStringLiteral("> ") : QStringLiteral("< ")) +
-                                                           GridColumns[column]);
-        ItemListGrd->sortItems(column, m_ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        OstrevanBas::WindowLock freeze(this);
+        OstrevanBas::SortGrid(ItemListGrd, column, m_sortColumn, m_ascending);
     });
 }
 
@@ -348,14 +336,14 @@ void StockItemListFrm::ItemListGrd_DblClick(int row)
     Guarded(FormName, QStringLiteral("ItemListGrd"), [&] {
         if (row < 0 || row >= ItemListGrd->rowCount()) return;
         const QString barcode = ItemListGrd->item(row, 1)->text().trimmed();
-        StockUi::WaitCursor wait;
+        std::optional<OstrevanBas::HourGlass> wait(std::in_place);
         const auto unit = releaseCheck ? StockItemEdit::ReleasedUnit(barcode) : StockItemEdit::StockUnit(barcode);
         if (!unit) return;
         StockItemFrm *w = LoadUnitWindowForFill();
         const int despatchNo = w->FillFromUnit(*unit, releaseCheck);
         if (despatchNo != 0) w->GetDespatchDate(despatchNo);
         const bool found = w->FillPurchaseDetails();
-        wait.release();
+        wait.reset();
         if (!found)
             Seams::MsgBox(QStringLiteral("Purchase Order could not located."), Seams::Icon::Exclamation);
         ShowUnitWindow(w);
@@ -373,7 +361,7 @@ void StockItemListFrm::cbtAddItem_Click()
         const auto line = StockItemEdit::StockBatchRow(shownBatchCode());
         frmAnotherModel *add = LoadAddUnitWindowForFill();
         if (line) {
-            StockUi::DrawFreeze freeze(add);
+            OstrevanBas::WindowLock freeze(add);
             auto set = [&](QLabel *l, const char *c) {
                 const QVariant v = line->value(QString::fromLatin1(c));
                 if (!v.isNull()) l->setText(v.toString());
@@ -431,7 +419,7 @@ void StockItemListFrm::cbtUpdate_Click()
         if (!lineCode(code)) return;
         const bool allUnits = Seams::MsgBox(QStringLiteral("Do you wish to set the changes for all items in this Batch?"),
                                             Seams::Icon::None, Seams::Buttons::YesNo) == Seams::Answer::Yes;
-        StockUi::WaitCursor wait;
+        std::optional<OstrevanBas::HourGlass> wait(std::in_place);
         StockItemEdit::LineEdits e;
         e.manufacturer = txtManufacturer->text();
         e.modelName = txtModelName->text();
@@ -458,10 +446,10 @@ void StockItemListFrm::cbtRemove_Click()
             return;
         int code = 0;
         if (!lineCode(code)) return;
-        StockUi::WaitCursor wait;
+        std::optional<OstrevanBas::HourGlass> wait(std::in_place);
         StockItemEdit::RemoveAllUnits(code);
         Stock::CheckItemQty(code);
-        wait.release();
+        wait.reset();
         Seams::MsgBox(QStringLiteral("Successfully deleted"));
         StockUiHooks::CallRefreshStockBrowser();
         Forms::Unload(this);

@@ -12,40 +12,6 @@
 
 namespace StockUi {
 
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { release(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-    void release()
-    {
-        if (m_held) QApplication::restoreOverrideCursor();
-        m_held = false;
-    }
-
-private:
-    bool m_held = true;
-};
-
-class DrawFreeze {
-public:
-    explicit DrawFreeze(QWidget *w) : m_w(w)
-    {
-        if (m_w && m_w->updatesEnabled()) m_w->setUpdatesEnabled(false);
-        else m_w = nullptr;
-    }
-    ~DrawFreeze()
-    {
-        if (m_w) m_w->setUpdatesEnabled(true);
-    }
-    DrawFreeze(const DrawFreeze &) = delete;
-    DrawFreeze &operator=(const DrawFreeze &) = delete;
-
-private:
-    QPointer<QWidget> m_w;
-};
-
 // A database cell as the window shows it: null is empty; trimmed when asked.
 inline QString CellText(const QVariant &v, bool trimmed)
 {

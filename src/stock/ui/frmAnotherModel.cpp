@@ -4,6 +4,7 @@
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"
 #include "core/ui/Forms.h"
+#include "core/ui/GridHelpers.h"
 #include "stock/StockCount.h"
 #include "stock/UnitAdd.h"
 #include "stock/UnitRelease.h"
@@ -17,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <optional>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -246,7 +248,7 @@ void frmAnotherModel::cbtAdd_Click()
 void frmAnotherModel::showNewUnit(const QString &barcode)
 {
     StockItemFrm *w = LoadUnitWindowForFill();
-    StockUi::DrawFreeze freeze(w);
+    OstrevanBas::WindowLock freeze(w);
     if (QWidget *frame = parentWidget()) {
         if (QWidget *target = w->parentWidget()) target->move(frame->pos());
     }
