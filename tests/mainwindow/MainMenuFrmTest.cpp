@@ -220,6 +220,21 @@ TEST_F(MainMenuFrmTest, LogoutStopsWhenAWindowRefusesToClose)
     EXPECT_TRUE(cursorIsNormal());
 }
 
+TEST_F(MainMenuFrmTest, UnloadFormByNameMatchesTheNameExactly)
+{
+    openWindow(QStringLiteral("stockSearchfrm"));
+    openWindow(QStringLiteral("ContactsFrm"));
+
+    Forms::UnloadFormByName(QStringLiteral("STOCKSEARCHFRM"));
+    Forms::UnloadFormByName(QStringLiteral("notLoadedFrm"));
+    EXPECT_NE(Forms::Find(QStringLiteral("stockSearchfrm")), nullptr);
+
+    Forms::UnloadFormByName(QStringLiteral("stockSearchfrm"));
+    EXPECT_EQ(Forms::Find(QStringLiteral("stockSearchfrm")), nullptr);
+    EXPECT_NE(Forms::Find(QStringLiteral("ContactsFrm")), nullptr);
+    EXPECT_EQ(Forms::Loaded().size(), 2);
+}
+
 TEST_F(MainMenuFrmTest, LoginOpensTheSignInOnlyWhileNobodyIsSignedIn)
 {
     signIn(QStringLiteral("alice"), false);
