@@ -136,19 +136,6 @@ SalesHandOverFn &HandOver()
 
 } // namespace
 
-QString StripQuotes(const QString &text)
-{
-    QString out = text;
-    out.remove(QLatin1Char('"')).remove(QLatin1Char('/')).remove(QLatin1Char('\''));
-    return out;
-}
-
-QString StripCommas(const QString &text)
-{
-    QString out = text;
-    return out.remove(QLatin1Char(','));
-}
-
 QString Cleaned(const QString &text) { return StripQuotes(StripCommas(text)).trimmed(); }
 QString QuoteCleaned(const QString &text) { return StripQuotes(text).trimmed(); }
 

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+#include "core/Helpers.h"
+
 namespace Contacts {
 
 inline const QString Customer = QStringLiteral("Customer");
@@ -21,9 +23,10 @@ inline const QStringList Types = {Customer, Supplier, Prospect};
 // before the window loads.
 inline bool NewContact = false;
 
+using OstrevanBas::StripCommas;
+using OstrevanBas::StripQuotes;
+
 // Text helpers of the stored forms.
-QString StripQuotes(const QString &text);   // drops double quotes, slashes and apostrophes
-QString StripCommas(const QString &text);
 QString Cleaned(const QString &text);       // commas and quotes dropped, trimmed
 QString QuoteCleaned(const QString &text);  // quotes dropped, trimmed
 
