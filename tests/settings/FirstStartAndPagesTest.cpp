@@ -8,6 +8,7 @@
 #include "settings/UserAdmin.h"
 #include "settings/ui/frmOptions.h"
 #include "support/TestDatabase.h"
+#include "WindowHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,20 +20,6 @@
 
 namespace {
 
-template <class T>
-T *Child(QWidget *w, const QString &name)
-{
-    T *c = w->findChild<T *>(name);
-    EXPECT_NE(c, nullptr) << name.toStdString();
-    return c;
-}
-void Type(QWidget *w, const QString &name, const QString &text)
-{
-    auto *e = Child<QLineEdit>(w, name);
-    e->clear();
-    QTest::keyClicks(e, text);
-}
-void Click(QWidget *w, const QString &name) { QTest::mouseClick(Child<QPushButton>(w, name), Qt::LeftButton); }
 void Select(QListWidget *l, const QString &text)
 {
     const auto items = l->findItems(text, Qt::MatchExactly);

@@ -733,6 +733,15 @@ void ListEntriesOf(const LookupList &list, const QString &category, QListWidget 
 void frmOptions::PopSubCatList() { ListEntriesOf(OstrevanBas::SubCategoryList, subCatCbo->currentText(), subCatLst); }
 void frmOptions::PopAttribList() { ListEntriesOf(OstrevanBas::StockAttributeList, attribSelCbo->currentText(), attribLst); }
 
+// The category chooser's text of a frame that has one.
+QString frmOptions::chosenCategory(int k) const
+{
+    const auto kind = ProductKind(k);
+    if (kind == ProductKind::SubCategory) return subCatCbo->currentText();
+    if (kind == ProductKind::Attribute) return attribSelCbo->currentText();
+    return QString();
+}
+
 void frmOptions::productAdd(int k)
 {
     const auto kind = ProductKind(k);
@@ -741,9 +750,7 @@ void frmOptions::productAdd(int k)
                      : kind == ProductKind::Grade       ? gradeTxt
                      : kind == ProductKind::Condition   ? condTxt
                                                         : attribTxt;
-    const QString category = kind == ProductKind::SubCategory ? subCatCbo->currentText()
-                             : kind == ProductKind::Attribute ? attribSelCbo->currentText()
-                                                              : QString();
+    const QString category = chosenCategory(k);
     Hourglass wait;
     switch (AddProductEntry(kind, box->text(), category)) {
     case ProductAddResult::Ignored: return;
@@ -784,9 +791,7 @@ void frmOptions::productRemove(int k)
         NothingSelected();
         return;
     }
-    const QString category = kind == ProductKind::SubCategory ? subCatCbo->currentText()
-                             : kind == ProductKind::Attribute ? attribSelCbo->currentText()
-                                                              : QString();
+    const QString category = chosenCategory(k);
     Hourglass wait;
     RemoveProductEntry(kind, selected, category);
     switch (kind) {

@@ -75,6 +75,7 @@ private:
     void PopAttribList();
     void fillCategoryChoosers();
     void fillList(QListWidget *list, int kind);
+    QString chosenCategory(int kind) const;
     void productAdd(int kind);
     void productRemove(int kind);
 
