@@ -1,7 +1,7 @@
 #include "core/Seams.h"
 #include "core/ui/QtSeams.h"
+#include "core/ui/Startup.h"
 #include "data/Database.h"
-#include "mainwindow/ui/MainMenuFrm.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -25,8 +25,6 @@ int main(int argc, char *argv[])
     if (parser.isSet(dataDir)) Db::SetDataFolder(parser.value(dataDir));
 
     Seams::install(MakeDesktopSeams());
-    Db::SetDBConnection();
-    MainMenuFrm w;
-    w.show();
+    if (!OstrevanBas::Main()) return 1;
     return app.exec();
 }

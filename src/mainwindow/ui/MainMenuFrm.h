@@ -1,10 +1,16 @@
 #pragma once
 #include <QMainWindow>
 
-class QMdiArea;
-class QLabel;
+#include <functional>
 
-// The frame of every business window.
+class QAction;
+class QMdiArea;
+class QMenu;
+class QLabel;
+class QToolBar;
+
+// The frame of every business window: its menus follow the signed-in user's role,
+// its toolbar the user's rights; its status bar is the program's one status line.
 class MainMenuFrm : public QMainWindow {
     Q_OBJECT
 public:
@@ -15,12 +21,43 @@ public:
     void SetStatusText(const QString &text);
     QString statusText() const;
 
-    // Enables the menus for the signed-in user's role (nobody signed in: the signed-out state).
+    // A menu item (or the item that opens a submenu) by its name, e.g. "fileLogout".
+    QAction *menuItem(const QString &name) const;
+    // A menu or popup menu by its name, e.g. "stockPopupMnu".
+    QMenu *menu(const QString &name) const;
+
+    // Applies the menu state of the signed-in user's role, "Change Password" and the caption.
     void SetupMenus();
     // Builds the toolbar from the signed-in user's rights mask; hidden when nobody is signed in.
     void SetupToolbar();
+    // Rebuilds the stock popup from the category list.
+    void PopStockMenu();
+    // Does what File > Logout does.
+    void MainLogOut();
+
+    QToolBar *CoolBar1 = nullptr; // the band along the top that holds Toolbar1
+    QToolBar *Toolbar1 = nullptr;
+
+public Q_SLOTS:
+    void fileLogin_Click();
+    void fileLogout_Click();
+    void mainExitmnu_Click();
+    void mainHelpAboutMnu_Click();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    void BuildMenus();
+    void ConnectMenuCommands();
+    void PutToolbarInCoolBar();
+    using Step = std::function<void(const std::function<void()> &)>;
+    Step GuardedSteps(const QString &procedure);
+    // Closes the report windows and, when other windows are loaded, asks; false on No.
+    bool CloseReportsAndAsk(const Step &step, bool &othersLoaded);
+    bool UnloadOthers(const Step &step);
+    bool QueryUnload();
+
     QMdiArea *m_mdi = nullptr;
     QLabel *m_status = nullptr;
 };

@@ -1,0 +1,119 @@
+#include "core/ui/Startup.h"
+
+#include "core/AppError.h"
+#include "core/OstrevanBas.h"
+#include "core/Seams.h"
+#include "core/StartupLoading.h"
+#include "core/ui/Forms.h"
+#include "core/ui/frmLogin.h"
+#include "core/ui/frmSplash.h"
+#include "data/Database.h"
+#include "mainwindow/ui/MainMenuFrm.h"
+
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+namespace OstrevanBas {
+
+std::function<void(int)> EndProgram = [](int code) {
+    Db::CloseConnections();
+    std::fflush(nullptr);
+    std::_Exit(code);
+};
+
+namespace {
+bool g_ended = false;
+
+// Runs one step of Main; a failing step is reported and run again, a bounded number of times.
+bool runStep(const std::function<void()> &step)
+{
+    for (int attempt = 1;; ++attempt) {
+        int number = 0;
+        QString description;
+        try {
+            step();
+            return true;
+        } catch (const AppError &e) {
+            number = e.number();
+            description = e.description();
+        } catch (const std::exception &e) {
+            number = ErrorNumber::Generic;
+            description = QString::fromUtf8(e.what());
+        }
+        ReportError(QStringLiteral("OstrevanBas"), QStringLiteral("Main"), number, description);
+        if (number == ErrorNumber::NetworkUser) {
+            ShowInvalidNetworkUser();
+            EndProgramNow(1);
+            return false;
+        }
+        if (attempt >= MaxStartStepAttempts) {
+            EndProgramNow(1);
+            return false;
+        }
+    }
+}
+} // namespace
+
+bool ProgramEnded() { return g_ended; }
+
+void EndProgramNow(int code)
+{
+    g_ended = true;
+    if (EndProgram) EndProgram(code);
+}
+
+void ShowLoginWindow()
+{
+    // The sign-in window places itself in the main window's client area.
+    Forms::ShowChild(Forms::Load<frmLogin>(QStringLiteral("frmLogin")), false);
+}
+
+void DBConnect() { Db::SetDBConnection(); }
+
+bool Main()
+{
+    g_ended = false;
+    BookForSalesOrder = false;
+
+    if (!runStep([] {
+            frmSplash *splash = Forms::Load<frmSplash>(QStringLiteral("frmSplash"));
+            splash->setCursor(Qt::WaitCursor);
+            splash->Timer1->start();
+            splash->exec(); // the first tick does the loading and unloads the splash
+        }))
+        return false;
+    if (g_ended) return false;
+
+    MainMenuFrm *main = nullptr;
+    if (!runStep([&main] {
+            main = MainMenuFrm::instance();
+            if (!main) main = new MainMenuFrm();
+            main->setCursor(Qt::WaitCursor);
+        }))
+        return false;
+
+    bool hasUsers = false;
+    if (!runStep([&hasUsers] { hasUsers = Db::FirstRow(QStringLiteral("SELECT 1 FROM users LIMIT 1")).has_value(); }))
+        return false;
+    main->unsetCursor();
+
+    if (!hasUsers) {
+        if (!runStep([] {
+                Seams::MsgBox(QStringLiteral("There are no users for this system!\r\n Add new users to start using "
+                                             "this system"),
+                              Seams::Icon::Stop, Seams::Buttons::OK);
+            }))
+            return false;
+        if (!runStep([] { if (OpenFirstUserSettings) OpenFirstUserSettings(); })) return false;
+    } else if (!runStep([] { ShowLoginWindow(); })) {
+        return false;
+    }
+
+    if (!runStep([main] { main->showMaximized(); })) return false;
+    return true;
+}
+
+} // namespace OstrevanBas
