@@ -71,7 +71,10 @@ void MainMenuFrm::SetupToolbar()
 {
     OstrevanBas::CanBookIn = false;
     OstrevanBas::CanSell = false;
+    // The toolbar owns its buttons; removing them alone would keep them alive.
+    const QList<QAction *> old = Toolbar1->actions();
     Toolbar1->clear();
+    qDeleteAll(old);
     const MainMenuBas::ToolbarPlan plan = MainMenuBas::ToolbarFor(OstrevanBas::UserRights);
     for (const QString &word : plan.words) {
         SetStatusText(word);
