@@ -1,9 +1,127 @@
 #include "core/CompanyDetails.h"
 
+#include "core/AppError.h"
+#include "core/Helpers.h"
+#include "core/OstrevanBas.h"
+#include "core/Seams.h"
+#include "data/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlQuery>
+
 namespace OstrevanBas {
 
-void LoadCompanyName() {}
-void SetLogo() {}
-QString GetLogoLink() { return QString(); }
+namespace {
+
+const QString Module = QStringLiteral("OstrevanBas");
+
+// The one company_details row is the first one.
+std::optional<QVariant> firstRowValue(const QString &column)
+{
+    QSqlQuery q = Db::Exec(QStringLiteral("SELECT ") + column +
+                           QStringLiteral(" FROM company_details ORDER BY rowid LIMIT 1"));
+    if (!q.next()) return std::nullopt;
+    return q.value(0);
+}
+
+[[noreturn]] void fileFailure(const QString &what, const QString &path, const QString &reason)
+{
+    throw AppError(ErrorNumber::Generic, what + QStringLiteral(" ") + QDir::toNativeSeparators(path) +
+                                             QStringLiteral(": ") + reason);
+}
+
+qint64 storedLogoSize()
+{
+    const auto size = firstRowValue(QStringLiteral("Logo_Size"));
+    return size ? size->toLongLong() : 0;
+}
+
+void fileDoesNotMatch()
+{
+    Seams::MsgBox(QStringLiteral("File does not match!"), Seams::Icon::Exclamation, Seams::Buttons::OK,
+                  QStringLiteral("Invalid File"));
+}
+
+} // namespace
+
+QString LogoFilePath() { return QDir(Db::DataFolder()).filePath(QStringLiteral("image/logo.dat")); }
+
+void LoadCompanyName()
+{
+    const auto name = firstRowValue(QStringLiteral("Name"));
+    CompanyName = name ? Db::Text(*name) : QString();
+}
+
+void SaveLogo(const QString &picturePath, const QString &logoName)
+{
+    try {
+        QFile file(picturePath);
+        if (!file.open(QIODevice::ReadOnly)) fileFailure(QStringLiteral("Cannot read"), picturePath, file.errorString());
+        const QByteArray bytes = file.read(MaxLogoBytes + 1);
+        if (bytes.size() > MaxLogoBytes) {
+            Seams::MsgBox(QStringLiteral("Image must be no larger than 64Kb"), Seams::Icon::Exclamation,
+                          Seams::Buttons::OK, QStringLiteral("Invalid Image Size"));
+            return;
+        }
+        // No row: nothing is stored.
+        Db::Exec(QStringLiteral("UPDATE company_details SET Logo_Name = ?, Logo_Size = ?, Logo = ? "
+                                "WHERE rowid = (SELECT MIN(rowid) FROM company_details)"),
+                 {logoName, qint64(bytes.size()), bytes});
+    } catch (const AppError &e) {
+        ReportError(Module, QStringLiteral("SaveLogo"), e.number(), e.description());
+    }
+}
+
+void SetLogo()
+{
+    try {
+        const QString path = LogoFilePath();
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QDir().mkpath(folder)) fileFailure(QStringLiteral("Cannot create the folder"), folder, QString());
+        const auto logo = firstRowValue(QStringLiteral("Logo"));
+        if (!logo || logo->isNull()) return; // an existing file stays as it is
+        // Written to a temporary file and renamed into place, so that another
+        // workstation never reads half a logo.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) fileFailure(QStringLiteral("Cannot write"), path, file.errorString());
+        const QByteArray bytes = logo->toByteArray();
+        if (file.write(bytes) != bytes.size() || !file.commit())
+            fileFailure(QStringLiteral("Cannot write"), path, file.errorString());
+    } catch (const AppError &e) {
+        ReportError(Module, QStringLiteral("SetLogo"), e.number(), e.description());
+    }
+}
+
+QString GetLogoLink()
+{
+    try {
+        SetLogo();
+        const qint64 size = storedLogoSize();
+        if (size == 0) return QString();
+        const QString path = LogoFilePath();
+        if (FileExists(path)) {
+            if (QFileInfo(path).size() == size) return QFileInfo(path).absoluteFilePath();
+            fileDoesNotMatch();
+            return QString();
+        }
+        Seams::MsgBox(QStringLiteral("Please Locate the Logo."));
+        Seams::FileChoice choice;
+        choice.filter = QStringLiteral("All Image Files (*.jpg *.jpeg *.bmp *.gif *.png)");
+        const QString chosen = Seams::current().openFile(choice);
+        // The located picture must be the stored logo too.
+        if (chosen.isEmpty() || !FileExists(chosen)) return QString();
+        if (QFileInfo(chosen).size() != size) {
+            fileDoesNotMatch();
+            return QString();
+        }
+        return QFileInfo(chosen).absoluteFilePath();
+    } catch (const AppError &e) {
+        ReportError(Module, QStringLiteral("GetLogoLink"), e.number(), e.description());
+    }
+    return QString();
+}
 
 } // namespace OstrevanBas

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 // A two-dimensional list addressed as (cell, row), indexed from 0. A table with no
 // rows gives one row of empty cells; a list that was never given rows is empty.
@@ -48,7 +49,9 @@ void GetManuModel();
 void GetStock();
 void GetGrades();
 void GetConditions();
-// Empty account number: every contact; otherwise refreshes that one contact's row.
+// Empty account number: every contact. Otherwise refreshes the rows of that account
+// (of that type only, when a type is given): each contact's row is found by its key,
+// account number and type, and appended when missing; no other row changes.
 void GetContacts(const QString &accountNo = QString(), const QString &contactType = QString());
 void GetPONums();
 void GetTaxCodes();
@@ -62,5 +65,14 @@ void GetSubCategories();
 
 // 1 when the list holds no elements, else 0.
 int IsArrayEmpty(const LookupList &list);
+
+// A settings row of Global_Constants.
+struct GlobalConstant {
+    QVariant name;
+    QVariant value;
+};
+// The first row of the type, or within the type the row with that name (letter case
+// ignored); nothing when there is none.
+std::optional<GlobalConstant> FindGlobalConstant(const QString &type, const QString &name = QString());
 
 } // namespace OstrevanBas

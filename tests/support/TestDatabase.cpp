@@ -1,11 +1,14 @@
 #include "support/TestDatabase.h"
 
+#include "core/Cipher.h"
 #include "core/OstrevanBas.h"
 #include "data/Database.h"
 
 void DatabaseTest::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());
+    // Password hashes at the lowest work limits keep the suite fast.
+    modEncryption::UseMinimumPasswordHashLimits();
     Db::SetDataFolder(m_dir.path());
     Db::SetDBConnection();
     OstrevanBas::ClearSignedInUser();

@@ -67,8 +67,7 @@ void EndProgramNow(int code)
 
 void ShowLoginWindow()
 {
-    // The sign-in window places itself in the main window's client area.
-    Forms::ShowChild(Forms::Load<frmLogin>(QStringLiteral("frmLogin")), false);
+    frmLogin::Show();
 }
 
 void DBConnect() { Db::SetDBConnection(); }
@@ -82,7 +81,7 @@ bool Main()
             frmSplash *splash = Forms::Load<frmSplash>(QStringLiteral("frmSplash"));
             splash->setCursor(Qt::WaitCursor);
             splash->Timer1->start();
-            splash->exec(); // the first tick does the loading and unloads the splash
+            splash->ShowModal(); // the first tick does the loading and unloads the splash
         }))
         return false;
     if (g_ended) return false;

@@ -1,6 +1,155 @@
 #include "core/ui/frmLogin.h"
 
+#include "core/ControlUser.h"
+#include "core/Handler.h"
+#include "core/Seams.h"
+#include "core/ui/FixedChild.h"
+#include "core/ui/Forms.h"
+#include "mainwindow/ui/MainMenuFrm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+std::function<void()> frmLogin::EndProgram = [] {
+    // Queued, so that it also ends a program whose event loop has not started yet.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+};
+
+namespace {
+// Hourglass while the sign-in runs, back to normal on every way out.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+} // namespace
+
 frmLogin::frmLogin(QWidget *parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Login"));
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSizeF(8.25);
+    setFont(tahoma);
+    setFixedSize(3750 / 15, 1995 / 15);
+
+    txtUserName = new QLineEdit(this);
+    txtUserName->setObjectName(QStringLiteral("txtUserName"));
+    txtPassword = new QLineEdit(this);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setEchoMode(QLineEdit::Password);
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("Exit"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+
+    auto *lblUserName = new QLabel(QStringLiteral("&User Name:"), this);
+    lblUserName->setBuddy(txtUserName);
+    auto *lblPassword = new QLabel(QStringLiteral("&Password:"), this);
+    lblPassword->setBuddy(txtPassword);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(lblUserName, 0, 0);
+    grid->addWidget(txtUserName, 0, 1);
+    grid->addWidget(lblPassword, 1, 0);
+    grid->addWidget(txtPassword, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    grid->addLayout(buttons, 2, 0, 1, 2);
+
+    connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
+    connect(txtUserName, &QLineEdit::returnPressed, this, &frmLogin::cmdOK_Click);
+    connect(txtPassword, &QLineEdit::returnPressed, this, &frmLogin::cmdOK_Click);
+}
+
+frmLogin *frmLogin::Show()
+{
+    frmLogin *form = Forms::Load<frmLogin>(QStringLiteral("frmLogin"));
+    QMdiSubWindow *sub = ShowFixedChild(form, false);
+    if (sub && sub->mdiArea()) {
+        // Half across, and one window height above the middle.
+        const QSize area = sub->mdiArea()->viewport()->size();
+        sub->move(area.width() / 2 - sub->width() / 2, area.height() / 2 - sub->height());
+    }
+    form->txtUserName->setFocus();
+    return form;
+}
+
+void frmLogin::cmdOK_Click()
+{
+    Guarded(QStringLiteral("frmLogin"), QStringLiteral("cmdOK"), [&] {
+        using ControlUser::SignInOutcome;
+        if (txtUserName->text().isEmpty()) return;
+        ControlUser::SignInResult result;
+        {
+            WaitCursor wait;
+            result = ControlUser::SignIn(txtUserName->text(), txtPassword->text());
+        }
+        switch (result.outcome) {
+        case SignInOutcome::NoName:
+            return;
+        case SignInOutcome::UnknownUser:
+            Seams::MsgBox(QStringLiteral("User does not exist!"), Seams::Icon::Exclamation);
+            txtUserName->setFocus();
+            txtUserName->selectAll();
+            return;
+        case SignInOutcome::WrongPassword:
+            Seams::MsgBox(QStringLiteral("Password was incorrect.\r\nPlease try again"), Seams::Icon::Exclamation,
+                          Seams::Buttons::OK, QStringLiteral("Incorrect Login"));
+            txtPassword->setFocus();
+            txtPassword->selectAll();
+            return;
+        case SignInOutcome::InUse:
+            Seams::MsgBox(QStringLiteral("This User Name is already in use."));
+            txtUserName->clear();
+            txtPassword->clear();
+            txtUserName->setFocus();
+            return;
+        case SignInOutcome::SignedIn:
+            break;
+        }
+        signedIn = true;
+        if (MainMenuFrm *main = MainMenuFrm::instance()) {
+            main->SetupMenus();
+            main->SetupToolbar();
+        }
+        Forms::Unload(this);
+    });
+}
+
+void frmLogin::cmdCancel_Click()
+{
+    if (signedIn)
+        Forms::Unload(this);
+    else
+        EndProgram();
+}
+
+void frmLogin::closeEvent(QCloseEvent *event)
+{
+    if (!signedIn) EndProgram();
+    event->accept();
+}
+
+void frmLogin::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        cmdCancel_Click();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        cmdOK_Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

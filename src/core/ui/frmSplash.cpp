@@ -2,10 +2,13 @@
 
 #include "core/CompanyDetails.h"
 #include "core/ui/Forms.h"
+#include "core/ui/GridHelpers.h"
 #include "core/ui/Startup.h"
 
 #include <QGuiApplication>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -119,16 +122,24 @@ void frmSplash::Timer1_Timer()
         OstrevanBas::EndProgramNow(1);
 }
 
+void frmSplash::ShowModal()
+{
+    QPointer<frmSplash> guard(this);
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    while (guard && guard->isVisible()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 void frmSplash::cbtExit_Click() { Forms::Unload(this); }
 
 void frmSplash::ShowAsAbout()
 {
     setCursor(Qt::WaitCursor);
     show();
-    setUpdatesEnabled(false);
+    OstrevanBas::LockWindow(this);
     Timer1->stop();
     setFixedHeight(AboutHeight);
     cbtExit->setEnabled(true);
-    setUpdatesEnabled(true);
+    OstrevanBas::UnlockWindow();
     unsetCursor();
 }

@@ -23,6 +23,10 @@ public:
     // Ticks that ended silently for a user the server refuses.
     int silentRepeats() const { return m_silentRepeats; }
 
+    // Shows the window modally and returns once it has been unloaded (the start-up
+    // tick does that). Waits on the events itself rather than in a nested event loop,
+    // which an earlier request to quit would cut short.
+    void ShowModal();
     // The About form: the lower band with "Continue" enabled, no loading.
     void ShowAsAbout();
 

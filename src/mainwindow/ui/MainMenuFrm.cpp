@@ -1,12 +1,14 @@
 #include "mainwindow/ui/MainMenuFrm.h"
 
 #include "core/Handler.h"
+#include "core/ControlUser.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
 #include "core/ui/Forms.h"
+#include "core/ui/GridHelpers.h"
 #include "core/ui/Startup.h"
 #include "core/ui/frmSplash.h"
-#include "mainwindow/ui/UserOffline.h"
+#include "data/Database.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -235,7 +237,7 @@ void MainMenuFrm::MainLogOut()
     Guarded(kModule, QStringLiteral("fileLogout"), [this] {
         // A window that will not close (unsaved work it asked about) keeps the user signed in.
         if (!Forms::UnloadAllForms()) return;
-        OstrevanBas::SetUserOffline();
+        ControlUser::SetUserOffline();
         OstrevanBas::ClearSignedInUser();
         SetupMenus();
         SetupToolbar();
@@ -258,11 +260,11 @@ bool MainMenuFrm::CloseReportsAndAsk(const Step &step, bool &othersLoaded)
 {
     step([this] {
         setCursor(Qt::WaitCursor);
-        setUpdatesEnabled(false);
+        OstrevanBas::LockWindow(this);
     });
     for (const char *name : kReportWindows)
         step([name] { Forms::UnloadFormByName(QString::fromLatin1(name)); });
-    step([this] { setUpdatesEnabled(true); });
+    step([] { OstrevanBas::UnlockWindow(); });
 
     // Hidden windows and the sign-in window count too.
     othersLoaded = Forms::Loaded().size() > 1;
@@ -278,11 +280,11 @@ bool MainMenuFrm::CloseReportsAndAsk(const Step &step, bool &othersLoaded)
 bool MainMenuFrm::UnloadOthers(const Step &step)
 {
     bool unloaded = true;
-    step([this] { setUpdatesEnabled(false); });
+    step([this] { OstrevanBas::LockWindow(this); });
     step([&unloaded] { unloaded = Forms::UnloadAllForms(); });
     if (unloaded) return true;
     // A window that would not close keeps the program running.
-    setUpdatesEnabled(true);
+    OstrevanBas::UnlockWindow();
     unsetCursor();
     return false;
 }
@@ -293,13 +295,13 @@ void MainMenuFrm::mainExitmnu_Click()
     bool others = false;
     if (!CloseReportsAndAsk(step, others)) return;
     if (!UnloadOthers(step)) return;
-    step([] { OstrevanBas::SetUserOffline(); });
+    step([] { ControlUser::SetUserOffline(); });
     if (others) {
         step([] { closeOpenConnections(); });
         step([] { QCoreApplication::processEvents(); });
     }
     step([this] {
-        setUpdatesEnabled(true);
+        OstrevanBas::UnlockWindow();
         unsetCursor();
     });
     close();
@@ -311,11 +313,11 @@ bool MainMenuFrm::QueryUnload()
     bool others = false;
     if (!CloseReportsAndAsk(step, others)) return false;
     if (!UnloadOthers(step)) return false;
-    step([] { OstrevanBas::SetUserOffline(); });
+    step([] { ControlUser::SetUserOffline(); });
     step([] { closeOpenConnections(); });
     if (!others) step([] { QCoreApplication::processEvents(); });
     step([this] {
-        setUpdatesEnabled(true);
+        OstrevanBas::UnlockWindow();
         unsetCursor();
     });
     return true;

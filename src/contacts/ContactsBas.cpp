@@ -1,0 +1,289 @@
+#include "contacts/ContactsBas.h"
+
+#include "core/Currency.h"
+#include "core/Lookups.h"
+#include "core/OstrevanBas.h"
+#include "data/Database.h"
+
+#include <QRandomGenerator>
+
+namespace Contacts {
+
+namespace {
+
+// ContactList cells.
+constexpr int ListStatus = 0;
+constexpr int ListName = 1;
+constexpr int ListNumber = 2;
+
+const QString EmptyDate = QStringLiteral("1900-01-01");
+
+bool IsNumeric(const QString &text) { return Currency::parse(text).has_value(); }
+QVariant MoneyValue(const QString &text) { return Currency::parse(text).value_or(Currency()).toDbText(); }
+QString DateText(const QDate &d) { return d.isValid() ? d.toString(Qt::ISODate) : EmptyDate; }
+
+bool InContactList(const QString &accountNo, const QString &type)
+{
+    for (const QVariantList &row : OstrevanBas::ContactList.rows())
+        if (row.value(ListNumber).toString().compare(accountNo, Qt::CaseInsensitive) == 0 &&
+            row.value(ListStatus).toString().trimmed() == type)
+            return true;
+    return false;
+}
+
+// The row ContactList gains for a new contact, in its fifteen-cell order.
+void AppendToContactList(const ContactForm &f)
+{
+    OstrevanBas::ContactList.appendRow({f.type.trimmed(), f.accountName, StripQuotes(f.accountNo.trimmed()),
+                                        Cleaned(f.street1), Cleaned(f.street2), Cleaned(f.town), Cleaned(f.county),
+                                        Cleaned(f.country), Cleaned(f.postCode), Cleaned(f.telephone),
+                                        Cleaned(f.contactName), Cleaned(f.fax), Cleaned(f.taxCode),
+                                        Cleaned(f.mobile), Cleaned(f.email)});
+}
+
+// False when the key is taken.
+bool Insert(const ContactForm &f, const QString &key)
+{
+    QStringList columns;
+    QVariantList values;
+    auto always = [&](const char *column, const QVariant &v) {
+        columns << QString::fromLatin1(column);
+        values << v;
+    };
+    // A box the user left empty gives no value; one of spaces gives an empty text.
+    auto ifFilled = [&](const char *column, const QString &box, const QVariant &v) {
+        if (!box.isEmpty()) always(column, v);
+    };
+    always("Account_No", f.accountNo);
+    always("Account_Name", f.accountName);
+    ifFilled("VAT_Number", f.vatNumber, f.vatNumber);
+    ifFilled("Street", f.street1, Cleaned(f.street1));
+    ifFilled("Street_1", f.street2, Cleaned(f.street2));
+    ifFilled("Town", f.town, Cleaned(f.town));
+    ifFilled("County", f.county, Cleaned(f.county));
+    ifFilled("Country", f.country, Cleaned(f.country));
+    ifFilled("Post_Code", f.postCode, Cleaned(f.postCode));
+    ifFilled("Contact_Name", f.contactName, Cleaned(f.contactName));
+    ifFilled("Phone_No", f.telephone, Cleaned(f.telephone));
+    ifFilled("Mobile", f.mobile, Cleaned(f.mobile));
+    ifFilled("Fax", f.fax, Cleaned(f.fax));
+    ifFilled("Contact_Name_2", f.contactName2, Cleaned(f.contactName2));
+    ifFilled("Phone_No_2", f.telephone2, Cleaned(f.telephone2));
+    ifFilled("Email", f.email, Cleaned(f.email));
+    ifFilled("www", f.website, Cleaned(f.website));
+    ifFilled("Notes", f.notes, Cleaned(f.notes));
+    ifFilled("Status", f.type, Cleaned(f.type));
+    always("Last_Payment", DateText(f.lastPayment));
+    ifFilled("Balance", f.balance, MoneyValue(Cleaned(f.balance)));
+    ifFilled("Credit_Terms", f.creditTerms, Cleaned(f.creditTerms));
+    ifFilled("Credit_Limit", f.creditLimit, MoneyValue(f.creditLimit));
+    ifFilled("Account_Ref_Name", f.accountRefName, Cleaned(f.accountRefName));
+    ifFilled("Tax_Code", f.taxCode, f.taxCode.trimmed());
+    always("IDREF", key);
+
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
+    // The key refuses a second row; two workstations saving at once end up here too.
+    const QString sql = QStringLiteral("INSERT INTO Contacts (") + columns.join(QLatin1Char(',')) +
+                        QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) +
+                        QStringLiteral(") ON CONFLICT DO NOTHING");
+    return Db::ExecCount(sql, values) == 1;
+}
+
+bool Update(const ContactForm &f, const QString &key)
+{
+    // Balance is never written here: despatch, payments and credits change it.
+    QString sql = QStringLiteral(
+        "UPDATE Contacts SET VAT_Number = ?, Street = ?, Street_1 = ?, Town = ?, County = ?, Country = ?, "
+        "Post_Code = ?, Contact_Name = ?, Phone_No = ?, Mobile = ?, Fax = ?, Contact_Name_2 = ?, Phone_No_2 = ?, "
+        "Email = ?, www = ?, Notes = ?, Status = ?, Credit_Terms = ?, Credit_Limit = ?, Account_Ref_Name = ?, "
+        "Tax_Code = ?");
+    QVariantList values = {f.vatNumber,
+                           Cleaned(f.street1),
+                           Cleaned(f.street2),
+                           Cleaned(f.town),
+                           Cleaned(f.county),
+                           Cleaned(f.country),
+                           Cleaned(f.postCode),
+                           QuoteCleaned(f.contactName),
+                           QuoteCleaned(f.telephone),
+                           QuoteCleaned(f.mobile),
+                           QuoteCleaned(f.fax),
+                           QuoteCleaned(f.contactName2),
+                           QuoteCleaned(f.telephone2),
+                           QuoteCleaned(f.email),
+                           QuoteCleaned(f.website),
+                           f.notes.trimmed(),
+                           f.type.trimmed(),
+                           f.creditTerms.trimmed(),
+                           MoneyValue(f.creditLimit),
+                           f.accountRefName.trimmed(),
+                           f.taxCode.trimmed()};
+    if (f.lastPaymentChanged) {
+        sql += QStringLiteral(", Last_Payment = ?");
+        values << DateText(f.lastPayment);
+    }
+    sql += QStringLiteral(" WHERE IDREF = ? AND Status = ?");
+    values << key << f.type.trimmed();
+    return Db::ExecCount(sql, values) == 1;
+}
+
+SalesHandOverFn &HandOver()
+{
+    static SalesHandOverFn fn;
+    return fn;
+}
+
+} // namespace
+
+QString Cleaned(const QString &text) { return StripQuotes(StripCommas(text)).trimmed(); }
+QString QuoteCleaned(const QString &text) { return StripQuotes(text).trimmed(); }
+
+QString AccountNameTyped(const QString &text) { return StripQuotes(StripCommas(text)).toUpper(); }
+
+QString AccountNumberTyped(const QString &text) { return text.left(AccountNumberMaxLength).toUpper(); }
+
+QString ContactKey(const QString &accountNo, const QString &type)
+{
+    return accountNo.trimmed().toUpper() + type.trimmed().toUpper();
+}
+
+RandomSource DefaultRandom()
+{
+    return [](int bound) { return static_cast<int>(QRandomGenerator::global()->bounded(bound)); };
+}
+
+QString ProposeAccountNumber(const QString &name, const QStringList &known, const RandomSource &random)
+{
+    QString candidate;
+    for (const QChar c : Cleaned(name)) {
+        if (candidate.size() == AccountNumberMaxLength) break;
+        const ushort u = c.unicode();
+        if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z')) candidate += c;
+    }
+    if (!known.contains(candidate, Qt::CaseSensitive)) return candidate.toUpper();
+
+    const QString stem = candidate.left(6);
+    QList<int> untried;
+    for (int n = 1; n <= 99; ++n) untried << n;
+    while (!untried.isEmpty()) {
+        const int n = untried.takeAt(random(untried.size()));
+        const QString next = stem + QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+        if (!known.contains(next, Qt::CaseSensitive)) return next.toUpper();
+    }
+    return QString();
+}
+
+QStringList KnownAccountNumbers()
+{
+    QStringList out;
+    for (const QVariantList &row : OstrevanBas::ContactList.rows()) out << row.value(ListNumber).toString();
+    return out;
+}
+
+int RightFor(const QString &type)
+{
+    const QString t = type.trimmed();
+    if (t == Customer) return OstrevanBas::Right::Customer;
+    if (t == Supplier) return OstrevanBas::Right::Supplier;
+    if (t == Prospect) return OstrevanBas::Right::Prospect;
+    return 0;
+}
+
+bool MayDelete(const QString &type)
+{
+    if (OstrevanBas::CurrentUser.isEmpty()) return false;
+    if (OstrevanBas::IsAdmin) return true;
+    const int bit = RightFor(type);
+    return bit != 0 && OstrevanBas::HasRight(bit);
+}
+
+std::optional<QVariantMap> LoadContact(const QString &idref)
+{
+    if (idref.isEmpty()) return std::nullopt;
+    return Db::FirstRow(QStringLiteral("SELECT * FROM Contacts WHERE IDREF = ?"), {idref});
+}
+
+QList<QVariantMap> ListContacts(const QString &type, const QString &nameFilter)
+{
+    QString sql = QStringLiteral("SELECT ") + ListColumns.join(QStringLiteral(", ")) +
+                  QStringLiteral(" FROM Contacts WHERE Status = ?");
+    QVariantList binds = {type};
+    const QString filter = nameFilter.trimmed();
+    if (!filter.isEmpty()) {
+        // The filter is a bound pattern: its own % and _ act as wildcards, nothing
+        // in it changes the statement.
+        sql += QStringLiteral(" AND Account_Name LIKE ?");
+        binds << filter + QLatin1Char('%');
+    }
+    sql += QStringLiteral(" ORDER BY Account_No");
+    return Db::Rows(sql, binds);
+}
+
+SaveOutcome SaveContact(const ContactForm &form, bool newContact)
+{
+    if (form.accountName.isEmpty()) return SaveOutcome::NameEmpty;
+    if (form.accountNo.isEmpty()) return SaveOutcome::NumberEmpty;
+    if (!IsNumeric(form.creditLimit)) return SaveOutcome::CreditLimitNotNumeric;
+    // An update leaves Balance alone, so only a new contact's box is checked.
+    if (newContact && !IsNumeric(form.balance)) return SaveOutcome::BalanceNotNumeric;
+
+    const QString key = ContactKey(form.accountNo, form.type);
+    const QString accountNo = form.accountNo.trimmed();
+    if (newContact) {
+        if (!Insert(form, key)) return SaveOutcome::Duplicate;
+        OstrevanBas::GetContacts(accountNo, form.type.trimmed());
+        if (!InContactList(accountNo, form.type.trimmed())) AppendToContactList(form);
+        return SaveOutcome::Inserted;
+    }
+    if (!Update(form, key)) return SaveOutcome::Missing;
+    OstrevanBas::GetContacts(accountNo, form.type.trimmed());
+    return SaveOutcome::Updated;
+}
+
+std::optional<SaveMessage> MessageFor(SaveOutcome outcome, const QString &typeShown)
+{
+    const QString invalid = QStringLiteral("Invalid Entry");
+    switch (outcome) {
+    case SaveOutcome::NameEmpty:
+        return SaveMessage{QStringLiteral("Account Name cannot be empty!"), invalid, QStringLiteral("txtAccountName")};
+    case SaveOutcome::NumberEmpty:
+        return SaveMessage{QStringLiteral("Account Number cannot be empty!"), invalid,
+                           QStringLiteral("txtAccountNumber")};
+    case SaveOutcome::CreditLimitNotNumeric:
+        return SaveMessage{QStringLiteral("Credit Limit must be a numeric figure!"), invalid,
+                           QStringLiteral("txtCreditLimit")};
+    case SaveOutcome::BalanceNotNumeric:
+        return SaveMessage{QStringLiteral("Balance should be numerical!"), invalid,
+                           QStringLiteral("txtOutstandingBalance")};
+    case SaveOutcome::Duplicate:
+        return SaveMessage{QStringLiteral("This Account Number already exists.\r\nPlease create another."), invalid,
+                           QStringLiteral("txtAccountNumber")};
+    case SaveOutcome::Missing:
+        return SaveMessage{QStringLiteral("For some reason this account does not exist!!\r\n"
+                                          "Call Palterby, though you shouldn't be too hard on them.\r\n"
+                                          "It was probably all your fault. Probably"),
+                           QStringLiteral("Invalid Record"), QString()};
+    case SaveOutcome::Inserted:
+        return SaveMessage{QStringLiteral("This ") + typeShown +
+                               QStringLiteral(" has been successfully entered into database"),
+                           QStringLiteral("Successful Entry"), QString()};
+    case SaveOutcome::Updated: break;
+    }
+    return std::nullopt;
+}
+
+DeleteOutcome DeleteContact(const QString &accountNo, const QString &type)
+{
+    if (!MayDelete(type)) return DeleteOutcome::NoRight;
+    const int gone =
+        Db::ExecCount(QStringLiteral("DELETE FROM Contacts WHERE IDREF = ?"), {ContactKey(accountNo, type)});
+    if (gone == 0) return DeleteOutcome::NotFound;
+    OstrevanBas::GetContacts(accountNo.trimmed(), type.trimmed());
+    return DeleteOutcome::Deleted;
+}
+
+void SetSalesHandOver(SalesHandOverFn fn) { HandOver() = std::move(fn); }
+const SalesHandOverFn &SalesHandOver() { return HandOver(); }
+
+} // namespace Contacts

@@ -1,0 +1,52 @@
+#pragma once
+// Signing users in and out, the one-computer rule, the administrator prompt and
+// the password change. Windows call these; nothing here needs a window.
+#include "data/Database.h"
+
+#include <QString>
+
+namespace ControlUser {
+
+// The stored form of a user name under CompanyName (the users table's key), and back.
+QString StoredUserName(const QString &plainName);
+QString PlainUserName(const QString &storedName);
+
+// True when the user is signed in at another computer: the row names a computer
+// and it is not this one (letter case and outer blanks ignored). Reports its own
+// errors and answers false then.
+bool UserOnline(const QString &plainName, QSqlDatabase db = Db::ControlCN());
+
+// Marks the user on line at this computer in one statement, only where the row
+// names no computer or names this one; false when another computer holds the user
+// (or the row is gone).
+bool MarkOnline(const QString &plainName, QSqlDatabase db = Db::ControlCN());
+// MarkOnline for CurrentUser.
+bool SetUserOnline(QSqlDatabase db = Db::ControlCN());
+// Marks CurrentUser signed out.
+void SetUserOffline(QSqlDatabase db = Db::ControlCN());
+
+enum class SignInOutcome { NoName, UnknownUser, WrongPassword, InUse, SignedIn };
+
+struct SignInResult {
+    SignInOutcome outcome = SignInOutcome::NoName;
+    QString userName; // plain name, read back from the row
+    bool isAdmin = false;
+    int rights = 0;
+    QString storedPassword;
+};
+
+// Checks the name and password, claims the user for this computer and, on success,
+// sets the signed-in user (CurrentUser, IsAdmin, UserRights, CurrentPassword).
+SignInResult SignIn(const QString &userName, const QString &password, QSqlDatabase db = Db::ControlCN());
+
+// Asks for an administrator's name and password; true only when they belong to one.
+// Shows "Login was incorrect!" or "This UserName does not have Admin privileges!".
+bool AdminLogin(QSqlDatabase db = Db::ControlCN());
+
+enum class PasswordChange { OldIncorrect, Mismatch, EmptyNew, Changed };
+
+// Changes CurrentUser's password; throws AppError when the row no longer exists.
+PasswordChange ChangePassword(const QString &oldPassword, const QString &newPassword, const QString &confirm,
+                              QSqlDatabase db = Db::ControlCN());
+
+} // namespace ControlUser

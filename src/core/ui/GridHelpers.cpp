@@ -1,0 +1,224 @@
+#include "core/ui/GridHelpers.h"
+
+#include "core/AppError.h"
+#include "core/Currency.h"
+#include "core/Helpers.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace OstrevanBas {
+
+namespace {
+
+constexpr int DivisionByZero = 11;
+constexpr int Overflow = 6;
+
+QString headerText(QTableWidget *grid, int column)
+{
+    if (QTableWidgetItem *item = grid->horizontalHeaderItem(column)) return item->text();
+    return grid->model()->headerData(column, Qt::Horizontal).toString();
+}
+
+void setHeaderText(QTableWidget *grid, int column, const QString &text)
+{
+    QTableWidgetItem *item = grid->horizontalHeaderItem(column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        grid->setHorizontalHeaderItem(column, item);
+    }
+    item->setText(text);
+}
+
+QString cellText(QTableWidget *grid, int row, int column)
+{
+    const QTableWidgetItem *item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+// A width in whole twips: nearest, halves to the even neighbour, within 16 bits.
+int toTwips(double value)
+{
+    const double r = std::nearbyint(value);
+    if (!(r >= -32768.0 && r <= 32767.0)) throw AppError(Overflow, QStringLiteral("Overflow"));
+    return static_cast<int>(r);
+}
+
+double divide(double a, double b)
+{
+    if (b == 0.0) throw AppError(DivisionByZero, QStringLiteral("Division by zero"));
+    return a / b;
+}
+
+int pixels(int twips) { return static_cast<int>(std::lround(twips / double(TwipsPerPixel))); }
+
+} // namespace
+
+void SortGrid(QTableWidget *grid, int clickedColumn, int &sortedCol, bool &ascending)
+{
+    const int rows = grid->rowCount();
+    if (rows < 1) return;
+    if (clickedColumn < 0 || clickedColumn >= grid->columnCount()) return;
+
+    if (clickedColumn == sortedCol) {
+        ascending = !ascending;
+        setHeaderText(grid, sortedCol,
+                      (ascending ? QStringLiteral("> ") : QStringLiteral("< ")) + headerText(grid, sortedCol).mid(2));
+    } else {
+        if (sortedCol >= 0 && sortedCol < grid->columnCount())
+            setHeaderText(grid, sortedCol, headerText(grid, sortedCol).mid(2));
+        sortedCol = clickedColumn;
+        ascending = true;
+        setHeaderText(grid, sortedCol, QStringLiteral("> ") + headerText(grid, sortedCol));
+    }
+
+    const int col = sortedCol;
+    const bool numeric = IsNumericText(cellText(grid, 0, col));
+    QList<QString> texts(rows);
+    QList<double> numbers(rows);
+    for (int r = 0; r < rows; ++r) {
+        texts[r] = cellText(grid, r, col);
+        if (numeric) numbers[r] = NumberFromText(texts[r]).value_or(0.0);
+    }
+    std::vector<int> order(rows);
+    std::iota(order.begin(), order.end(), 0);
+    const bool asc = ascending;
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+        if (!asc) std::swap(x, y);
+        if (numeric) return numbers[x] < numbers[y];
+        return QString::compare(texts[x], texts[y], Qt::CaseSensitive) < 0;
+    });
+
+    const bool sorting = grid->isSortingEnabled();
+    grid->setSortingEnabled(false);
+    const int cols = grid->columnCount();
+    QList<QList<QTableWidgetItem *>> taken(rows);
+    for (int r = 0; r < rows; ++r) {
+        taken[r].resize(cols);
+        for (int c = 0; c < cols; ++c) taken[r][c] = grid->takeItem(r, c);
+    }
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            if (QTableWidgetItem *item = taken[order[r]][c]) grid->setItem(r, c, item);
+    grid->setSortingEnabled(sorting);
+    // The old selection named rows that have moved.
+    grid->clearSelection();
+    grid->setCurrentCell(0, col, QItemSelectionModel::NoUpdate);
+}
+
+QMap<int, int> ColWidthsTwips(double width, int cols, int a, float shareA, int b, float shareB, int hidden)
+{
+    QMap<int, int> w;
+    int n = cols == 1 ? 2 : cols;
+    const int span = n; // the columns shared out, before the hidden one is taken off
+    if (hidden > 0) {
+        w[hidden - 1] = 7;
+        --n;
+    }
+    // The hidden column keeps its 7 twips; every other column takes part.
+    auto others = [&](int exceptA, int exceptB, int each) {
+        for (int c = 0; c < span; ++c)
+            if (c != hidden - 1 && c != exceptA && c != exceptB) w[c] = each;
+    };
+    if (a == 0) {
+        others(-1, -1, toTwips(divide(width, n) - 30));
+    } else if (a > 0 && b == 0) {
+        const int wa = toTwips(width * shareA - 30);
+        others(a - 1, -1, toTwips(divide(width - wa, n - 1) - 50));
+        w[a - 1] = wa;
+    } else if (a > 0 && b > 0) {
+        const int wa = toTwips(width * shareA - 30);
+        const int wb = toTwips(width * shareB - 30);
+        others(a - 1, b - 1, toTwips(divide(width - wa - wb, n - 2) - 50));
+        w[b - 1] = wb;
+        w[a - 1] = wa;
+    }
+    // Columns the grid does not have (a one-column grid is shared as two) are dropped.
+    for (auto it = w.begin(); it != w.end();) it = it.key() >= cols ? w.erase(it) : std::next(it);
+    return w;
+}
+
+void SetColWidths(QTableWidget *grid, int a, float shareA, int b, float shareB, int hidden)
+{
+    const QMap<int, int> w =
+        ColWidthsTwips(double(grid->width()) * TwipsPerPixel, grid->columnCount(), a, shareA, b, shareB, hidden);
+    for (auto it = w.cbegin(); it != w.cend(); ++it) grid->setColumnWidth(it.key(), qMax(0, pixels(it.value())));
+}
+
+void SetRowHeights(QTableWidget *grid, int heightTwips)
+{
+    const int h = qMax(0, pixels(heightTwips));
+    grid->verticalHeader()->setMinimumSectionSize(0);
+    for (int r = 0; r < grid->rowCount(); ++r) grid->setRowHeight(r, h);
+    grid->horizontalHeader()->setFixedHeight(pixels(250));
+}
+
+void FormatMoneyColumn(QTableWidget *grid, int column)
+{
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (QTableWidgetItem *item = grid->item(r, column)) item->setText(FormatMoneyText(item->text()));
+}
+
+void SelectAllText() { SelectAllText(QApplication::focusWidget()); }
+
+void SelectAllText(QWidget *control)
+{
+    if (auto *box = qobject_cast<QLineEdit *>(control)) {
+        box->setSelection(0, box->text().size());
+    } else if (auto *combo = qobject_cast<QComboBox *>(control)) {
+        if (combo->lineEdit()) SelectAllText(combo->lineEdit());
+    } else if (auto *edit = qobject_cast<QTextEdit *>(control)) {
+        edit->selectAll();
+    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(control)) {
+        plain->selectAll();
+    }
+}
+
+void SetSelStart(QLineEdit *box, int position) { box->setCursorPosition(position); }
+
+void CaretToEnd(QLineEdit *box) { box->setCursorPosition(box->text().size()); }
+
+void SetComboDropWidth(QComboBox *combo, int widthPixels) { combo->view()->setMinimumWidth(widthPixels); }
+
+WindowLock::WindowLock(QWidget *window) : m_window(window)
+{
+    if (m_window) {
+        m_wasEnabled = m_window->updatesEnabled();
+        m_window->setUpdatesEnabled(false);
+    }
+}
+
+WindowLock::~WindowLock()
+{
+    if (m_window) m_window->setUpdatesEnabled(m_wasEnabled);
+}
+
+namespace {
+std::unique_ptr<WindowLock> &lockedWindow()
+{
+    static std::unique_ptr<WindowLock> lock;
+    return lock;
+}
+} // namespace
+
+void LockWindow(QWidget *window)
+{
+    lockedWindow().reset();
+    lockedWindow() = std::make_unique<WindowLock>(window);
+}
+
+void UnlockWindow() { lockedWindow().reset(); }
+
+HourGlass::HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+HourGlass::~HourGlass() { QApplication::restoreOverrideCursor(); }
+
+} // namespace OstrevanBas

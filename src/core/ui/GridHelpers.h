@@ -1,0 +1,73 @@
+#pragma once
+// Grid, text-box and window helpers shared by the business windows. The list grids
+// are QTableWidgets whose horizontal header is the header row; data rows are the
+// table's rows 0..n-1. Widths and heights are given in twips (15 twips = 1 px).
+#include <QMap>
+#include <QPointer>
+#include <QString>
+
+class QComboBox;
+class QLineEdit;
+class QTableWidget;
+class QWidget;
+
+namespace OstrevanBas {
+
+inline constexpr int TwipsPerPixel = 15;
+
+// Sorts the grid by the clicked column. sortedCol (-1 = none) and ascending are the
+// window's sort state for this grid; the header of the sorted column carries "> "
+// (ascending) or "< " (descending). A column whose first data cell holds a number
+// sorts numerically, any other as text with letter case counting.
+void SortGrid(QTableWidget *grid, int clickedColumn, int &sortedCol, bool &ascending);
+
+// The widths (twips, by grid column from 0) that SetColWidths gives a grid of the
+// given width and column count. Columns a, b and hidden are numbered from 1, 0 = none.
+// Throws AppError for a division by zero (two wide columns on two columns) or a
+// width outside the 16-bit range.
+QMap<int, int> ColWidthsTwips(double gridWidthTwips, int cols, int a, float shareA, int b, float shareB, int hidden);
+// Shares the grid's width among its columns: a and b get their shares, hidden gets 7
+// twips, the rest share what is left.
+void SetColWidths(QTableWidget *grid, int a, float shareA, int b, float shareB, int hidden);
+// Every row gets the height (twips); the header row gets 250 twips.
+void SetRowHeights(QTableWidget *grid, int heightTwips);
+// Rewrites the column's data cells in the money format; text that is not a number stays.
+void FormatMoneyColumn(QTableWidget *grid, int column);
+
+// Selects the whole text of the focused text box (or of the given one).
+void SelectAllText();
+void SelectAllText(QWidget *control);
+void SetSelStart(QLineEdit *box, int position);
+void CaretToEnd(QLineEdit *box);
+// Makes the drop-down list of the combo box at least this wide (pixels).
+void SetComboDropWidth(QComboBox *combo, int widthPixels);
+
+// Freezes the drawing of a window for its lifetime; drawing resumes however the
+// scope is left.
+class WindowLock {
+public:
+    explicit WindowLock(QWidget *window);
+    ~WindowLock();
+    WindowLock(const WindowLock &) = delete;
+    WindowLock &operator=(const WindowLock &) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+    bool m_wasEnabled = true;
+};
+
+// One locked window at a time, as callers that lock and unlock in different places
+// expect. Prefer WindowLock inside one scope.
+void LockWindow(QWidget *window);
+void UnlockWindow();
+
+// The hourglass pointer for its lifetime.
+class HourGlass {
+public:
+    HourGlass();
+    ~HourGlass();
+    HourGlass(const HourGlass &) = delete;
+    HourGlass &operator=(const HourGlass &) = delete;
+};
+
+} // namespace OstrevanBas

@@ -1,0 +1,107 @@
+#include "stock/StockCount.h"
+
+#include "core/AppError.h"
+#include "core/OstrevanBas.h"
+#include "core/Seams.h"
+
+namespace Stock {
+
+namespace {
+
+// One statement writes all three counters, so they are never read and written apart.
+// The line's own Multi_Item is tested in the same statement: a quantity line keeps
+// the counters its own arithmetic keeps.
+QString recountStatement(bool countInternal)
+{
+    const QString unitsOfLine = QStringLiteral(
+        "SELECT count(*) FROM stock_items WHERE Batch_Code = ? AND Multi_Item = 'FALSE' COLLATE NOCASE");
+    const QString location = countInternal ? QString() : QStringLiteral(" AND Location <> 'INTERNAL' COLLATE NOCASE");
+    const QString base = unitsOfLine + location;
+    return QStringLiteral("UPDATE stock_batch SET "
+                          "Quantity_available = (") + base +
+           QStringLiteral(" AND Condition <> 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE NOCASE), "
+                          "Allocated = (") + base +
+           QStringLiteral(" AND Allocated = 'TRUE' COLLATE NOCASE), "
+                          "Faulty = (") + base +
+           QStringLiteral(" AND Condition = 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE NOCASE) "
+                          "WHERE Batch_Code = ? AND coalesce(trim(Multi_Item), '') <> 'TRUE' COLLATE NOCASE");
+}
+
+void recount(qint64 batchCode, bool countInternal, QSqlDatabase db)
+{
+    static const QString withoutInternal = recountStatement(false);
+    static const QString withInternal = recountStatement(true);
+    Db::Exec(countInternal ? withInternal : withoutInternal, {batchCode, batchCode, batchCode, batchCode}, db);
+}
+
+// Lines are recounted in chunks, each in one transaction, so that a long run neither
+// holds the file for long nor writes it once per line.
+constexpr int kChunk = 200;
+
+} // namespace
+
+bool CheckItemQty(qint64 batchCode, QSqlDatabase db)
+{
+    try {
+        recount(batchCode, false, db);
+        return true;
+    } catch (const AppError &e) {
+        OstrevanBas::ReportError(QStringLiteral("OstrevanBas"), QStringLiteral("CheckItemQty"), e.number(),
+                                 e.description());
+        return false;
+    }
+}
+
+bool RefreshQty(const QString &category, const Progress &progress, QSqlDatabase db)
+{
+    QString context;
+    bool started = false;
+    auto finish = [&] {
+        if (started && progress.finish) progress.finish();
+        started = false;
+    };
+    try {
+        QList<qint64> codes;
+        {
+            QString sql = QStringLiteral("SELECT Batch_Code FROM stock_batch WHERE Multi_Item = 'FALSE' COLLATE NOCASE");
+            QVariantList binds;
+            if (!category.isEmpty()) {
+                sql += QStringLiteral(" AND Category = ? COLLATE NOCASE");
+                binds << category;
+            }
+            QSqlQuery q = Db::Exec(sql, binds, db);
+            int pos = 0;
+            while (q.next()) {
+                context = QStringLiteral("batchcode %1 ").arg(pos++);
+                if (!q.value(0).isNull()) codes << q.value(0).toLongLong();
+            }
+            if (pos == 0) return true;
+        }
+        started = true;
+        if (progress.start) progress.start(codes.size() < 2 ? 1 : int(codes.size()));
+        for (int from = 0; from < codes.size(); from += kChunk) {
+            Db::TransactionGuard tx(db);
+            const int to = std::min<int>(from + kChunk, codes.size());
+            try {
+                for (int j = from; j < to; ++j) {
+                    context = QStringLiteral("Stock Items Batchcode %1 ").arg(codes.at(j));
+                    if (progress.step) progress.step(j, QString());
+                    recount(codes.at(j), true, db);
+                }
+            } catch (const AppError &) {
+                tx.commit(); // keep the lines done before the failing one
+                throw;
+            }
+            tx.commit();
+        }
+        finish();
+        return true;
+    } catch (const AppError &e) {
+        finish();
+        Seams::MsgBox(QStringLiteral("Error in RefreshQty : ") + context + QStringLiteral(": ") +
+                      QString::number(e.number()) + QStringLiteral(" : ") + e.description());
+        return false;
+    }
+}
+
+} // namespace Stock

@@ -1,0 +1,223 @@
+#include "stock/StockMoves.h"
+
+#include "core/AppError.h"
+#include "core/Seams.h"
+#include "stock/StockValues.h"
+
+namespace Stock {
+
+namespace {
+
+enum class Direction { Release, Return };
+
+const QString kStock = QStringLiteral("stock_items");
+const QString kReleased = QStringLiteral("released_items");
+
+QString notFoundText(const QString &barcode) { return barcode + QStringLiteral(" : this item could not be found!"); }
+
+std::optional<QVariantMap> firstUnit(const QString &table, const QString &barcode, QSqlDatabase db)
+{
+    // Table names come from the two constants above, never from data.
+    return Db::FirstRow(QStringLiteral("SELECT * FROM ") + table +
+                            QStringLiteral(" WHERE Barcode_No = ? ORDER BY id LIMIT 1"),
+                        {barcode}, db);
+}
+
+QVariant nullableNumber(const std::optional<qint64> &n) { return n ? QVariant(*n) : QVariant(); }
+
+QString requiredFlagText(const QVariantMap &row, const QString &column)
+{
+    const auto f = FlagValue(row, column);
+    if (!f) ThrowMissing(column);
+    return Db::FlagText(*f);
+}
+
+// The values of the 38 move columns taken from the source row, column by column.
+QVariantList moveValues(const QVariantMap &row, Direction dir)
+{
+    const bool release = dir == Direction::Release;
+    QVariantList v;
+    v.reserve(38);
+    for (const char *c : {"Category", "Manufacturer", "Model_Name", "Barcode_No", "Serial_No", "Specification", "Status"})
+        v << RequiredText(row, QString::fromLatin1(c));
+    const QString location = TrimmedText(row, QStringLiteral("Location"));
+    v << (release ? StripQuotes(location) : location);
+    v << RequiredText(row, QStringLiteral("Engineer"));
+    v << requiredFlagText(row, QStringLiteral("Cosmetic_Damage"));
+    if (release) {
+        const QVariant fr = row.value(QStringLiteral("Fault_Report"));
+        v << (IsMissing(fr) ? QStringLiteral(" ") : StripQuotes(fr.toString().trimmed()));
+    } else {
+        v << StripQuotes(RequiredText(row, QStringLiteral("Fault_Report")));
+    }
+    v << RequiredWholeNumber(row, QStringLiteral("PO_No"));
+    v << RequiredText(row, QStringLiteral("Supplier_No"));
+    const auto sales = MoneyValue(row, QStringLiteral("Sales_Price"));
+    if (!sales && !release) ThrowMissing(QStringLiteral("Sales_Price"));
+    v << sales.value_or(Currency()).toDbText();
+    v << (release ? TrimmedText(row, QStringLiteral("Grade")) : RequiredText(row, QStringLiteral("Grade")));
+    v << (release ? TrimmedText(row, QStringLiteral("Condition")) : RequiredText(row, QStringLiteral("Condition")));
+    const QString picker = TrimmedText(row, QStringLiteral("Item_Picker"));
+    v << (picker.isEmpty() ? QVariant() : QVariant(picker));
+    v << Db::FlagText(false); // Allocated: a move always clears it
+    const qint64 batch = RequiredWholeNumber(row, QStringLiteral("Batch_Code"));
+    v << batch;
+    const QString stockCode = TrimmedText(row, QStringLiteral("Stock_Code"));
+    if (!stockCode.isEmpty())
+        v << stockCode;
+    else
+        v << (release ? QVariant(QString::number(batch)) : QVariant());
+    v << MoneyValue(row, QStringLiteral("Unit_Price")).value_or(Currency()).toDbText();
+    for (const char *c : {"Despatch_No", "Sales_Order_No", "Invoice_No", "Return_No"})
+        v << nullableNumber(WholeNumber(row, QString::fromLatin1(c)));
+    const QVariant entry = row.value(QStringLiteral("Entry_Date"));
+    if (IsMissing(entry) || entry.toString().trimmed().isEmpty())
+        v << DateTimeText(Seams::Now());
+    else
+        v << StoredDateText(entry).value_or(entry.toString()); // unreadable text is kept as stored
+    v << WholeNumber(row, QStringLiteral("Quantity")).value_or(release ? 1 : 0);
+    v << Db::FlagText(FlagValue(row, QStringLiteral("Multi_Item")).value_or(false));
+    for (const char *c : {"Notes", "Interface", "Sub_Category", "Part_Number", "Extra1", "Extra2", "Extra3", "Extra4",
+                          "Extra5"}) {
+        const QVariant cell = row.value(QString::fromLatin1(c));
+        const QString text = IsMissing(cell) ? QString() : cell.toString();
+        if (release)
+            v << NonNull(text);
+        else
+            v << (text.isEmpty() ? QVariant() : QVariant(text));
+    }
+    v << Db::FlagText(FlagValue(row, QStringLiteral("Direct")).value_or(false));
+    return v;
+}
+
+QString insertStatement(const QString &table)
+{
+    const QStringList &cols = MoveColumns();
+    QStringList marks;
+    for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
+           QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+// Adds the invoice line for (order, barcode) unless one is there. One conditional
+// statement, so two workstations cannot both add it.
+void addInvoiceLine(qint64 order, const QString &barcode, const QVariantMap &row, bool fromRelease, QSqlDatabase db)
+{
+    QVariant unitPrice, salesPrice, quantity;
+    const auto up = MoneyValue(row, QStringLiteral("Unit_Price"));
+    const auto sp = MoneyValue(row, QStringLiteral("Sales_Price"));
+    const auto qty = WholeNumber(row, QStringLiteral("Quantity"));
+    if (!fromRelease) {
+        if (!up) ThrowMissing(QStringLiteral("Unit_Price"));
+        if (!sp) ThrowMissing(QStringLiteral("Sales_Price"));
+        if (!qty) ThrowMissing(QStringLiteral("Quantity"));
+    }
+    const Currency price = sp.value_or(Currency());
+    const qint64 n = qty.value_or(1);
+    const QVariantList binds = {
+        order,
+        barcode,
+        RequiredText(row, QStringLiteral("Manufacturer")),
+        RequiredText(row, QStringLiteral("Model_Name")),
+        RequiredText(row, QStringLiteral("Specification")),
+        RequiredText(row, QStringLiteral("Serial_No")),
+        up.value_or(Currency()).toDbText(),
+        price.toDbText(),
+        nullableNumber(WholeNumber(row, QStringLiteral("Return_No"))),
+        n,
+        InvoiceLineValue(n, price).toDbText(),
+        order,
+        barcode,
+    };
+    Db::Exec(QStringLiteral("INSERT INTO invoice_items (Sales_Order_No, Barcode_No, Manufacturer, Model_Name, "
+                            "Specification, Serial_No, Unit_Price, Sales_Price, Return_No, Quantity, Value) "
+                            "SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM invoice_items "
+                            "WHERE Sales_Order_No = ? AND Barcode_No = ?)"),
+             binds, db);
+}
+
+// One move inside a transaction (a savepoint when the caller has one open).
+bool move(const QString &barcode, Direction dir, bool withInvoiceLine, QSqlDatabase db)
+{
+    const bool release = dir == Direction::Release;
+    const QString &from = release ? kStock : kReleased;
+    const QString &to = release ? kReleased : kStock;
+    try {
+        Db::TransactionGuard tx(db);
+        const auto row = firstUnit(from, barcode, db);
+        if (!row) {
+            Seams::MsgBox(notFoundText(barcode));
+            return false;
+        }
+        const QVariantList values = moveValues(*row, dir);
+        if (release && withInvoiceLine) {
+            const qint64 order = WholeNumber(*row, QStringLiteral("Sales_Order_No")).value_or(-1);
+            addInvoiceLine(order, row->value(QStringLiteral("Barcode_No")).toString().trimmed(), *row, true, db);
+        }
+        Db::Exec(insertStatement(to), values, db);
+        // Delete the very row that was read; a row gone meanwhile undoes the move.
+        if (Db::ExecCount(QStringLiteral("DELETE FROM ") + from + QStringLiteral(" WHERE id = ?"),
+                          {row->value(QStringLiteral("id"))}, db) != 1) {
+            Seams::MsgBox(notFoundText(barcode));
+            return false;
+        }
+        tx.commit();
+        return true;
+    } catch (const AppError &e) {
+        const QString text = release ? QStringLiteral("Error in ReleaseStockItem : %1 : %2")
+                                     : QStringLiteral("Error in ReturnItem: %1:%2");
+        Seams::MsgBox(text.arg(e.number()).arg(e.description()));
+        return false;
+    }
+}
+
+} // namespace
+
+const QStringList &MoveColumns()
+{
+    static const QStringList cols = {
+        QStringLiteral("Category"),       QStringLiteral("Manufacturer"),   QStringLiteral("Model_Name"),
+        QStringLiteral("Barcode_No"),     QStringLiteral("Serial_No"),      QStringLiteral("Specification"),
+        QStringLiteral("Status"),         QStringLiteral("Location"),       QStringLiteral("Engineer"),
+        QStringLiteral("Cosmetic_Damage"), QStringLiteral("Fault_Report"),  QStringLiteral("PO_No"),
+        QStringLiteral("Supplier_No"),    QStringLiteral("Sales_Price"),    QStringLiteral("Grade"),
+        QStringLiteral("Condition"),      QStringLiteral("Item_Picker"),    QStringLiteral("Allocated"),
+        QStringLiteral("Batch_Code"),     QStringLiteral("Stock_Code"),     QStringLiteral("Unit_Price"),
+        QStringLiteral("Despatch_No"),    QStringLiteral("Sales_Order_No"), QStringLiteral("Invoice_No"),
+        QStringLiteral("Return_No"),      QStringLiteral("Entry_Date"),     QStringLiteral("Quantity"),
+        QStringLiteral("Multi_Item"),     QStringLiteral("Notes"),          QStringLiteral("Interface"),
+        QStringLiteral("Sub_Category"),   QStringLiteral("Part_Number"),    QStringLiteral("Extra1"),
+        QStringLiteral("Extra2"),         QStringLiteral("Extra3"),         QStringLiteral("Extra4"),
+        QStringLiteral("Extra5"),         QStringLiteral("Direct"),
+    };
+    return cols;
+}
+
+Currency InvoiceLineValue(qint64 quantity, Currency salesPrice) { return RoundCurrency(salesPrice * quantity, 2); }
+
+bool ReleaseStockItem(const QString &barcode, bool addInvoiceLine, QSqlDatabase db)
+{
+    return move(barcode, Direction::Release, addInvoiceLine, db);
+}
+
+bool ReturnItem(const QString &barcode, QSqlDatabase db) { return move(barcode, Direction::Return, false, db); }
+
+bool SetInvoiceItems(const QString &barcode, QSqlDatabase db)
+{
+    try {
+        Db::TransactionGuard tx(db);
+        const auto row = firstUnit(kReleased, barcode, db);
+        if (!row) {
+            Seams::MsgBox(notFoundText(barcode));
+            return false;
+        }
+        addInvoiceLine(RequiredWholeNumber(*row, QStringLiteral("Sales_Order_No")), barcode, *row, false, db);
+        tx.commit();
+        return true;
+    } catch (const AppError &e) {
+        Seams::MsgBox(QStringLiteral("Error in SetInvoiceItems : %1 : %2").arg(e.number()).arg(e.description()));
+        return false;
+    }
+}
+
+} // namespace Stock

@@ -1,0 +1,51 @@
+#pragma once
+// Small readers shared by the stock procedures: how a stored cell is taken as
+// text, number, money, flag or date, and the errors a missing value raises.
+#include "core/AppError.h"
+#include "core/Currency.h"
+#include "core/Helpers.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <optional>
+
+namespace Stock {
+
+namespace Err {
+constexpr int TypeMismatch = 13;
+constexpr int Overflow = 6;
+}
+
+inline bool IsMissing(const QVariant &v) { return !v.isValid() || v.isNull(); }
+// Empty text that binds as '' rather than as null.
+inline QString NonNull(const QString &s) { return s.isNull() ? QString::fromLatin1("") : s; }
+
+// The shared cleaner, never giving null text (null would bind as a missing value).
+inline QString StripQuotes(const QString &text) { return NonNull(OstrevanBas::StripQuotes(text)); }
+
+// The cell's text with blanks around it removed; empty when missing.
+QString TrimmedText(const QVariantMap &row, const QString &column);
+// As TrimmedText, but a missing value stops the caller.
+QString RequiredText(const QVariantMap &row, const QString &column);
+// A whole number, read from its trimmed text; nothing when missing; text that is no
+// whole number stops the caller.
+std::optional<qint64> WholeNumber(const QVariantMap &row, const QString &column);
+qint64 RequiredWholeNumber(const QVariantMap &row, const QString &column);
+// A flag read as true/false in any letter case; nothing when missing; any other text stops the caller.
+std::optional<bool> FlagValue(const QVariantMap &row, const QString &column);
+std::optional<Currency> MoneyValue(const QVariantMap &row, const QString &column);
+
+// Dates and times as the stock tables keep them.
+QString DateTimeText(const QDateTime &when);
+// A stored date and time normalised to the whole second; a stored day alone stays a day.
+// Nothing when the cell is missing or unreadable.
+std::optional<QString> StoredDateText(const QVariant &v);
+
+// "57-4D2": the line's code, "-" and the row's number in upper-case hexadecimal.
+QString GeneratedBarcode(qint64 batchCode, qint64 rowId);
+
+[[noreturn]] void ThrowMissing(const QString &column);
+
+} // namespace Stock

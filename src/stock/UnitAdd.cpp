@@ -1,0 +1,350 @@
+#include "stock/UnitAdd.h"
+
+#include "core/AppError.h"
+#include "core/Currency.h"
+#include "core/OstrevanBas.h"
+#include "core/Seams.h"
+#include "stock/StockValues.h"
+
+#include <cmath>
+
+namespace Stock {
+
+namespace {
+
+using Columns = QList<QPair<QString, QVariant>>;
+
+const QString kBarcodeFree = QStringLiteral(
+    "NOT EXISTS (SELECT 1 FROM stock_items WHERE Barcode_No = ?) "
+    "AND NOT EXISTS (SELECT 1 FROM released_items WHERE Barcode_No = ?)");
+
+// INSERT ... SELECT ... WHERE <condition>: the check and the write are one statement.
+// Column names come from this file only. Returns the rows written (0 or 1).
+int conditionalInsert(const QString &table, const Columns &cols, const QString &condition,
+                      const QVariantList &conditionBinds, QSqlDatabase db)
+{
+    QStringList names, marks;
+    QVariantList binds;
+    for (const auto &c : cols) {
+        names << c.first;
+        marks << QStringLiteral("?");
+        binds << c.second;
+    }
+    QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+                  QStringLiteral(") SELECT ") + marks.join(QStringLiteral(", "));
+    if (!condition.isEmpty()) sql += QStringLiteral(" WHERE ") + condition;
+    return Db::ExecCount(sql, binds + conditionBinds, db);
+}
+
+// Gives a freshly written unit its generated barcode, unless a unit holds that text already.
+QString giveGeneratedBarcode(qint64 batch, qint64 id, QSqlDatabase db)
+{
+    const QString barcode = GeneratedBarcode(batch, id);
+    const int n = Db::ExecCount(QStringLiteral("UPDATE stock_items SET Barcode_No = ? WHERE id = ? AND NOT EXISTS "
+                                               "(SELECT 1 FROM stock_items WHERE Barcode_No = ? AND id <> ?) AND NOT "
+                                               "EXISTS (SELECT 1 FROM released_items WHERE Barcode_No = ?)"),
+                                {barcode, id, barcode, id, barcode}, db);
+    if (n != 1)
+        throw AppError(ErrorNumber::Generic, QStringLiteral("The barcode %1 is held by another unit already").arg(barcode));
+    return barcode;
+}
+
+bool mayBookIn() { return OstrevanBas::IsAdmin || OstrevanBas::CanBookIn; }
+
+qint64 lineCode(const QString &text)
+{
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    if (!ok) throw AppError(Err::TypeMismatch, QStringLiteral("Type mismatch (batch code)"));
+    return n;
+}
+
+// A purchase order number; empty text is no order (0).
+qint64 orderNumber(const QString &text)
+{
+    if (text.trimmed().isEmpty()) return 0;
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    if (!ok) throw AppError(Err::TypeMismatch, QStringLiteral("Type mismatch (PO number)"));
+    return n;
+}
+
+// A price caption as money; empty gives nothing; other text that is no number is refused
+// when strict, else ignored.
+std::optional<Currency> price(const QString &text, bool strict)
+{
+    if (text.isEmpty()) return std::nullopt;
+    const auto c = Currency::parse(text);
+    if (!c && strict) throw AppError(Err::TypeMismatch, QStringLiteral("Type mismatch (price)"));
+    return c;
+}
+
+void addIf(Columns &cols, bool when, const char *column, const QVariant &value)
+{
+    if (when) cols.append({QString::fromLatin1(column), value});
+}
+
+// Columns every new unit row names, so that the recount and the despatch views find it.
+void addUnitDefaults(Columns &cols, qint64 batch, const QString &barcode)
+{
+    cols.append({QStringLiteral("Status"), QStringLiteral("In Stock")});
+    cols.append({QStringLiteral("Allocated"), Db::FlagText(false)});
+    cols.append({QStringLiteral("Batch_Code"), batch});
+    cols.append({QStringLiteral("Barcode_No"), barcode});
+    cols.append({QStringLiteral("Entry_Date"), DateTimeText(Seams::Now())});
+    cols.append({QStringLiteral("Quantity"), 1});
+    cols.append({QStringLiteral("Multi_Item"), Db::FlagText(false)});
+    cols.append({QStringLiteral("Despatch_Status"), Db::FlagText(false)});
+    cols.append({QStringLiteral("Direct"), Db::FlagText(false)});
+}
+
+AddResult refuse(const QString &text, const QString &field, Seams::Icon icon = Seams::Icon::None,
+                 const QString &title = QString())
+{
+    Seams::MsgBox(text, icon, Seams::Buttons::OK, title);
+    AddResult r;
+    r.refusedField = field;
+    return r;
+}
+
+const QString kSerialBooked = QStringLiteral("This item's serial number and type is already booked into the system!\n"
+                                             "Please check the unique serial number.");
+const QString kBarcodeBooked = QStringLiteral("This barcode is already held by another unit!\n"
+                                              "Please scan a different barcode.");
+
+// Ends the progress display however the run ends.
+struct ProgressScope {
+    const Progress &p;
+    bool started = false;
+    void start(int max)
+    {
+        if (p.start) p.start(max);
+        started = true;
+    }
+    ~ProgressScope()
+    {
+        if (started && p.finish) p.finish();
+    }
+};
+
+} // namespace
+
+AddResult AddUnit(const NewUnitEntry &e, QSqlDatabase db)
+{
+    if (!mayBookIn())
+        return refuse(QStringLiteral("You do not have privileges to add stock"), QString(), Seams::Icon::Information,
+                      QStringLiteral("Access Restricted"));
+    // A serial of blanks alone would be stored as none, and a unit without one cannot move.
+    if (e.serialNo.trimmed().isEmpty()) return refuse(QStringLiteral("Serial No cannot be empty!"), QStringLiteral("txtSerialNo"));
+    if (e.location.isEmpty()) return refuse(QStringLiteral("Location cannot be empty!"), QStringLiteral("txtLocation"));
+    if (e.condition.isEmpty()) return refuse(QStringLiteral("Condition cannot be empty!"), QStringLiteral("cboCondition"));
+    if (e.grade.isEmpty()) return refuse(QStringLiteral("Grade cannot be empty!"), QStringLiteral("cboGrade"));
+
+    const qint64 batch = lineCode(e.batchCode);
+    const QString serial = e.serialNo.trimmed().toUpper();
+    const QString serialFree =
+        QStringLiteral("NOT EXISTS (SELECT 1 FROM stock_items WHERE Batch_Code = ? AND Serial_No = ?)");
+    const QVariantList serialBinds = {batch, serial};
+    if (Db::Scalar(QStringLiteral("SELECT 1 FROM stock_items WHERE Batch_Code = ? AND Serial_No = ? LIMIT 1"),
+                   serialBinds, db)
+            .isValid())
+        return refuse(kSerialBooked, QStringLiteral("txtSerialNo"), Seams::Icon::Exclamation, QStringLiteral("Invalid Entry"));
+
+    const auto blankFree = [](const QString &s) { return !s.trimmed().isEmpty(); };
+    Columns cols;
+    cols.append({QStringLiteral("Category"), NonNull(e.category)});
+    addIf(cols, blankFree(e.manufacturer), "Manufacturer", e.manufacturer.trimmed().toUpper());
+    addIf(cols, blankFree(e.modelName), "Model_Name", e.modelName.trimmed().toUpper());
+    cols.append({QStringLiteral("Serial_No"), serial});
+    addIf(cols, blankFree(e.specification), "Specification", e.specification.trimmed());
+    addIf(cols, blankFree(e.stockCode), "Stock_Code", e.stockCode.trimmed());
+    addIf(cols, blankFree(e.location), "Location", e.location.trimmed());
+    addIf(cols, blankFree(e.engineer), "Engineer", e.engineer.trimmed());
+    const bool fault = blankFree(e.fault);
+    addIf(cols, fault, "Fault_Report", e.fault.trimmed().toUpper());
+    cols.append({QStringLiteral("Cosmetic_Damage"), Db::FlagText(fault)});
+    addIf(cols, blankFree(e.poNo), "PO_No", orderNumber(e.poNo));
+    addIf(cols, blankFree(e.supplier), "Supplier_No", e.supplier.left(8));
+    if (const auto sp = price(e.sales, true)) cols.append({QStringLiteral("Sales_Price"), sp->toDbText()});
+    addIf(cols, blankFree(e.subCategory), "Sub_Category", e.subCategory.trimmed());
+    addIf(cols, blankFree(e.partNumber), "Part_Number", e.partNumber.trimmed());
+    addIf(cols, blankFree(e.interface_), "Interface", e.interface_.trimmed());
+    if (const auto up = price(e.cost, false)) cols.append({QStringLiteral("Unit_Price"), up->toDbText()});
+    cols.append({QStringLiteral("Grade"), e.grade.trimmed()});
+    cols.append({QStringLiteral("Condition"), e.condition.trimmed()});
+    static const char *extraNames[] = {"Extra1", "Extra2", "Extra3", "Extra4", "Extra5"};
+    for (int i = 0; i < 5; ++i) addIf(cols, !e.extras[i].isEmpty(), extraNames[i], e.extras[i].trimmed());
+
+    // The barcode is asked before anything is written, so no transaction waits on the user.
+    for (;;) {
+        const auto answer =
+            Seams::InputBox(QStringLiteral("Please scan the barcode here:\n(Leave blank to Auto Generate a Barcode"),
+                            QStringLiteral("Info"));
+        const bool scanned = answer && !answer->isEmpty();
+        const QString temporary = QString::number(batch) + QLatin1Char('-') + OstrevanBas::CurrentUser + e.grade;
+        const QString barcode = scanned ? *answer : temporary;
+        if (scanned && Db::Scalar(QStringLiteral("SELECT 1 WHERE NOT (") + kBarcodeFree + QLatin1Char(')'),
+                                  {barcode, barcode}, db)
+                           .isValid()) {
+            Seams::MsgBox(kBarcodeBooked, Seams::Icon::Exclamation, Seams::Buttons::OK, QStringLiteral("Invalid Entry"));
+            continue;
+        }
+        Columns row = cols;
+        addUnitDefaults(row, batch, barcode);
+        Db::TransactionGuard tx(db);
+        QString condition = serialFree;
+        QVariantList binds = serialBinds;
+        if (scanned) {
+            condition += QStringLiteral(" AND ") + kBarcodeFree;
+            binds << barcode << barcode;
+        }
+        if (conditionalInsert(QStringLiteral("stock_items"), row, condition, binds, db) != 1) {
+            // Another workstation was quicker: with the serial number, or with the barcode.
+            if (Db::Scalar(QStringLiteral("SELECT 1 WHERE NOT (") + serialFree + QLatin1Char(')'), serialBinds, db).isValid())
+                return refuse(kSerialBooked, QStringLiteral("txtSerialNo"), Seams::Icon::Exclamation,
+                              QStringLiteral("Invalid Entry"));
+            Seams::MsgBox(kBarcodeBooked, Seams::Icon::Exclamation, Seams::Buttons::OK, QStringLiteral("Invalid Entry"));
+            continue;
+        }
+        AddResult r;
+        r.batchCode = batch;
+        r.unitId = Db::LastInsertId(db);
+        r.barcode = scanned ? barcode : giveGeneratedBarcode(batch, r.unitId, db);
+        if (!CheckItemQty(batch, db)) return AddResult{};
+        tx.commit();
+        r.added = true;
+        Seams::MsgBox(QStringLiteral("Unit has been successfully entered into database\nThe barcode number is: ") +
+                          r.barcode,
+                      Seams::Icon::Information);
+        return r;
+    }
+}
+
+AddResult AddSeveralUnits(const NewUnitEntry &e, const Progress &progress, QSqlDatabase db)
+{
+    if (!mayBookIn()) return {};
+    if (e.location.trimmed().isEmpty())
+        return refuse(QStringLiteral("Please enter a Location for these Items"), QStringLiteral("txtLocation"));
+    if (e.grade.trimmed().isEmpty())
+        return refuse(QStringLiteral("Please select a Grade for these Items"), QStringLiteral("cboGrade"));
+    if (e.condition.trimmed().isEmpty())
+        return refuse(QStringLiteral("Please select a Condition for these Items"), QStringLiteral("cboCondition"));
+
+    int n = 0;
+    for (;;) {
+        const auto answer = Seams::InputBox(QStringLiteral("Enter Quantity of same model. Serial numbers and Barcodes "
+                                                           "can be amended later for these items"),
+                                            QStringLiteral("Multiple Entry"));
+        if (!answer || answer->trimmed().isEmpty()) return {};
+        bool ok = false;
+        const double d = answer->trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(d)) {
+            OstrevanBas::ReportError(QStringLiteral("frmAnotherModel"), QStringLiteral("cbtMultiAdd"), Err::TypeMismatch,
+                                     QStringLiteral("Type mismatch"));
+            continue;
+        }
+        const double rounded = std::nearbyint(d); // halves to the even neighbour
+        if (rounded < -32768 || rounded > 32767) {
+            OstrevanBas::ReportError(QStringLiteral("frmAnotherModel"), QStringLiteral("cbtMultiAdd"), Err::Overflow,
+                                     QStringLiteral("Overflow"));
+            continue;
+        }
+        n = int(rounded);
+        break;
+    }
+    if (n < 1) return {};
+
+    const QString stamp = Seams::Now().toString(QStringLiteral("HHmmss"));
+    const QString temporary = OstrevanBas::CurrentUser + stamp;
+    const bool faulty = e.condition.trimmed().compare(QLatin1String("FAULTY"), Qt::CaseInsensitive) == 0;
+    const QString countColumn = faulty ? QStringLiteral("Faulty") : QStringLiteral("Quantity_available");
+    const qint64 po = orderNumber(e.poNo);
+    const bool noOrder = e.poNo.trimmed().isEmpty();
+    const QString model = e.modelName.toUpper();
+    const auto sales = price(e.sales, true);
+    const auto cost = price(e.cost, true);
+
+    ProgressScope scope{progress};
+    Db::TransactionGuard tx(db);
+    const auto line = Db::FirstRow(
+        QStringLiteral("SELECT id, Batch_Code, Quantity_available, Faulty FROM stock_batch WHERE "
+                       "Model_Specification = ? COLLATE NOCASE AND Manufacturer = ? COLLATE NOCASE AND "
+                       "Model_Name = ? COLLATE NOCASE AND ") +
+            (noOrder ? QStringLiteral("(PO_No IS NULL OR PO_No = ?)") : QStringLiteral("PO_No = ?")) +
+            QStringLiteral(" AND coalesce(Status, '') <> 'Deleted' COLLATE NOCASE ORDER BY id LIMIT 1"),
+        {NonNull(e.specification), NonNull(e.manufacturer), NonNull(e.modelName), po}, db);
+    qint64 batch = 0;
+    qint64 counter = 0;
+    if (line) {
+        batch = RequiredWholeNumber(*line, QStringLiteral("Batch_Code"));
+        counter = WholeNumber(*line, countColumn).value_or(0);
+        // Added in the statement itself, so two runs at once keep both increases.
+        Db::Exec(QStringLiteral("UPDATE stock_batch SET ") + countColumn + QStringLiteral(" = coalesce(") + countColumn +
+                     QStringLiteral(", 0) + ? WHERE id = ?"),
+                 {n, line->value(QStringLiteral("id"))}, db);
+    } else {
+        const Columns cols = {
+            {QStringLiteral("Model_Name"), model},
+            {QStringLiteral("Manufacturer"), e.manufacturer.toUpper()},
+            {QStringLiteral("Model_Specification"), NonNull(e.specification)},
+            {QStringLiteral("Category"), NonNull(e.category)},
+            {QStringLiteral("PO_No"), po},
+            {countColumn, n},
+            {QStringLiteral("Status"), QStringLiteral("Pending")},
+            {QStringLiteral("Multi_Item"), Db::FlagText(false)},
+        };
+        conditionalInsert(QStringLiteral("stock_batch"), cols, QString(), {}, db);
+        batch = Db::LastInsertId(db);
+        if (batch <= 0 || Db::ExecCount(QStringLiteral("UPDATE stock_batch SET Batch_Code = id WHERE id = ?"), {batch}, db) != 1)
+            throw AppError(ErrorNumber::Generic, QStringLiteral("The new stock line could not be found"));
+    }
+
+    Columns base;
+    base.append({QStringLiteral("Category"), NonNull(e.category)});
+    base.append({QStringLiteral("Manufacturer"), e.manufacturer.toUpper()});
+    base.append({QStringLiteral("Model_Name"), model});
+    base.append({QStringLiteral("Specification"), NonNull(e.specification)});
+    addIf(base, !e.location.isEmpty(), "Location", e.location);
+    base.append({QStringLiteral("Engineer"), NonNull(e.engineer)});
+    const bool fault = !e.fault.isEmpty() && e.fault != QLatin1String("none") && e.fault != QLatin1String("NONE");
+    addIf(base, fault, "Fault_Report", StripQuotes(e.fault).toUpper());
+    base.append({QStringLiteral("Cosmetic_Damage"), Db::FlagText(fault)});
+    addIf(base, !e.stockCode.isEmpty(), "Stock_Code", e.stockCode);
+    base.append({QStringLiteral("PO_No"), po});
+    base.append({QStringLiteral("Supplier_No"), NonNull(e.supplier.trimmed().left(8))});
+    if (sales) base.append({QStringLiteral("Sales_Price"), sales->toDbText()});
+    if (cost) base.append({QStringLiteral("Unit_Price"), cost->toDbText()});
+    addIf(base, !e.grade.trimmed().isEmpty(), "Grade", e.grade.trimmed());
+    addIf(base, !e.condition.trimmed().isEmpty(), "Condition", e.condition.trimmed());
+    addUnitDefaults(base, batch, temporary);
+
+    const QString serialFree = QStringLiteral(
+        "NOT EXISTS (SELECT 1 FROM stock_items WHERE Batch_Code = ? AND Serial_No = ?) "
+        "AND NOT EXISTS (SELECT 1 FROM released_items WHERE Batch_Code = ? AND Serial_No = ?)");
+    const QString modelPart = e.modelName.trimmed() + QString::number(batch);
+    scope.start(n);
+    for (int i = 1; i <= n; ++i) {
+        // A serial number the line holds already is passed over; each pass over one
+        // stands for an existing row, so this ends.
+        for (;;) {
+            ++counter;
+            const QString serial = (modelPart + QString::number(counter)).toUpper();
+            Columns row = base;
+            row.append({QStringLiteral("Serial_No"), serial});
+            if (conditionalInsert(QStringLiteral("stock_items"), row, serialFree, {batch, serial, batch, serial}, db) == 1) {
+                if (progress.step) progress.step(i, serial);
+                break;
+            }
+        }
+        giveGeneratedBarcode(batch, Db::LastInsertId(db), db);
+    }
+    if (!CheckItemQty(batch, db)) return {};
+    tx.commit();
+    AddResult r;
+    r.added = true;
+    r.batchCode = batch;
+    r.unitsAdded = n;
+    return r;
+}
+
+} // namespace Stock

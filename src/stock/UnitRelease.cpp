@@ -1,0 +1,125 @@
+#include "stock/UnitRelease.h"
+
+#include "core/AppError.h"
+#include "core/OstrevanBas.h"
+#include "core/Seams.h"
+#include "stock/StockCount.h"
+#include "stock/StockMoves.h"
+#include "stock/StockValues.h"
+
+namespace Stock {
+
+namespace {
+
+bool adminOnly()
+{
+    if (OstrevanBas::IsAdmin) return true;
+    Seams::MsgBox(QStringLiteral("You do not have permission to make changes to items"), Seams::Icon::Exclamation,
+                  Seams::Buttons::OK, QStringLiteral("Invalid Access"));
+    return false;
+}
+
+std::optional<QVariantMap> unitRow(const QString &table, const QString &barcode, QSqlDatabase db)
+{
+    return Db::FirstRow(QStringLiteral("SELECT id, Batch_Code, Quantity, Multi_Item FROM ") + table +
+                            QStringLiteral(" WHERE Barcode_No = ? ORDER BY id LIMIT 1"),
+                        {barcode}, db);
+}
+
+void notInStock()
+{
+    Seams::MsgBox(QStringLiteral("This machine is not in the Stock Database and is already Released/Sold"),
+                  Seams::Icon::Information, Seams::Buttons::OK, QStringLiteral("Invalid Request"));
+}
+
+void notReleased()
+{
+    Seams::MsgBox(QStringLiteral("This machine is not in the Released Database"), Seams::Icon::Information,
+                  Seams::Buttons::OK, QStringLiteral("Invalid Request"));
+}
+
+} // namespace
+
+UnitAction ReleaseUnit(const QString &barcode, const QString &shownStatus, const QString &condition,
+                       const std::function<void()> &afterMove, QSqlDatabase db)
+{
+    if (!adminOnly()) return UnitAction::NotAllowed;
+    const QString code = barcode.trimmed();
+    if (!unitRow(QStringLiteral("stock_items"), code, db)) {
+        notInStock();
+        return UnitAction::NotFound;
+    }
+    if (Seams::MsgBox(QStringLiteral("This Unit will be marked as released and no longer held in stock\n"
+                                     "Do you wish to continue?"),
+                      Seams::Icon::None, Seams::Buttons::YesNo,
+                      QStringLiteral("Confirm Stock Release")) != Seams::Answer::Yes)
+        return UnitAction::Stopped;
+    const bool sold = shownStatus.trimmed() == QLatin1String("Sold");
+    const auto cause = Seams::InputBox(QStringLiteral("Please enter cause for release\n\nA blank entry is invalid"),
+                                       QStringLiteral("Unit Release"));
+    if (!cause || cause->isEmpty()) {
+        Seams::MsgBox(QStringLiteral("This Unit will NOT be released!"), Seams::Icon::Information, Seams::Buttons::OK,
+                      QStringLiteral("Cancel Release"));
+        return UnitAction::Stopped;
+    }
+    {
+        Db::TransactionGuard tx(db);
+        // Looked up again inside the transaction: another workstation may have moved it.
+        const auto row = unitRow(QStringLiteral("stock_items"), code, db);
+        if (!row) {
+            notInStock();
+            return UnitAction::NotFound;
+        }
+        Db::Exec(QStringLiteral("UPDATE stock_items SET Status = 'Released', "
+                                "Fault_Report = trim(coalesce(Fault_Report, '')) || ' - RELEASED - ' || ?, "
+                                "Item_Picker = ?, Condition = ? WHERE id = ?"),
+                 {NonNull(*cause), OstrevanBas::CurrentUser, NonNull(condition), row->value(QStringLiteral("id"))}, db);
+        if (!ReleaseStockItem(code, sold, db)) return UnitAction::Failed;
+        if (!CheckItemQty(RequiredWholeNumber(*row, QStringLiteral("Batch_Code")), db)) return UnitAction::Failed;
+        tx.commit();
+    }
+    if (afterMove) afterMove();
+    Seams::MsgBox(QStringLiteral("This item has been Released from current stock"));
+    return UnitAction::Done;
+}
+
+UnitAction RestockUnit(const QString &barcode, QSqlDatabase db)
+{
+    if (!adminOnly()) return UnitAction::NotAllowed;
+    const auto shown = unitRow(QStringLiteral("released_items"), barcode, db);
+    if (!shown) {
+        notReleased();
+        return UnitAction::NotFound;
+    }
+    if (Seams::MsgBox(QStringLiteral("This Unit will be returned into the Stock Database."), Seams::Icon::None,
+                      Seams::Buttons::YesNo, QStringLiteral("Confirm Restock")) != Seams::Answer::Yes)
+        return UnitAction::Stopped;
+
+    Db::TransactionGuard tx(db);
+    const auto row = unitRow(QStringLiteral("released_items"), barcode, db);
+    if (!row) {
+        notReleased();
+        return UnitAction::NotFound;
+    }
+    const QVariant id = row->value(QStringLiteral("id"));
+    const qint64 batch = RequiredWholeNumber(*row, QStringLiteral("Batch_Code"));
+    if (Db::Flag(row->value(QStringLiteral("Multi_Item")))) {
+        // A quantity line's sale row: its quantity goes back to the line it came from.
+        Db::Exec(QStringLiteral("DELETE FROM released_items WHERE id = ?"), {id}, db);
+        const int lines = Db::ExecCount(
+            QStringLiteral("UPDATE stock_batch SET Quantity_available = coalesce(Quantity_available, 0) + ? "
+                           "WHERE Batch_Code = ?"),
+            {WholeNumber(*row, QStringLiteral("Quantity")).value_or(0), batch}, db);
+        if (lines != 1)
+            throw AppError(ErrorNumber::Generic, QStringLiteral("The stock line %1 of this item was not found").arg(batch));
+        tx.commit();
+        return UnitAction::Done;
+    }
+    Db::Exec(QStringLiteral("UPDATE released_items SET Status = 'In Stock' WHERE id = ?"), {id}, db);
+    if (!ReturnItem(barcode, db)) return UnitAction::Failed;
+    if (!CheckItemQty(batch, db)) return UnitAction::Failed;
+    tx.commit();
+    return UnitAction::Done;
+}
+
+} // namespace Stock

@@ -1,0 +1,247 @@
+#include "ContactsSupport.h"
+#include "contacts/ui/ContactsFrm.h"
+#include "contacts/ui/ContactsOpeners.h"
+#include "contacts/ui/contactDetailsFrm.h"
+#include "core/ui/Forms.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ContactsWindowTest : public ContactsTest {
+protected:
+    void TearDown() override
+    {
+        Forms::UnloadFormByName(QStringLiteral("contactDetailsFrm"));
+        Forms::UnloadFormByName(QStringLiteral("ContactsFrm"));
+        Forms::UnloadFormByName(QStringLiteral("SalesOrderFrm"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ContactsTest::TearDown();
+    }
+
+    static ContactsFrm *List() { return Forms::Find<ContactsFrm>(QStringLiteral("ContactsFrm")); }
+    static contactDetailsFrm *Record() { return Forms::Find<contactDetailsFrm>(QStringLiteral("contactDetailsFrm")); }
+    template <class T>
+    static T *Control(QWidget *w, const char *name)
+    {
+        T *c = w->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    static QTableWidget *Grid() { return Control<QTableWidget>(List(), "contactsGrd"); }
+    static QStringList Column(int c)
+    {
+        QStringList out;
+        for (int r = 0; r < Grid()->rowCount(); ++r) out << Grid()->item(r, c)->text();
+        return out;
+    }
+    static void Filter(const QString &text)
+    {
+        QComboBox *filter = Control<QComboBox>(List(), "cboCustomer");
+        filter->setEditText(text);
+        QTest::keyClick(filter->lineEdit(), Qt::Key_Return);
+    }
+    static QString Box(const char *name) { return Control<QLineEdit>(Record(), name)->text(); }
+};
+
+} // namespace
+
+TEST_F(ContactsWindowTest, CustomerRoadListNarrowOpenChangeSaveAndCreate)
+{
+    SignIn(OstrevanBas::Right::Customer);
+    AddContact(QStringLiteral("SMITHJ01"), QStringLiteral("SMITH J"), Contacts::Customer,
+               {{QStringLiteral("Balance"), QStringLiteral("1234.5")}, {QStringLiteral("Tax_Code"), QStringLiteral("T1")},
+                {QStringLiteral("www"), QStringLiteral("http://smith.example")},
+                {QStringLiteral("Credit_Limit"), QStringLiteral("500")}});
+    AddContact(QStringLiteral("JSMITHSO"), QStringLiteral("JSMITH OLD"), Contacts::Supplier);
+    AddContact(QStringLiteral("BROWN"), QStringLiteral("BROWN & CO"), Contacts::Customer);
+
+    Contacts::OpenContacts(Contacts::Customer);
+    ASSERT_NE(List(), nullptr);
+    EXPECT_EQ(List()->windowTitle(), Contacts::Customer);
+    EXPECT_EQ(Column(0), (QStringList{"BROWN", "SMITHJ01"}));
+    Filter(QStringLiteral("sm"));
+    ASSERT_EQ(Column(0), (QStringList{"SMITHJ01"}));
+    EXPECT_EQ(Column(7), (QStringList{"1,234.50"}));
+    Filter(QStringLiteral("NOBODY"));
+    EXPECT_EQ(Grid()->columnCount(), 0);
+    Filter(QStringLiteral("SM"));
+
+    // Open the row: loaded by its key, shown as stored, "Update" enabled.
+    List()->contactsGrd_DblClick(0);
+    ASSERT_NE(Record(), nullptr);
+    EXPECT_EQ(Record()->loadedKey(), QStringLiteral("SMITHJ01CUSTOMER"));
+    EXPECT_EQ(Record()->windowTitle(), Contacts::Customer);
+    QPushButton *save = Control<QPushButton>(Record(), "finishCbt");
+    EXPECT_EQ(save->text(), QStringLiteral("Update"));
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_EQ(Box("txtWebsite"), QStringLiteral("http://smith.example"));
+    EXPECT_EQ(Box("txtOutstandingBalance"), QStringLiteral("1,234.50"));
+    EXPECT_EQ(Box("txtCreditLimit"), QStringLiteral("500"));
+    EXPECT_EQ(Control<QComboBox>(Record(), "cboTaxCode")->currentText(), QStringLiteral("T1"));
+    EXPECT_TRUE(Control<QLineEdit>(Record(), "txtAccountNumber")->isReadOnly());
+
+    QLineEdit *town = Control<QLineEdit>(Record(), "txtTown");
+    town->clear();
+    QTest::keyClicks(town, QStringLiteral("Leeds"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(Record(), nullptr);
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    const QVariantMap stored = Row(QStringLiteral("SMITHJ01CUSTOMER"));
+    EXPECT_EQ(stored.value("Town").toString(), QStringLiteral("Leeds"));
+    EXPECT_EQ(stored.value("Balance").toString(), QStringLiteral("1234.5"));
+    EXPECT_EQ(stored.value("Tax_Code").toString(), QStringLiteral("T1"));
+    EXPECT_EQ(Control<QComboBox>(List(), "cboCustomer")->currentText(), QString());
+    EXPECT_EQ(Grid()->rowCount(), 2);
+
+    // A new customer: the proposal skips the supplier's number.
+    QTest::mouseClick(Control<QPushButton>(List(), "newCbt"), Qt::LeftButton);
+    ASSERT_NE(Record(), nullptr);
+    EXPECT_EQ(Control<QPushButton>(Record(), "finishCbt")->text(), QStringLiteral("Finish"));
+    EXPECT_EQ(Control<QComboBox>(Record(), "cmbCreditTerms")->count(), 7);
+    QLineEdit *name = Control<QLineEdit>(Record(), "txtAccountName");
+    QTest::keyClicks(name, QStringLiteral("j. smith & sons, ltd"));
+    EXPECT_EQ(name->text(), QStringLiteral("J. SMITH & SONS LTD"));
+    QLineEdit *number = Control<QLineEdit>(Record(), "txtAccountNumber");
+    QTest::mouseClick(number, Qt::LeftButton);
+    const QString proposed = number->text();
+    EXPECT_TRUE(proposed.startsWith(QStringLiteral("JSMITH")) && proposed.size() == 8 &&
+                proposed != QStringLiteral("JSMITHSO"))
+        << proposed.toStdString();
+    QTest::mouseClick(Control<QPushButton>(Record(), "finishCbt"), Qt::LeftButton);
+    ASSERT_EQ(seams->messages.size(), 1);
+    EXPECT_EQ(seams->messages.at(0).text, QStringLiteral("This Customer has been successfully entered into database"));
+    EXPECT_EQ(seams->messages.at(0).title, QStringLiteral("Successful Entry"));
+    EXPECT_EQ(Record(), nullptr);
+    EXPECT_EQ(Row(proposed + QStringLiteral("CUSTOMER")).value("Account_Name").toString(),
+              QStringLiteral("J. SMITH & SONS LTD"));
+    Filter(QStringLiteral("J."));
+    EXPECT_EQ(Column(0), (QStringList{proposed}));
+}
+
+TEST_F(ContactsWindowTest, TwoContactsOfOneNameLoadByTheirOwnKeyAndTaxCodeIsCleared)
+{
+    AddContact(QStringLiteral("SMITH01"), QStringLiteral("SMITH LTD"), Contacts::Customer,
+               {{QStringLiteral("Town"), QStringLiteral("York")}, {QStringLiteral("Tax_Code"), QStringLiteral("T1")},
+                {QStringLiteral("Mobile"), QStringLiteral("0777")}});
+    AddContact(QStringLiteral("SMITH02"), QStringLiteral("SMITH LTD"), Contacts::Customer,
+               {{QStringLiteral("Town"), QStringLiteral("Hull")}});
+    Contacts::OpenContacts(Contacts::Customer);
+    ASSERT_EQ(Column(0), (QStringList{"SMITH01", "SMITH02"}));
+    List()->contactsGrd_DblClick(1);
+    ASSERT_NE(Record(), nullptr);
+    EXPECT_EQ(Box("txtTown"), QStringLiteral("Hull"));
+    EXPECT_EQ(Box("txtAccountNumber"), QStringLiteral("SMITH02"));
+
+    List()->contactsGrd_DblClick(0);
+    EXPECT_EQ(Box("txtTown"), QStringLiteral("York"));
+    EXPECT_EQ(Control<QComboBox>(Record(), "cboTaxCode")->currentText(), QStringLiteral("T1"));
+
+    // The other SMITH LTD from the name list: no tax code and no mobile of its own.
+    QComboBox *names = Control<QComboBox>(Record(), "cboAccountName");
+    ASSERT_EQ(names->count(), 2); // a fresh window, its list filled once
+    const int other = names->findData(QStringLiteral("SMITH02CUSTOMER"));
+    names->setCurrentIndex(other);
+    emit names->activated(other);
+    EXPECT_EQ(Box("txtTown"), QStringLiteral("Hull"));
+    EXPECT_EQ(Box("txtMobile"), QString());
+    EXPECT_EQ(Control<QComboBox>(Record(), "cboTaxCode")->currentText(), QString());
+}
+
+TEST_F(ContactsWindowTest, MissingRowsAndDeleteMessages)
+{
+    SignIn(OstrevanBas::Right::Supplier);
+    AddContact(QStringLiteral("ABC123"), QStringLiteral("ABC"), Contacts::Supplier);
+    Contacts::OpenContacts(Contacts::Supplier);
+    ASSERT_EQ(Grid()->rowCount(), 1);
+
+    // Deleted at another workstation after the list was filled.
+    Db::Exec(QStringLiteral("DELETE FROM Contacts"), {}, secondWorkstation());
+    List()->contactsGrd_DblClick(0);
+    EXPECT_EQ(Record(), nullptr);
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("This account cannot be found: ABC123SUPPLIER"));
+
+    AddContact(QStringLiteral("ABC123"), QStringLiteral("ABC"), Contacts::Supplier);
+    List()->contactsGrd_DblClick(0);
+    ASSERT_NE(Record(), nullptr);
+    seams->clear();
+    seams->answers.enqueue(Seams::Answer::No);
+    QTest::mouseClick(Control<QPushButton>(Record(), "deleteCbt"), Qt::LeftButton);
+    ASSERT_NE(Record(), nullptr);
+    EXPECT_EQ(seams->messages.at(0).text,
+              QStringLiteral("Are you sure you wish to remove this entry\r\nThis is permanent and non-recoverable"));
+    EXPECT_EQ(seams->messages.at(0).title, QStringLiteral("Confirm Delete"));
+
+    // Gone elsewhere meanwhile: the window does not claim it deleted anything.
+    Db::Exec(QStringLiteral("DELETE FROM Contacts"), {}, secondWorkstation());
+    seams->clear();
+    seams->answers.enqueue(Seams::Answer::Yes);
+    QTest::mouseClick(Control<QPushButton>(Record(), "deleteCbt"), Qt::LeftButton);
+    EXPECT_NE(seams->lastMessage(), QStringLiteral("This entry has been deleted"));
+    EXPECT_EQ(Record(), nullptr);
+
+    AddContact(QStringLiteral("ABC123"), QStringLiteral("ABC"), Contacts::Supplier);
+    List()->RefreshList();
+    List()->contactsGrd_DblClick(0);
+    seams->clear();
+    seams->answers.enqueue(Seams::Answer::Yes);
+    QTest::mouseClick(Control<QPushButton>(Record(), "deleteCbt"), Qt::LeftButton);
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("This entry has been deleted"));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM Contacts")).toInt(), 0);
+    EXPECT_EQ(Grid()->rowCount(), 0);
+
+    // A new contact's window has nothing to delete.
+    QTest::mouseClick(Control<QPushButton>(List(), "newCbt"), Qt::LeftButton);
+    EXPECT_FALSE(Control<QPushButton>(Record(), "deleteCbt")->isEnabled());
+    EXPECT_EQ(Control<QComboBox>(Record(), "cmbCreditTerms")->itemText(0), QStringLiteral("Wire"));
+}
+
+TEST_F(ContactsWindowTest, NewCustomerGoesToTheSalesOrderOnlyWhileItIsOpen)
+{
+    QStringList handed;
+    Contacts::SetSalesHandOver([&](const QString &no, const QString &name) { handed << no << name; });
+    auto save = [&](const QString &name, const QString &number) {
+        Contacts::OpenNewCustomerForSales();
+        EXPECT_EQ(Record()->windowTitle(), Contacts::Customer);
+        QTest::keyClicks(Control<QLineEdit>(Record(), "txtAccountName"), name);
+        QTest::keyClicks(Control<QLineEdit>(Record(), "txtAccountNumber"), number);
+        QTest::mouseClick(Control<QPushButton>(Record(), "finishCbt"), Qt::LeftButton);
+    };
+    save(QStringLiteral("NO ORDER"), QStringLiteral("noorder"));
+    EXPECT_TRUE(handed.isEmpty());
+    EXPECT_EQ(Row(QStringLiteral("NOORDERCUSTOMER")).value("Status").toString(), Contacts::Customer);
+
+    auto *sales = new QWidget;
+    sales->setObjectName(QStringLiteral("SalesOrderFrm"));
+    Forms::Register(sales);
+    save(QStringLiteral("ACME"), QStringLiteral("acme"));
+    EXPECT_EQ(handed, (QStringList{"ACME", "ACME"}));
+}
+
+TEST_F(ContactsWindowTest, CalendarSetsThePaymentDate)
+{
+    AddContact(QStringLiteral("ACME"), QStringLiteral("ACME"), Contacts::Customer,
+               {{QStringLiteral("Last_Payment"), QStringLiteral("2026-01-05")}, {QStringLiteral("Credit_Limit"), QStringLiteral("0")}});
+    Contacts::OpenContacts(Contacts::Customer);
+    List()->contactsGrd_DblClick(0);
+    QPushButton *dots = Control<QPushButton>(Record(), "cbtPayment");
+    QCalendarWidget *cal = Control<QCalendarWidget>(Record(), "PaymentCal");
+    QTest::mouseClick(dots, Qt::LeftButton);
+    EXPECT_FALSE(cal->isHidden());
+    EXPECT_EQ(cal->selectedDate(), QDate(2026, 1, 5));
+    QTest::mouseClick(dots, Qt::LeftButton);
+    EXPECT_TRUE(cal->isHidden());
+    QTest::mouseClick(dots, Qt::LeftButton);
+    emit cal->activated(QDate(2010, 3, 3));
+    EXPECT_TRUE(cal->isHidden());
+    EXPECT_EQ(Box("txtDateLastPayment"), QLocale().toString(QDate(2010, 3, 3), QLocale::ShortFormat));
+    QTest::mouseClick(Control<QPushButton>(Record(), "finishCbt"), Qt::LeftButton);
+    EXPECT_EQ(Row(QStringLiteral("ACMECUSTOMER")).value("Last_Payment").toString(), QStringLiteral("2010-03-03"));
+}

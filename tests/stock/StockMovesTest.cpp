@@ -1,0 +1,130 @@
+#include "stock/StockMoves.h"
+#include "StockFixture.h"
+
+using namespace Stock;
+using Moves = StockTest;
+
+TEST_F(Moves, ReleaseAndReturnCopyEachColumnByItsRule)
+{
+    const qint64 line = addLine();
+    addUnit(QStringLiteral("stock_items"), QStringLiteral("B1"), line,
+            {{QStringLiteral("Stock_Code"), QVariant()},
+             {QStringLiteral("Fault_Report"), QVariant()},
+             {QStringLiteral("Location"), QStringLiteral(" Bay 'A'/2 ")},
+             {QStringLiteral("Allocated"), QStringLiteral("TRUE")},
+             {QStringLiteral("Sales_Order_No"), 77},
+             {QStringLiteral("Quantity"), QVariant()},
+             {QStringLiteral("Notes"), QVariant()},
+             {QStringLiteral("Direct"), QStringLiteral("True")},
+             {QStringLiteral("Cosmetic_Damage"), QStringLiteral("true")},
+             {QStringLiteral("Despatch_Status"), QStringLiteral("TRUE")},
+             {QStringLiteral("Item_Picker"), QStringLiteral("  ")},
+             {QStringLiteral("Model_Name"), QStringLiteral("  QX9  ")}});
+    const qint64 oldId = unit(QStringLiteral("stock_items"), QStringLiteral("B1")).value(QStringLiteral("id")).toLongLong();
+
+    ASSERT_TRUE(ReleaseStockItem(QStringLiteral("B1"), false));
+    EXPECT_EQ(count(QStringLiteral("stock_items"), QStringLiteral("B1")), 0);
+    QVariantMap r = unit(QStringLiteral("released_items"), QStringLiteral("B1"));
+    EXPECT_EQ(r.value(QStringLiteral("Stock_Code")).toString(), QString::number(line));
+    EXPECT_EQ(r.value(QStringLiteral("Fault_Report")).toString(), QStringLiteral(" "));
+    EXPECT_EQ(r.value(QStringLiteral("Location")).toString(), QStringLiteral("Bay A2"));
+    EXPECT_EQ(r.value(QStringLiteral("Allocated")).toString(), QStringLiteral("FALSE"));
+    EXPECT_EQ(r.value(QStringLiteral("Sales_Order_No")).toInt(), 77);
+    EXPECT_TRUE(r.value(QStringLiteral("Despatch_No")).isNull());
+    EXPECT_EQ(r.value(QStringLiteral("Quantity")).toInt(), 1);
+    EXPECT_FALSE(r.value(QStringLiteral("Notes")).isNull());
+    EXPECT_EQ(r.value(QStringLiteral("Notes")).toString(), QString());
+    EXPECT_EQ(r.value(QStringLiteral("Direct")).toString(), QStringLiteral("TRUE"));
+    EXPECT_EQ(r.value(QStringLiteral("Cosmetic_Damage")).toString(), QStringLiteral("TRUE"));
+    EXPECT_TRUE(r.value(QStringLiteral("Item_Picker")).isNull());
+    EXPECT_EQ(r.value(QStringLiteral("Model_Name")).toString(), QStringLiteral("QX9"));
+    EXPECT_EQ(r.value(QStringLiteral("Entry_Date")).toString(), QStringLiteral("2026-01-02T03:04:05"));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM invoice_items")).toInt(), 0);
+
+    Db::Exec(QStringLiteral("UPDATE released_items SET Location = 'It''s/here', Fault_Report = ' a\"b ' WHERE Barcode_No = 'B1'"));
+    ASSERT_TRUE(ReturnItem(QStringLiteral("B1")));
+    EXPECT_EQ(count(QStringLiteral("released_items"), QStringLiteral("B1")), 0);
+    QVariantMap s = unit(QStringLiteral("stock_items"), QStringLiteral("B1"));
+    EXPECT_EQ(s.value(QStringLiteral("Stock_Code")).toString(), QString::number(line)); // kept from the release
+    EXPECT_EQ(s.value(QStringLiteral("Location")).toString(), QStringLiteral("It's/here")); // not stripped on return
+    EXPECT_EQ(s.value(QStringLiteral("Fault_Report")).toString(), QStringLiteral("ab"));
+    EXPECT_TRUE(s.value(QStringLiteral("Notes")).isNull()); // empty text becomes null on return
+    EXPECT_EQ(s.value(QStringLiteral("Despatch_Status")).toString(), QStringLiteral("FALSE"));
+    EXPECT_EQ(s.value(QStringLiteral("Entry_Date")).toString(), QStringLiteral("2026-01-02T03:04:05"));
+    EXPECT_EQ(s.value(QStringLiteral("Direct")).toString(), QStringLiteral("TRUE"));
+    EXPECT_NE(s.value(QStringLiteral("id")).toLongLong(), oldId); // a new row; the barcode is the lasting key
+    EXPECT_TRUE(seams->messages.isEmpty());
+}
+
+TEST_F(Moves, MissingRequiredValueOrUnknownUnitWritesNothing)
+{
+    const qint64 line = addLine();
+    addUnit(QStringLiteral("stock_items"), QStringLiteral("B2"), line, {{QStringLiteral("Engineer"), QVariant()}});
+    EXPECT_FALSE(ReleaseStockItem(QStringLiteral("B2"), true));
+    EXPECT_TRUE(seams->lastMessage().startsWith(QStringLiteral("Error in ReleaseStockItem : 94 : ")));
+    EXPECT_EQ(count(QStringLiteral("stock_items"), QStringLiteral("B2")), 1);
+    EXPECT_EQ(count(QStringLiteral("released_items"), QStringLiteral("B2")), 0);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM invoice_items")).toInt(), 0);
+
+    EXPECT_FALSE(ReleaseStockItem(QStringLiteral("NOPE"), true));
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("NOPE : this item could not be found!"));
+    EXPECT_FALSE(ReturnItem(QStringLiteral("B2")));
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("B2 : this item could not be found!"));
+
+    addUnit(QStringLiteral("released_items"), QStringLiteral("B3"), line, {{QStringLiteral("Grade"), QVariant()}});
+    EXPECT_FALSE(ReturnItem(QStringLiteral("B3")));
+    EXPECT_TRUE(seams->lastMessage().startsWith(QStringLiteral("Error in ReturnItem: 94:")));
+    EXPECT_EQ(count(QStringLiteral("released_items"), QStringLiteral("B3")), 1);
+}
+
+TEST_F(Moves, InvoiceLineValueAndItsDedupe)
+{
+    EXPECT_EQ(InvoiceLineValue(3, *Currency::parse(QStringLiteral("0.335"))).toDbText(), QStringLiteral("1.01"));
+    EXPECT_EQ(InvoiceLineValue(2, *Currency::parse(QStringLiteral("10.555"))).toDbText(), QStringLiteral("21.11"));
+
+    const qint64 line = addLine();
+    addUnit(QStringLiteral("stock_items"), QStringLiteral("C1"), line,
+            {{QStringLiteral("Sales_Order_No"), 9}, {QStringLiteral("Quantity"), 3}, {QStringLiteral("Sales_Price"), QStringLiteral("0.335")}});
+    addUnit(QStringLiteral("stock_items"), QStringLiteral("C2"), line);
+    Db::Exec(QStringLiteral("INSERT INTO invoice_items (Sales_Order_No, Barcode_No, Value) VALUES (9, 'C1', '5')"));
+    ASSERT_TRUE(ReleaseStockItem(QStringLiteral("C1"), true));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM invoice_items WHERE Barcode_No = 'C1'")).toInt(), 1);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Value FROM invoice_items WHERE Barcode_No = 'C1'")).toString(), QStringLiteral("5"));
+
+    // No order: the line carries -1; adding it again from the released row adds nothing.
+    ASSERT_TRUE(ReleaseStockItem(QStringLiteral("C2"), true));
+    const auto inv = Db::FirstRow(QStringLiteral("SELECT * FROM invoice_items WHERE Barcode_No = 'C2'"));
+    ASSERT_TRUE(inv);
+    EXPECT_EQ(inv->value(QStringLiteral("Sales_Order_No")).toInt(), -1);
+    EXPECT_EQ(inv->value(QStringLiteral("Value")).toString(), QStringLiteral("10"));
+    EXPECT_EQ(inv->value(QStringLiteral("Serial_No")).toString(), QStringLiteral("S-C2"));
+    Db::Exec(QStringLiteral("UPDATE released_items SET Sales_Order_No = -1 WHERE Barcode_No = 'C2'"));
+    EXPECT_TRUE(SetInvoiceItems(QStringLiteral("C2")));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM invoice_items WHERE Barcode_No = 'C2'")).toInt(), 1);
+}
+
+TEST_F(Moves, RunsInsideTheCallersTransaction)
+{
+    const qint64 line = addLine();
+    addUnit(QStringLiteral("stock_items"), QStringLiteral("T1"), line);
+    {
+        Db::TransactionGuard outer;
+        ASSERT_TRUE(ReleaseStockItem(QStringLiteral("T1"), true));
+        // the caller's failure afterwards undoes the move with everything else
+    }
+    EXPECT_EQ(count(QStringLiteral("stock_items"), QStringLiteral("T1")), 1);
+    EXPECT_EQ(count(QStringLiteral("released_items"), QStringLiteral("T1")), 0);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM invoice_items")).toInt(), 0);
+}
+
+TEST_F(Moves, SameUnitReleasedFromTwoWorkstationsMovesOnce)
+{
+    QSqlDatabase other = secondWorkstation();
+    const qint64 line = addLine();
+    addUnit(QStringLiteral("stock_items"), QStringLiteral("W1"), line, {{QStringLiteral("Sales_Order_No"), 4}});
+    EXPECT_TRUE(ReleaseStockItem(QStringLiteral("W1"), true));
+    EXPECT_FALSE(ReleaseStockItem(QStringLiteral("W1"), true, other));
+    EXPECT_EQ(count(QStringLiteral("released_items"), QStringLiteral("W1")), 1);
+    EXPECT_EQ(count(QStringLiteral("stock_items"), QStringLiteral("W1")), 0);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM invoice_items")).toInt(), 1);
+}
