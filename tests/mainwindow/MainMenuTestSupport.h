@@ -4,11 +4,11 @@
 #include "core/OstrevanBas.h"
 #include "mainwindow/ui/MainMenuFrm.h"
 #include "mainwindow/ui/Openers.h"
+#include "support/MainWindowFixture.h"
 #include "support/TestDatabase.h"
 
 #include <QAction>
 #include <QToolBar>
-#include <memory>
 
 // Replaces one opener for the life of the object and records its calls.
 class RecordedOpener {
@@ -33,11 +33,11 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        w = std::make_unique<MainMenuFrm>();
+        w = new MainMenuFrm();
     }
     void TearDown() override
     {
-        w.reset();
+        DiscardAllWindows();
         DatabaseTest::TearDown();
     }
     void signIn(const QString &name, bool admin, int rights = 0)
@@ -62,5 +62,5 @@ protected:
         return nullptr;
     }
 
-    std::unique_ptr<MainMenuFrm> w;
+    MainMenuFrm *w = nullptr;
 };

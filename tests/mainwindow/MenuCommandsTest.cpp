@@ -1,6 +1,7 @@
 #include "MainMenuTestSupport.h"
 
 #include "core/AppError.h"
+#include "core/ui/Forms.h"
 #include "data/Database.h"
 #include "labels/ReportViewer.h"
 #include "mainwindow/MainMenuBas.h"
@@ -296,4 +297,35 @@ TEST_F(MainMenuTest, CustomerDataExportAsksWhichCustomers)
     EXPECT_EQ(select.calls.size(), 1);
     EXPECT_EQ(all.calls.size(), 1);
     EXPECT_EQ(seams->messages.at(0).buttons, Seams::Buttons::YesNo);
+}
+
+TEST_F(MainMenuTest, WiredOpenersReachTheirWindowsAndWork)
+{
+    signIn(QStringLiteral("ada"), true, 8191);
+    button(QStringLiteral("Supplier"))->trigger();
+    QWidget *contacts = Forms::Find(QStringLiteral("ContactsFrm"));
+    ASSERT_NE(contacts, nullptr);
+    EXPECT_EQ(contacts->windowTitle(), QStringLiteral("Supplier"));
+
+    click("pwdSettingsMnu");
+    EXPECT_NE(Forms::Find(QStringLiteral("changePwdFrm")), nullptr);
+
+    // "Refresh Category" recounts the lines of the upper-cased category only.
+    for (const char *category : {"LAPTOPS", "DESKTOPS"}) {
+        Db::Exec(QStringLiteral("INSERT INTO stock_batch (Category, Multi_Item, Quantity_available, Allocated, Faulty) "
+                                "VALUES (?, 'FALSE', 9, 0, 0)"),
+                 {QString::fromLatin1(category)});
+        Db::Exec(QStringLiteral("UPDATE stock_batch SET Batch_Code = id WHERE id = ?"), {Db::LastInsertId()});
+    }
+    seams->inputs << QStringLiteral("laptops");
+    click("mnuRefreshCategory");
+    auto available = [](const char *category) {
+        return Db::Scalar(QStringLiteral("SELECT Quantity_available FROM stock_batch WHERE Category = ?"),
+                          {QString::fromLatin1(category)})
+            .toInt();
+    };
+    EXPECT_EQ(available("LAPTOPS"), 0);
+    EXPECT_EQ(available("DESKTOPS"), 9);
+    EXPECT_EQ(Forms::Find(QStringLiteral("frmProgress")), nullptr);
+    EXPECT_TRUE(seams->messages.isEmpty());
 }

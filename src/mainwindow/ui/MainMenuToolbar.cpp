@@ -105,7 +105,8 @@ void MainMenuFrm::PopStockMenu()
             item->setObjectName(stockItemName(i));
             connect(item, &QAction::triggered, this, [this, i] { stockCategoryMnu_Click(i); });
         }
-        item->setText(OstrevanBas::CategoryList.text(0, i));
+        // A list never loaded leaves item 0 with its design caption.
+        if (i < OstrevanBas::CategoryList.rowCount()) item->setText(OstrevanBas::CategoryList.text(0, i));
     }
 }
 

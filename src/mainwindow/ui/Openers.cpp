@@ -1,22 +1,52 @@
 #include "mainwindow/ui/Openers.h"
 
+#include "contacts/ui/ContactsOpeners.h"
+#include "core/ui/Forms.h"
+#include "core/ui/changePwdFrm.h"
+#include "core/ui/frmProgress.h"
 #include "mainwindow/ui/MainMenuFrm.h"
+#include "stock/StockCount.h"
 
 #include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
 #include <map>
 
 namespace Openers {
 
 namespace {
 
+Opener contacts(const char *type)
+{
+    return [type](const QVariant &) { Contacts::OpenContacts(QString::fromLatin1(type)); };
+}
+
+// Recounts the stock lines of a category (empty: all) with the progress window up.
+void refreshStock(const QVariant &category)
+{
+    QPointer<frmProgress> window;
+    Stock::Progress progress;
+    progress.start = [&window](int maximum) {
+        window = frmProgress::Open();
+        window->progBar->setMaximum(std::max(1, maximum));
+        window->progBar->setValue(0);
+    };
+    progress.step = [&window](int value, const QString &) {
+        if (window) window->progBar->setValue(std::min(value, window->progBar->maximum()));
+    };
+    progress.finish = [&window] { Forms::Unload(window); };
+    Stock::RefreshQty(category.toString(), progress);
+    Forms::Unload(window);
+}
+
 // Every word the main window opens, with its opener once that window exists.
 std::map<QString, Opener> &table()
 {
     static std::map<QString, Opener> t = {
         // Toolbar buttons.
-        {QStringLiteral("Customer"), {}},   // the contacts list for "Customer"
-        {QStringLiteral("Supplier"), {}},   // the contacts list for "Supplier"
-        {QStringLiteral("Prospect"), {}},   // the contacts list for "Prospect"
+        {QStringLiteral("Customer"), contacts("Customer")},
+        {QStringLiteral("Supplier"), contacts("Supplier")},
+        {QStringLiteral("Prospect"), contacts("Prospect")},
         {QStringLiteral("Sales"), {}},      // SalesOrderFrm, to the front
         {QStringLiteral("Invoices"), {}},   // InvoiceFrm at the top left, to the front
         {QStringLiteral("Purchases"), {}},  // POMainFrm at the top left, to the front
@@ -33,9 +63,9 @@ std::map<QString, Opener> &table()
         // Settings.
         {QStringLiteral("Options"), {}},         // frmOptions, to the front
         {QStringLiteral("Label Designer"), {}},  // frmLabelDesigner, modal
-        {QStringLiteral("Change Password"), {}}, // changePwdFrm, not modal
+        {QStringLiteral("Change Password"), [](const QVariant &) { changePwdFrm::Show(); }},
         // Stock maintenance (arg: the category, or the sales order number).
-        {QStringLiteral("Refresh Stock"), {}},      // RefreshQty
+        {QStringLiteral("Refresh Stock"), &refreshStock},
         {QStringLiteral("Fix Invoice Items"), {}},  // FixInvoiceItems
         {QStringLiteral("Fix Released Items"), {}}, // FixReleasedInvoiceItems
         // Printed previews (arg: the order number, already checked to exist).
