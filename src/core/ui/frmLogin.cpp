@@ -5,6 +5,8 @@
 #include "core/Seams.h"
 #include "core/ui/FixedChild.h"
 #include "core/ui/Forms.h"
+#include "core/ui/GridHelpers.h"
+#include "core/ui/Startup.h"
 #include "mainwindow/ui/MainMenuFrm.h"
 
 #include <QApplication>
@@ -18,18 +20,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 
-std::function<void()> frmLogin::EndProgram = [] {
-    // Queued, so that it also ends a program whose event loop has not started yet.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-};
-
-namespace {
-// Hourglass while the sign-in runs, back to normal on every way out.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-} // namespace
+std::function<void()> frmLogin::EndProgram = [] { OstrevanBas::EndProgramNow(0); };
 
 frmLogin::frmLogin(QWidget *parent) : QWidget(parent)
 {
@@ -92,7 +83,7 @@ void frmLogin::cmdOK_Click()
         if (txtUserName->text().isEmpty()) return;
         ControlUser::SignInResult result;
         {
-            WaitCursor wait;
+            OstrevanBas::HourGlass wait;
             result = ControlUser::SignIn(txtUserName->text(), txtPassword->text());
         }
         switch (result.outcome) {

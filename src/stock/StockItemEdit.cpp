@@ -1,0 +1,118 @@
+#include "stock/StockItemEdit.h"
+
+#include "data/Database.h"
+#include "stock/StockValues.h"
+
+namespace StockItemEdit {
+
+namespace {
+
+const QString GridColumns = QStringLiteral(
+    "id, Barcode_No, Serial_No, Location, Grade, Condition, Cosmetic_Damage, Allocated, Unit_Price, Sales_Price");
+
+} // namespace
+
+std::optional<int> SaveUnitEdits(const QString &barcode, const UnitEdits &e)
+{
+    Db::TransactionGuard tx;
+    const auto row = Db::FirstRow(QStringLiteral("SELECT id, Batch_Code FROM stock_items WHERE Barcode_No = ? LIMIT 1"),
+                                  {barcode});
+    if (!row) return std::nullopt;
+    const qint64 id = row->value(QStringLiteral("id")).toLongLong();
+    const int batch = row->value(QStringLiteral("Batch_Code")).toInt();
+
+    auto optional = [](const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); };
+    const QString fault = Stock::StripQuotes(e.faultReport);
+    // COALESCE keeps the stored value where an optional box was left empty.
+    Db::Exec(QStringLiteral(
+                 "UPDATE stock_items SET Manufacturer = ?, Model_Name = ?, Fault_Report = ?, "
+                 "Cosmetic_Damage = CASE WHEN ? = '' THEN 'FALSE' ELSE Cosmetic_Damage END, Grade = ?, "
+                 "Sub_Category = COALESCE(?, Sub_Category), Part_Number = COALESCE(?, Part_Number), "
+                 "Interface = COALESCE(?, Interface), Extra1 = COALESCE(?, Extra1), Extra2 = COALESCE(?, Extra2), "
+                 "Extra3 = COALESCE(?, Extra3), Extra4 = COALESCE(?, Extra4), Extra5 = COALESCE(?, Extra5), "
+                 "Condition = ?, Location = ?, Serial_No = ?, Specification = ?, Stock_Code = ?, Sales_Price = ?, "
+                 "Unit_Price = ? WHERE id = ?"),
+             {e.manufacturer.trimmed().toUpper(), e.modelName.trimmed().toUpper(), fault, e.faultReport, e.grade,
+              optional(e.subCategory.trimmed().toUpper()), optional(e.partNumber.trimmed().toUpper()),
+              optional(e.interfaceText.trimmed().toUpper()), optional(e.extras[0]), optional(e.extras[1]),
+              optional(e.extras[2]), optional(e.extras[3]), optional(e.extras[4]), e.condition,
+              e.location.trimmed().toUpper(), e.serialNo.trimmed().toUpper(), e.specification.trimmed().toUpper(),
+              e.stockCode.trimmed().toUpper(), e.salesPrice.toDbText(), e.unitPrice.toDbText(), id});
+    tx.commit();
+    return batch;
+}
+
+void SetLinePartNumberIfEmpty(int batchCode, const QString &partNumber)
+{
+    Db::Exec(QStringLiteral("UPDATE stock_batch SET Part_Number = ? WHERE Batch_Code = ? AND Part_Number IS NULL"),
+             {partNumber.trimmed(), batchCode});
+}
+
+std::optional<QVariantMap> StockBatchRow(int batchCode)
+{
+    return Db::FirstRow(QStringLiteral("SELECT * FROM stock_batch WHERE Batch_Code = ? LIMIT 1"), {batchCode});
+}
+
+std::optional<QVariantMap> StockUnit(const QString &barcode)
+{
+    return Db::FirstRow(QStringLiteral("SELECT * FROM stock_items WHERE Barcode_No = ? LIMIT 1"), {barcode});
+}
+
+std::optional<QVariantMap> ReleasedUnit(const QString &barcode)
+{
+    return Db::FirstRow(QStringLiteral("SELECT * FROM released_items WHERE Barcode_No = ? LIMIT 1"), {barcode});
+}
+
+std::optional<QVariantMap> PurchaseOrder(int poNo)
+{
+    return Db::FirstRow(QStringLiteral("SELECT PO_No, Delivery_Date, Supplier_No FROM purchase_order WHERE PO_No = ?"),
+                        {poNo});
+}
+
+QList<QVariantMap> LineUnitsInStock(int batchCode, bool includeAllocated)
+{
+    QString sql = QStringLiteral("SELECT ") + GridColumns +
+                  QStringLiteral(" FROM stock_items WHERE Batch_Code = ? AND Status = 'In Stock'");
+    if (!includeAllocated) sql += QStringLiteral(" AND Allocated = 'FALSE'");
+    return Db::Rows(sql, {batchCode});
+}
+
+QList<QVariantMap> LineReleasedUnits(int batchCode, bool everyUnit)
+{
+    QString sql = QStringLiteral("SELECT ") + GridColumns + QStringLiteral(" FROM released_items WHERE Batch_Code = ?");
+    if (!everyUnit) sql += QStringLiteral(" AND Allocated = 'FALSE' AND Condition <> 'FAULTY'");
+    sql += QStringLiteral(" ORDER BY Barcode_No DESC");
+    return Db::Rows(sql, {batchCode});
+}
+
+bool SaveLineEdits(int batchCode, const LineEdits &e, bool allUnits, bool withPrices)
+{
+    Db::TransactionGuard tx;
+    const QString spec = Stock::StripQuotes(e.specification);
+    const int lines = Db::ExecCount(
+        QStringLiteral("UPDATE stock_batch SET Manufacturer = ?, Model_Name = ?, Model_Specification = ?, Reorder = ?, "
+                       "Reorder_Level = ?, Part_Number = ?, Cost_Price = ?, Sales_Price = ? WHERE Batch_Code = ?"),
+        {e.manufacturer.trimmed(), e.modelName.trimmed(), spec, Db::FlagText(e.reorder),
+         e.reorder ? e.reorderLevel : 0, e.partNumber.trimmed(), e.costPrice.toDbText(), e.salesPrice.toDbText(),
+         batchCode});
+    if (allUnits) {
+        if (withPrices)
+            Db::Exec(QStringLiteral("UPDATE stock_items SET Manufacturer = ?, Model_Name = ?, Part_Number = ?, "
+                                    "Specification = ?, Unit_Price = ?, Sales_Price = ? WHERE Batch_Code = ?"),
+                     {e.manufacturer.trimmed(), e.modelName.trimmed(), e.partNumber.trimmed(), spec,
+                      e.costPrice.toDbText(), e.salesPrice.toDbText(), batchCode});
+        else
+            Db::Exec(QStringLiteral("UPDATE stock_items SET Manufacturer = ?, Model_Name = ?, Part_Number = ?, "
+                                    "Specification = ? WHERE Batch_Code = ?"),
+                     {e.manufacturer.trimmed(), e.modelName.trimmed(), e.partNumber.trimmed(), spec, batchCode});
+    }
+    tx.commit();
+    return lines > 0;
+}
+
+int RemoveAllUnits(int batchCode)
+{
+    return Db::ExecCount(QStringLiteral("DELETE FROM stock_items WHERE Batch_Code = ?"), {batchCode});
+}
+
+} // namespace StockItemEdit

@@ -1,0 +1,70 @@
+#pragma once
+// Corrections made through the unit window and the units list: a unit's details,
+// a stock line's details and prices, and the removal of a line's units.
+#include "core/Currency.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <array>
+#include <optional>
+
+namespace StockItemEdit {
+
+// What the unit window saves onto a unit in stock. Optional texts are written
+// only when not empty (the stored value stays otherwise).
+struct UnitEdits {
+    QString manufacturer;
+    QString modelName;
+    QString faultReport;
+    QString grade;
+    QString subCategory;
+    QString partNumber;
+    QString interfaceText;
+    std::array<QString, 5> extras; // Extra1..Extra5
+    QString condition;
+    QString location;
+    QString serialNo;
+    QString specification;
+    QString stockCode;
+    Currency salesPrice;
+    Currency unitPrice;
+};
+
+// Saves the edits onto the stock_items row with that barcode. Returns the unit's
+// batch code, or nothing when no unit with that barcode is in stock.
+std::optional<int> SaveUnitEdits(const QString &barcode, const UnitEdits &edits);
+
+// Gives the stock line the part number when it has none.
+void SetLinePartNumberIfEmpty(int batchCode, const QString &partNumber);
+
+// Read-only look-ups used by the stock windows.
+std::optional<QVariantMap> StockBatchRow(int batchCode);
+std::optional<QVariantMap> StockUnit(const QString &barcode);
+std::optional<QVariantMap> ReleasedUnit(const QString &barcode);
+std::optional<QVariantMap> PurchaseOrder(int poNo);
+
+// The units list's grid rows (id, Barcode_No, Serial_No, Location, Grade, Condition,
+// Cosmetic_Damage, Allocated, Unit_Price, Sales_Price).
+QList<QVariantMap> LineUnitsInStock(int batchCode, bool includeAllocated);
+QList<QVariantMap> LineReleasedUnits(int batchCode, bool everyUnit);
+
+// The units list's correction of a line.
+struct LineEdits {
+    QString manufacturer;
+    QString modelName;
+    QString specification;
+    bool reorder = false;
+    int reorderLevel = 0;
+    QString partNumber;
+    Currency costPrice;
+    Currency salesPrice;
+};
+// Saves the line (false when there is no such line); with allUnits also every
+// unit of the line in stock (prices only when withPrices). One transaction.
+bool SaveLineEdits(int batchCode, const LineEdits &edits, bool allUnits, bool withPrices);
+
+// Deletes every unit of the line from stock; returns the count (the caller recounts).
+int RemoveAllUnits(int batchCode);
+
+} // namespace StockItemEdit

@@ -1,0 +1,479 @@
+#include "stock/ui/StockItemListFrm.h"
+
+#include "core/Currency.h"
+#include "core/Handler.h"
+#include "core/OstrevanBas.h"
+#include "core/Seams.h"
+#include "core/ui/Forms.h"
+#include "core/ui/GridHelpers.h"
+#include "stock/StockItemEdit.h"
+#include "stock/StockCount.h"
+#include "stock/UnitAdd.h"
+#include "stock/UnitRelease.h"
+#include "stock/ui/StockItemFrm.h"
+#include "stock/ui/StockUiHelpers.h"
+#include "stock/ui/StockUiHooks.h"
+#include "stock/ui/frmAnotherModel.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <optional>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace OstrevanBas;
+using StockUi::CellText;
+
+namespace {
+
+const QString FormName = QStringLiteral("StockItemListFrm");
+
+const QStringList GridColumns{QStringLiteral("id"),        QStringLiteral("Barcode_No"),
+                              QStringLiteral("Serial_No"), QStringLiteral("Location"),
+                              QStringLiteral("Grade"),     QStringLiteral("Condition"),
+                              QStringLiteral("Cosmetic_Damage"), QStringLiteral("Allocated"),
+                              QStringLiteral("Unit_Price"), QStringLiteral("Sales_Price")};
+
+QString MoneyBoxText(const QVariant &v)
+{
+    return FormatMoney(Currency::fromVariant(v)).remove(QLatin1Char(','));
+}
+
+std::optional<Currency> MoneyEntry(const QString &text)
+{
+    return Currency::parse(text.trimmed());
+}
+
+} // namespace
+
+StockItemListFrm::StockItemListFrm(QWidget *parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("Stock Items List"));
+    StockUi::UseWindowFont(this);
+    setMinimumSize(11950 / 15, 6400 / 15);
+
+    auto *outer = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout();
+    auto *header = new QGridLayout();
+    auto add = [&](int row, int col, const QString &label, QWidget *w, int span = 1) {
+        header->addWidget(new QLabel(label, this), row, col);
+        header->addWidget(w, row, col + 1, 1, span);
+    };
+    txtBatchCode = StockUi::Named<QLineEdit>(this, "txtBatchCode");
+    txtStockCode = StockUi::Named<QLineEdit>(this, "txtStockCode");
+    txtPartNo = StockUi::Named<QLineEdit>(this, "txtPartNo");
+    lblSupplier = StockUi::Named<QLabel>(this, "lblSupplier");
+    lblPoNo = StockUi::Named<QLabel>(this, "lblPoNo");
+    txtManufacturer = StockUi::Named<QLineEdit>(this, "txtManufacturer");
+    txtModelName = StockUi::Named<QLineEdit>(this, "txtModelName");
+    txtCostPrice = StockUi::Named<QLineEdit>(this, "txtCostPrice");
+    txtSalesPrice = StockUi::Named<QLineEdit>(this, "txtSalesPrice");
+    txtModelSpecification = StockUi::Named<QPlainTextEdit>(this, "txtModelSpecification");
+    txtFault = StockUi::Named<QPlainTextEdit>(this, "txtFault");
+    txtQuantityavailable = StockUi::Named<QLineEdit>(this, "txtQuantityavailable");
+    txtAllocated = StockUi::Named<QLineEdit>(this, "txtAllocated");
+    txtFaulty = StockUi::Named<QLineEdit>(this, "txtFaulty");
+    chkReorder = StockUi::Named<QCheckBox>(this, "chkReorder");
+    chkReorder->setText(QStringLiteral("Re-Order"));
+    txtReorder = StockUi::Named<QLineEdit>(this, "txtReorder");
+    chkMulti = StockUi::Named<QCheckBox>(this, "chkMulti");
+    chkMulti->setText(QStringLiteral("Multi Item"));
+    chkMulti->setVisible(false);
+    chkMulti->setEnabled(false);
+    for (QPlainTextEdit *e : {txtModelSpecification, txtFault}) e->setMaximumHeight(60);
+
+    add(0, 0, QStringLiteral("Batch Code:"), txtBatchCode);
+    add(0, 2, QStringLiteral("Stock Code:"), txtStockCode);
+    add(0, 4, QStringLiteral("Part No:"), txtPartNo);
+    add(1, 0, QStringLiteral("Supplier:"), lblSupplier);
+    add(1, 2, QStringLiteral("PO Number:"), lblPoNo);
+    add(2, 0, QStringLiteral("Manufacturer:"), txtManufacturer);
+    add(2, 2, QStringLiteral("Model Name:"), txtModelName);
+    add(3, 0, QStringLiteral("Cost Price:"), txtCostPrice);
+    add(3, 2, QStringLiteral("Sales Price:"), txtSalesPrice);
+    add(4, 0, QStringLiteral("Model Specification:"), txtModelSpecification, 3);
+    add(5, 0, QStringLiteral("Engineer's Report:"), txtFault, 3);
+    header->addWidget(chkReorder, 1, 4);
+    header->addWidget(txtReorder, 2, 4);
+    header->addWidget(chkMulti, 3, 4);
+    auto *counts = new QGroupBox(this);
+    auto *cg = new QGridLayout(counts);
+    cg->addWidget(new QLabel(QStringLiteral("Qty available:")), 0, 0);
+    cg->addWidget(txtQuantityavailable, 0, 1);
+    cg->addWidget(new QLabel(QStringLiteral("Allocated:")), 1, 0);
+    cg->addWidget(txtAllocated, 1, 1);
+    cg->addWidget(new QLabel(QStringLiteral("Faulty:")), 2, 0);
+    cg->addWidget(txtFaulty, 2, 1);
+    header->addWidget(counts, 4, 4, 2, 2);
+    top->addLayout(header, 1);
+
+    auto *buttons = new QVBoxLayout();
+    auto button = [&](const char *name, const QString &caption) {
+        QPushButton *b = StockUi::Named<QPushButton>(this, name);
+        b->setText(caption);
+        buttons->addWidget(b);
+        return b;
+    };
+    cbtClose = button("cbtClose", QStringLiteral("Close"));
+    cbtUpdate = button("cbtUpdate", QStringLiteral("Update"));
+    cbtAddItem = button("cbtAddItem", QStringLiteral("Add Item"));
+    cbtRemove = button("cbtRemove", QStringLiteral("Remove All"));
+    buttons->addStretch();
+    top->addLayout(buttons);
+    outer->addLayout(top);
+
+    ItemListGrd = StockUi::Named<QTableWidget>(this, "ItemListGrd");
+    ItemListGrd->setColumnCount(GridColumns.size());
+    ItemListGrd->setHorizontalHeaderLabels(GridColumns);
+    ItemListGrd->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ItemListGrd->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ItemListGrd->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    outer->addWidget(ItemListGrd, 1);
+
+    connect(cbtClose, &QPushButton::clicked, this, &StockItemListFrm::cbtClose_Click);
+    connect(cbtUpdate, &QPushButton::clicked, this, &StockItemListFrm::cbtUpdate_Click);
+    connect(cbtAddItem, &QPushButton::clicked, this, &StockItemListFrm::cbtAddItem_Click);
+    connect(cbtRemove, &QPushButton::clicked, this, &StockItemListFrm::cbtRemove_Click);
+    connect(chkReorder, &QCheckBox::toggled, this, &StockItemListFrm::chkReorder_Click);
+    connect(ItemListGrd, &QTableWidget::cellClicked, this, [this](int row, int) { ItemListGrd_Click(row); });
+    connect(ItemListGrd, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { ItemListGrd_DblClick(row); });
+    connect(ItemListGrd->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &StockItemListFrm::ItemListGrd_HeaderClick);
+
+    load();
+}
+
+void StockItemListFrm::load()
+{
+    if (QMdiArea *area = Forms::MdiArea()) resize(area->viewport()->size().expandedTo(minimumSize()));
+    Reset();
+}
+
+void StockItemListFrm::Reset()
+{
+    releaseCheck = false;
+    m_sortColumn = -1;
+    m_ascending = true;
+    ItemListGrd->setHorizontalHeaderLabels(GridColumns);
+    for (QLineEdit *e : findChildren<QLineEdit *>()) e->clear();
+    txtCostPrice->setText(QStringLiteral("0.00"));
+    txtSalesPrice->setText(QStringLiteral("0.00"));
+    for (QLabel *l : {lblSupplier, lblPoNo}) l->clear();
+    txtModelSpecification->clear();
+    txtFault->clear();
+    {
+        const QSignalBlocker block(chkReorder);
+        chkReorder->setChecked(false);
+    }
+    chkMulti->setChecked(false);
+    txtReorder->setEnabled(false);
+    for (QLineEdit *e : {txtCostPrice, txtSalesPrice}) e->setReadOnly(!IsAdmin);
+    for (QLineEdit *e : {txtQuantityavailable, txtAllocated, txtFaulty}) e->setReadOnly(true);
+    cbtUpdate->setVisible(IsAdmin);
+    ItemListGrd->setRowCount(0);
+}
+
+int StockItemListFrm::shownBatchCode() const
+{
+    bool ok = false;
+    const int code = txtBatchCode->text().trimmed().toInt(&ok);
+    return ok ? code : 0;
+}
+
+bool StockItemListFrm::lineCode(int &code)
+{
+    bool ok = false;
+    code = txtBatchCode->text().trimmed().toInt(&ok);
+    if (!ok)
+        Seams::MsgBox(QStringLiteral("The Batch Code is not a number."), Seams::Icon::Exclamation, Seams::Buttons::OK,
+                      QStringLiteral("Invalid Entry"));
+    return ok;
+}
+
+void StockItemListFrm::FillFromLine(const QVariantMap &line)
+{
+    auto has = [&](const char *c) { return !line.value(QString::fromLatin1(c)).isNull(); };
+    auto text = [&](const char *c) { return CellText(line.value(QString::fromLatin1(c)), false); };
+    // Filling never writes: the Multi Item tick only shows the line's flag.
+    if (has("Multi_Item")) chkMulti->setChecked(Db::Flag(line.value(QStringLiteral("Multi_Item"))));
+    if (has("Part_Number")) txtPartNo->setText(text("Part_Number"));
+    if (has("Stock_Code")) txtStockCode->setText(text("Stock_Code"));
+    if (has("Reorder")) chkReorder->setChecked(Db::Flag(line.value(QStringLiteral("Reorder"))));
+    txtReorder->setEnabled(chkReorder->isChecked());
+    if (has("Reorder_Level")) txtReorder->setText(text("Reorder_Level"));
+    if (has("Cost_Price")) txtCostPrice->setText(MoneyBoxText(line.value(QStringLiteral("Cost_Price"))));
+    if (has("Sales_Price")) txtSalesPrice->setText(MoneyBoxText(line.value(QStringLiteral("Sales_Price"))));
+    if (has("PO_No")) lblPoNo->setText(text("PO_No"));
+    if (has("Supplier")) lblSupplier->setText(text("Supplier"));
+    txtBatchCode->setText(text("Batch_Code"));
+    txtManufacturer->setText(text("Manufacturer"));
+    txtModelName->setText(text("Model_Name"));
+    txtModelSpecification->setPlainText(text("Model_Specification"));
+    const int available = line.value(QStringLiteral("Quantity_available")).toInt();
+    const int allocated = line.value(QStringLiteral("Allocated")).toInt();
+    const int faulty = line.value(QStringLiteral("Faulty")).toInt();
+    txtQuantityavailable->setText(QString::number(available));
+    txtFaulty->setText(QString::number(faulty));
+    if (IsAdmin) txtAllocated->setText(QString::number(allocated));
+
+    const int code = shownBatchCode();
+    if (available < 1 && allocated < 1 && faulty < 1) {
+        releaseCheck = true;
+        bindRows(StockItemEdit::LineReleasedUnits(code, IsAdmin));
+    } else {
+        releaseCheck = false;
+        QList<QVariantMap> rows = StockItemEdit::LineUnitsInStock(code, IsAdmin || CanBookIn);
+        std::stable_sort(rows.begin(), rows.end(), [](const QVariantMap &a, const QVariantMap &b) {
+            return a.value(QStringLiteral("Barcode_No")).toString() > b.value(QStringLiteral("Barcode_No")).toString();
+        });
+        bindRows(rows);
+    }
+    paintFaulty();
+}
+
+void StockItemListFrm::bindRows(const QList<QVariantMap> &rows)
+{
+    ItemListGrd->setSortingEnabled(false);
+    ItemListGrd->setRowCount(0);
+    ItemListGrd->setRowCount(rows.size());
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < GridColumns.size(); ++c) {
+            QString text = CellText(rows[r].value(GridColumns[c]), false);
+            if (c >= 8) text = FormatMoneyText(text);
+            ItemListGrd->setItem(r, c, new QTableWidgetItem(text));
+        }
+    }
+}
+
+void StockItemListFrm::paintFaulty()
+{
+    for (int r = 0; r < ItemListGrd->rowCount(); ++r) {
+        QTableWidgetItem *cell = ItemListGrd->item(r, 5);
+        if (!cell) continue;
+        const bool faulty = cell->text().trimmed() == QLatin1String("FAULTY");
+        cell->setBackground(faulty ? QBrush(Qt::red) : palette().base());
+        cell->setForeground(faulty ? palette().highlightedText() : palette().text());
+    }
+}
+
+void StockItemListFrm::RefreshList()
+{
+    Guarded(FormName, QStringLiteral("RefreshList"), [&] {
+        if (txtBatchCode->text().isEmpty()) {
+            Forms::Unload(this);
+            return;
+        }
+        const int code = shownBatchCode();
+        bindRows(StockItemEdit::LineUnitsInStock(code, IsAdmin || CanBookIn));
+        const int rows = ItemListGrd->rowCount();
+        if (rows < 1) return;
+        int allocated = 0, faulty = 0, available = 0;
+        for (int r = 0; r < rows; ++r) {
+            if (ItemListGrd->item(r, 7)->text() == QLatin1String("TRUE")) ++allocated;
+            else if (ItemListGrd->item(r, 5)->text().trimmed() == QLatin1String("FAULTY")) ++faulty;
+            else ++available;
+        }
+        txtAllocated->setText(QString::number(allocated));
+        txtQuantityavailable->setText(QString::number(available));
+        txtFaulty->setText(QString::number(faulty));
+    });
+}
+
+void StockItemListFrm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (ItemListGrd->width() > 0) OstrevanBas::SetColWidths(ItemListGrd, 1, 0.05f, 0, 0.0f, 0);
+}
+
+void StockItemListFrm::cbtClose_Click()
+{
+    Guarded(FormName, QStringLiteral("cbtClose"), [&] { Forms::Unload(this); });
+}
+
+void StockItemListFrm::chkReorder_Click()
+{
+    txtReorder->setEnabled(chkReorder->isChecked());
+}
+
+void StockItemListFrm::ItemListGrd_HeaderClick(int column)
+{
+    Guarded(FormName, QStringLiteral("ItemListGrd"), [&] {
+        OstrevanBas::WindowLock freeze(this);
+        OstrevanBas::SortGrid(ItemListGrd, column, m_sortColumn, m_ascending);
+    });
+}
+
+void StockItemListFrm::showUnitText(const QVariantMap &unit)
+{
+    txtModelSpecification->setPlainText(CellText(unit.value(QStringLiteral("Specification")), true));
+    txtFault->setPlainText(CellText(unit.value(QStringLiteral("Fault_Report")), true));
+}
+
+void StockItemListFrm::ItemListGrd_Click(int row)
+{
+    Guarded(FormName, QStringLiteral("ItemListGrd"), [&] {
+        if (row < 0 || row >= ItemListGrd->rowCount()) return;
+        const QString barcode = ItemListGrd->item(row, 1)->text();
+        if (const auto unit = StockItemEdit::StockUnit(barcode)) showUnitText(*unit);
+        else releaseCheck = true;
+        if (releaseCheck)
+            if (const auto unit = StockItemEdit::ReleasedUnit(barcode)) showUnitText(*unit);
+    });
+}
+
+void StockItemListFrm::ItemListGrd_DblClick(int row)
+{
+    Guarded(FormName, QStringLiteral("ItemListGrd"), [&] {
+        if (row < 0 || row >= ItemListGrd->rowCount()) return;
+        const QString barcode = ItemListGrd->item(row, 1)->text().trimmed();
+        std::optional<OstrevanBas::HourGlass> wait(std::in_place);
+        const auto unit = releaseCheck ? StockItemEdit::ReleasedUnit(barcode) : StockItemEdit::StockUnit(barcode);
+        if (!unit) return;
+        StockItemFrm *w = LoadUnitWindowForFill();
+        const int despatchNo = w->FillFromUnit(*unit, releaseCheck);
+        if (despatchNo != 0) w->GetDespatchDate(despatchNo);
+        const bool found = w->FillPurchaseDetails();
+        wait.reset();
+        if (!found)
+            Seams::MsgBox(QStringLiteral("Purchase Order could not located."), Seams::Icon::Exclamation);
+        ShowUnitWindow(w);
+    });
+}
+
+void StockItemListFrm::cbtAddItem_Click()
+{
+    Guarded(FormName, QStringLiteral("cbtAddItem"), [&] {
+        if (!CanBookIn && !IsAdmin) {
+            Seams::MsgBox(QStringLiteral("You do not have privileges to add stock"), Seams::Icon::Information,
+                          Seams::Buttons::OK, QStringLiteral("Access Restricted"));
+            return;
+        }
+        const auto line = StockItemEdit::StockBatchRow(shownBatchCode());
+        frmAnotherModel *add = LoadAddUnitWindowForFill();
+        if (line) {
+            OstrevanBas::WindowLock freeze(add);
+            auto set = [&](QLabel *l, const char *c) {
+                const QVariant v = line->value(QString::fromLatin1(c));
+                if (!v.isNull()) l->setText(v.toString());
+            };
+            auto money = [&](QLabel *l, const char *c) {
+                const QVariant v = line->value(QString::fromLatin1(c));
+                if (!v.isNull()) l->setText(MoneyBoxText(v));
+            };
+            set(add->lblBatch, "Batch_Code");
+            set(add->lblSpec, "Model_Specification");
+            set(add->lblCategory, "Category");
+            set(add->lblSubCategory, "Sub_Category");
+            set(add->lblPartNumber, "Part_Number");
+            money(add->lblCost, "Cost_Price");
+            money(add->lblSales, "Sales_Price");
+            add->lblEngineer->setText(CurrentUser);
+            set(add->lblManufacturer, "Manufacturer");
+            set(add->lblModelName, "Model_Name");
+            set(add->lblPONo, "PO_No");
+            set(add->lblSupplier, "Supplier");
+            add->lblstatus->setText(QStringLiteral("In Stock"));
+            set(add->lblStockCode, "Stock_Code");
+        }
+        if (const auto po = StockItemEdit::PurchaseOrder(add->lblPONo->text().trimmed().toInt()))
+            add->lblDate->setText(CellText(po->value(QStringLiteral("Delivery_Date")), false));
+        Forms::ShowChild(add);
+        Forms::Unload(this);
+    });
+}
+
+void StockItemListFrm::cbtUpdate_Click()
+{
+    Guarded(FormName, QStringLiteral("cbtUpdate"), [&] {
+        if (!IsAdmin) return;
+        auto refuse = [](QLineEdit *box, const QString &reason) {
+            Seams::MsgBox(reason + QStringLiteral("\nNo changes recorded"));
+            box->setText(QStringLiteral("0.00"));
+        };
+        if (txtCostPrice->text().isEmpty()) return refuse(txtCostPrice, QStringLiteral("Cost Price is empty!"));
+        const auto cost = MoneyEntry(txtCostPrice->text());
+        if (!cost) return refuse(txtCostPrice, QStringLiteral("Cost Price is not a number!"));
+        if (txtSalesPrice->text().isEmpty()) return refuse(txtSalesPrice, QStringLiteral("Sales Price is empty!"));
+        const auto sales = MoneyEntry(txtSalesPrice->text());
+        if (!sales) return refuse(txtSalesPrice, QStringLiteral("Sales Price is not a number!"));
+        int level = 0;
+        if (chkReorder->isChecked() && !txtReorder->text().trimmed().isEmpty()) {
+            bool ok = false;
+            level = txtReorder->text().trimmed().toInt(&ok);
+            if (!ok) {
+                Seams::MsgBox(QStringLiteral("Re-Order level is not a whole number!\nNo changes recorded"));
+                return;
+            }
+        }
+        int code = 0;
+        if (!lineCode(code)) return;
+        const bool allUnits = Seams::MsgBox(QStringLiteral("Do you wish to set the changes for all items in this Batch?"),
+                                            Seams::Icon::None, Seams::Buttons::YesNo) == Seams::Answer::Yes;
+        std::optional<OstrevanBas::HourGlass> wait(std::in_place);
+        StockItemEdit::LineEdits e;
+        e.manufacturer = txtManufacturer->text();
+        e.modelName = txtModelName->text();
+        e.specification = txtModelSpecification->toPlainText();
+        e.reorder = chkReorder->isChecked();
+        e.reorderLevel = level;
+        e.partNumber = txtPartNo->text();
+        e.costPrice = *cost;
+        e.salesPrice = *sales;
+        if (!StockItemEdit::SaveLineEdits(code, e, allUnits, IsAdmin))
+            Seams::MsgBox(QStringLiteral("Batch was not found!"), Seams::Icon::Stop);
+        RefreshList();
+    });
+}
+
+void StockItemListFrm::cbtRemove_Click()
+{
+    const bool ok = Guarded(FormName, QStringLiteral("cbtRemove"), [&] {
+        if (!IsAdmin) return;
+        if (Seams::MsgBox(QStringLiteral("This will remove all items under this Stock Batch.\n"
+                                         "This action is irreversible.\nDo you wish to continue?"),
+                          Seams::Icon::None, Seams::Buttons::YesNo,
+                          QStringLiteral("Confirm Delete")) != Seams::Answer::Yes)
+            return;
+        int code = 0;
+        if (!lineCode(code)) return;
+        std::optional<OstrevanBas::HourGlass> wait(std::in_place);
+        StockItemEdit::RemoveAllUnits(code);
+        Stock::CheckItemQty(code);
+        wait.reset();
+        Seams::MsgBox(QStringLiteral("Successfully deleted"));
+        StockUiHooks::CallRefreshStockBrowser();
+        Forms::Unload(this);
+    });
+    if (!ok) Forms::Unload(this);
+}
+
+bool OpenUnitsList(int batchCode)
+{
+    bool opened = false;
+    Guarded(FormName, QStringLiteral("OpenUnitsList"), [&] {
+        const bool fresh = !Forms::Find(FormName);
+        auto *list = Forms::Load<StockItemListFrm>(FormName);
+        if (!fresh) list->Reset();
+        const auto line = StockItemEdit::StockBatchRow(batchCode);
+        if (!line) {
+            Seams::MsgBox(QStringLiteral("There are no units available"), Seams::Icon::None, Seams::Buttons::OK,
+                          QStringLiteral("Stock Check"));
+            Forms::Unload(list);
+            return;
+        }
+        list->FillFromLine(*line);
+        Forms::ShowChild(list);
+        opened = true;
+    });
+    return opened;
+}

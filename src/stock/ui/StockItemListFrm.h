@@ -1,0 +1,66 @@
+#pragma once
+// The units list: one serialised stock line with its details, counts and units.
+#include <QVariantMap>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QCheckBox;
+class QPushButton;
+class QTableWidget;
+
+class StockItemListFrm : public QWidget {
+    Q_OBJECT
+public:
+    explicit StockItemListFrm(QWidget *parent = nullptr);
+
+    // The grid lists released_items rows instead of stock_items rows.
+    bool releaseCheck = false;
+
+    // Back to the freshly loaded state (empty header, no rows, no sort).
+    void Reset();
+    // Fills the header from the line's row (counts as given; the allocated count
+    // for administrators only) and lists the line's units in the mode the counts choose.
+    void FillFromLine(const QVariantMap &line);
+    // Reloads the grid with the line's units in stock and recounts the three boxes.
+    void RefreshList();
+    // The line the list shows (the batch code box as a number; 0 for none).
+    int shownBatchCode() const;
+
+public slots:
+    void cbtClose_Click();
+    void cbtUpdate_Click();
+    void cbtAddItem_Click();
+    void cbtRemove_Click();
+    void chkReorder_Click();
+    void ItemListGrd_Click(int row);
+    void ItemListGrd_DblClick(int row);
+    void ItemListGrd_HeaderClick(int column);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void load();
+    void bindRows(const QList<QVariantMap> &rows);
+    void paintFaulty();
+    void showUnitText(const QVariantMap &unit);
+    bool lineCode(int &code);
+
+    int m_sortColumn = -1;
+    bool m_ascending = true;
+
+public:
+    QLineEdit *txtBatchCode, *txtStockCode, *txtPartNo, *txtManufacturer, *txtModelName, *txtCostPrice,
+        *txtSalesPrice, *txtQuantityavailable, *txtAllocated, *txtFaulty, *txtReorder;
+    QLabel *lblSupplier, *lblPoNo;
+    QPlainTextEdit *txtModelSpecification, *txtFault;
+    QCheckBox *chkReorder, *chkMulti;
+    QPushButton *cbtClose, *cbtUpdate, *cbtAddItem, *cbtRemove;
+    QTableWidget *ItemListGrd;
+};
+
+// The stock browser's opening of a serialised line; false (after "There are no
+// units available") when the line does not exist.
+bool OpenUnitsList(int batchCode);

@@ -1,0 +1,302 @@
+#include "core/Currency.h"
+#include "core/OstrevanBas.h"
+#include "core/ui/Forms.h"
+#include "data/Database.h"
+#include "mainwindow/ui/ItemCheck.h"
+#include "stock/ui/StockItemFrm.h"
+#include "stock/ui/StockItemListFrm.h"
+#include "stock/ui/frmAnotherModel.h"
+#include "support/StockRows.h"
+#include "support/WindowTest.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <functional>
+
+using namespace OstrevanBas;
+
+namespace {
+
+StockItemFrm *unitWindow() { return Forms::Find<StockItemFrm>(QStringLiteral("StockItemFrm")); }
+StockItemListFrm *unitsList() { return Forms::Find<StockItemListFrm>(QStringLiteral("StockItemListFrm")); }
+
+void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+int rowOf(QTableWidget *grid, const QString &barcode)
+{
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 1)->text() == barcode) return r;
+    return -1;
+}
+
+// Opens the line in the units list and the unit in the unit window, as a user would.
+StockItemFrm *openFromList(qint64 batch, const QString &barcode)
+{
+    EXPECT_TRUE(OpenUnitsList(int(batch)));
+    StockItemListFrm *list = unitsList();
+    const int row = rowOf(list->ItemListGrd, barcode);
+    EXPECT_GE(row, 0);
+    list->ItemListGrd_DblClick(row);
+    return unitWindow();
+}
+
+class StockWindows : public WindowTest {};
+
+} // namespace
+
+TEST_F(StockWindows, UpdateChecksTheBoxesInOrderAndNamesTheFirstFault)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 1);
+    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B1"), QStringLiteral("S1"));
+
+    struct Case {
+        std::function<void(StockItemFrm *)> spoil;
+        QString message;
+        Seams::Icon icon;
+        const char *focus;
+    };
+    const auto warn = Seams::Icon::Exclamation;
+    const Case cases[] = {
+        {[](StockItemFrm *w) { w->locationTxt->clear(); w->modelTxt->clear(); },
+         QStringLiteral("Location has not been provided.\nPlease make sure a location exists for this item."), warn,
+         "locationTxt"},
+        {[](StockItemFrm *w) { w->modelTxt->clear(); w->manufacturerTxt->clear(); },
+         QStringLiteral("Model has not been entered."), warn, "modelTxt"},
+        {[](StockItemFrm *w) { w->manufacturerTxt->clear(); }, QStringLiteral("Manufacturer has not been entered."),
+         warn, "manufacturerTxt"},
+        {[](StockItemFrm *w) { w->specTxt->clear(); }, QStringLiteral("Specification has not been entered."), warn,
+         "specTxt"},
+        {[](StockItemFrm *w) { w->gradeCbo->setEditText(QString()); }, QStringLiteral("Grade has not been specified."),
+         Seams::Icon::Information, "gradeCbo"},
+        {[](StockItemFrm *w) { w->conditionCbo->setEditText(QString()); },
+         QStringLiteral("Condition has not been specified."), Seams::Icon::Information, "conditionCbo"},
+        {[](StockItemFrm *w) { w->costTxt->setText(QStringLiteral("abc")); },
+         QStringLiteral("Unit Price should be numeric in currency format"), warn, "costTxt"},
+        {[](StockItemFrm *w) { w->sellTxt->setText(QStringLiteral("12x")); },
+         QStringLiteral("Sales Price should be numeric in currency format"), warn, "sellTxt"},
+    };
+    StockItemFrm *w = openFromList(line, QStringLiteral("B1"));
+    ASSERT_TRUE(w);
+    w->cbtUpdate_Click(); // unlock
+    ASSERT_EQ(w->cbtUpdate->text(), QStringLiteral("Update"));
+    for (const Case &c : cases) {
+        w = openFromList(line, QStringLiteral("B1"));
+        w->cbtUpdate_Click();
+        c.spoil(w);
+        seams->clear();
+        w->cbtUpdate_Click();
+        ASSERT_EQ(seams->messages.size(), 1) << c.message.toStdString();
+        EXPECT_EQ(seams->messages[0].text, c.message);
+        EXPECT_EQ(seams->messages[0].title, QStringLiteral("Invalid Entry"));
+        EXPECT_EQ(seams->messages[0].icon, c.icon);
+    }
+    // Nothing was written by a refused update.
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Location FROM stock_items WHERE Barcode_No = 'B1'")).toString(),
+              QStringLiteral("SHELF1"));
+}
+
+TEST_F(StockWindows, UpdateSavesTheUnitAndRefreshesOnlyAListOfTheSameLine)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 1);
+    const qint64 other = StockRows::AddLine(QStringLiteral("ZZ1"), 1);
+    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B1"), QStringLiteral("S1"));
+    StockRows::AddUnit(QStringLiteral("stock_items"), other, QStringLiteral("Z1"), QStringLiteral("ZS1"),
+                       {{QStringLiteral("Model_Name"), QStringLiteral("ZZ1")}});
+
+    StockItemFrm *w = openFromList(line, QStringLiteral("B1"));
+    w->cbtUpdate_Click();
+    w->locationTxt->setText(QStringLiteral(" bay 4 "));
+    w->costTxt->clear();
+    w->faultTxt->setPlainText(QStringLiteral("none"));
+    // The list now shows another line: the update must leave it alone.
+    ASSERT_TRUE(OpenUnitsList(int(other)));
+    seams->clear();
+    w->cbtUpdate_Click();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("Update successful!"));
+    EXPECT_EQ(seams->messages.last().title, QStringLiteral("Confirm"));
+    EXPECT_EQ(w->costTxt->text(), QStringLiteral("0.00"));
+    const auto row = Db::FirstRow(QStringLiteral("SELECT * FROM stock_items WHERE Barcode_No = 'B1'"));
+    EXPECT_EQ(row->value(QStringLiteral("Location")).toString(), QStringLiteral("BAY 4"));
+    EXPECT_EQ(row->value(QStringLiteral("Fault_Report")).toString(), QString());
+    EXPECT_EQ(row->value(QStringLiteral("Cosmetic_Damage")).toString(), QStringLiteral("FALSE"));
+    EXPECT_EQ(Currency::fromVariant(row->value(QStringLiteral("Unit_Price"))), Currency());
+    EXPECT_EQ(unitsList()->txtBatchCode->text(), QString::number(other));
+    EXPECT_EQ(unitsList()->txtModelName->text(), QStringLiteral("ZZ1"));
+}
+
+TEST_F(StockWindows, UpdateOfAReleasedUnitSavesNothingAndSaysSo)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 0);
+    StockRows::AddUnit(QStringLiteral("released_items"), line, QStringLiteral("R1"), QStringLiteral("RS1"),
+                       {{QStringLiteral("Status"), QStringLiteral("Sold")}});
+    StockItemFrm *w = openFromList(line, QStringLiteral("R1"));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->cbtRelease->text(), QStringLiteral("Restock"));
+    w->cbtUpdate_Click();
+    w->locationTxt->setText(QStringLiteral("ELSEWHERE"));
+    seams->clear();
+    w->cbtUpdate_Click();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("This Unit is not in the Stock Database; no changes have been saved."));
+    EXPECT_FALSE(seams->messageTexts().contains(QStringLiteral("Update successful!")));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Location FROM released_items WHERE Barcode_No = 'R1'")).toString(),
+              QStringLiteral("SHELF1"));
+}
+
+TEST_F(StockWindows, OpeningAReleasedUnitWithoutAnOrderSaysSoAndShowsIt)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 0);
+    StockRows::AddUnit(QStringLiteral("released_items"), line, QStringLiteral("R1"), QStringLiteral("RS1"),
+                       {{QStringLiteral("PO_No"), QVariant()}, {QStringLiteral("Status"), QStringLiteral("Sold")}});
+    StockItemFrm *w = openFromList(line, QStringLiteral("R1"));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("Purchase Order could not located."));
+    EXPECT_FALSE(w->isHidden());
+    EXPECT_EQ(w->costTxt->text(), QStringLiteral("12.5"));
+}
+
+TEST_F(StockWindows, RefillingTheUnitWindowStartsFromAFreshState)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 0);
+    StockRows::AddUnit(QStringLiteral("released_items"), line, QStringLiteral("R1"), QStringLiteral("RS1"),
+                       {{QStringLiteral("Fault_Report"), QStringLiteral("cracked lid")},
+                        {QStringLiteral("Extra1"), QStringLiteral("BATT1")}});
+    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B2"), QVariant().toString(),
+                       {{QStringLiteral("Serial_No"), QVariant()}, {QStringLiteral("Fault_Report"), QVariant()}});
+    StockItemFrm *w = openFromList(line, QStringLiteral("R1"));
+    w->cbtUpdate_Click(); // unlocked on the first unit
+    ASSERT_EQ(w->cbtRelease->text(), QStringLiteral("Restock"));
+
+    // The same window shows the second unit: nothing of the first survives.
+    StockItemListFrm *list = unitsList();
+    list->releaseCheck = false;
+    list->RefreshList();
+    list->ItemListGrd_DblClick(rowOf(list->ItemListGrd, QStringLiteral("B2")));
+    ASSERT_EQ(unitWindow(), w);
+    EXPECT_EQ(w->cbtRelease->text(), QStringLiteral("Release"));
+    EXPECT_EQ(w->cbtUpdate->text(), QStringLiteral("Unlock"));
+    EXPECT_TRUE(w->locationTxt->isReadOnly());
+    EXPECT_EQ(w->faultTxt->toPlainText(), QString());
+    EXPECT_EQ(w->serialTxt->text(), QStringLiteral("0"));
+    EXPECT_EQ(w->txtBattSerial->text(), QString());
+    EXPECT_EQ(w->barcodeTxt->text(), QStringLiteral("B2"));
+    EXPECT_FALSE(w->showsReleasedUnit());
+}
+
+TEST_F(StockWindows, ReleaseWithACauseMovesTheUnitAndClosesTheWindow)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 1);
+    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B1"), QStringLiteral("S1"),
+                       {{QStringLiteral("Status"), QStringLiteral("Sold")}, {QStringLiteral("Sales_Order_No"), 7}});
+    ItemCheck(QStringLiteral("B1"));
+    StockItemFrm *w = unitWindow();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->cbtRelease->isVisibleTo(w));
+    seams->answers.enqueue(Seams::Answer::Yes);
+    seams->inputs.enqueue(QStringLiteral("dropped"));
+    w->cbtRelease_Click();
+    settle();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("This item has been Released from current stock"));
+    EXPECT_FALSE(unitWindow());
+    EXPECT_EQ(StockRows::Count(QStringLiteral("stock_items"), QStringLiteral("B1")), 0);
+    const auto row = Db::FirstRow(QStringLiteral("SELECT * FROM released_items WHERE Barcode_No = 'B1'"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value(QStringLiteral("Fault_Report")).toString(), QStringLiteral("- RELEASED - dropped"));
+    EXPECT_EQ(row->value(QStringLiteral("Status")).toString(), QStringLiteral("Released"));
+    // The window showed "Sold": the invoice line comes with the move.
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM invoice_items WHERE Barcode_No = 'B1'")).toInt(), 1);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Quantity_available FROM stock_batch WHERE Batch_Code = ?"), {line})
+                  .toInt(),
+              0);
+}
+
+TEST_F(StockWindows, ReleaseAndRestockCheckTheRightsInTheHandler)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 1);
+    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B1"), QStringLiteral("S1"));
+    StockItemFrm *w = openFromList(line, QStringLiteral("B1"));
+    IsAdmin = false;
+    CanBookIn = false;
+    seams->clear();
+    seams->answers.enqueue(Seams::Answer::Yes);
+    seams->inputs.enqueue(QStringLiteral("dropped"));
+    w->cbtRelease_Click();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("You do not have permission to make changes to items"));
+    EXPECT_EQ(StockRows::Count(QStringLiteral("stock_items"), QStringLiteral("B1")), 1);
+}
+
+TEST_F(StockWindows, SeveralUnitsAddThroughTheWindow)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 0);
+    for (int i = 0; i < 10; ++i)
+        StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B%1").arg(i),
+                           QStringLiteral("S%1").arg(i));
+    Db::Exec(QStringLiteral("UPDATE stock_batch SET Quantity_available = 10 WHERE id = ?"), {line});
+    ASSERT_TRUE(OpenUnitsList(int(line)));
+    unitsList()->cbtAddItem_Click();
+    settle();
+    EXPECT_FALSE(unitsList());
+    auto *add = Forms::Find<frmAnotherModel>(QStringLiteral("frmAnotherModel"));
+    ASSERT_TRUE(add);
+    EXPECT_EQ(add->lblBatch->text(), QString::number(line));
+    EXPECT_EQ(add->lblEngineer->text(), QStringLiteral("stores1"));
+    add->txtLocation->setText(QStringLiteral("SHELF2"));
+    add->cboGrade->setEditText(QStringLiteral("A"));
+    add->cboCondition->setEditText(QStringLiteral("NEW"));
+    seams->inputs.enqueue(QStringLiteral("3"));
+    add->cbtMultiAdd_Click();
+    settle();
+    EXPECT_FALSE(Forms::Find(QStringLiteral("frmAnotherModel")));
+    const auto serials = Db::Rows(QStringLiteral("SELECT Serial_No, Barcode_No FROM stock_items WHERE Location = "
+                                                 "'SHELF2' ORDER BY id"));
+    ASSERT_EQ(serials.size(), 3);
+    const QString code = QString::number(line);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(serials[i].value(QStringLiteral("Serial_No")).toString(),
+                  QStringLiteral("QX9") + code + QString::number(11 + i));
+    EXPECT_TRUE(serials[0].value(QStringLiteral("Barcode_No")).toString().startsWith(code + QLatin1Char('-')));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Quantity_available FROM stock_batch WHERE id = ?"), {line}).toInt(), 13);
+}
+
+TEST_F(StockWindows, CancelledQuantityLeavesTheAddWindowOpenAndWritesNothing)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 0);
+    ASSERT_TRUE(OpenUnitsList(int(line)));
+    unitsList()->cbtAddItem_Click();
+    auto *add = Forms::Find<frmAnotherModel>(QStringLiteral("frmAnotherModel"));
+    add->txtLocation->setText(QStringLiteral("SHELF2"));
+    add->cboGrade->setEditText(QStringLiteral("A"));
+    add->cboCondition->setEditText(QStringLiteral("NEW"));
+    add->cbtMultiAdd_Click(); // the quantity box is cancelled
+    settle();
+    EXPECT_TRUE(Forms::Find(QStringLiteral("frmAnotherModel")));
+    EXPECT_TRUE(add->isEnabled());
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM stock_items")).toInt(), 0);
+}
+
+TEST_F(StockWindows, AddingOneUnitShowsItInTheUnitWindow)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 0);
+    ASSERT_TRUE(OpenUnitsList(int(line)));
+    unitsList()->cbtAddItem_Click();
+    auto *add = Forms::Find<frmAnotherModel>(QStringLiteral("frmAnotherModel"));
+    add->txtSerialNo->setText(QStringLiteral("sn-77"));
+    add->txtLocation->setText(QStringLiteral("SHELF2"));
+    add->cboGrade->setEditText(QStringLiteral("A"));
+    add->cboCondition->setEditText(QStringLiteral("NEW"));
+    seams->inputs.enqueue(QString()); // generated barcode
+    add->cbtAdd_Click();
+    settle();
+    EXPECT_FALSE(Forms::Find(QStringLiteral("frmAnotherModel")));
+    const auto unit = Db::FirstRow(QStringLiteral("SELECT id, Barcode_No FROM stock_items WHERE Serial_No = 'SN-77'"));
+    ASSERT_TRUE(unit);
+    StockItemFrm *w = unitWindow();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->barcodeTxt->text(), unit->value(QStringLiteral("Barcode_No")).toString());
+    EXPECT_EQ(w->serialTxt->text(), QStringLiteral("sn-77"));
+    EXPECT_EQ(w->lblStatus->text(), QStringLiteral("In Stock"));
+}

@@ -1,0 +1,84 @@
+#include "support/StockRows.h"
+
+#include "data/Database.h"
+
+#include <QStringList>
+
+namespace StockRows {
+
+namespace {
+void insert(const QString &table, const QVariantMap &cols)
+{
+    QStringList names, marks;
+    QVariantList binds;
+    for (auto it = cols.begin(); it != cols.end(); ++it) {
+        names << it.key();
+        marks << QStringLiteral("?");
+        binds << it.value();
+    }
+    Db::Exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u',')), binds);
+}
+} // namespace
+
+qint64 AddLine(const QString &model, int available, const QVariantMap &extra)
+{
+    QVariantMap cols{{QStringLiteral("Status"), QStringLiteral("Complete")},
+                     {QStringLiteral("Category"), QStringLiteral("LAPTOP")},
+                     {QStringLiteral("Manufacturer"), QStringLiteral("ACME")},
+                     {QStringLiteral("Model_Name"), model},
+                     {QStringLiteral("Model_Specification"), QStringLiteral("2GB RAM")},
+                     {QStringLiteral("PO_No"), 0},
+                     {QStringLiteral("Cost_Price"), QStringLiteral("100")},
+                     {QStringLiteral("Sales_Price"), QStringLiteral("150")},
+                     {QStringLiteral("Quantity_available"), available},
+                     {QStringLiteral("Allocated"), 0},
+                     {QStringLiteral("Faulty"), 0},
+                     {QStringLiteral("Multi_Item"), QStringLiteral("FALSE")}};
+    for (auto it = extra.begin(); it != extra.end(); ++it) cols.insert(it.key(), it.value());
+    insert(QStringLiteral("stock_batch"), cols);
+    const qint64 id = Db::LastInsertId();
+    Db::Exec(QStringLiteral("UPDATE stock_batch SET Batch_Code = id WHERE id = ?"), {id});
+    return id;
+}
+
+qint64 AddUnit(const QString &table, qint64 batch, const QString &barcode, const QString &serial,
+               const QVariantMap &extra)
+{
+    QVariantMap cols{{QStringLiteral("Barcode_No"), barcode},
+                     {QStringLiteral("Serial_No"), serial},
+                     {QStringLiteral("Batch_Code"), batch},
+                     {QStringLiteral("Category"), QStringLiteral("LAPTOP")},
+                     {QStringLiteral("Manufacturer"), QStringLiteral("ACME")},
+                     {QStringLiteral("Model_Name"), QStringLiteral("QX9")},
+                     {QStringLiteral("Specification"), QStringLiteral("2GB RAM")},
+                     {QStringLiteral("Status"), QStringLiteral("In Stock")},
+                     {QStringLiteral("Location"), QStringLiteral("SHELF1")},
+                     {QStringLiteral("Engineer"), QStringLiteral("stores1")},
+                     {QStringLiteral("Cosmetic_Damage"), QStringLiteral("FALSE")},
+                     {QStringLiteral("Fault_Report"), QStringLiteral(" ")},
+                     {QStringLiteral("PO_No"), 0},
+                     {QStringLiteral("Supplier_No"), QStringLiteral("SUP1")},
+                     {QStringLiteral("Grade"), QStringLiteral("A")},
+                     {QStringLiteral("Condition"), QStringLiteral("NEW")},
+                     {QStringLiteral("Allocated"), QStringLiteral("FALSE")},
+                     {QStringLiteral("Unit_Price"), QStringLiteral("12.5")},
+                     {QStringLiteral("Sales_Price"), QStringLiteral("20")},
+                     {QStringLiteral("Quantity"), 1},
+                     {QStringLiteral("Entry_Date"), QStringLiteral("2026-01-02 10:00:00")}};
+    for (auto it = extra.begin(); it != extra.end(); ++it) cols.insert(it.key(), it.value());
+    insert(table, cols);
+    return Db::LastInsertId();
+}
+
+void AddPurchaseOrder(int poNo, const QString &deliveryDate, const QString &supplier)
+{
+    Db::Exec(QStringLiteral("INSERT INTO purchase_order (PO_No, Delivery_Date, Supplier_No) VALUES (?, ?, ?)"),
+             {poNo, deliveryDate, supplier});
+}
+
+int Count(const QString &table, const QString &barcode)
+{
+    return Db::Scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE Barcode_No = ?").arg(table), {barcode}).toInt();
+}
+
+} // namespace StockRows

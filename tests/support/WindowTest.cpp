@@ -1,0 +1,26 @@
+#include "support/WindowTest.h"
+
+#include "core/OstrevanBas.h"
+#include "core/ui/Forms.h"
+#include "mainwindow/ui/MainMenuFrm.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+void WindowTest::SetUp()
+{
+    DatabaseTest::SetUp();
+    main = new MainMenuFrm();
+    OstrevanBas::CurrentUser = QStringLiteral("stores1");
+    OstrevanBas::IsAdmin = true;
+    OstrevanBas::CanBookIn = true;
+}
+
+void WindowTest::TearDown()
+{
+    Forms::UnloadAllForms();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete main;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DatabaseTest::TearDown();
+}

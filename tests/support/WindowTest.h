@@ -1,0 +1,13 @@
+#pragma once
+// A database test with a main window, a signed-in administrator, and every child
+// window closed afterwards.
+#include "support/TestDatabase.h"
+
+class MainMenuFrm;
+
+class WindowTest : public DatabaseTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    MainMenuFrm *main = nullptr;
+};
