@@ -307,6 +307,11 @@ TEST_F(MainMenuTest, WiredOpenersReachTheirWindowsAndWork)
     ASSERT_NE(contacts, nullptr);
     EXPECT_EQ(contacts->windowTitle(), QStringLiteral("Supplier"));
 
+    // "Item Check" always asks for the barcode.
+    button(QStringLiteral("Item Check"))->trigger();
+    ASSERT_EQ(seams->prompts.size(), 1);
+    EXPECT_EQ(seams->prompts.at(0).title, QStringLiteral("Item Check"));
+
     click("pwdSettingsMnu");
     EXPECT_NE(Forms::Find(QStringLiteral("changePwdFrm")), nullptr);
 
@@ -319,6 +324,7 @@ TEST_F(MainMenuTest, WiredOpenersReachTheirWindowsAndWork)
     }
     seams->inputs << QStringLiteral("laptops");
     click("mnuRefreshCategory");
+    EXPECT_EQ(seams->prompts.last().prompt, QStringLiteral("Enter the Category to Refresh:"));
     auto available = [](const char *category) {
         return Db::Scalar(QStringLiteral("SELECT Quantity_available FROM stock_batch WHERE Category = ?"),
                           {QString::fromLatin1(category)})

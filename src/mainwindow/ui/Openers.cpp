@@ -4,6 +4,7 @@
 #include "core/ui/Forms.h"
 #include "core/ui/changePwdFrm.h"
 #include "core/ui/frmProgress.h"
+#include "mainwindow/ui/ItemCheck.h"
 #include "mainwindow/ui/MainMenuFrm.h"
 #include "stock/StockCount.h"
 
@@ -54,7 +55,7 @@ std::map<QString, Opener> &table()
         {QStringLiteral("Returns"), {}},    // returnsFrm at the top left, to the front
         {QStringLiteral("Credits"), {}},    // creditsFrm at the top left, to the front
         {QStringLiteral("Reports"), {}},    // GetReportViewer(true), then Report2frm at the top left
-        {QStringLiteral("Item Check"), {}}, // ItemCheck with an empty barcode
+        {QStringLiteral("Item Check"), [](const QVariant &) { OpenItemCheck(); }},
         {QStringLiteral("Despatch"), {}},   // DespatchFrm at the top left, to the front
         // The booking-in popup.
         {QStringLiteral("Single Barcoded Item"), {}}, // BookInFrm (for the open sales order when it asked)
