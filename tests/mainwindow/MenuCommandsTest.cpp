@@ -192,6 +192,13 @@ TEST_F(MainMenuTest, OptionsWarnsAnOrdinaryUser)
     EXPECT_EQ(options.calls.size(), 1);
 }
 
+TEST_F(MainMenuTest, OptionsOpensTheSettingsWindowForAnAdministrator)
+{
+    signIn(QStringLiteral("ada"), true);
+    click("mnuMainOptions");
+    EXPECT_NE(Forms::Find(QStringLiteral("frmOptions")), nullptr);
+}
+
 TEST_F(MainMenuTest, ReportViewerChoiceIsStoredByAnAdministratorOnly)
 {
     const QString ini = ReportsIniPath();

@@ -6,6 +6,7 @@
 #include "core/ui/frmProgress.h"
 #include "mainwindow/ui/ItemCheck.h"
 #include "mainwindow/ui/MainMenuFrm.h"
+#include "settings/ui/frmOptions.h"
 #include "stock/StockCount.h"
 
 #include <QMenu>
@@ -62,7 +63,7 @@ std::map<QString, Opener> &table()
         {QStringLiteral("Multiple Items"), {}},       // AddStockFrm for a new quantity line
         {QStringLiteral("Direct Items"), {}},         // AddStockFrm for a new drop-shipped line
         // Settings.
-        {QStringLiteral("Options"), {}},         // frmOptions, to the front
+        {QStringLiteral("Options"), [](const QVariant &) { Forms::ShowChild(Forms::Load<frmOptions>(QStringLiteral("frmOptions"))); }},
         {QStringLiteral("Label Designer"), {}},  // frmLabelDesigner, modal
         {QStringLiteral("Change Password"), [](const QVariant &) { changePwdFrm::Show(); }},
         // Stock maintenance (arg: the category, or the sales order number).
