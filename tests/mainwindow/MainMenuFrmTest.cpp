@@ -84,7 +84,7 @@ TEST_F(MainMenuFrmTest, MenuTreeHasItsCaptionsShortcutsAndNesting)
         {"mnuFileExpCust", "Customer Data", "", "mnuFileExpCont"},
         {"mnuFileExpCont", "Contacts", "", "mnuFileExport"},
         {"mnuRefreshCategory", "Refresh Category", "", "mnuStockRefresh"},
-        {"pwdSettingsMnu", "&Change Password", "", "mainSettingsMnu"},
+        {"pwdSettingsMnu", "&Change Password", "", "mainFileMnu"}, // reachable by every signed-in user
         {"mnuHelpOpenManual", "Open &Manual", "", "mainHelpMnu"},
         {"stockCategoryMnu(0)", "stock", "", "stockPopupMnu"},
         {"mnuDirectItems", "Direct Items", "", "mnuBookStockPop"},
