@@ -2,6 +2,7 @@
 #include "core/ui/QtSeams.h"
 #include "core/ui/Startup.h"
 #include "data/Database.h"
+#include "settings/ui/SettingsHooks.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -25,6 +26,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(dataDir)) Db::SetDataFolder(parser.value(dataDir));
 
     Seams::install(MakeDesktopSeams());
+    Settings::InstallSettingsHooks();
     if (!OstrevanBas::Main()) return 1;
     return app.exec();
 }

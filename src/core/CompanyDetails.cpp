@@ -39,6 +39,17 @@ qint64 storedLogoSize()
     return size ? size->toLongLong() : 0;
 }
 
+// A file is the logo only when it holds exactly the stored bytes and their recorded
+// size; an old file left by a failed or skipped write is not.
+bool isStoredLogo(const QString &path, qint64 size)
+{
+    if (QFileInfo(path).size() != size) return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const auto logo = firstRowValue(QStringLiteral("Logo"));
+    return logo && !logo->isNull() && file.readAll() == logo->toByteArray();
+}
+
 void fileDoesNotMatch()
 {
     Seams::MsgBox(QStringLiteral("File does not match!"), Seams::Icon::Exclamation, Seams::Buttons::OK,
@@ -103,7 +114,7 @@ QString GetLogoLink()
         if (size == 0) return QString();
         const QString path = LogoFilePath();
         if (FileExists(path)) {
-            if (QFileInfo(path).size() == size) return QFileInfo(path).absoluteFilePath();
+            if (isStoredLogo(path, size)) return QFileInfo(path).absoluteFilePath();
             fileDoesNotMatch();
             return QString();
         }
@@ -113,7 +124,7 @@ QString GetLogoLink()
         const QString chosen = Seams::current().openFile(choice);
         // The located picture must be the stored logo too.
         if (chosen.isEmpty() || !FileExists(chosen)) return QString();
-        if (QFileInfo(chosen).size() != size) {
+        if (!isStoredLogo(chosen, size)) {
             fileDoesNotMatch();
             return QString();
         }

@@ -231,6 +231,10 @@ void EnsureSchema(QSqlDatabase db)
                        QStringLiteral("The database file is newer than this program (version %1)").arg(version));
     while (version < steps.size()) {
         TransactionGuard tx(db);
+        // Read again under the write lock: another workstation starting at the same
+        // moment may have run this step while we waited.
+        version = Scalar(QStringLiteral("PRAGMA user_version"), {}, db).toInt();
+        if (version >= steps.size()) break;
         for (const QString &sql : steps.at(version)) Exec(sql, {}, db);
         ++version;
         Exec(QStringLiteral("PRAGMA user_version = %1").arg(version), {}, db);

@@ -112,15 +112,39 @@ TEST_F(CompanyDetailsTest, SizeMismatchAndMissingFileAreReported)
     Db::Exec(QStringLiteral("UPDATE company_details SET Logo_Size = 1000"));
     QFile::remove(LogoFilePath());
     QDir().mkpath(LogoFilePath());
-    const QString located = writePicture(QStringLiteral("located.bmp"), 1000);
+    const QString located = QDir(dataFolder()).filePath(QStringLiteral("located.bmp"));
+    {
+        QFile f(located);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1000, 'x'));
+    }
+    const QString otherPicture = writePicture(QStringLiteral("other.bmp"), 1000);
     seams->openFiles.enqueue(located);
     seams->openFiles.enqueue(QString()); // cancelled
+    seams->openFiles.enqueue(otherPicture); // the right size but not the logo
     EXPECT_EQ(GetLogoLink(), QFileInfo(located).absoluteFilePath());
     EXPECT_EQ(GetLogoLink(), QString());
+    EXPECT_EQ(GetLogoLink(), QString());
     const QStringList texts = seams->messageTexts();
-    ASSERT_EQ(texts.size(), 4);
+    ASSERT_EQ(texts.size(), 7);
     EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Error in OstrevanBas.SetLogo : ")));
     EXPECT_EQ(texts[1], QStringLiteral("Please Locate the Logo."));
-    EXPECT_EQ(seams->fileDialogs.size(), 2);
+    EXPECT_EQ(texts[6], QStringLiteral("File does not match!"));
+    EXPECT_EQ(seams->fileDialogs.size(), 3);
     EXPECT_EQ(seams->fileDialogs[0].filter.left(15), QStringLiteral("All Image Files"));
+}
+
+TEST_F(CompanyDetailsTest, AStaleLogoFileOfTheRightSizeIsNotLinked)
+{
+    // The stored logo was removed, but an old file of the recorded size is still there.
+    addCompany();
+    QDir().mkpath(QFileInfo(LogoFilePath()).absolutePath());
+    {
+        QFile f(LogoFilePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1000, 'o'));
+    }
+    Db::Exec(QStringLiteral("UPDATE company_details SET Logo = NULL, Logo_Size = 1000"));
+    EXPECT_EQ(GetLogoLink(), QString());
+    EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("File does not match!")});
 }

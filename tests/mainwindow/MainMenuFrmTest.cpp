@@ -84,7 +84,7 @@ TEST_F(MainMenuFrmTest, MenuTreeHasItsCaptionsShortcutsAndNesting)
         {"mnuFileExpCust", "Customer Data", "", "mnuFileExpCont"},
         {"mnuFileExpCont", "Contacts", "", "mnuFileExport"},
         {"mnuRefreshCategory", "Refresh Category", "", "mnuStockRefresh"},
-        {"pwdSettingsMnu", "&Change Password", "", "mainSettingsMnu"},
+        {"pwdSettingsMnu", "&Change Password", "", "mainFileMnu"}, // reachable by every signed-in user
         {"mnuHelpOpenManual", "Open &Manual", "", "mainHelpMnu"},
         {"stockCategoryMnu(0)", "stock", "", "stockPopupMnu"},
         {"mnuDirectItems", "Direct Items", "", "mnuBookStockPop"},
@@ -218,6 +218,21 @@ TEST_F(MainMenuFrmTest, LogoutStopsWhenAWindowRefusesToClose)
     EXPECT_TRUE(seams->messages.isEmpty());
     EXPECT_TRUE(main->menuItem(QStringLiteral("pwdSettingsMnu"))->isEnabled());
     EXPECT_TRUE(cursorIsNormal());
+}
+
+TEST_F(MainMenuFrmTest, UnloadFormByNameMatchesTheNameExactly)
+{
+    openWindow(QStringLiteral("stockSearchfrm"));
+    openWindow(QStringLiteral("ContactsFrm"));
+
+    Forms::UnloadFormByName(QStringLiteral("STOCKSEARCHFRM"));
+    Forms::UnloadFormByName(QStringLiteral("notLoadedFrm"));
+    EXPECT_NE(Forms::Find(QStringLiteral("stockSearchfrm")), nullptr);
+
+    Forms::UnloadFormByName(QStringLiteral("stockSearchfrm"));
+    EXPECT_EQ(Forms::Find(QStringLiteral("stockSearchfrm")), nullptr);
+    EXPECT_NE(Forms::Find(QStringLiteral("ContactsFrm")), nullptr);
+    EXPECT_EQ(Forms::Loaded().size(), 2);
 }
 
 TEST_F(MainMenuFrmTest, LoginOpensTheSignInOnlyWhileNobodyIsSignedIn)

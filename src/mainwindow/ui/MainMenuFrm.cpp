@@ -54,6 +54,8 @@ const MenuEntry kMenuTree[] = {
     {1, "mnusep4", "", Separator},
     {1, "fileLogin", "&Login"},
     {1, "fileLogout", "Log&out", 0, "Ctrl+W"},
+    // In File, not Settings: every signed-in user may change their own password.
+    {1, "pwdSettingsMnu", "&Change Password", Disabled},
     {1, "mnusep(0)", "", Separator},
     {1, "mainExitmnu", "E&xit", 0, "Ctrl+Q"},
     {0, "mainSettingsMnu", "&Settings", Disabled},
@@ -63,7 +65,6 @@ const MenuEntry kMenuTree[] = {
     {1, "sageSettingsMnu", "Sage Connection"},
     {1, "dbSettingsMnu", "&Database Connect", Hidden | Disabled},
     {1, "mnusep1(0)", "", Separator},
-    {1, "pwdSettingsMnu", "&Change Password", Disabled},
     {0, "mainOptionsMnu", "&Tools", Hidden},
     {1, "mnuPrintDialog", "Call Print Dialog"},
     {1, "mnuStockRefresh", "&Refresh Stock"},

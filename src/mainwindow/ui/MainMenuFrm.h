@@ -1,5 +1,8 @@
 #pragma once
+#include <QIcon>
+#include <QList>
 #include <QMainWindow>
+#include <QPair>
 
 #include <functional>
 
@@ -32,6 +35,10 @@ public:
     void SetupToolbar();
     // Rebuilds the stock popup from the category list.
     void PopStockMenu();
+    // Position (from 1) of the picture with that key in the image list; 0 when none.
+    int GetImageIndex(const QString &key) const;
+    // The image list's pictures by key, in position order.
+    static const QList<QPair<QString, QIcon>> &ImageList1();
     // Does what File > Logout does.
     void MainLogOut();
 
@@ -43,6 +50,11 @@ public Q_SLOTS:
     void fileLogout_Click();
     void mainExitmnu_Click();
     void mainHelpAboutMnu_Click();
+    void Toolbar1_ButtonClick(QAction *button);
+    void stockCategoryMnu_Click(int index);
+    void mnuSingleItem_Click();
+    void mnuMultiItems_Click();
+    void mnuDirectItems_Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

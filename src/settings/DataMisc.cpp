@@ -1,0 +1,70 @@
+#include "settings/DataMisc.h"
+
+#include "core/AppError.h"
+#include "data/Database.h"
+
+namespace Settings {
+
+namespace {
+
+std::optional<QVariant> FirstOfType(const QString &type, const QString &column)
+{
+    const auto row = Db::FirstRow(QStringLiteral("SELECT [%1] FROM Global_Constants WHERE Type = ? ORDER BY rowid LIMIT 1")
+                                      .arg(column),
+                                  {type});
+    if (!row) return std::nullopt;
+    return row->value(column);
+}
+
+// The first row of the type gets the value; the row is added when there is none.
+void SetFirstOfType(const QString &type, const QString &column, const QString &value)
+{
+    Db::TransactionGuard tx;
+    const int changed = Db::ExecCount(
+        QStringLiteral("UPDATE Global_Constants SET [%1] = ? WHERE rowid = "
+                       "(SELECT MIN(rowid) FROM Global_Constants WHERE Type = ?)")
+            .arg(column),
+        {value, type});
+    if (changed == 0)
+        Db::Exec(QStringLiteral("INSERT INTO Global_Constants (Type, [%1]) VALUES (?, ?)").arg(column), {type, value});
+    tx.commit();
+}
+
+} // namespace
+
+std::optional<QString> StoredSageODBC()
+{
+    const auto v = FirstOfType(QStringLiteral("SageODBC"), QStringLiteral("Name"));
+    if (!v) return std::nullopt;
+    return Db::Text(*v);
+}
+
+bool IsValidDataSourceName(const QString &name) { return !name.contains(QLatin1Char('}')); }
+
+void SaveSageODBC(const QString &name)
+{
+    if (!IsValidDataSourceName(name))
+        throw AppError(ErrorNumber::Generic, QStringLiteral("The data source name may not contain }"));
+    SetFirstOfType(QStringLiteral("SageODBC"), QStringLiteral("Name"), name);
+}
+
+QString DataSourceConnectString(const QString &name)
+{
+    if (!IsValidDataSourceName(name))
+        throw AppError(ErrorNumber::Generic, QStringLiteral("The data source name may not contain }"));
+    return QStringLiteral("DSN={") + name + QLatin1Char('}');
+}
+
+std::optional<bool> StoredIntermec()
+{
+    const auto v = FirstOfType(QStringLiteral("Intermec"), QStringLiteral("Value"));
+    if (!v) return std::nullopt;
+    return Db::Flag(*v);
+}
+
+void SaveIntermec(bool doubleLabel)
+{
+    SetFirstOfType(QStringLiteral("Intermec"), QStringLiteral("Value"), Db::FlagText(doubleLabel));
+}
+
+} // namespace Settings

@@ -1,0 +1,12 @@
+#pragma once
+// Adding a lookup entry as one conditional statement.
+#include <QString>
+#include <QVariantList>
+
+namespace Settings {
+
+// Runs an INSERT ... WHERE NOT EXISTS; returns the rows added (0 for a duplicate,
+// also when a unique index refuses the row that another workstation just added).
+int InsertIfAbsent(const QString &sql, const QVariantList &binds);
+
+} // namespace Settings

@@ -1,0 +1,52 @@
+#pragma once
+// The financial lookup lists, the default surcharge and the sales-price change.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace Settings {
+
+enum class FinanceKind { TaxCode, Payment, Card, Currency, CreditTerm };
+
+struct FinanceKindInfo {
+    const char *type;          // Global_Constants.Type
+    bool upperCase;            // stored name in upper case
+    const char *duplicateMessage;
+};
+const FinanceKindInfo &Info(FinanceKind kind);
+
+// "T" + (the highest numeric suffix among the codes + 1); "T0" when there is none.
+QString NextTaxCode(const QStringList &codes);
+
+// True when the text reads wholly as a (regional) decimal number.
+bool IsNumericText(const QString &text);
+
+enum class AddResult { Ignored, Added, Duplicate };
+
+// Adds a payment type, card type, currency or credit term. The duplicate test
+// compares trimmed names without letter case; the unique index backs it up.
+// Reloads the in-memory list after an add.
+AddResult AddFinanceEntry(FinanceKind kind, const QString &entry);
+// Adds a tax code with its rate (the rate already checked as numeric).
+AddResult AddTaxCode(const QString &code, const QString &rate);
+// Deletes the rows of that kind whose name equals the text (any case); reloads the list.
+void RemoveFinanceEntry(FinanceKind kind, const QString &name);
+// Reloads the in-memory list of that kind.
+void ReloadFinanceList(FinanceKind kind);
+
+// The stored default surcharge, when there is a row.
+std::optional<QString> StoredSurcharge();
+
+// Outcome of checking the Apply inputs before anything is written.
+enum class ApplyCheck { Ok, SurchargeNotNumeric, PercentNotNumeric };
+ApplyCheck CheckFinanceApply(const QString &surcharge, const QString &salesPercent);
+// The number that the text begins with (0 when it begins with none).
+double LeadingNumber(const QString &text);
+
+// Writes the surcharge row and, for a non-zero percentage, changes the sales
+// price of every 'Complete' stock line and every stock_items row, rounded to
+// two places; all in one transaction. Returns true when prices changed.
+// Throws AppError (nothing written) for inputs CheckFinanceApply refuses.
+bool ApplyFinance(const QString &surcharge, const QString &salesPercent);
+
+} // namespace Settings
