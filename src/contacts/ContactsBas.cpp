@@ -123,10 +123,7 @@ QString AccountNameTyped(const QString &text) { return StripQuotes(StripCommas(t
 
 QString AccountNumberTyped(const QString &text) { return text.left(AccountNumberMaxLength).toUpper(); }
 
-QString ContactKey(const QString &accountNo, const QString &type)
-{
-    return accountNo.trimmed().toUpper() + type.trimmed().toUpper();
-}
+QString ContactKey(const QString &accountNo, const QString &type) { return OstrevanBas::ContactIdRef(accountNo, type); }
 
 RandomSource DefaultRandom()
 {

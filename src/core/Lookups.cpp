@@ -89,11 +89,6 @@ QVariantList contactRow(const QSqlQuery &q)
     return row;
 }
 
-// The contact key as the table keeps it in IDREF: account number then type, upper case.
-QString contactKey(const QString &accountNo, const QString &type)
-{
-    return accountNo.trimmed().toUpper() + type.trimmed().toUpper();
-}
 
 } // namespace
 
@@ -160,13 +155,13 @@ void GetContacts(const QString &accountNo, const QString &contactType)
                                      {accountNo.trimmed()})
                           : Db::Exec(QStringLiteral("SELECT ") + ContactColumns +
                                          QStringLiteral(" FROM Contacts WHERE IDREF = ?"),
-                                     {contactKey(accountNo, contactType)});
+                                     {ContactIdRef(accountNo, contactType)});
         while (q.next()) {
             const QVariantList row = contactRow(q);
-            const QString key = contactKey(row.at(2).toString(), row.at(0).toString());
+            const QString key = ContactIdRef(row.at(2).toString(), row.at(0).toString());
             int found = -1;
             for (int r = 0; r < ContactList.rowCount() && found < 0; ++r)
-                if (contactKey(ContactList.text(2, r), ContactList.text(0, r)) == key) found = r;
+                if (ContactIdRef(ContactList.text(2, r), ContactList.text(0, r)) == key) found = r;
             if (found >= 0) {
                 ContactList.setRow(found, row);
             } else if (ContactList.rowCount() == 1 && ContactList.text(2, 0).isEmpty() &&
@@ -199,6 +194,11 @@ void GetPaymentTypes() { PaymentTypeList = constantsList(QStringLiteral("Payment
 void GetCardTypes() { CardTypeList = constantsList(QStringLiteral("Card"), 1); }
 void GetCurrencies() { CurrencyList = constantsList(QStringLiteral("Currency"), 1); }
 void GetCreditTerms() { CreditTermList = constantsList(QStringLiteral("Credit_Term"), 1); }
+
+QString ContactIdRef(const QString &accountNo, const QString &type)
+{
+    return accountNo.trimmed().toUpper() + type.trimmed().toUpper();
+}
 
 int IsArrayEmpty(const LookupList &list) { return list.isEmpty() ? 1 : 0; }
 

@@ -63,6 +63,10 @@ void GetStockAttributes();
 void GetCategoryAttributes();
 void GetSubCategories();
 
+// A contact's key as the Contacts table keeps it in IDREF: the trimmed account
+// number followed by the trimmed type, both upper case.
+QString ContactIdRef(const QString &accountNo, const QString &type);
+
 // 1 when the list holds no elements, else 0.
 int IsArrayEmpty(const LookupList &list);
 
