@@ -443,3 +443,19 @@ TEST_F(StockWindows, UnitsListAndAddWindowStartFreshWhenRefilled)
     EXPECT_EQ(add->txtBattSerial->text(), QString());
     EXPECT_TRUE(add->isEnabled());
 }
+
+TEST_F(StockWindows, UnitsListCountsFlagsAndConditionsInAnyLetterCase)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 3);
+    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B1"), QStringLiteral("S1"),
+                       {{QStringLiteral("Allocated"), QStringLiteral("True")}});
+    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B2"), QStringLiteral("S2"),
+                       {{QStringLiteral("Condition"), QStringLiteral("Faulty")}});
+    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B3"), QStringLiteral("S3"));
+    ASSERT_TRUE(OpenUnitsList(int(line)));
+    StockItemListFrm *list = unitsList();
+    list->RefreshList();
+    EXPECT_EQ(list->txtAllocated->text(), QStringLiteral("1"));
+    EXPECT_EQ(list->txtFaulty->text(), QStringLiteral("1"));
+    EXPECT_EQ(list->txtQuantityavailable->text(), QStringLiteral("1"));
+}
