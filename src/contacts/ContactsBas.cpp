@@ -13,7 +13,6 @@ namespace {
 
 // ContactList cells.
 constexpr int ListStatus = 0;
-constexpr int ListName = 1;
 constexpr int ListNumber = 2;
 
 const QString EmptyDate = QStringLiteral("1900-01-01");
@@ -21,25 +20,6 @@ const QString EmptyDate = QStringLiteral("1900-01-01");
 bool IsNumeric(const QString &text) { return Currency::parse(text).has_value(); }
 QVariant MoneyValue(const QString &text) { return Currency::parse(text).value_or(Currency()).toDbText(); }
 QString DateText(const QDate &d) { return d.isValid() ? d.toString(Qt::ISODate) : EmptyDate; }
-
-bool InContactList(const QString &accountNo, const QString &type)
-{
-    for (const QVariantList &row : OstrevanBas::ContactList.rows())
-        if (row.value(ListNumber).toString().compare(accountNo, Qt::CaseInsensitive) == 0 &&
-            row.value(ListStatus).toString().trimmed() == type)
-            return true;
-    return false;
-}
-
-// The row ContactList gains for a new contact, in its fifteen-cell order.
-void AppendToContactList(const ContactForm &f)
-{
-    OstrevanBas::ContactList.appendRow({f.type.trimmed(), f.accountName, StripQuotes(f.accountNo.trimmed()),
-                                        Cleaned(f.street1), Cleaned(f.street2), Cleaned(f.town), Cleaned(f.county),
-                                        Cleaned(f.country), Cleaned(f.postCode), Cleaned(f.telephone),
-                                        Cleaned(f.contactName), Cleaned(f.fax), Cleaned(f.taxCode),
-                                        Cleaned(f.mobile), Cleaned(f.email)});
-}
 
 // False when the key is taken.
 bool Insert(const ContactForm &f, const QString &key)
@@ -177,7 +157,12 @@ QString ProposeAccountNumber(const QString &name, const QStringList &known, cons
 QStringList KnownAccountNumbers()
 {
     QStringList out;
-    for (const QVariantList &row : OstrevanBas::ContactList.rows()) out << row.value(ListNumber).toString();
+    for (const QVariantList &row : OstrevanBas::ContactList.rows()) {
+        const QString status = row.value(ListStatus).toString();
+        const QString number = row.value(ListNumber).toString();
+        // The list of an empty table holds one blank row that is no contact.
+        if (!status.isEmpty() || !number.isEmpty()) out << number;
+    }
     return out;
 }
 
@@ -228,17 +213,15 @@ SaveOutcome SaveContact(const ContactForm &form, bool newContact)
     // An update leaves Balance alone, so only a new contact's box is checked.
     if (newContact && !IsNumeric(form.balance)) return SaveOutcome::BalanceNotNumeric;
 
-    const QString key = ContactKey(form.accountNo, form.type);
     const QString accountNo = form.accountNo.trimmed();
     if (newContact) {
-        if (!Insert(form, key)) return SaveOutcome::Duplicate;
-        OstrevanBas::GetContacts(accountNo, form.type.trimmed());
-        if (!InContactList(accountNo, form.type.trimmed())) AppendToContactList(form);
-        return SaveOutcome::Inserted;
+        if (!Insert(form, ContactKey(form.accountNo, form.type))) return SaveOutcome::Duplicate;
+    } else if (!Update(form, form.idref.isEmpty() ? ContactKey(form.accountNo, form.type) : form.idref)) {
+        return SaveOutcome::Missing;
     }
-    if (!Update(form, key)) return SaveOutcome::Missing;
+    // Appends a new contact's row, or refreshes a changed one's.
     OstrevanBas::GetContacts(accountNo, form.type.trimmed());
-    return SaveOutcome::Updated;
+    return newContact ? SaveOutcome::Inserted : SaveOutcome::Updated;
 }
 
 std::optional<SaveMessage> MessageFor(SaveOutcome outcome, const QString &typeShown)
@@ -273,13 +256,14 @@ std::optional<SaveMessage> MessageFor(SaveOutcome outcome, const QString &typeSh
     return std::nullopt;
 }
 
-DeleteOutcome DeleteContact(const QString &accountNo, const QString &type)
+DeleteOutcome DeleteContact(const QString &idref, const QString &type)
 {
     if (!MayDelete(type)) return DeleteOutcome::NoRight;
-    const int gone =
-        Db::ExecCount(QStringLiteral("DELETE FROM Contacts WHERE IDREF = ?"), {ContactKey(accountNo, type)});
+    if (idref.isEmpty()) return DeleteOutcome::NotFound;
+    const int gone = Db::ExecCount(QStringLiteral("DELETE FROM Contacts WHERE IDREF = ?"), {idref});
     if (gone == 0) return DeleteOutcome::NotFound;
-    OstrevanBas::GetContacts(accountNo.trimmed(), type.trimmed());
+    // The name lists and the proposal must no longer offer it.
+    OstrevanBas::GetContacts();
     return DeleteOutcome::Deleted;
 }
 

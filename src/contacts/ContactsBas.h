@@ -73,6 +73,7 @@ struct ContactForm {
     QString notes, creditTerms, creditLimit, accountRefName, taxCode, balance;
     QDate lastPayment;              // null: the box is empty
     bool lastPaymentChanged = false; // an update writes the date only when the user changed it
+    QString idref;                   // the key the window loaded; an update writes only that row
 };
 
 enum class SaveOutcome {
@@ -87,7 +88,7 @@ enum class SaveOutcome {
 };
 
 // Checks the boxes, then inserts (newContact) or updates the contact's row. Only
-// database failures throw. Keeps ContactList in step after a write.
+// database failures throw. ContactList is re-read for the contact after a write.
 SaveOutcome SaveContact(const ContactForm &form, bool newContact);
 // The message, title and box to focus for the outcomes that leave the window open.
 struct SaveMessage {
@@ -96,7 +97,9 @@ struct SaveMessage {
 std::optional<SaveMessage> MessageFor(SaveOutcome outcome, const QString &typeShown);
 
 enum class DeleteOutcome { Deleted, NotFound, NoRight };
-DeleteOutcome DeleteContact(const QString &accountNo, const QString &type);
+// Deletes the row with that key when the signed-in user may delete contacts of the
+// type; ContactList is rebuilt after a row went.
+DeleteOutcome DeleteContact(const QString &idref, const QString &type);
 
 // The sales order window fills this in; Save calls it with a new customer's trimmed
 // account number and name when the sales order window opened the record window.

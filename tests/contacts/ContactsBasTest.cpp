@@ -72,6 +72,10 @@ TEST(ContactsProposal, GivesUpAfterTryingEveryEndingOnce)
 
 TEST_F(ContactsTest, ProposalKnowsEveryTypesNumbers)
 {
+    // The list of an empty table holds a blank row, which is no known number.
+    ScriptedRandom none;
+    EXPECT_EQ(ProposeAccountNumber(QStringLiteral("---"), KnownAccountNumbers(), none.source()), QString());
+    EXPECT_EQ(none.calls, 0);
     AddContact(QStringLiteral("ACME"), QStringLiteral("ACME"), Supplier);
     ScriptedRandom random{{41}};
     EXPECT_EQ(ProposeAccountNumber(QStringLiteral("ACME"), KnownAccountNumbers(), random.source()),
@@ -137,6 +141,31 @@ TEST_F(ContactsTest, NewContactWritesOnlyTheFilledBoxes)
     EXPECT_EQ(OstrevanBas::ContactList.text(3, 0), QStringLiteral("12 Mill Lane"));
 }
 
+TEST_F(ContactsTest, ContactListFollowsInsertUpdateAndDelete)
+{
+    SignIn(OstrevanBas::Right::Customer);
+    AddContact(QStringLiteral("ACME"), QStringLiteral("ACME"), Supplier, {{QStringLiteral("Town"), QStringLiteral("York")}});
+    ContactForm f = NewForm(QStringLiteral("ACME"), QStringLiteral("ACME"));
+    f.town = QStringLiteral("Leeds");
+    f.taxCode = QStringLiteral("T1");
+    ASSERT_EQ(SaveContact(f, true), SaveOutcome::Inserted);
+    EXPECT_EQ(OstrevanBas::ContactList.rowCount(), 2);
+    EXPECT_EQ(ListRow(QStringLiteral("ACMECUSTOMER")).value(5).toString(), QStringLiteral("Leeds"));
+    EXPECT_EQ(ListRow(QStringLiteral("ACMECUSTOMER")).value(12).toString(), QStringLiteral("T1"));
+
+    f.town = QStringLiteral("Hull");
+    f.idref = QStringLiteral("ACMECUSTOMER");
+    ASSERT_EQ(SaveContact(f, false), SaveOutcome::Updated);
+    EXPECT_EQ(OstrevanBas::ContactList.rowCount(), 2);
+    EXPECT_EQ(ListRow(QStringLiteral("ACMECUSTOMER")).value(5).toString(), QStringLiteral("Hull"));
+    EXPECT_EQ(ListRow(QStringLiteral("ACMESUPPLIER")).value(5).toString(), QStringLiteral("York"));
+
+    ASSERT_EQ(DeleteContact(QStringLiteral("ACMECUSTOMER"), Customer), DeleteOutcome::Deleted);
+    EXPECT_TRUE(ListRow(QStringLiteral("ACMECUSTOMER")).isEmpty());
+    EXPECT_FALSE(ListRow(QStringLiteral("ACMESUPPLIER")).isEmpty());
+    EXPECT_TRUE(seams->messages.isEmpty());
+}
+
 TEST_F(ContactsTest, AnAccountNumberIsTakenOncePerType)
 {
     ASSERT_EQ(SaveContact(NewForm(QStringLiteral("SMITH J"), QStringLiteral("SMITHJ01"), Supplier), true),
@@ -155,7 +184,7 @@ TEST_F(ContactsTest, TheKeyRefusesASecondWorkstationsRowOfTheSameNumber)
              {QStringLiteral("ACMECUSTOMER"), QStringLiteral("ACME"), QStringLiteral("FIRST"), Customer}, other);
     EXPECT_EQ(SaveContact(NewForm(QStringLiteral("SECOND"), QStringLiteral("acme")), true), SaveOutcome::Duplicate);
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM Contacts")).toInt(), 1);
-    EXPECT_EQ(OstrevanBas::ContactList.rowCount(), 0);
+    EXPECT_TRUE(ListRow(QStringLiteral("ACMECUSTOMER")).isEmpty());
 }
 
 TEST_F(ContactsTest, UpdateKeepsOtherWorkstationsBalanceAndPaymentDate)
@@ -230,13 +259,14 @@ TEST_F(ContactsTest, DeleteNeedsTheTypesRightAndSaysWhetherARowWent)
     for (const QString &type : Types) AddContact(QStringLiteral("ACME"), QStringLiteral("ACME"), type);
     for (const Case &c : cases) {
         SignIn(c.rights, c.admin);
-        EXPECT_EQ(DeleteContact(QStringLiteral("acme"), c.type), c.expected) << c.type.toStdString();
+        EXPECT_EQ(DeleteContact(ContactKey(QStringLiteral("acme"), c.type), c.type), c.expected)
+            << c.type.toStdString();
     }
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM Contacts")).toInt(), 0);
 
     AddContact(QStringLiteral("ACME"), QStringLiteral("ACME"), Customer);
     OstrevanBas::ClearSignedInUser();
-    EXPECT_EQ(DeleteContact(QStringLiteral("ACME"), Customer), DeleteOutcome::NoRight);
+    EXPECT_EQ(DeleteContact(QStringLiteral("ACMECUSTOMER"), Customer), DeleteOutcome::NoRight);
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM Contacts")).toInt(), 1);
 }
 

@@ -11,10 +11,11 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        OstrevanBas::ContactList.clear(15);
-        OstrevanBas::TaxCodeList.clear(2);
-        OstrevanBas::TaxCodeList.appendRow({QStringLiteral("T0"), QStringLiteral("0")});
-        OstrevanBas::TaxCodeList.appendRow({QStringLiteral("T1"), QStringLiteral("17.5")});
+        for (const char *code : {"T0", "T1"})
+            Db::Exec(QStringLiteral("INSERT INTO Global_Constants (Type, Name, Value) VALUES ('Tax_Code', ?, '0')"),
+                     {QString::fromLatin1(code)});
+        OstrevanBas::GetTaxCodes();
+        OstrevanBas::GetContacts();
         Contacts::NewContact = false;
         Contacts::SetSalesHandOver({});
     }
@@ -26,8 +27,8 @@ protected:
         OstrevanBas::IsAdmin = admin;
     }
 
-    // A stored contact; extra columns as name -> value. Also put into ContactList,
-    // as the start-up load would.
+    // A stored contact; extra columns as name -> value. ContactList is then rebuilt,
+    // as at start-up.
     static void AddContact(const QString &accountNo, const QString &name, const QString &type,
                            const QVariantMap &extra = {})
     {
@@ -41,7 +42,15 @@ protected:
         Db::Exec(QStringLiteral("INSERT INTO Contacts (") + row.keys().join(QLatin1Char(',')) +
                      QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
                  row.values());
-        OstrevanBas::ContactList.appendRow({type, name, accountNo});
+        OstrevanBas::GetContacts();
+    }
+
+    // The ContactList row of the key; empty when there is none.
+    static QVariantList ListRow(const QString &idref)
+    {
+        for (const QVariantList &r : OstrevanBas::ContactList.rows())
+            if (Contacts::ContactKey(r.value(2).toString(), r.value(0).toString()) == idref) return r;
+        return {};
     }
 
     static QVariantMap Row(const QString &idref)

@@ -5,7 +5,9 @@
 #include "core/ui/Forms.h"
 
 #include <QCalendarWidget>
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -167,6 +169,8 @@ TEST_F(ContactsWindowTest, MissingRowsAndDeleteMessages)
     List()->contactsGrd_DblClick(0);
     EXPECT_EQ(Record(), nullptr);
     EXPECT_EQ(seams->lastMessage(), QStringLiteral("This account cannot be found: ABC123SUPPLIER"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(List()->updatesEnabled());
 
     AddContact(QStringLiteral("ABC123"), QStringLiteral("ABC"), Contacts::Supplier);
     List()->contactsGrd_DblClick(0);
@@ -244,4 +248,78 @@ TEST_F(ContactsWindowTest, CalendarSetsThePaymentDate)
     EXPECT_EQ(Box("txtDateLastPayment"), QLocale().toString(QDate(2010, 3, 3), QLocale::ShortFormat));
     QTest::mouseClick(Control<QPushButton>(Record(), "finishCbt"), Qt::LeftButton);
     EXPECT_EQ(Row(QStringLiteral("ACMECUSTOMER")).value("Last_Payment").toString(), QStringLiteral("2010-03-03"));
+}
+
+TEST_F(ContactsWindowTest, TaxCodesComeFromTheSettingsAndCreditTermsAreTheTypesOwn)
+{
+    Db::Exec(QStringLiteral("INSERT INTO Global_Constants (Type, Name, Value) VALUES ('Tax_Code', 'T9', '5')"));
+    Db::Exec(QStringLiteral("INSERT INTO Global_Constants (Type, Name, Value) VALUES ('Credit_Term', '60 days', '')"));
+    OstrevanBas::GetTaxCodes();
+    OstrevanBas::GetCreditTerms();
+    AddContact(QStringLiteral("ACME"), QStringLiteral("ACME"), Contacts::Prospect,
+               {{QStringLiteral("Tax_Code"), QStringLiteral("T9")}, {QStringLiteral("Credit_Terms"), QStringLiteral("30 Days")}});
+    auto items = [](QComboBox *c) {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+        return out;
+    };
+
+    Contacts::OpenContacts(Contacts::Prospect);
+    QTest::mouseClick(Control<QPushButton>(List(), "newCbt"), Qt::LeftButton);
+    QComboBox *tax = Control<QComboBox>(Record(), "cboTaxCode");
+    QComboBox *terms = Control<QComboBox>(Record(), "cmbCreditTerms");
+    EXPECT_EQ(items(tax), (QStringList{"T0", "T1", "T9"}));
+    EXPECT_EQ(tax->currentText(), QString());
+    EXPECT_EQ(items(terms), (QStringList{"COD", "30 days", "Agreed"}));
+    EXPECT_EQ(terms->currentText(), QString());
+    EXPECT_EQ(Record()->windowTitle(), Contacts::Prospect);
+
+    List()->contactsGrd_DblClick(0);
+    tax = Control<QComboBox>(Record(), "cboTaxCode");
+    EXPECT_EQ(tax->currentText(), QStringLiteral("T9"));
+    EXPECT_EQ(Control<QComboBox>(Record(), "cmbCreditTerms")->currentText(), QStringLiteral("30 Days"));
+
+    // With no tax code rows at all the list offers nothing, not a blank code.
+    Db::Exec(QStringLiteral("DELETE FROM Global_Constants"));
+    OstrevanBas::GetTaxCodes();
+    QTest::mouseClick(Control<QPushButton>(List(), "newCbt"), Qt::LeftButton);
+    EXPECT_EQ(Control<QComboBox>(Record(), "cboTaxCode")->count(), 0);
+}
+
+TEST_F(ContactsWindowTest, NameBoxCleansPastedAndTypedTextKeepingTheCaret)
+{
+    Contacts::OpenContacts(Contacts::Customer);
+    QTest::mouseClick(Control<QPushButton>(List(), "newCbt"), Qt::LeftButton);
+    QLineEdit *name = Control<QLineEdit>(Record(), "txtAccountName");
+    name->insert(QStringLiteral("acme/uk \"ltd\"")); // what a paste does
+    EXPECT_EQ(name->text(), QStringLiteral("ACMEUK LTD"));
+    name->clear();
+    QTest::keyClicks(name, QStringLiteral("o'brien, j"));
+    EXPECT_EQ(name->text(), QStringLiteral("OBRIEN J"));
+    EXPECT_EQ(name->cursorPosition(), name->text().size());
+    QLineEdit *number = Control<QLineEdit>(Record(), "txtAccountNumber");
+    QTest::keyClicks(number, QStringLiteral("ab12cdefg"));
+    EXPECT_EQ(number->text(), QStringLiteral("AB12CDEF"));
+}
+
+TEST_F(ContactsWindowTest, HeaderPressSortsAndMovesTheMarker)
+{
+    AddContact(QStringLiteral("A1"), QStringLiteral("ZED"), Contacts::Customer, {{QStringLiteral("Balance"), QStringLiteral("1000")}});
+    AddContact(QStringLiteral("B1"), QStringLiteral("ALF"), Contacts::Customer, {{QStringLiteral("Balance"), QStringLiteral("-5")}});
+    AddContact(QStringLiteral("C1"), QStringLiteral("MAY"), Contacts::Customer, {{QStringLiteral("Balance"), QStringLiteral("20")}});
+    Contacts::OpenContacts(Contacts::Customer);
+    auto header = [](int c) { return Grid()->horizontalHeaderItem(c)->text(); };
+    QHeaderView *h = Grid()->horizontalHeader();
+    emit h->sectionPressed(7);
+    EXPECT_EQ(Column(0), (QStringList{"B1", "C1", "A1"})); // numerically, not as text
+    EXPECT_EQ(header(7), QStringLiteral("> Balance"));
+    emit h->sectionPressed(7);
+    EXPECT_EQ(Column(0), (QStringList{"A1", "C1", "B1"}));
+    EXPECT_EQ(header(7), QStringLiteral("< Balance"));
+    emit h->sectionPressed(1);
+    EXPECT_EQ(Column(1), (QStringList{"ALF", "MAY", "ZED"}));
+    EXPECT_EQ(header(7), QStringLiteral("Balance"));
+    EXPECT_EQ(header(1), QStringLiteral("> Account_Name"));
+    List()->RefreshList();
+    EXPECT_EQ(header(1), QStringLiteral("Account_Name"));
 }

@@ -2,14 +2,13 @@
 
 #include "contacts/ContactsBas.h"
 #include "contacts/ui/contactDetailsFrm.h"
-#include "core/Currency.h"
 #include "core/Handler.h"
 #include "core/Lookups.h"
 #include "core/Seams.h"
 #include "core/ui/Forms.h"
+#include "core/ui/GridHelpers.h"
 #include "data/Database.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,29 +17,19 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <algorithm>
+#include <optional>
 
 namespace {
 
+const QString FormName = QStringLiteral("ContactsFrm");
 constexpr int BalanceColumn = 7;
 constexpr int LastPaymentColumn = 6;
-
-QString HeaderText(QTableWidget *grid, int column)
-{
-    QTableWidgetItem *h = grid->horizontalHeaderItem(column);
-    return h ? h->text() : QString();
-}
-
-void SetHeaderText(QTableWidget *grid, int column, const QString &text)
-{
-    grid->setHorizontalHeaderItem(column, new QTableWidgetItem(text));
-}
 
 } // namespace
 
 ContactsFrm::ContactsFrm(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("ContactsFrm"));
+    setObjectName(FormName);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     resize(11835 / 15, 6090 / 15);
 
@@ -80,7 +69,7 @@ ContactsFrm::ContactsFrm(QWidget *parent) : QWidget(parent)
 
 void ContactsFrm::RefreshList()
 {
-    Guarded(QStringLiteral("ContactsFrm"), QStringLiteral("RefreshList"), [&] {
+    Guarded(FormName, QStringLiteral("RefreshList"), [&] {
         const QList<QVariantMap> rows = Contacts::ListContacts(windowTitle(), cboCustomer->currentText());
         contactsGrd->clear();
         contactsGrd->setRowCount(0);
@@ -93,9 +82,7 @@ void ContactsFrm::RefreshList()
         contactsGrd->setRowCount(rows.size());
         for (int r = 0; r < rows.size(); ++r) {
             for (int c = 0; c < columns.size(); ++c) {
-                const QVariant v = rows.at(r).value(columns.at(c));
-                QString text = Db::Text(v);
-                if (c == BalanceColumn && !text.trimmed().isEmpty()) text = FormatMoney(Currency::fromVariant(v));
+                QString text = Db::Text(rows.at(r).value(columns.at(c)));
                 if (c == LastPaymentColumn) {
                     const QDate d = QDate::fromString(text.left(10), Qt::ISODate);
                     if (d.isValid()) text = QLocale().toString(d, QLocale::ShortFormat);
@@ -103,8 +90,8 @@ void ContactsFrm::RefreshList()
                 contactsGrd->setItem(r, c, new QTableWidgetItem(text));
             }
         }
-        const int width = contactsGrd->viewport()->width() / columns.size() - 2;
-        for (int c = 0; c < columns.size(); ++c) contactsGrd->setColumnWidth(c, qMax(width, 40));
+        OstrevanBas::FormatMoneyColumn(contactsGrd, BalanceColumn);
+        OstrevanBas::SetColWidths(contactsGrd, 0, 0, 0, 0, 0);
     });
 }
 
@@ -131,62 +118,40 @@ void ContactsFrm::ClearFilterAndRefresh()
 
 void ContactsFrm::contactsGrd_HeaderClick(int column)
 {
-    const int rowCount = contactsGrd->rowCount();
-    if (rowCount < 2 || column < 0 || column >= contactsGrd->columnCount()) return;
-    if (column == contactsSortCol) {
-        contactsSortAsc = !contactsSortAsc;
-        SetHeaderText(contactsGrd, column, (contactsSortAsc ? QStringLiteral("> ") : QStringLiteral("< ")) +
-                                               HeaderText(contactsGrd, column).mid(2));
-    } else {
-        if (contactsSortCol >= 0)
-            SetHeaderText(contactsGrd, contactsSortCol, HeaderText(contactsGrd, contactsSortCol).mid(2));
-        contactsSortCol = column;
-        contactsSortAsc = true;
-        SetHeaderText(contactsGrd, column, QStringLiteral("> ") + HeaderText(contactsGrd, column));
-    }
-    // Numbers sort as numbers when the column's first cell reads as one.
-    auto cell = [&](int r) { return contactsGrd->item(r, column) ? contactsGrd->item(r, column)->text() : QString(); };
-    const bool numeric = Currency::parse(cell(0)).has_value();
-    QList<QStringList> rows;
-    for (int r = 0; r < rowCount; ++r) {
-        QStringList cells;
-        for (int c = 0; c < contactsGrd->columnCount(); ++c)
-            cells << (contactsGrd->item(r, c) ? contactsGrd->item(r, c)->text() : QString());
-        rows << cells;
-    }
-    std::stable_sort(rows.begin(), rows.end(), [&](const QStringList &a, const QStringList &b) {
-        const QString &x = contactsSortAsc ? a.at(column) : b.at(column);
-        const QString &y = contactsSortAsc ? b.at(column) : a.at(column);
-        if (numeric) return Currency::parse(x).value_or(Currency()) < Currency::parse(y).value_or(Currency());
-        return x.compare(y, Qt::CaseSensitive) < 0;
+    Guarded(FormName, QStringLiteral("contactsGrd"), [&] {
+        OstrevanBas::WindowLock freeze(this);
+        OstrevanBas::SortGrid(contactsGrd, column, contactsSortCol, contactsSortAsc);
     });
-    for (int r = 0; r < rowCount; ++r)
-        for (int c = 0; c < contactsGrd->columnCount(); ++c)
-            contactsGrd->setItem(r, c, new QTableWidgetItem(rows.at(r).at(c)));
 }
 
 void ContactsFrm::contactsGrd_DblClick(int row)
 {
-    if (row < 0 || row >= contactsGrd->rowCount()) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    Guarded(QStringLiteral("ContactsFrm"), QStringLiteral("contactsGrd"), [&] {
+    Guarded(FormName, QStringLiteral("contactsGrd"), [&] {
+        if (row < 0 || row >= contactsGrd->rowCount()) return;
+        std::optional<OstrevanBas::HourGlass> wait(std::in_place);
+        std::optional<OstrevanBas::WindowLock> freeze(std::in_place, this);
+        Contacts::NewContact = false;
         const QString accountNo = contactsGrd->item(row, 0) ? contactsGrd->item(row, 0)->text().trimmed() : QString();
         const QString key = accountNo + contactType.toUpper();
         if (!Contacts::LoadContact(key)) {
-            QApplication::restoreOverrideCursor();
+            freeze.reset();
+            wait.reset();
             Seams::MsgBox(QStringLiteral("This account cannot be found: ") + key, Seams::Icon::Exclamation);
-            QApplication::setOverrideCursor(Qt::WaitCursor);
             return;
         }
         contactDetailsFrm::OpenExisting(key, windowTitle());
     });
-    QApplication::restoreOverrideCursor();
 }
 
 void ContactsFrm::newCbt_Click()
 {
-    contactType = windowTitle();
-    contactDetailsFrm::OpenNew(contactType, false);
+    Guarded(FormName, QStringLiteral("newCbt"), [&] {
+        contactType = windowTitle();
+        contactDetailsFrm::OpenNew(contactType, false);
+    });
 }
 
-void ContactsFrm::closeCbt_Click() { Forms::Unload(this); }
+void ContactsFrm::closeCbt_Click()
+{
+    Guarded(FormName, QStringLiteral("closeCbt"), [&] { Forms::Unload(this); });
+}

@@ -4,26 +4,28 @@
 #include "contacts/ui/ContactsFrm.h"
 #include "contacts/ui/contactDetailsFrm.h"
 #include "core/Handler.h"
+#include "core/ui/FixedChild.h"
 #include "core/ui/Forms.h"
-
-#include <QApplication>
+#include "core/ui/GridHelpers.h"
 
 namespace Contacts {
 
 void OpenContacts(const QString &type)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     Guarded(QStringLiteral("MainMenuFrm"), QStringLiteral("OpenContacts"), [&] {
+        OstrevanBas::HourGlass wait;
         const QString name = QStringLiteral("ContactsFrm");
         Forms::UnloadFormByName(name);
         ContactsFrm *list = Forms::Load<ContactsFrm>(name);
-        list->setWindowTitle(type);
-        list->contactType = type;
-        list->PopContactCombo();
-        list->RefreshList();
-        Forms::ShowChild(list);
+        {
+            OstrevanBas::WindowLock freeze(list);
+            list->setWindowTitle(type);
+            list->contactType = type;
+            list->PopContactCombo();
+            list->RefreshList();
+        }
+        ShowFixedChild(list, true);
     });
-    QApplication::restoreOverrideCursor();
 }
 
 void OpenNewCustomerForSales() { contactDetailsFrm::OpenNew(Customer, true); }

@@ -5,10 +5,11 @@
 #include "core/Handler.h"
 #include "core/Lookups.h"
 #include "core/Seams.h"
+#include "core/ui/FixedChild.h"
 #include "core/ui/Forms.h"
+#include "core/ui/GridHelpers.h"
 #include "data/Database.h"
 
-#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QEvent>
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 
@@ -184,15 +186,21 @@ contactDetailsFrm::contactDetailsFrm(QWidget *parent) : QWidget(parent)
     top->addLayout(grid, 1);
     top->addLayout(buttons);
 
-    connect(txtAccountName, &QLineEdit::textChanged, this,
-            [this] { ApplyTypingRule(txtAccountName, &Contacts::AccountNameTyped); });
-    connect(txtAccountNumber, &QLineEdit::textChanged, this,
-            [this] { ApplyTypingRule(txtAccountNumber, &Contacts::AccountNumberTyped); });
+    connect(txtAccountName, &QLineEdit::textChanged, this, [this] {
+        Guarded(FormName, QStringLiteral("txtAccountName"),
+                [&] { ApplyTypingRule(txtAccountName, &Contacts::AccountNameTyped); });
+    });
+    connect(txtAccountNumber, &QLineEdit::textChanged, this, [this] {
+        Guarded(FormName, QStringLiteral("txtAccountNumber"),
+                [&] { ApplyTypingRule(txtAccountNumber, &Contacts::AccountNumberTyped); });
+    });
     txtAccountNumber->installEventFilter(this);
     for (QGroupBox *frame : {Frame1, Frame2, Frame3, Frame4}) frame->installEventFilter(this);
     connect(cmbContactType, &QComboBox::currentTextChanged, this, [this](const QString &t) {
-        txtContactType->setText(t);
-        PopCreditTerms();
+        Guarded(FormName, QStringLiteral("cmbContactType"), [&] {
+            txtContactType->setText(t);
+            PopCreditTerms();
+        });
     });
     connect(cboAccountName, &QComboBox::activated, this, [this](int index) {
         Guarded(FormName, QStringLiteral("cboAccountName"), [&] {
@@ -231,8 +239,9 @@ void contactDetailsFrm::InitForm(const QString &type)
     cmbContactType->setCurrentIndex(-1);
     SelectType(salesAdd ? Contacts::Customer : type);
     cboTaxCode->clear();
+    // The list of an empty table holds one blank row, which is no code.
     for (int i = 0; i < OstrevanBas::TaxCodeList.rowCount(); ++i)
-        cboTaxCode->addItem(OstrevanBas::TaxCodeList.text(0, i));
+        if (!OstrevanBas::TaxCodeList.text(0, i).isEmpty()) cboTaxCode->addItem(OstrevanBas::TaxCodeList.text(0, i));
     cboTaxCode->setCurrentIndex(-1);
     PopCreditTerms();
 }
@@ -263,7 +272,7 @@ contactDetailsFrm *contactDetailsFrm::OpenNew(const QString &type, bool salesAdd
     w->InitForm(type);
     w->cboAccountName->hide();
     w->txtAccountName->show();
-    Forms::ShowChild(w);
+    ShowFixedChild(w, true);
     return w;
 }
 
@@ -279,8 +288,7 @@ contactDetailsFrm *contactDetailsFrm::OpenExisting(const QString &idref, const Q
         Forms::Unload(w);
         return nullptr;
     }
-    w->PopInvoiceCombo();
-    Forms::ShowChild(w);
+    ShowFixedChild(w, true);
     return w;
 }
 
@@ -324,10 +332,7 @@ void contactDetailsFrm::ClearFields()
 
 bool contactDetailsFrm::LoadByKey(const QString &idref)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    OstrevanBas::HourGlass wait;
     const std::optional<QVariantMap> found = Contacts::LoadContact(idref);
     if (!found) return false;
     const QVariantMap &row = *found;
@@ -423,6 +428,7 @@ Contacts::ContactForm contactDetailsFrm::form() const
     f.balance = txtOutstandingBalance->text();
     f.lastPayment = m_lastPayment;
     f.lastPaymentChanged = m_lastPaymentChanged;
+    f.idref = m_loadedKey;
     return f;
 }
 
@@ -431,15 +437,9 @@ void contactDetailsFrm::finishCbt_Click()
     // An existing contact is saved only over the row it was read from.
     if (!m_newContact && m_loadedKey.isEmpty()) return;
     const bool ok = Guarded(FormName, QStringLiteral("finishCbt"), [&] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        Contacts::SaveOutcome outcome;
-        try {
-            outcome = Contacts::SaveContact(form(), m_newContact);
-        } catch (...) {
-            QApplication::restoreOverrideCursor();
-            throw;
-        }
-        QApplication::restoreOverrideCursor();
+        std::optional<OstrevanBas::HourGlass> wait(std::in_place);
+        const Contacts::SaveOutcome outcome = Contacts::SaveContact(form(), m_newContact);
+        wait.reset();
         const auto message = Contacts::MessageFor(outcome, txtContactType->text());
         const bool saved = outcome == Contacts::SaveOutcome::Inserted || outcome == Contacts::SaveOutcome::Updated;
         if (message)
@@ -448,7 +448,7 @@ void contactDetailsFrm::finishCbt_Click()
         if (!saved) {
             if (auto *e = message->focus.isEmpty() ? nullptr : findChild<QLineEdit *>(message->focus)) {
                 e->setFocus();
-                e->selectAll();
+                OstrevanBas::SelectAllText(e);
             }
             return;
         }
@@ -485,7 +485,7 @@ void contactDetailsFrm::deleteCbt_Click()
                                          "This is permanent and non-recoverable"),
                           Seams::Icon::None, Seams::Buttons::YesNo, title) != Seams::Answer::Yes)
             return;
-        const Contacts::DeleteOutcome outcome = Contacts::DeleteContact(txtAccountNumber->text(), type);
+        const Contacts::DeleteOutcome outcome = Contacts::DeleteContact(m_loadedKey, type);
         if (outcome == Contacts::DeleteOutcome::Deleted)
             Seams::MsgBox(QStringLiteral("This entry has been deleted"), Seams::Icon::Information, Seams::Buttons::OK,
                           title);
@@ -497,30 +497,37 @@ void contactDetailsFrm::deleteCbt_Click()
     });
 }
 
-void contactDetailsFrm::cancelCbt_Click() { CloseWindow(); }
+void contactDetailsFrm::cancelCbt_Click()
+{
+    Guarded(FormName, QStringLiteral("cancelCbt"), [&] { CloseWindow(); });
+}
 
 void contactDetailsFrm::CloseWindow() { Forms::Unload(this); }
 
 void contactDetailsFrm::cbtPayment_Click()
 {
-    PaymentCal->setSelectedDate(m_lastPayment.isValid() ? m_lastPayment : Seams::Today());
-    if (PaymentCal->isHidden()) {
-        cbtPayment->setChecked(true);
-        PaymentCal->move(Frame3->geometry().topLeft());
-        PaymentCal->resize(PaymentCal->sizeHint());
-        PaymentCal->show();
-        PaymentCal->raise();
-    } else {
-        HideCalendar();
-    }
+    Guarded(FormName, QStringLiteral("cbtPayment"), [&] {
+        PaymentCal->setSelectedDate(m_lastPayment.isValid() ? m_lastPayment : Seams::Today());
+        if (PaymentCal->isHidden()) {
+            cbtPayment->setChecked(true);
+            PaymentCal->move(Frame3->geometry().topLeft());
+            PaymentCal->resize(PaymentCal->sizeHint());
+            PaymentCal->show();
+            PaymentCal->raise();
+        } else {
+            HideCalendar();
+        }
+    });
 }
 
 void contactDetailsFrm::PaymentCal_DblClick(const QDate &date)
 {
-    m_lastPayment = date;
-    m_lastPaymentChanged = true;
-    ShowPaymentDate(date);
-    HideCalendar();
+    Guarded(FormName, QStringLiteral("PaymentCal"), [&] {
+        m_lastPayment = date;
+        m_lastPaymentChanged = true;
+        ShowPaymentDate(date);
+        HideCalendar();
+    });
 }
 
 void contactDetailsFrm::HideCalendar()
@@ -540,14 +547,14 @@ bool contactDetailsFrm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == txtAccountNumber && !txtAccountNumber->isReadOnly() &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress))
-        ProposeNumber();
+        Guarded(FormName, QStringLiteral("txtAccountNumber"), [&] { ProposeNumber(); });
     else if (event->type() == QEvent::MouseButtonPress && qobject_cast<QGroupBox *>(watched))
-        HideCalendar();
+        Guarded(FormName, watched->objectName(), [&] { HideCalendar(); });
     return QWidget::eventFilter(watched, event);
 }
 
 void contactDetailsFrm::mousePressEvent(QMouseEvent *event)
 {
-    HideCalendar();
+    Guarded(FormName, QStringLiteral("Form"), [&] { HideCalendar(); });
     QWidget::mousePressEvent(event);
 }
