@@ -1,7 +1,7 @@
 #include "stock/StockItemEdit.h"
 
+#include "core/Helpers.h"
 #include "data/Database.h"
-#include "stock/StockValues.h"
 
 namespace StockItemEdit {
 
@@ -22,7 +22,7 @@ std::optional<int> SaveUnitEdits(const QString &barcode, const UnitEdits &e)
     const int batch = row->value(QStringLiteral("Batch_Code")).toInt();
 
     auto optional = [](const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); };
-    const QString fault = Stock::StripQuotes(e.faultReport);
+    const QString fault = OstrevanBas::StripQuotes(e.faultReport);
     // COALESCE keeps the stored value where an optional box was left empty.
     Db::Exec(QStringLiteral(
                  "UPDATE stock_items SET Manufacturer = ?, Model_Name = ?, Fault_Report = ?, "
@@ -88,7 +88,7 @@ QList<QVariantMap> LineReleasedUnits(int batchCode, bool everyUnit)
 bool SaveLineEdits(int batchCode, const LineEdits &e, bool allUnits, bool withPrices)
 {
     Db::TransactionGuard tx;
-    const QString spec = Stock::StripQuotes(e.specification);
+    const QString spec = OstrevanBas::StripQuotes(e.specification);
     const int lines = Db::ExecCount(
         QStringLiteral("UPDATE stock_batch SET Manufacturer = ?, Model_Name = ?, Model_Specification = ?, Reorder = ?, "
                        "Reorder_Level = ?, Part_Number = ?, Cost_Price = ?, Sales_Price = ? WHERE Batch_Code = ?"),

@@ -1,6 +1,7 @@
 #include "stock/StockMoves.h"
 
 #include "core/AppError.h"
+#include "core/Helpers.h"
 #include "core/Seams.h"
 #include "stock/StockValues.h"
 
@@ -23,6 +24,14 @@ std::optional<QVariantMap> firstUnit(const QString &table, const QString &barcod
                         {barcode}, db);
 }
 
+// The unit's row, or nothing after the not-found message.
+std::optional<QVariantMap> foundUnit(const QString &table, const QString &barcode, QSqlDatabase db)
+{
+    auto row = firstUnit(table, barcode, db);
+    if (!row) Seams::MsgBox(notFoundText(barcode));
+    return row;
+}
+
 QVariant nullableNumber(const std::optional<qint64> &n) { return n ? QVariant(*n) : QVariant(); }
 
 QString requiredFlagText(const QVariantMap &row, const QString &column)
@@ -41,14 +50,14 @@ QVariantList moveValues(const QVariantMap &row, Direction dir)
     for (const char *c : {"Category", "Manufacturer", "Model_Name", "Barcode_No", "Serial_No", "Specification", "Status"})
         v << RequiredText(row, QString::fromLatin1(c));
     const QString location = TrimmedText(row, QStringLiteral("Location"));
-    v << (release ? StripQuotes(location) : location);
+    v << (release ? OstrevanBas::StripQuotes(location) : location);
     v << RequiredText(row, QStringLiteral("Engineer"));
     v << requiredFlagText(row, QStringLiteral("Cosmetic_Damage"));
     if (release) {
         const QVariant fr = row.value(QStringLiteral("Fault_Report"));
-        v << (IsMissing(fr) ? QStringLiteral(" ") : StripQuotes(fr.toString().trimmed()));
+        v << (IsMissing(fr) ? QStringLiteral(" ") : OstrevanBas::StripQuotes(fr.toString().trimmed()));
     } else {
-        v << StripQuotes(RequiredText(row, QStringLiteral("Fault_Report")));
+        v << OstrevanBas::StripQuotes(RequiredText(row, QStringLiteral("Fault_Report")));
     }
     v << RequiredWholeNumber(row, QStringLiteral("PO_No"));
     v << RequiredText(row, QStringLiteral("Supplier_No"));
@@ -144,11 +153,8 @@ bool move(const QString &barcode, Direction dir, bool withInvoiceLine, QSqlDatab
     const QString &to = release ? kReleased : kStock;
     try {
         Db::TransactionGuard tx(db);
-        const auto row = firstUnit(from, barcode, db);
-        if (!row) {
-            Seams::MsgBox(notFoundText(barcode));
-            return false;
-        }
+        const auto row = foundUnit(from, barcode, db);
+        if (!row) return false;
         const QVariantList values = moveValues(*row, dir);
         if (release && withInvoiceLine) {
             const qint64 order = WholeNumber(*row, QStringLiteral("Sales_Order_No")).value_or(-1);
@@ -206,11 +212,8 @@ bool SetInvoiceItems(const QString &barcode, QSqlDatabase db)
 {
     try {
         Db::TransactionGuard tx(db);
-        const auto row = firstUnit(kReleased, barcode, db);
-        if (!row) {
-            Seams::MsgBox(notFoundText(barcode));
-            return false;
-        }
+        const auto row = foundUnit(kReleased, barcode, db);
+        if (!row) return false;
         addInvoiceLine(RequiredWholeNumber(*row, QStringLiteral("Sales_Order_No")), barcode, *row, false, db);
         tx.commit();
         return true;

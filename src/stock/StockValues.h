@@ -3,7 +3,6 @@
 // text, number, money, flag or date, and the errors a missing value raises.
 #include "core/AppError.h"
 #include "core/Currency.h"
-#include "core/Helpers.h"
 
 #include <QDateTime>
 #include <QString>
@@ -21,9 +20,6 @@ constexpr int Overflow = 6;
 inline bool IsMissing(const QVariant &v) { return !v.isValid() || v.isNull(); }
 // Empty text that binds as '' rather than as null.
 inline QString NonNull(const QString &s) { return s.isNull() ? QString::fromLatin1("") : s; }
-
-// The shared cleaner, never giving null text (null would bind as a missing value).
-inline QString StripQuotes(const QString &text) { return NonNull(OstrevanBas::StripQuotes(text)); }
 
 // The cell's text with blanks around it removed; empty when missing.
 QString TrimmedText(const QVariantMap &row, const QString &column);

@@ -1,6 +1,7 @@
 #include "stock/UnitAdd.h"
 
 #include "core/AppError.h"
+#include "core/Helpers.h"
 #include "core/Currency.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
@@ -307,7 +308,7 @@ AddResult AddSeveralUnits(const NewUnitEntry &e, const Progress &progress, QSqlD
     addIf(base, !e.location.isEmpty(), "Location", e.location);
     base.append({QStringLiteral("Engineer"), NonNull(e.engineer)});
     const bool fault = !e.fault.isEmpty() && e.fault != QLatin1String("none") && e.fault != QLatin1String("NONE");
-    addIf(base, fault, "Fault_Report", StripQuotes(e.fault).toUpper());
+    addIf(base, fault, "Fault_Report", OstrevanBas::StripQuotes(e.fault).toUpper());
     base.append({QStringLiteral("Cosmetic_Damage"), Db::FlagText(fault)});
     addIf(base, !e.stockCode.isEmpty(), "Stock_Code", e.stockCode);
     base.append({QStringLiteral("PO_No"), po});

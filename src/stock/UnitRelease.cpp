@@ -26,16 +26,18 @@ std::optional<QVariantMap> unitRow(const QString &table, const QString &barcode,
                         {barcode}, db);
 }
 
-void notInStock()
-{
-    Seams::MsgBox(QStringLiteral("This machine is not in the Stock Database and is already Released/Sold"),
-                  Seams::Icon::Information, Seams::Buttons::OK, QStringLiteral("Invalid Request"));
-}
+const QString kStock = QStringLiteral("stock_items");
+const QString kReleased = QStringLiteral("released_items");
 
-void notReleased()
+// The unit's row in the table of this direction, or nothing after the "Invalid Request" message.
+std::optional<QVariantMap> foundUnit(const QString &table, const QString &barcode, QSqlDatabase db)
 {
-    Seams::MsgBox(QStringLiteral("This machine is not in the Released Database"), Seams::Icon::Information,
-                  Seams::Buttons::OK, QStringLiteral("Invalid Request"));
+    auto row = unitRow(table, barcode, db);
+    if (!row)
+        Seams::MsgBox(table == kStock ? QStringLiteral("This machine is not in the Stock Database and is already Released/Sold")
+                                      : QStringLiteral("This machine is not in the Released Database"),
+                      Seams::Icon::Information, Seams::Buttons::OK, QStringLiteral("Invalid Request"));
+    return row;
 }
 
 } // namespace
@@ -45,10 +47,7 @@ UnitAction ReleaseUnit(const QString &barcode, const QString &shownStatus, const
 {
     if (!adminOnly()) return UnitAction::NotAllowed;
     const QString code = barcode.trimmed();
-    if (!unitRow(QStringLiteral("stock_items"), code, db)) {
-        notInStock();
-        return UnitAction::NotFound;
-    }
+    if (!foundUnit(kStock, code, db)) return UnitAction::NotFound;
     if (Seams::MsgBox(QStringLiteral("This Unit will be marked as released and no longer held in stock\n"
                                      "Do you wish to continue?"),
                       Seams::Icon::None, Seams::Buttons::YesNo,
@@ -65,11 +64,8 @@ UnitAction ReleaseUnit(const QString &barcode, const QString &shownStatus, const
     {
         Db::TransactionGuard tx(db);
         // Looked up again inside the transaction: another workstation may have moved it.
-        const auto row = unitRow(QStringLiteral("stock_items"), code, db);
-        if (!row) {
-            notInStock();
-            return UnitAction::NotFound;
-        }
+        const auto row = foundUnit(kStock, code, db);
+        if (!row) return UnitAction::NotFound;
         Db::Exec(QStringLiteral("UPDATE stock_items SET Status = 'Released', "
                                 "Fault_Report = trim(coalesce(Fault_Report, '')) || ' - RELEASED - ' || ?, "
                                 "Item_Picker = ?, Condition = ? WHERE id = ?"),
@@ -86,21 +82,14 @@ UnitAction ReleaseUnit(const QString &barcode, const QString &shownStatus, const
 UnitAction RestockUnit(const QString &barcode, QSqlDatabase db)
 {
     if (!adminOnly()) return UnitAction::NotAllowed;
-    const auto shown = unitRow(QStringLiteral("released_items"), barcode, db);
-    if (!shown) {
-        notReleased();
-        return UnitAction::NotFound;
-    }
+    if (!foundUnit(kReleased, barcode, db)) return UnitAction::NotFound;
     if (Seams::MsgBox(QStringLiteral("This Unit will be returned into the Stock Database."), Seams::Icon::None,
                       Seams::Buttons::YesNo, QStringLiteral("Confirm Restock")) != Seams::Answer::Yes)
         return UnitAction::Stopped;
 
     Db::TransactionGuard tx(db);
-    const auto row = unitRow(QStringLiteral("released_items"), barcode, db);
-    if (!row) {
-        notReleased();
-        return UnitAction::NotFound;
-    }
+    const auto row = foundUnit(kReleased, barcode, db);
+    if (!row) return UnitAction::NotFound;
     const QVariant id = row->value(QStringLiteral("id"));
     const qint64 batch = RequiredWholeNumber(*row, QStringLiteral("Batch_Code"));
     if (Db::Flag(row->value(QStringLiteral("Multi_Item")))) {

@@ -53,6 +53,13 @@ TEST_F(Moves, ReleaseAndReturnCopyEachColumnByItsRule)
     EXPECT_EQ(s.value(QStringLiteral("Entry_Date")).toString(), QStringLiteral("2026-01-02T03:04:05"));
     EXPECT_EQ(s.value(QStringLiteral("Direct")).toString(), QStringLiteral("TRUE"));
     EXPECT_NE(s.value(QStringLiteral("id")).toLongLong(), oldId); // a new row; the barcode is the lasting key
+
+    // A report of quotes alone is cleaned to empty text, never to a missing value.
+    Db::Exec(QStringLiteral("UPDATE stock_items SET Fault_Report = '\"/''' WHERE Barcode_No = 'B1'"));
+    ASSERT_TRUE(ReleaseStockItem(QStringLiteral("B1"), false));
+    r = unit(QStringLiteral("released_items"), QStringLiteral("B1"));
+    EXPECT_FALSE(r.value(QStringLiteral("Fault_Report")).isNull());
+    EXPECT_EQ(r.value(QStringLiteral("Fault_Report")).toString(), QString());
     EXPECT_TRUE(seams->messages.isEmpty());
 }
 

@@ -113,3 +113,31 @@ TEST_F(Release, RestockOnceFromTwoWorkstations)
     EXPECT_EQ(count(QStringLiteral("released_items"), QStringLiteral("Q1")), 0);
     EXPECT_EQ(count(QStringLiteral("stock_items"), QStringLiteral("Q1")), 0);
 }
+
+TEST_F(Release, RestockMeanwhileByAnotherWorkstationIsReportedNotSuccess)
+{
+    QSqlDatabase other = secondWorkstation();
+    const qint64 line = addLine();
+    const qint64 qline = addLine(QStringLiteral("CABLES"), QStringLiteral("TRUE"));
+    addUnit(QStringLiteral("released_items"), QStringLiteral("K1"), line, {{QStringLiteral("Status"), QStringLiteral("Sold")}});
+    addUnit(QStringLiteral("released_items"), QStringLiteral("Q1"), qline,
+            {{QStringLiteral("Multi_Item"), QStringLiteral("TRUE")}, {QStringLiteral("Quantity"), 4}});
+    for (const char *code : {"K1", "Q1"}) {
+        const QString barcode = QString::fromLatin1(code);
+        // While this workstation's question is up, the other one restocks the same row.
+        bool otherDone = false;
+        seams->onMessage = [&](const ShownMessage &m) {
+            if (m.title == QStringLiteral("Confirm Restock") && !otherDone) {
+                otherDone = true;
+                EXPECT_EQ(RestockUnit(barcode, other), UnitAction::Done) << code;
+            }
+        };
+        seams->answers << Answer::Yes << Answer::Yes;
+        EXPECT_EQ(RestockUnit(barcode), UnitAction::NotFound) << code;
+        EXPECT_EQ(seams->lastMessage(), QStringLiteral("This machine is not in the Released Database"));
+        EXPECT_EQ(count(QStringLiteral("released_items"), barcode), 0);
+    }
+    EXPECT_EQ(count(QStringLiteral("stock_items"), QStringLiteral("K1")), 1);
+    EXPECT_EQ(counts(line), QStringLiteral("1/0/0"));
+    EXPECT_EQ(counts(qline), QStringLiteral("4/0/0")); // the quantity came back once
+}

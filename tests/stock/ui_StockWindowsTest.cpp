@@ -1,6 +1,7 @@
 #include "core/Currency.h"
 #include "core/OstrevanBas.h"
 #include "core/ui/Forms.h"
+#include "core/ui/frmProgress.h"
 #include "data/Database.h"
 #include "mainwindow/ui/ItemCheck.h"
 #include "stock/ui/StockItemFrm.h"
@@ -10,12 +11,15 @@
 #include "support/WindowTest.h"
 
 #include <QComboBox>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <functional>
 
 using namespace OstrevanBas;
@@ -43,6 +47,32 @@ StockItemFrm *openFromList(qint64 batch, const QString &barcode)
     EXPECT_GE(row, 0);
     list->ItemListGrd_DblClick(row);
     return unitWindow();
+}
+
+// The add-unit window opened from the line's units list, with the unit's entries typed.
+frmAnotherModel *openAddWindow(qint64 batch, const QString &serial = QString())
+{
+    EXPECT_TRUE(OpenUnitsList(int(batch)));
+    unitsList()->cbtAddItem_Click();
+    settle();
+    auto *add = Forms::Find<frmAnotherModel>(QStringLiteral("frmAnotherModel"));
+    EXPECT_TRUE(add);
+    add->txtSerialNo->setText(serial);
+    add->txtLocation->setText(QStringLiteral("SHELF2"));
+    add->cboGrade->setEditText(QStringLiteral("A"));
+    add->cboCondition->setEditText(QStringLiteral("NEW"));
+    return add;
+}
+
+int changesSoFar() { return Db::Scalar(QStringLiteral("SELECT total_changes()")).toInt(); }
+
+QString lineCounts(qint64 batch)
+{
+    const auto r = Db::FirstRow(
+        QStringLiteral("SELECT Quantity_available, Allocated, Faulty FROM stock_batch WHERE Batch_Code = ?"), {batch});
+    return QStringLiteral("%1/%2/%3")
+        .arg(r->value(QStringLiteral("Quantity_available")).toString(), r->value(QStringLiteral("Allocated")).toString(),
+             r->value(QStringLiteral("Faulty")).toString());
 }
 
 class StockWindows : public WindowTest {};
@@ -299,4 +329,133 @@ TEST_F(StockWindows, AddingOneUnitShowsItInTheUnitWindow)
     EXPECT_EQ(w->barcodeTxt->text(), unit->value(QStringLiteral("Barcode_No")).toString());
     EXPECT_EQ(w->serialTxt->text(), QStringLiteral("sn-77"));
     EXPECT_EQ(w->lblStatus->text(), QStringLiteral("In Stock"));
+}
+
+TEST_F(StockWindows, MainRoadAddFindReleaseFindAgainRestock)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 0, {{QStringLiteral("Supplier"), QStringLiteral("SUPP01")}});
+    seams->inputs.enqueue(QString()); // generated barcode
+    openAddWindow(line, QStringLiteral("sn-1"))->cbtAdd_Click();
+    settle();
+    const auto added = Db::FirstRow(QStringLiteral("SELECT id, Barcode_No FROM stock_items WHERE Serial_No = 'SN-1'"));
+    ASSERT_TRUE(added);
+    const QString barcode = added->value(QStringLiteral("Barcode_No")).toString();
+    EXPECT_EQ(barcode, QString::number(line) + QLatin1Char('-') +
+                           QString::number(added->value(QStringLiteral("id")).toLongLong(), 16).toUpper());
+    EXPECT_EQ(lineCounts(line), QStringLiteral("1/0/0"));
+    Db::Exec(QStringLiteral("UPDATE stock_items SET Stock_Code = 'SC1'"));
+
+    // Found by barcode, serial number and stock code; a look-up writes nothing.
+    int before = changesSoFar();
+    for (const QString &text : {barcode, QStringLiteral("SN-1"), QStringLiteral("SC1")}) {
+        ItemCheck(text);
+        ASSERT_TRUE(unitWindow()) << text.toStdString();
+        EXPECT_EQ(unitWindow()->barcodeTxt->text(), barcode);
+        EXPECT_EQ(unitWindow()->cbtRelease->text(), QStringLiteral("Release"));
+    }
+    EXPECT_EQ(changesSoFar(), before);
+
+    seams->answers.enqueue(Seams::Answer::Yes);
+    seams->inputs.enqueue(QStringLiteral("dropped"));
+    unitWindow()->cbtRelease_Click();
+    settle();
+    EXPECT_EQ(lineCounts(line), QStringLiteral("0/0/0"));
+
+    before = changesSoFar();
+    for (const QString &text : {barcode, QStringLiteral("SN-1")}) {
+        ItemCheck(text);
+        ASSERT_TRUE(unitWindow()) << text.toStdString();
+        EXPECT_EQ(unitWindow()->cbtRelease->text(), QStringLiteral("Restock"));
+        EXPECT_EQ(unitWindow()->lblStatus->text(), QStringLiteral("Released"));
+    }
+    EXPECT_EQ(changesSoFar(), before);
+
+    seams->answers.enqueue(Seams::Answer::Yes);
+    unitWindow()->cbtRelease_Click();
+    settle();
+    EXPECT_FALSE(unitWindow());
+    EXPECT_EQ(StockRows::Count(QStringLiteral("stock_items"), barcode), 1);
+    EXPECT_EQ(StockRows::Count(QStringLiteral("released_items"), barcode), 0);
+    EXPECT_EQ(lineCounts(line), QStringLiteral("1/0/0"));
+}
+
+TEST_F(StockWindows, SeveralUnitsAddHoldsTheWindowDisabledBehindTheProgressWindow)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 0);
+    frmAnotherModel *add = openAddWindow(line);
+    seams->inputs << QStringLiteral("abc") << QStringLiteral("2");
+    // The refused quantity's error box comes up mid-run: a second click then starts nothing.
+    bool disabledAtBox = false;
+    seams->onMessage = [&](const ShownMessage &) {
+        disabledAtBox = !add->isEnabled();
+        add->cbtMultiAdd_Click();
+    };
+    // The first repaint of the run happens with the progress window up.
+    int shownMaximum = -1;
+    bool disabledWhileWriting = false;
+    QTimer::singleShot(0, add, [&] {
+        if (auto *p = Forms::Find<frmProgress>(QStringLiteral("frmProgress"))) shownMaximum = p->progBar->maximum();
+        disabledWhileWriting = !add->isEnabled();
+    });
+    add->cbtMultiAdd_Click();
+    settle();
+    EXPECT_TRUE(disabledAtBox);
+    EXPECT_TRUE(disabledWhileWriting);
+    EXPECT_EQ(shownMaximum, 2);
+    EXPECT_EQ(seams->prompts.size(), 2); // the quantity was asked twice, by one run
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM stock_items")).toInt(), 2);
+    EXPECT_FALSE(Forms::Find(QStringLiteral("frmProgress")));
+    EXPECT_FALSE(Forms::Find(QStringLiteral("frmAnotherModel")));
+}
+
+TEST_F(StockWindows, UnitsListAndAddWindowStartFreshWhenRefilled)
+{
+    const qint64 first = StockRows::AddLine(QStringLiteral("QX9"), 1,
+                                            {{QStringLiteral("Part_Number"), QStringLiteral("PN1")},
+                                             {QStringLiteral("Reorder"), QStringLiteral("TRUE")},
+                                             {QStringLiteral("Reorder_Level"), 3}});
+    const qint64 second = StockRows::AddLine(QStringLiteral("ZZ1"), 0);
+    StockRows::AddUnit(QStringLiteral("stock_items"), first, QStringLiteral("B1"), QStringLiteral("S1"),
+                       {{QStringLiteral("Fault_Report"), QStringLiteral("dented")}});
+
+    ASSERT_TRUE(OpenUnitsList(int(first)));
+    StockItemListFrm *list = unitsList();
+    list->ItemListGrd_Click(rowOf(list->ItemListGrd, QStringLiteral("B1")));
+    ASSERT_EQ(list->txtFault->toPlainText(), QStringLiteral("dented"));
+    ASSERT_TRUE(OpenUnitsList(int(second)));
+    ASSERT_EQ(unitsList(), list);
+    EXPECT_EQ(list->txtPartNo->text(), QString());
+    EXPECT_FALSE(list->chkReorder->isChecked());
+    EXPECT_FALSE(list->txtReorder->isEnabled());
+    EXPECT_EQ(list->txtReorder->text(), QString());
+    EXPECT_EQ(list->txtFault->toPlainText(), QString());
+    EXPECT_EQ(list->ItemListGrd->rowCount(), 0);
+
+    frmAnotherModel *add = openAddWindow(second, QStringLiteral("typed"));
+    add->txtBattSerial->setText(QStringLiteral("BATT"));
+    EXPECT_TRUE(OpenUnitsList(int(first)));
+    unitsList()->cbtAddItem_Click();
+    settle();
+    ASSERT_EQ(Forms::Find<frmAnotherModel>(QStringLiteral("frmAnotherModel")), add);
+    EXPECT_EQ(add->lblBatch->text(), QString::number(first));
+    EXPECT_EQ(add->lblPartNumber->text(), QStringLiteral("PN1"));
+    EXPECT_EQ(add->txtSerialNo->text(), QString());
+    EXPECT_EQ(add->txtBattSerial->text(), QString());
+    EXPECT_TRUE(add->isEnabled());
+}
+
+TEST_F(StockWindows, UnitsListCountsFlagsAndConditionsInAnyLetterCase)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 3);
+    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B1"), QStringLiteral("S1"),
+                       {{QStringLiteral("Allocated"), QStringLiteral("True")}});
+    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B2"), QStringLiteral("S2"),
+                       {{QStringLiteral("Condition"), QStringLiteral("Faulty")}});
+    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B3"), QStringLiteral("S3"));
+    ASSERT_TRUE(OpenUnitsList(int(line)));
+    StockItemListFrm *list = unitsList();
+    list->RefreshList();
+    EXPECT_EQ(list->txtAllocated->text(), QStringLiteral("1"));
+    EXPECT_EQ(list->txtFaulty->text(), QStringLiteral("1"));
+    EXPECT_EQ(list->txtQuantityavailable->text(), QStringLiteral("1"));
 }

@@ -48,6 +48,11 @@ QString MoneyBoxText(const QVariant &v)
     return FormatMoney(Currency::fromVariant(v)).remove(QLatin1Char(','));
 }
 
+bool isFaulty(const QString &condition)
+{
+    return condition.trimmed().compare(QLatin1String("FAULTY"), Qt::CaseInsensitive) == 0;
+}
+
 std::optional<Currency> MoneyEntry(const QString &text)
 {
     return Currency::parse(text.trimmed());
@@ -260,7 +265,7 @@ void StockItemListFrm::paintFaulty()
     for (int r = 0; r < ItemListGrd->rowCount(); ++r) {
         QTableWidgetItem *cell = ItemListGrd->item(r, 5);
         if (!cell) continue;
-        const bool faulty = cell->text().trimmed() == QLatin1String("FAULTY");
+        const bool faulty = isFaulty(cell->text());
         cell->setBackground(faulty ? QBrush(Qt::red) : palette().base());
         cell->setForeground(faulty ? palette().highlightedText() : palette().text());
     }
@@ -278,9 +283,10 @@ void StockItemListFrm::RefreshList()
         const int rows = ItemListGrd->rowCount();
         if (rows < 1) return;
         int allocated = 0, faulty = 0, available = 0;
+        // Counted by the recount's rules: a flag or condition in any letter case.
         for (int r = 0; r < rows; ++r) {
-            if (ItemListGrd->item(r, 7)->text() == QLatin1String("TRUE")) ++allocated;
-            else if (ItemListGrd->item(r, 5)->text().trimmed() == QLatin1String("FAULTY")) ++faulty;
+            if (Db::Flag(ItemListGrd->item(r, 7)->text())) ++allocated;
+            else if (isFaulty(ItemListGrd->item(r, 5)->text())) ++faulty;
             else ++available;
         }
         txtAllocated->setText(QString::number(allocated));

@@ -9,10 +9,10 @@
 #include "stock/UnitAdd.h"
 #include "stock/UnitRelease.h"
 #include "stock/ui/StockItemFrm.h"
+#include "stock/ui/StockProgress.h"
 #include "stock/ui/StockUiHelpers.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <optional>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -30,34 +29,11 @@ namespace {
 
 const QString FormName = QStringLiteral("frmAnotherModel");
 
-// The shared progress window of a long run; closed when the run ends, however it ends.
-class ProgressWindow {
-public:
-    ProgressWindow()
-    {
-        m_form = new QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint);
-        m_form->setObjectName(QStringLiteral("frmProgress"));
-        m_form->setFixedSize(4830 / 15, 870 / 15);
-        auto *layout = new QVBoxLayout(m_form);
-        layout->addWidget(new QLabel(QStringLiteral("Consolidating Data - Please be patient:"), m_form));
-        m_bar = StockUi::Named<QProgressBar>(m_form, "progBar");
-        layout->addWidget(m_bar);
-        m_form->show();
-    }
-    ~ProgressWindow() { delete m_form; }
-    ProgressWindow(const ProgressWindow &) = delete;
-    ProgressWindow &operator=(const ProgressWindow &) = delete;
-    QProgressBar *bar() const { return m_bar; }
-
-private:
-    QWidget *m_form;
-    QProgressBar *m_bar;
-};
-
-// Holds a window disabled for the length of a run, so a second click cannot re-enter.
+// Holds a window (with its frame, so its close box too) disabled for the length of a
+// run, so that a second click cannot re-enter it.
 class DisabledWhileRunning {
 public:
-    explicit DisabledWhileRunning(QWidget *w) : m_w(w) { m_w->setEnabled(false); }
+    explicit DisabledWhileRunning(QWidget *w) : m_w(w->parentWidget() ? w->parentWidget() : w) { m_w->setEnabled(false); }
     ~DisabledWhileRunning()
     {
         if (m_w) m_w->setEnabled(true);
@@ -284,18 +260,8 @@ void frmAnotherModel::cbtMultiAdd_Click()
         Stock::AddResult result;
         {
             DisabledWhileRunning disabled(this);
-            std::unique_ptr<ProgressWindow> progress;
-            Stock::Progress report;
-            report.start = [&](int maximum) {
-                progress = std::make_unique<ProgressWindow>();
-                progress->bar()->setMaximum(maximum);
-            };
-            report.step = [&](int value, const QString &note) {
-                if (progress) progress->bar()->setValue(value);
-                if (!note.isEmpty()) txtSerialNo->setText(note);
-                QCoreApplication::processEvents();
-            };
-            report.finish = [&] { progress.reset(); };
+            StockUi::ProgressWindow progress(true);
+            const Stock::Progress report = progress.callbacks([this](const QString &serial) { txtSerialNo->setText(serial); });
             result = Stock::AddSeveralUnits(EntryFields::from(*this), report);
         }
         if (!result.added) {
