@@ -7,7 +7,7 @@
 #include "mainwindow/ui/ItemCheck.h"
 #include "mainwindow/ui/MainMenuFrm.h"
 #include "settings/ui/frmOptions.h"
-#include "stock/StockCount.h"
+#include "stock/ui/StockProgress.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -24,22 +24,7 @@ Opener contacts(const char *type)
 }
 
 // Recounts the stock lines of a category (empty: all) with the progress window up.
-void refreshStock(const QVariant &category)
-{
-    QPointer<frmProgress> window;
-    Stock::Progress progress;
-    progress.start = [&window](int maximum) {
-        window = frmProgress::Open();
-        window->progBar->setMaximum(std::max(1, maximum));
-        window->progBar->setValue(0);
-    };
-    progress.step = [&window](int value, const QString &) {
-        if (window) window->progBar->setValue(std::min(value, window->progBar->maximum()));
-    };
-    progress.finish = [&window] { Forms::Unload(window); };
-    Stock::RefreshQty(category.toString(), progress);
-    Forms::Unload(window);
-}
+void refreshStock(const QVariant &category) { StockUi::RefreshQtyShowingProgress(category.toString()); }
 
 // Every word the main window opens, with its opener once that window exists.
 std::map<QString, Opener> &table()
