@@ -8,6 +8,7 @@
 #include "settings/UserAdmin.h"
 #include "settings/ui/frmOptions.h"
 #include "support/TestDatabase.h"
+#include "SettingsFixture.h"
 #include "WindowHelpers.h"
 
 #include <QCheckBox>
@@ -36,23 +37,8 @@ QStringList Items(QListWidget *l)
 
 } // namespace
 
-class SettingsPages : public DatabaseTest {
+class SettingsPages : public SettingsFixture {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        modEncryption::UseMinimumPasswordHashLimits();
-        main = new MainMenuFrm();
-        main->show();
-    }
-    void TearDown() override
-    {
-        Forms::UnloadAllForms();
-        delete main;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        OstrevanBas::ClearSignedInUser();
-        DatabaseTest::TearDown();
-    }
     frmOptions *OpenAsAdmin()
     {
         EXPECT_EQ(Settings::AddUser({QStringLiteral("boss"), QStringLiteral("pw"), QStringLiteral("BS"), true, 8191}),
@@ -63,7 +49,6 @@ protected:
         Forms::ShowChild(w);
         return w;
     }
-    MainMenuFrm *main = nullptr;
 };
 
 TEST_F(SettingsPages, FirstStartCreatesTheAdministratorThenSignsIn)

@@ -11,6 +11,7 @@
 #include "settings/UserAdmin.h"
 #include "settings/ui/frmOptions.h"
 #include "support/TestDatabase.h"
+#include "SettingsFixture.h"
 #include "WindowHelpers.h"
 
 #include <QCheckBox>
@@ -31,23 +32,8 @@ int UserCount() { return Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM users")
 
 } // namespace
 
-class SettingsWindow : public DatabaseTest {
+class SettingsWindow : public SettingsFixture {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        modEncryption::UseMinimumPasswordHashLimits();
-        main = new MainMenuFrm();
-        main->show();
-    }
-    void TearDown() override
-    {
-        Forms::UnloadAllForms();
-        delete main;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        OstrevanBas::ClearSignedInUser();
-        DatabaseTest::TearDown();
-    }
     // An administrator "boss" signed in.
     void SignInAdmin()
     {
@@ -62,7 +48,6 @@ protected:
         Forms::ShowChild(w);
         return w;
     }
-    MainMenuFrm *main = nullptr;
 };
 
 TEST_F(SettingsWindow, AddChecksInOrder)
