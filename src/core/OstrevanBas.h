@@ -12,6 +12,9 @@ inline QString CurrentPassword;  // the signed-in user's stored password form
 inline bool CanBookIn = false;
 inline bool CanSell = false;
 
+// What the administrator-only commands require.
+inline bool SignedInAdmin() { return !CurrentUser.isEmpty() && IsAdmin; }
+
 inline QString CompanyName;      // the cipher's key base
 inline bool BookForSalesOrder = false;
 inline bool SalesDocPrinting = false;

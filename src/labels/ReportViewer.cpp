@@ -3,7 +3,6 @@
 #include "core/Handler.h"
 #include "core/Seams.h"
 #include "data/Database.h"
-#include "mainwindow/MainMenuBas.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +23,7 @@ QString readFirstLine(const QString &path)
 
 void askAndStore()
 {
-    if (!MainMenuBas::SignedInAdmin()) {
+    if (!SignedInAdmin()) {
         Seams::MsgBox(QStringLiteral("Only an administrator can choose the Reports Viewer.\r\n"
                                      "Please use an Admin account to alter global settings"),
                       Seams::Icon::Exclamation);

@@ -1,6 +1,7 @@
 #include "mainwindow/MainMenuBas.h"
 
 #include "core/AppError.h"
+#include "core/Helpers.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
 #include "data/Database.h"
@@ -68,14 +69,7 @@ int LeadingNumber(const QString &answer)
     return toInt32(m.captured(0).toDouble());
 }
 
-bool IsNumeric(const QString &text)
-{
-    bool ok = false;
-    text.trimmed().toDouble(&ok);
-    return ok;
-}
-
-int WholeNumber(const QString &text) { return toInt32(text.trimmed().toDouble()); }
+int WholeNumber(const QString &text) { return toInt32(OstrevanBas::NumberFromText(text).value_or(0.0)); }
 
 bool SalesOrderExists(int salesOrderNo)
 {
@@ -93,8 +87,6 @@ QString MaintenanceUserName()
                                   {QStringLiteral("Maintenance"), QStringLiteral("UserName")});
     return v.isValid() ? Db::Text(v) : MaintenanceUserDefault;
 }
-
-bool SignedInAdmin() { return !OstrevanBas::CurrentUser.isEmpty() && OstrevanBas::IsAdmin; }
 
 QString ManualPath() { return QDir(Db::DataFolder()).filePath(QStringLiteral("Ostrevan USERGUIDE.pdf")); }
 

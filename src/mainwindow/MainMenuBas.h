@@ -21,9 +21,8 @@ ToolbarPlan ToolbarFor(int mask);
 // The leading number of a typed answer rounded to a whole number, 0 when the text
 // does not start with one ("12abc" is 12). Throws AppError beyond the 32-bit range.
 int LeadingNumber(const QString &answer);
-// True when the whole text (blanks around it aside) is a number.
-bool IsNumeric(const QString &text);
-// The whole-number value of a numeric text; throws AppError beyond the 32-bit range.
+// The whole-number value of a numeric text (OstrevanBas::IsNumericText); throws
+// AppError beyond the 32-bit range.
 int WholeNumber(const QString &text);
 
 bool SalesOrderExists(int salesOrderNo);
@@ -33,9 +32,6 @@ bool PurchaseOrderExists(int poNo);
 // "Maintenance", Name "UserName"; the built-in default when the row is missing.
 inline const QString MaintenanceUserDefault = QStringLiteral("tamsolverin");
 QString MaintenanceUserName();
-
-// A signed-in administrator: what every maintenance command requires.
-bool SignedInAdmin();
 
 // The manual in the data folder.
 QString ManualPath();

@@ -1,6 +1,7 @@
 #include "MainMenuTestSupport.h"
 
 #include "core/AppError.h"
+#include "core/Helpers.h"
 #include "core/ui/Forms.h"
 #include "data/Database.h"
 #include "labels/ReportViewer.h"
@@ -27,36 +28,22 @@ QByteArray readFile(const QString &path)
 }
 } // namespace
 
-TEST_F(MainMenuTest, MenuStateFollowsTheRole)
+// The menu state of each role is tabled in MainMenuFrmTest; here the one departure.
+TEST_F(MainMenuTest, ChangePasswordIsReachableByEveryUser)
 {
-    auto enabled = [this](const char *n) { return w->menuItem(QString::fromLatin1(n))->isEnabled(); };
-    auto visible = [this](const char *n) { return w->menuItem(QString::fromLatin1(n))->isVisible(); };
-    const char *adminOnly[] = {"mnuImportSage", "mnuFileExport", "mainSettingsMnu", "mnuOptionsPreview",
-                               "mnuOptionsPreview2"};
-
+    QAction *item = w->menuItem(QStringLiteral("pwdSettingsMnu"));
+    QMenu *file = w->menu(QStringLiteral("mainFileMnu"));
     signIn(QStringLiteral("clerk"), false);
-    for (const char *n : adminOnly) EXPECT_FALSE(enabled(n)) << n;
-    EXPECT_FALSE(visible("mnuImportSage"));
-    EXPECT_FALSE(visible("mnuMainOptions"));
-    EXPECT_TRUE(enabled("mnuPrintSetup"));
-    EXPECT_TRUE(enabled("mnuReportViewer"));
-    // An ordinary user reaches "Change Password": it sits in the File menu, which is never disabled.
-    EXPECT_TRUE(enabled("pwdSettingsMnu"));
-    EXPECT_TRUE(w->menu(QStringLiteral("mainFileMnu"))->actions().contains(w->menuItem(QStringLiteral("pwdSettingsMnu"))));
-    EXPECT_TRUE(w->menu(QStringLiteral("mainFileMnu"))->menuAction()->isEnabled());
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Ostrevan - [CLERK]"));
+    // In the File menu, which is never disabled, not under the administrators' Settings.
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_TRUE(file->actions().contains(item));
+    EXPECT_TRUE(file->menuAction()->isEnabled());
+    click("pwdSettingsMnu");
+    EXPECT_NE(Forms::Find(QStringLiteral("changePwdFrm")), nullptr);
 
     ClearSignedInUser();
     w->SetupMenus();
-    EXPECT_FALSE(enabled("pwdSettingsMnu"));
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Ostrevan - [CLERK]"));
-
-    signIn(QStringLiteral("ada"), true);
-    for (const char *n : adminOnly) EXPECT_TRUE(enabled(n)) << n;
-    EXPECT_TRUE(visible("mnuImportSage"));
-    EXPECT_TRUE(visible("mnuMainOptions"));
-    EXPECT_TRUE(enabled("pwdSettingsMnu"));
-    EXPECT_FALSE(w->menuItem(QStringLiteral("mainOptionsMnu"))->isVisible()); // Tools stays hidden
+    EXPECT_FALSE(item->isEnabled());
 }
 
 TEST_F(MainMenuTest, OrderNumbersAreTheLeadingNumberOfTheAnswer)
@@ -67,9 +54,12 @@ TEST_F(MainMenuTest, OrderNumbersAreTheLeadingNumberOfTheAnswer)
     for (const auto &[text, number] : cases) EXPECT_EQ(MainMenuBas::LeadingNumber(QString::fromLatin1(text)), number) << text;
     EXPECT_THROW(MainMenuBas::LeadingNumber(QStringLiteral("99999999999")), AppError);
 
-    EXPECT_FALSE(MainMenuBas::IsNumeric(QStringLiteral("12abc")));
-    EXPECT_FALSE(MainMenuBas::IsNumeric(QString()));
-    EXPECT_TRUE(MainMenuBas::IsNumeric(QStringLiteral(" 12 ")));
+    // "Fix Released Items" takes a wholly numeric answer only, rounded to a whole number.
+    EXPECT_FALSE(IsNumericText(QStringLiteral("12abc")));
+    EXPECT_FALSE(IsNumericText(QString()));
+    EXPECT_TRUE(IsNumericText(QStringLiteral(" 12 ")));
+    EXPECT_EQ(MainMenuBas::WholeNumber(QStringLiteral(" 12.6 ")), 13);
+    EXPECT_THROW(MainMenuBas::WholeNumber(QStringLiteral("3e10")), AppError);
 }
 
 TEST_F(MainMenuTest, SalesOrderPreviewChecksTheNumberBeforeTheReport)
@@ -177,6 +167,14 @@ TEST_F(MainMenuTest, FixInvoiceItemsRunsForTheMaintenanceAdministratorOnly)
     EXPECT_FALSE(runAs(QStringLiteral("tamsolverin"), "3"));
     EXPECT_TRUE(runAs(QStringLiteral("bob"), "3"));
     EXPECT_EQ(fix.calls, (QVariantList{12, 3}));
+}
+
+TEST_F(MainMenuTest, PrintSetupShowsThePrinterSetUpForm)
+{
+    signIn(QStringLiteral("clerk"), false);
+    click("mnuPrintSetup");
+    EXPECT_EQ(seams->printerDialogs, QList<bool>{true});
+    EXPECT_TRUE(seams->messages.isEmpty());
 }
 
 TEST_F(MainMenuTest, OptionsWarnsAnOrdinaryUser)
@@ -318,9 +316,6 @@ TEST_F(MainMenuTest, WiredOpenersReachTheirWindowsAndWork)
     button(QStringLiteral("Item Check"))->trigger();
     ASSERT_EQ(seams->prompts.size(), 1);
     EXPECT_EQ(seams->prompts.at(0).title, QStringLiteral("Item Check"));
-
-    click("pwdSettingsMnu");
-    EXPECT_NE(Forms::Find(QStringLiteral("changePwdFrm")), nullptr);
 
     // "Refresh Category" recounts the lines of the upper-cased category only.
     for (const char *category : {"LAPTOPS", "DESKTOPS"}) {

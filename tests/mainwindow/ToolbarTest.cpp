@@ -2,9 +2,13 @@
 
 #include "core/AppError.h"
 #include "core/Lookups.h"
+#include "core/ui/Forms.h"
 #include "mainwindow/MainMenuBas.h"
 
+#include <QCoreApplication>
+#include <QMdiArea>
 #include <QMenu>
+#include <QPointer>
 
 using namespace OstrevanBas;
 
@@ -80,6 +84,28 @@ TEST_F(MainMenuTest, ButtonsOpenThroughTheOpenersAndSayWhenNothingIsBuilt)
     EXPECT_EQ(w->statusText(), QStringLiteral("Sales is not available yet."));
     EXPECT_TRUE(seams->messages.isEmpty());
     Openers::Replace(QStringLiteral("Sales"), none);
+
+    // A failure is reported under the toolbar's name and the pointer is normal again.
+    RecordedOpener failing(QStringLiteral("Despatch"), [] { throw AppError(91, QStringLiteral("Object not set")); });
+    button(QStringLiteral("Despatch"))->trigger();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("Error in MainMenuFrm.Toolbar1 : 91 : Object not set"));
+    EXPECT_NE(w->cursor().shape(), Qt::WaitCursor);
+}
+
+TEST_F(MainMenuTest, ASecondContactsOpeningReplacesTheFirst)
+{
+    signIn(QStringLiteral("ada"), false, 8191);
+    button(QStringLiteral("Customer"))->trigger();
+    QPointer<QWidget> first = Forms::Find(QStringLiteral("ContactsFrm"));
+    ASSERT_NE(first, nullptr);
+    button(QStringLiteral("Prospect"))->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    QWidget *second = Forms::Find(QStringLiteral("ContactsFrm"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->windowTitle(), QStringLiteral("Prospect"));
+    EXPECT_EQ(w->mdiArea()->subWindowList().size(), 1);
+    EXPECT_TRUE(seams->messages.isEmpty());
 }
 
 TEST_F(MainMenuTest, StockAndBookingInPopUpTheirMenus)

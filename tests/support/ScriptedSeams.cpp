@@ -37,8 +37,9 @@ QString ScriptedSeams::saveFile(const Seams::FileChoice &choice)
     return saveFiles.isEmpty() ? QString() : saveFiles.dequeue();
 }
 
-bool ScriptedSeams::choosePrinter(Seams::PrinterChoice &, bool)
+bool ScriptedSeams::choosePrinter(Seams::PrinterChoice &, bool setupOnly)
 {
+    printerDialogs.append(setupOnly);
     return printerAnswers.isEmpty() ? false : printerAnswers.dequeue();
 }
 
@@ -74,6 +75,7 @@ void ScriptedSeams::clear()
     fileDialogs.clear();
     started.clear();
     urls.clear();
+    printerDialogs.clear();
 }
 
 ScopedSeams::ScopedSeams()

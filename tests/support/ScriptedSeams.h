@@ -45,6 +45,7 @@ public:
     QList<ShownInput> prompts;
     QList<Seams::FileChoice> fileDialogs;
     QList<StartedProgram> started;
+    QList<bool> printerDialogs; // setupOnly of each printer dialog shown
     QStringList urls;
 
     Seams::Answer message(const QString &text, const QString &title, Seams::Icon icon, Seams::Buttons buttons) override;

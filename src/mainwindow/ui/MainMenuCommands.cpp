@@ -3,6 +3,7 @@
 
 #include "accountslink/AccountsLink.h"
 #include "core/Handler.h"
+#include "core/Helpers.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
 #include "core/ui/Startup.h"
@@ -15,11 +16,11 @@
 #include <QToolBar>
 
 #include <initializer_list>
+#include <optional>
 
 namespace {
 
 using namespace OstrevanBas;
-using MainMenuBas::SignedInAdmin;
 
 // Runs the openers in turn; stops at the first that is not there yet.
 bool OpenInTurn(std::initializer_list<const char *> words)
@@ -81,6 +82,7 @@ void RefreshCategory()
 {
     if (!SignedInAdmin()) return;
     const QString category = Seams::InputBox(QStringLiteral("Enter the Category to Refresh:")).value_or(QString());
+    const WaitPointer wait(MainMenuFrm::instance());
     Openers::Open(QStringLiteral("Refresh Stock"), category.toUpper());
 }
 
@@ -145,7 +147,7 @@ void FixReleasedInvoiceItems()
 {
     if (!SignedInAdmin()) return;
     const QString answer = Seams::InputBox(QStringLiteral("Enter the Sales Order No")).value_or(QString());
-    if (MainMenuBas::IsNumeric(answer))
+    if (IsNumericText(answer))
         Openers::Open(QStringLiteral("Fix Released Items"), MainMenuBas::WholeNumber(answer));
 }
 
@@ -198,9 +200,9 @@ void MainMenuFrm::ConnectMenuCommands()
     for (const Command &c : kCommands) {
         const QString item = QString::fromLatin1(c.item);
         connect(menuItem(item), &QAction::triggered, this, [this, c, item] {
-            if (c.pointer == Hourglass) setCursor(Qt::WaitCursor);
+            std::optional<WaitPointer> wait;
+            if (c.pointer == Hourglass) wait.emplace(this);
             Guarded(QString::fromLatin1(c.module), item, c.run);
-            unsetCursor();
         });
     }
 

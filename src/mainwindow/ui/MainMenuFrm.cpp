@@ -233,7 +233,7 @@ void MainMenuFrm::fileLogout_Click() { MainLogOut(); }
 
 void MainMenuFrm::MainLogOut()
 {
-    setCursor(Qt::WaitCursor);
+    const WaitPointer wait(this);
     Guarded(kModule, QStringLiteral("fileLogout"), [this] {
         // A window that will not close (unsaved work it asked about) keeps the user signed in.
         if (!Forms::UnloadAllForms()) return;
@@ -245,7 +245,6 @@ void MainMenuFrm::MainLogOut()
         Seams::MsgBox(QStringLiteral("Logout completed"), Seams::Icon::Information, Seams::Buttons::OK);
         OstrevanBas::ShowLoginWindow();
     });
-    unsetCursor();
 }
 
 MainMenuFrm::Step MainMenuFrm::GuardedSteps(const QString &procedure)
@@ -333,10 +332,9 @@ void MainMenuFrm::closeEvent(QCloseEvent *event)
 
 void MainMenuFrm::mainHelpAboutMnu_Click()
 {
-    setCursor(Qt::WaitCursor);
+    const WaitPointer wait(this);
     Guarded(kModule, QStringLiteral("mainHelpAboutMnu"),
             [] { Forms::Load<frmSplash>(QStringLiteral("frmSplash"))->ShowAsAbout(); });
-    unsetCursor();
 }
 
 void SetStatusText(const QString &text)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPair>
+#include <QPointer>
 
 #include <functional>
 
@@ -72,6 +73,22 @@ private:
 
     QMdiArea *m_mdi = nullptr;
     QLabel *m_status = nullptr;
+};
+
+// The hourglass over a window for a scope; the pointer is back to normal however
+// the scope is left.
+class WaitPointer {
+public:
+    explicit WaitPointer(QWidget *window) : m_window(window) { window->setCursor(Qt::WaitCursor); }
+    ~WaitPointer()
+    {
+        if (m_window) m_window->unsetCursor();
+    }
+    WaitPointer(const WaitPointer &) = delete;
+    WaitPointer &operator=(const WaitPointer &) = delete;
+
+private:
+    QPointer<QWidget> m_window;
 };
 
 // Sets the first panel of the main window's status bar.

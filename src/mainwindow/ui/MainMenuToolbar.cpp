@@ -20,15 +20,6 @@ const QString kModule = QStringLiteral("MainMenuFrm");
 
 QString stockItemName(int index) { return QStringLiteral("stockCategoryMnu(%1)").arg(index); }
 
-// Runs a handler body the way the toolbar's own handlers report failures: through
-// ReportError, the pointer back to normal, and the program going on.
-template <class F>
-void withHourglass(MainMenuFrm *w, const QString &procedure, F &&body)
-{
-    w->setCursor(Qt::WaitCursor);
-    Guarded(kModule, procedure, body);
-    w->unsetCursor();
-}
 } // namespace
 
 const QList<QPair<QString, QIcon>> &MainMenuFrm::ImageList1()
@@ -112,7 +103,8 @@ void MainMenuFrm::PopStockMenu()
 
 void MainMenuFrm::Toolbar1_ButtonClick(QAction *button)
 {
-    withHourglass(this, QStringLiteral("Toolbar1"), [this, button] {
+    const WaitPointer wait(this);
+    Guarded(kModule, QStringLiteral("Toolbar1"), [this, button] {
         const QString key = button->objectName();
         const QString popupName = key == QLatin1String("Stock")        ? QStringLiteral("stockPopupMnu")
                                   : key == QLatin1String("Booking In") ? QStringLiteral("mnuBookStockPop")
@@ -133,7 +125,7 @@ void MainMenuFrm::Toolbar1_ButtonClick(QAction *button)
 
 void MainMenuFrm::stockCategoryMnu_Click(int index)
 {
-    setCursor(Qt::WaitCursor);
+    const WaitPointer wait(this);
     // Reported twice: the common box, then the window's own.
     std::optional<AppError> failure;
     try {
@@ -148,7 +140,6 @@ void MainMenuFrm::stockCategoryMnu_Click(int index)
         Seams::MsgBox(QStringLiteral("Error in MainMenuFrm. : ") + QString::number(failure->number()) +
                       QStringLiteral(" : ") + failure->description());
     }
-    unsetCursor();
 }
 
 void MainMenuFrm::mnuSingleItem_Click()
