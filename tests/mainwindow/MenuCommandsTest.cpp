@@ -336,4 +336,9 @@ TEST_F(MainMenuTest, WiredOpenersReachTheirWindowsAndWork)
     EXPECT_EQ(available("DESKTOPS"), 9);
     EXPECT_EQ(Forms::Find(QStringLiteral("frmProgress")), nullptr);
     EXPECT_TRUE(seams->messages.isEmpty());
+
+    // The order repairs are wired.
+    seams->inputs << QStringLiteral("99");
+    click("mnuFixReleasedInvoiceItems");
+    EXPECT_EQ(seams->messageTexts(), QStringList{"No such items with Sales Order No : 99"});
 }

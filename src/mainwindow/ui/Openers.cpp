@@ -7,6 +7,7 @@
 #include "mainwindow/ui/ItemCheck.h"
 #include "mainwindow/ui/MainMenuFrm.h"
 #include "settings/ui/frmOptions.h"
+#include "stock/SalesOrderRepair.h"
 #include "stock/ui/StockProgress.h"
 
 #include <QMenu>
@@ -53,8 +54,8 @@ std::map<QString, Opener> &table()
         {QStringLiteral("Change Password"), [](const QVariant &) { changePwdFrm::Show(); }},
         // Stock maintenance (arg: the category, or the sales order number).
         {QStringLiteral("Refresh Stock"), &refreshStock},
-        {QStringLiteral("Fix Invoice Items"), {}},  // FixInvoiceItems
-        {QStringLiteral("Fix Released Items"), {}}, // FixReleasedInvoiceItems
+        {QStringLiteral("Fix Invoice Items"), [](const QVariant &n) { Stock::FixInvoiceItems(n.toInt()); }},
+        {QStringLiteral("Fix Released Items"), [](const QVariant &n) { Stock::FixReleasedInvoiceItems(n.toInt()); }},
         // Printed previews (arg: the order number, already checked to exist).
         {QStringLiteral("Sales Order Preview"), {}},    // SalesOrderRpt, portrait, maximised
         {QStringLiteral("Purchase Order Preview"), {}}, // PurchaseOrderRpt, maximised

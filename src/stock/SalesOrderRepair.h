@@ -1,0 +1,17 @@
+#pragma once
+// Maintenance repairs of one sales order's stock side, run from the main window's
+// hidden Tools menu.
+#include "data/Database.h"
+
+namespace Stock {
+
+// Moves every unit still in stock_items with the order's number to released_items,
+// without invoice lines, then "Success"; "No such items with Sales Order No : <n>"
+// when there is none. A unit the move cannot take is reported by the move and the
+// rest go on.
+void FixInvoiceItems(int salesOrderNo, QSqlDatabase db = Db::ControlCN());
+// Adds the missing invoice line of every released unit of the order, then "Success";
+// the same message when the order has no released unit.
+void FixReleasedInvoiceItems(int salesOrderNo, QSqlDatabase db = Db::ControlCN());
+
+} // namespace Stock
