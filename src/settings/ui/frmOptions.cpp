@@ -10,6 +10,7 @@
 #include "core/ui/GridHelpers.h"
 #include "core/ui/frmLogin.h"
 #include "data/Database.h"
+#include "mainwindow/ui/MainMenuFrm.h"
 #include "settings/CompanyAdmin.h"
 #include "settings/DataMisc.h"
 #include "settings/FinanceAdmin.h"
@@ -697,6 +698,13 @@ void frmOptions::fillCategoryChoosers()
     }
 }
 
+// The category list, both choosers and the main window's Stock popup show the new categories.
+void frmOptions::categoriesChanged()
+{
+    fillCategoryChoosers();
+    if (MainMenuFrm *main = MainMenuFrm::instance()) main->PopStockMenu();
+}
+
 void frmOptions::fillList(QListWidget *list, int kind)
 {
     list->clear();
@@ -770,7 +778,7 @@ void frmOptions::productAdd(int k)
     }
     box->clear();
     switch (kind) {
-    case ProductKind::Category: fillCategoryChoosers(); break;
+    case ProductKind::Category: categoriesChanged(); break;
     case ProductKind::SubCategory: PopSubCatList(); break;
     case ProductKind::Grade:
     case ProductKind::Condition: fillList(kind == ProductKind::Grade ? gradeLst : condLst, k); break;
@@ -795,7 +803,7 @@ void frmOptions::productRemove(int k)
     Hourglass wait;
     RemoveProductEntry(kind, selected, category);
     switch (kind) {
-    case ProductKind::Category: fillCategoryChoosers(); break;
+    case ProductKind::Category: categoriesChanged(); break;
     case ProductKind::SubCategory: PopSubCatList(); break;
     case ProductKind::Grade:
     case ProductKind::Condition: fillList(list, k); break;

@@ -74,6 +74,7 @@ private:
     void PopSubCatList();
     void PopAttribList();
     void fillCategoryChoosers();
+    void categoriesChanged();
     void fillList(QListWidget *list, int kind);
     QString chosenCategory(int kind) const;
     void productAdd(int kind);
