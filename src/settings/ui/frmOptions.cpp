@@ -207,7 +207,7 @@ void frmOptions::applyAccess()
 QPushButton *frmOptions::cancelButton(int index, QWidget *parent)
 {
     auto *b = Button(QStringLiteral("cbtCancel(%1)").arg(index), QStringLiteral("Close"), parent);
-    connect(b, &QPushButton::clicked, this, &frmOptions::closeWindow);
+    connect(b, &QPushButton::clicked, this, [this] { Guarded(Module, QStringLiteral("cbtCancel"), [&] { closeWindow(); }); });
     return b;
 }
 
@@ -658,7 +658,7 @@ void frmOptions::buildProductPage(QFrame *panel)
     connect(optionsTab, &QTabBar::currentChanged, this,
             [this](int i) { Guarded(Module, QStringLiteral("optionsTab"), [&] { ShowProdFrame(i); }); });
     closeCmd = Button(QStringLiteral("closeCmd"), QStringLiteral("Close"), panel);
-    connect(closeCmd, &QPushButton::clicked, this, &frmOptions::closeWindow);
+    connect(closeCmd, &QPushButton::clicked, this, [this] { Guarded(Module, QStringLiteral("closeCmd"), [&] { closeWindow(); }); });
     ShowProdFrame(0);
 }
 
@@ -750,6 +750,19 @@ QString frmOptions::chosenCategory(int k) const
     return QString();
 }
 
+// Shows a table again after an add or a removal, from its reloaded list.
+void frmOptions::showProductChange(int k)
+{
+    const auto kind = ProductKind(k);
+    switch (kind) {
+    case ProductKind::Category: categoriesChanged(); break;
+    case ProductKind::SubCategory: PopSubCatList(); break;
+    case ProductKind::Grade:
+    case ProductKind::Condition: fillList(kind == ProductKind::Grade ? gradeLst : condLst, k); break;
+    case ProductKind::Attribute: PopAttribList(); break;
+    }
+}
+
 void frmOptions::productAdd(int k)
 {
     const auto kind = ProductKind(k);
@@ -777,13 +790,7 @@ void frmOptions::productAdd(int k)
     case ProductAddResult::Added: break;
     }
     box->clear();
-    switch (kind) {
-    case ProductKind::Category: categoriesChanged(); break;
-    case ProductKind::SubCategory: PopSubCatList(); break;
-    case ProductKind::Grade:
-    case ProductKind::Condition: fillList(kind == ProductKind::Grade ? gradeLst : condLst, k); break;
-    case ProductKind::Attribute: PopAttribList(); break;
-    }
+    showProductChange(k);
 }
 
 void frmOptions::productRemove(int k)
@@ -802,13 +809,7 @@ void frmOptions::productRemove(int k)
     const QString category = chosenCategory(k);
     Hourglass wait;
     RemoveProductEntry(kind, selected, category);
-    switch (kind) {
-    case ProductKind::Category: categoriesChanged(); break;
-    case ProductKind::SubCategory: PopSubCatList(); break;
-    case ProductKind::Grade:
-    case ProductKind::Condition: fillList(list, k); break;
-    case ProductKind::Attribute: PopAttribList(); break;
-    }
+    showProductChange(k);
 }
 
 // ---------------------------------------------------------------- User

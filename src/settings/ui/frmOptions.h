@@ -79,6 +79,7 @@ private:
     QString chosenCategory(int kind) const;
     void productAdd(int kind);
     void productRemove(int kind);
+    void showProductChange(int kind);
 
     // User.
     void UserInit();
