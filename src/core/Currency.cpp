@@ -123,6 +123,18 @@ Currency RoundCurrency(Currency amount, int places)
     return Currency::fromRaw(static_cast<int64_t>(roundDiv(amount.raw(), p) * p));
 }
 
+Currency AddPercent(Currency amount, Currency percent, int places)
+{
+    if (places > 4) places = 4;
+    if (places < 0) places = 0;
+    __int128 step = 1;
+    for (int i = 0; i < 4 - places; ++i) step *= 10;
+    // amount x (100 + percent) / 100 in raw units, rounded once at the end.
+    const __int128 hundred = 100 * Currency::Scale;
+    const __int128 exact = static_cast<__int128>(amount.raw()) * (hundred + percent.raw());
+    return Currency::fromRaw(static_cast<int64_t>(roundDiv(exact, hundred * step) * step));
+}
+
 QString FormatMoney(Currency amount)
 {
     QString s = amount.toString(2);

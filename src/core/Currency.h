@@ -48,6 +48,9 @@ private:
 
 // Rounds exactly in decimal to `places` decimals; halves go toward plus infinity.
 Currency RoundCurrency(Currency amount, int places);
+// The amount raised (or, for a negative percentage, lowered) by a percentage, computed
+// exactly and rounded once to `places` decimals, halves toward plus infinity.
+Currency AddPercent(Currency amount, Currency percent, int places);
 
 // "#,###,##0.00": thousands separators, at least one integer digit, two decimals.
 QString FormatMoney(Currency amount);

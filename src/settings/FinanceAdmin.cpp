@@ -37,44 +37,34 @@ QString NextTaxCode(const QStringList &codes)
 
 namespace {
 
-// Regional decimal text in the C form Currency::parse reads.
-QString ToPlainDecimal(const QString &text)
+// A decimal number in the user's regional form: sign, digits (grouped or not), decimals.
+QString NumberPattern()
 {
     const QLocale loc;
-    QString t = text.trimmed();
-    if (loc.decimalPoint() != QLatin1String(".")) {
-        t.remove(QLatin1Char('.'));
-        t.replace(loc.decimalPoint(), QStringLiteral("."));
-    }
-    t.remove(loc.groupSeparator());
-    t.remove(QLatin1Char(','));
-    return t;
+    const QString point = QRegularExpression::escape(loc.decimalPoint());
+    const QString group = QRegularExpression::escape(loc.groupSeparator());
+    return QStringLiteral("[+-]?(?:(?:\\d{1,3}(?:%2\\d{3})+|\\d+)(?:%1\\d*)?|%1\\d+)").arg(point, group);
 }
 
-std::optional<Currency> ParseDecimal(const QString &text)
+// The number read exactly: the whole text, or only as far as it forms a number.
+std::optional<Currency> ReadDecimal(const QString &text, bool leadingOnly)
 {
-    bool ok = false;
-    QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok) QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok) return std::nullopt;
-    return Currency::parse(ToPlainDecimal(text));
+    const QRegularExpression re(QStringLiteral("^\\s*(") + NumberPattern() +
+                                (leadingOnly ? QStringLiteral(")") : QStringLiteral(")\\s*$")));
+    const auto m = re.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    const QLocale loc;
+    QString plain = m.captured(1);
+    plain.remove(loc.groupSeparator());
+    plain.replace(loc.decimalPoint(), QStringLiteral("."));
+    return Currency::parse(plain);
 }
 
 } // namespace
 
-bool IsNumericText(const QString &text) { return ParseDecimal(text).has_value(); }
+bool IsNumericText(const QString &text) { return ReadDecimal(text, false).has_value(); }
 
-double LeadingNumber(const QString &text)
-{
-    const QString point = QRegularExpression::escape(QLocale().decimalPoint());
-    const QRegularExpression re(QStringLiteral("^\\s*([+-]?(\\d+(") + point + QStringLiteral("\\d*)?|") + point +
-                                QStringLiteral("\\d+))"));
-    const auto m = re.match(text);
-    if (!m.hasMatch()) return 0.0;
-    bool ok = false;
-    const double v = QLocale().toDouble(m.captured(1), &ok);
-    return ok ? v : 0.0;
-}
+Currency LeadingNumber(const QString &text) { return ReadDecimal(text, true).value_or(Currency()); }
 
 void ReloadFinanceList(FinanceKind kind)
 {
@@ -135,7 +125,7 @@ std::optional<QString> StoredSurcharge()
 ApplyCheck CheckFinanceApply(const QString &surcharge, const QString &salesPercent)
 {
     if (!IsNumericText(surcharge)) return ApplyCheck::SurchargeNotNumeric;
-    if (LeadingNumber(salesPercent) != 0.0 && !IsNumericText(salesPercent)) return ApplyCheck::PercentNotNumeric;
+    if (!LeadingNumber(salesPercent).isZero() && !IsNumericText(salesPercent)) return ApplyCheck::PercentNotNumeric;
     return ApplyCheck::Ok;
 }
 
@@ -148,9 +138,8 @@ void ChangePrices(const QString &table, const QString &condition, Currency perce
         const QVariant v = r.value(QStringLiteral("Sales_Price"));
         if (v.isNull()) continue;
         const Currency price = Currency::fromVariant(v);
-        const Currency changed = RoundCurrency(price + (price * percent).dividedBy(100), 2);
         Db::Exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET Sales_Price = ? WHERE rowid = ?"),
-                 {changed.toDbText(), r.value(QStringLiteral("rid"))});
+                 {AddPercent(price, percent, 2).toDbText(), r.value(QStringLiteral("rid"))});
     }
 }
 
@@ -165,18 +154,17 @@ bool ApplyFinance(const QString &surcharge, const QString &salesPercent)
         throw AppError(ErrorNumber::Generic, QStringLiteral("The sales price percentage must be a number"));
     case ApplyCheck::Ok: break;
     }
-    const bool changePrices = LeadingNumber(salesPercent) != 0.0;
+    const bool changePrices = !LeadingNumber(salesPercent).isZero();
 
     Db::TransactionGuard tx;
-    // One surcharge row: keep the first, drop any others, then set or add it.
-    Db::Exec(QStringLiteral("DELETE FROM Global_Constants WHERE Type = 'SURCHARGE' AND rowid <> "
-                            "(SELECT MIN(rowid) FROM Global_Constants WHERE Type = 'SURCHARGE')"));
-    if (Db::ExecCount(QStringLiteral("UPDATE Global_Constants SET Name = 'SURCHARGE', [Value] = ? WHERE Type = 'SURCHARGE'"),
-                      {surcharge}) == 0)
-        Db::Exec(QStringLiteral("INSERT INTO Global_Constants (Type, Name, [Value]) VALUES ('SURCHARGE', 'SURCHARGE', ?)"),
-                 {surcharge});
+    // One surcharge row: rows of the type under any other name go, then one upsert.
+    Db::Exec(QStringLiteral("DELETE FROM Global_Constants WHERE Type = 'SURCHARGE' AND (Name IS NULL OR Name <> 'SURCHARGE')"));
+    Db::Exec(QStringLiteral("INSERT INTO Global_Constants (Type, Name, [Value]) VALUES ('SURCHARGE', 'SURCHARGE', ?) "
+                            "ON CONFLICT (Type, Name) WHERE Type IN ('Tax_Code', 'Payment', 'Card', 'Currency', "
+                            "'Credit_Term', 'SURCHARGE', 'SageODBC', 'Intermec') DO UPDATE SET [Value] = excluded.[Value]"),
+             {surcharge});
     if (changePrices) {
-        const Currency percent = *ParseDecimal(salesPercent);
+        const Currency percent = *ReadDecimal(salesPercent, false);
         ChangePrices(QStringLiteral("stock_batch"), QStringLiteral(" WHERE Status = 'Complete'"), percent);
         ChangePrices(QStringLiteral("stock_items"), QString(), percent);
     }

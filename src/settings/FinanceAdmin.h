@@ -1,5 +1,7 @@
 #pragma once
 // The financial lookup lists, the default surcharge and the sales-price change.
+#include "core/Currency.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -18,7 +20,8 @@ const FinanceKindInfo &Info(FinanceKind kind);
 // "T" + (the highest numeric suffix among the codes + 1); "T0" when there is none.
 QString NextTaxCode(const QStringList &codes);
 
-// True when the text reads wholly as a (regional) decimal number.
+// True when the text reads wholly as a (regional) decimal number that money
+// arithmetic can use exactly.
 bool IsNumericText(const QString &text);
 
 enum class AddResult { Ignored, Added, Duplicate };
@@ -40,8 +43,8 @@ std::optional<QString> StoredSurcharge();
 // Outcome of checking the Apply inputs before anything is written.
 enum class ApplyCheck { Ok, SurchargeNotNumeric, PercentNotNumeric };
 ApplyCheck CheckFinanceApply(const QString &surcharge, const QString &salesPercent);
-// The number that the text begins with (0 when it begins with none).
-double LeadingNumber(const QString &text);
+// The number that the text begins with, exactly (0 when it begins with none).
+Currency LeadingNumber(const QString &text);
 
 // Writes the surcharge row and, for a non-zero percentage, changes the sales
 // price of every 'Complete' stock line and every stock_items row, rounded to

@@ -47,10 +47,7 @@ QString ProductEntryCase(ProductKind kind, const QString &text)
 void ReloadProductList(ProductKind kind)
 {
     switch (kind) {
-    case ProductKind::Category:
-        OstrevanBas::GetStock();
-        if (RebuildStockMenu) RebuildStockMenu();
-        break;
+    case ProductKind::Category: OstrevanBas::GetStock(); break;
     case ProductKind::SubCategory: OstrevanBas::GetSubCategories(); break;
     case ProductKind::Grade: OstrevanBas::GetGrades(); break;
     case ProductKind::Condition: OstrevanBas::GetConditions(); break;

@@ -1,10 +1,10 @@
 #include "settings/UserAdmin.h"
 
-#include "core/AppError.h"
 #include "core/OstrevanBas.h"
 #include "data/Database.h"
 #include "core/Cipher.h"
 #include "core/ControlUser.h"
+#include "settings/Entries.h"
 
 namespace Settings {
 
@@ -62,11 +62,6 @@ std::optional<UserRow> FindUser(const QString &plainName)
 
 namespace {
 
-bool IsUniqueRefusal(const AppError &e)
-{
-    return e.description().contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive);
-}
-
 bool Exists(const QString &key)
 {
     return Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM users WHERE User_Name = ?"), {key}).toInt() > 0;
@@ -89,12 +84,7 @@ UserResult AddUser(const NewUser &user)
     binds << key;
     // The first user only while the table is still empty, decided by the statement itself.
     if (first) sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM users)");
-    try {
-        if (Db::ExecCount(sql, binds) == 1) return UserResult::Done;
-    } catch (const AppError &e) {
-        if (!IsUniqueRefusal(e)) throw;
-        return UserResult::Duplicate;
-    }
+    if (InsertIfAbsent(sql, binds) == 1) return UserResult::Done;
     if (Exists(key)) return UserResult::Duplicate;
     return UserResult::NotAllowed;
 }

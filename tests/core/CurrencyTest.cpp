@@ -51,3 +51,19 @@ TEST(Currency, ArithmeticStaysExact)
     EXPECT_EQ(Currency::fromVariant(QVariant()), C("0"));
     EXPECT_EQ(Currency::fromVariant(QVariant(QStringLiteral("2.25"))), C("2.25"));
 }
+
+TEST(AddPercent, RoundsOnceFromTheExactValue)
+{
+    const struct { const char *amount, *percent, *result; } cases[] = {
+        {"100", "10", "110.00"},
+        {"9.99", "10", "10.99"},   // 10.989
+        {"0.05", "10", "0.06"},    // 0.055: half up
+        {"100", "-10", "90.00"},
+        {"-0.05", "10", "-0.05"},  // -0.055: half toward plus infinity
+        {"9.90", "0.05", "9.90"},  // 9.90495: rounding the increment first would give 9.91
+        {"0", "25", "0.00"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AddPercent(C(c.amount), C(c.percent), 2).toString(2), QString::fromLatin1(c.result))
+            << c.amount << " + " << c.percent << "%";
+}

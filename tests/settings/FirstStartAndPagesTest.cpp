@@ -11,7 +11,9 @@
 #include "SettingsFixture.h"
 #include "WindowHelpers.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QMenu>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -147,6 +149,19 @@ TEST_F(SettingsPages, ProductPage)
     auto *subCats = Child<QComboBox>(w, QStringLiteral("subCatCbo"));
     EXPECT_EQ(subCats->findText(QStringLiteral("LAPTOPS")), subCats->count() - 1);
     EXPECT_EQ(Items(Child<QListWidget>(w, QStringLiteral("stockLst"))), QStringList{"LAPTOPS"});
+    // The main window's Stock popup follows the categories.
+    auto popup = [this] {
+        QStringList out;
+        for (QAction *a : main->menu(QStringLiteral("stockPopupMnu"))->actions()) out << a->text();
+        return out;
+    };
+    EXPECT_EQ(popup(), QStringList{"LAPTOPS"});
+    Type(w, QStringLiteral("stockTxt"), QStringLiteral("desktops"));
+    Click(w, QStringLiteral("addCmd"));
+    EXPECT_EQ(popup(), (QStringList{"DESKTOPS", "LAPTOPS"}));
+    Select(Child<QListWidget>(w, QStringLiteral("stockLst")), QStringLiteral("DESKTOPS"));
+    Click(w, QStringLiteral("removeCmd"));
+    EXPECT_EQ(popup(), QStringList{"LAPTOPS"});
     Type(w, QStringLiteral("stockTxt"), QStringLiteral("Laptops"));
     Click(w, QStringLiteral("addCmd"));
     EXPECT_EQ(seams->lastMessage(), QStringLiteral("Category already exists!"));

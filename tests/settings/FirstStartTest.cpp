@@ -5,7 +5,6 @@
 #include "core/ui/Startup.h"
 #include "data/Database.h"
 #include "mainwindow/ui/MainMenuFrm.h"
-#include "settings/ProductAdmin.h"
 #include "settings/UserAdmin.h"
 #include "settings/ui/SettingsHooks.h"
 #include "settings/ui/frmOptions.h"
@@ -13,7 +12,9 @@
 #include "support/ScriptedSeams.h"
 #include "WindowHelpers.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QToolBar>
 #include <QTemporaryDir>
 
 TEST(SettingsFirstStart, EmptyDatabaseToMainWindow)
@@ -52,12 +53,18 @@ TEST(SettingsFirstStart, EmptyDatabaseToMainWindow)
     Click(login, QStringLiteral("cmdOK"));
     EXPECT_EQ(OstrevanBas::CurrentUser, QStringLiteral("Admin"));
     EXPECT_TRUE(OstrevanBas::IsAdmin);
-    EXPECT_TRUE(MainMenuFrm::instance()->isVisible());
+    MainMenuFrm *main = MainMenuFrm::instance();
+    EXPECT_TRUE(main->isVisible());
+    // The first administrator has every right: the whole toolbar, in its order.
+    QStringList buttons;
+    for (QAction *a : main->Toolbar1->actions()) buttons << a->text();
+    EXPECT_EQ(buttons, (QStringList{"Customer", "Supplier", "Prospect", "Sales", "Invoices", "Purchases", "Stock",
+                                    "Booking In", "Returns", "Credits", "Reports", "Item Check", "Despatch"}));
+    EXPECT_FALSE(main->CoolBar1->isHidden());
     EXPECT_EQ(signInEnd.ended, 0);
 
     DiscardAllWindows();
     OstrevanBas::OpenFirstUserSettings = savedHook;
-    Settings::RebuildStockMenu = nullptr;
     OstrevanBas::ClearSignedInUser();
     Db::CloseConnections();
     Db::SetDataFolder(QString());

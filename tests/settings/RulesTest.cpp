@@ -89,6 +89,8 @@ TEST(SettingsFinance, ApplyChecksBeforeWriting)
         {"0", "10abc", ApplyCheck::PercentNotNumeric},
         {"", "10", ApplyCheck::SurchargeNotNumeric},
         {"x", "10", ApplyCheck::SurchargeNotNumeric},
+        {"1e1", "0", ApplyCheck::SurchargeNotNumeric},  // money needs a plain decimal
+        {"0", " 1,000.5 ", ApplyCheck::Ok},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CheckFinanceApply(QString::fromLatin1(c.surcharge), QString::fromLatin1(c.percent)), c.check)

@@ -132,11 +132,7 @@ TEST_F(SettingsRows, ProductEntries)
     RemoveProductEntry(ProductKind::Condition, QStringLiteral("O'FAULTY"));  // already gone: nothing
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM condition")), 0);
 
-    int rebuilt = 0;
-    RebuildStockMenu = [&] { ++rebuilt; };
     RemoveProductEntry(ProductKind::Category, QStringLiteral("LAPTOPS"));
-    RebuildStockMenu = nullptr;
-    EXPECT_EQ(rebuilt, 1);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM categories")), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sub_cat")), 2);  // its sub-categories stay
 }

@@ -1,8 +1,6 @@
 #include "settings/ui/SettingsHooks.h"
 
 #include "core/ui/Startup.h"
-#include "mainwindow/ui/MainMenuFrm.h"
-#include "settings/ProductAdmin.h"
 #include "settings/ui/frmOptions.h"
 
 namespace Settings {
@@ -10,9 +8,6 @@ namespace Settings {
 void InstallSettingsHooks()
 {
     OstrevanBas::OpenFirstUserSettings = [] { frmOptions::OpenForFirstUser(); };
-    RebuildStockMenu = [] {
-        if (MainMenuFrm *main = MainMenuFrm::instance()) main->PopStockMenu();
-    };
 }
 
 } // namespace Settings

@@ -10,6 +10,7 @@
 #include "core/ui/GridHelpers.h"
 #include "core/ui/frmLogin.h"
 #include "data/Database.h"
+#include "mainwindow/ui/MainMenuFrm.h"
 #include "settings/CompanyAdmin.h"
 #include "settings/DataMisc.h"
 #include "settings/FinanceAdmin.h"
@@ -206,7 +207,7 @@ void frmOptions::applyAccess()
 QPushButton *frmOptions::cancelButton(int index, QWidget *parent)
 {
     auto *b = Button(QStringLiteral("cbtCancel(%1)").arg(index), QStringLiteral("Close"), parent);
-    connect(b, &QPushButton::clicked, this, &frmOptions::closeWindow);
+    connect(b, &QPushButton::clicked, this, [this] { Guarded(Module, QStringLiteral("cbtCancel"), [&] { closeWindow(); }); });
     return b;
 }
 
@@ -657,7 +658,7 @@ void frmOptions::buildProductPage(QFrame *panel)
     connect(optionsTab, &QTabBar::currentChanged, this,
             [this](int i) { Guarded(Module, QStringLiteral("optionsTab"), [&] { ShowProdFrame(i); }); });
     closeCmd = Button(QStringLiteral("closeCmd"), QStringLiteral("Close"), panel);
-    connect(closeCmd, &QPushButton::clicked, this, &frmOptions::closeWindow);
+    connect(closeCmd, &QPushButton::clicked, this, [this] { Guarded(Module, QStringLiteral("closeCmd"), [&] { closeWindow(); }); });
     ShowProdFrame(0);
 }
 
@@ -695,6 +696,13 @@ void frmOptions::fillCategoryChoosers()
         subCatCbo->addItem(cats.text(0, r));
         attribSelCbo->addItem(cats.text(0, r));
     }
+}
+
+// The category list, both choosers and the main window's Stock popup show the new categories.
+void frmOptions::categoriesChanged()
+{
+    fillCategoryChoosers();
+    if (MainMenuFrm *main = MainMenuFrm::instance()) main->PopStockMenu();
 }
 
 void frmOptions::fillList(QListWidget *list, int kind)
@@ -742,6 +750,19 @@ QString frmOptions::chosenCategory(int k) const
     return QString();
 }
 
+// Shows a table again after an add or a removal, from its reloaded list.
+void frmOptions::showProductChange(int k)
+{
+    const auto kind = ProductKind(k);
+    switch (kind) {
+    case ProductKind::Category: categoriesChanged(); break;
+    case ProductKind::SubCategory: PopSubCatList(); break;
+    case ProductKind::Grade:
+    case ProductKind::Condition: fillList(kind == ProductKind::Grade ? gradeLst : condLst, k); break;
+    case ProductKind::Attribute: PopAttribList(); break;
+    }
+}
+
 void frmOptions::productAdd(int k)
 {
     const auto kind = ProductKind(k);
@@ -769,13 +790,7 @@ void frmOptions::productAdd(int k)
     case ProductAddResult::Added: break;
     }
     box->clear();
-    switch (kind) {
-    case ProductKind::Category: fillCategoryChoosers(); break;
-    case ProductKind::SubCategory: PopSubCatList(); break;
-    case ProductKind::Grade:
-    case ProductKind::Condition: fillList(kind == ProductKind::Grade ? gradeLst : condLst, k); break;
-    case ProductKind::Attribute: PopAttribList(); break;
-    }
+    showProductChange(k);
 }
 
 void frmOptions::productRemove(int k)
@@ -794,13 +809,7 @@ void frmOptions::productRemove(int k)
     const QString category = chosenCategory(k);
     Hourglass wait;
     RemoveProductEntry(kind, selected, category);
-    switch (kind) {
-    case ProductKind::Category: fillCategoryChoosers(); break;
-    case ProductKind::SubCategory: PopSubCatList(); break;
-    case ProductKind::Grade:
-    case ProductKind::Condition: fillList(list, k); break;
-    case ProductKind::Attribute: PopAttribList(); break;
-    }
+    showProductChange(k);
 }
 
 // ---------------------------------------------------------------- User

@@ -74,10 +74,12 @@ private:
     void PopSubCatList();
     void PopAttribList();
     void fillCategoryChoosers();
+    void categoriesChanged();
     void fillList(QListWidget *list, int kind);
     QString chosenCategory(int kind) const;
     void productAdd(int kind);
     void productRemove(int kind);
+    void showProductChange(int kind);
 
     // User.
     void UserInit();
