@@ -35,7 +35,6 @@ bool InitialsFitUpdate(const QString &initials) { return initials.size() <= 2; }
 
 bool NoUsers() { return Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM users")).toInt() == 0; }
 
-bool SignedInAdmin() { return !OstrevanBas::CurrentUser.isEmpty() && OstrevanBas::IsAdmin; }
 
 QStringList ListUsers()
 {

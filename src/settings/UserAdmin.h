@@ -1,4 +1,5 @@
 #pragma once
+#include "core/OstrevanBas.h"
 // Users and their rights: the rules of the users page, callable without a window.
 #include <QString>
 #include <QStringList>
@@ -24,8 +25,8 @@ struct UserRow {
 
 // True while the users table has no row: only the first administrator may be added.
 bool NoUsers();
-// True when users may be maintained: a signed-in administrator.
-bool SignedInAdmin();
+// Users may be maintained by a signed-in administrator.
+using OstrevanBas::SignedInAdmin;
 // The plain names of every user, in the database's order.
 QStringList ListUsers();
 std::optional<UserRow> FindUser(const QString &plainName);
