@@ -61,12 +61,8 @@ bool Insert(const ContactForm &f, const QString &key)
     ifFilled("Tax_Code", f.taxCode, f.taxCode.trimmed());
     always("IDREF", key);
 
-    QStringList marks;
-    for (int i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
     // The key refuses a second row; two workstations saving at once end up here too.
-    const QString sql = QStringLiteral("INSERT INTO Contacts (") + columns.join(QLatin1Char(',')) +
-                        QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) +
-                        QStringLiteral(") ON CONFLICT DO NOTHING");
+    const QString sql = Db::InsertStatement(QStringLiteral("Contacts"), columns) + QStringLiteral(" ON CONFLICT DO NOTHING");
     return Db::ExecCount(sql, values) == 1;
 }
 

@@ -157,6 +157,13 @@ QList<QVariantMap> Rows(const QString &sql, const QVariantList &binds, QSqlDatab
     return rows;
 }
 
+QString InsertStatement(const QString &table, const QStringList &columns)
+{
+    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+           QStringLiteral(") VALUES (") + QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+           QLatin1Char(')');
+}
+
 qint64 LastInsertId(QSqlDatabase db)
 {
     return Scalar(QStringLiteral("SELECT last_insert_rowid()"), {}, db).toLongLong();

@@ -39,6 +39,8 @@ QVariant Scalar(const QString &sql, const QVariantList &binds = {}, QSqlDatabase
 std::optional<QVariantMap> FirstRow(const QString &sql, const QVariantList &binds = {}, QSqlDatabase db = ControlCN());
 // Every row as column name -> value.
 QList<QVariantMap> Rows(const QString &sql, const QVariantList &binds = {}, QSqlDatabase db = ControlCN());
+// "INSERT INTO table (a, b) VALUES (?, ?)" for columns the code names (never for data).
+QString InsertStatement(const QString &table, const QStringList &columns);
 // The row number the last INSERT on this connection gave.
 qint64 LastInsertId(QSqlDatabase db = ControlCN());
 

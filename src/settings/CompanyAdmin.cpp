@@ -87,10 +87,7 @@ CompanyApply ApplyCompanyDetails(const QMap<QString, QString> &boxes)
                      QStringLiteral(" WHERE rowid = ?"),
                  binds);
     } else {
-        Db::Exec(QStringLiteral("INSERT INTO company_details (") + columns.join(QStringLiteral(", ")) +
-                     QStringLiteral(") VALUES (") + QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
-                     QLatin1Char(')'),
-                 values);
+        Db::Exec(Db::InsertStatement(QStringLiteral("company_details"), columns), values);
     }
     // The cipher key is case-sensitive: any difference at all is a change.
     bool usersDeleted = false;

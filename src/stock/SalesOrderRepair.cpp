@@ -1,6 +1,7 @@
 #include "stock/SalesOrderRepair.h"
 
 #include "core/Seams.h"
+#include "data/Database.h"
 #include "stock/StockMoves.h"
 
 #include <QStringList>
@@ -22,7 +23,10 @@ void repairEach(const QString &table, int salesOrderNo, QSqlDatabase db, bool (*
         Seams::MsgBox(QStringLiteral("No such items with Sales Order No : ") + QString::number(salesOrderNo));
         return;
     }
+    // One repair is one change: it lands whole or not at all.
+    Db::TransactionGuard tx(db);
     for (const QString &barcode : barcodes) repair(barcode, db);
+    tx.commit();
     Seams::MsgBox(QStringLiteral("Success"));
 }
 

@@ -99,14 +99,6 @@ QVariantList moveValues(const QVariantMap &row, Direction dir)
     return v;
 }
 
-QString insertStatement(const QString &table)
-{
-    const QStringList &cols = MoveColumns();
-    QStringList marks;
-    for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
-    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
-           QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
-}
 
 // Adds the invoice line for (order, barcode) unless one is there. One conditional
 // statement, so two workstations cannot both add it.
@@ -160,7 +152,7 @@ bool move(const QString &barcode, Direction dir, bool withInvoiceLine, QSqlDatab
             const qint64 order = WholeNumber(*row, QStringLiteral("Sales_Order_No")).value_or(-1);
             addInvoiceLine(order, row->value(QStringLiteral("Barcode_No")).toString().trimmed(), *row, true, db);
         }
-        Db::Exec(insertStatement(to), values, db);
+        Db::Exec(Db::InsertStatement(to, MoveColumns()), values, db);
         // Delete the very row that was read; a row gone meanwhile undoes the move.
         if (Db::ExecCount(QStringLiteral("DELETE FROM ") + from + QStringLiteral(" WHERE id = ?"),
                           {row->value(QStringLiteral("id"))}, db) != 1) {

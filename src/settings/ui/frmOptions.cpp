@@ -766,11 +766,7 @@ void frmOptions::showProductChange(int k)
 void frmOptions::productAdd(int k)
 {
     const auto kind = ProductKind(k);
-    QLineEdit *box = kind == ProductKind::Category      ? stockTxt
-                     : kind == ProductKind::SubCategory ? subCatTxt
-                     : kind == ProductKind::Grade       ? gradeTxt
-                     : kind == ProductKind::Condition   ? condTxt
-                                                        : attribTxt;
+    QLineEdit *box = std::array<QLineEdit *, 5>{stockTxt, subCatTxt, gradeTxt, condTxt, attribTxt}.at(k);
     const QString category = chosenCategory(k);
     Hourglass wait;
     switch (AddProductEntry(kind, box->text(), category)) {
@@ -796,11 +792,7 @@ void frmOptions::productAdd(int k)
 void frmOptions::productRemove(int k)
 {
     const auto kind = ProductKind(k);
-    QListWidget *list = kind == ProductKind::Category      ? stockLst
-                        : kind == ProductKind::SubCategory ? subCatLst
-                        : kind == ProductKind::Grade       ? gradeLst
-                        : kind == ProductKind::Condition   ? condLst
-                                                           : attribLst;
+    QListWidget *list = std::array<QListWidget *, 5>{stockLst, subCatLst, gradeLst, condLst, attribLst}.at(k);
     const QString selected = SelectedText(list);
     if (selected.isEmpty()) {
         NothingSelected();
