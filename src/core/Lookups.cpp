@@ -95,13 +95,9 @@ QVariantList contactRow(const QSqlQuery &q)
 void GetManuModel()
 {
     try {
-        QString name, path;
-        {
-            const QSqlDatabase db = Db::ControlCN();
-            name = db.connectionName();
-            path = db.databaseName();
-        }
-        Db::OpenConnection(name, path);
+        // Makes sure the control connection is open. Reopening one that is open
+        // would only cost time and drop a transaction in progress.
+        Db::ControlCN();
     } catch (const AppError &e) {
         ReportError(QStringLiteral("OstrevanBas"), QStringLiteral("GetManuModel"), e.number(), e.description());
     }
