@@ -4,13 +4,14 @@ set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libqt6opengl6-dev
   libgl1-mesa-dev
   libsodium-dev libzint-dev
   unixodbc unixodbc-dev odbcinst libsqliteodbc
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  sqlite3 fonts-dejavu-core
+  sqlite3 libsqlite3-dev fonts-dejavu-core fonts-liberation2
+  poppler-utils zbar-tools
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

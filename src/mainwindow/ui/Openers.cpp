@@ -93,6 +93,11 @@ bool Open(const QString &word, const QVariant &arg)
     return true;
 }
 
+void Register(const QString &word, Opener opener)
+{
+    table()[word] = std::move(opener);
+}
+
 Opener Replace(const QString &word, Opener opener)
 {
     Opener previous = Find(word);

@@ -23,6 +23,9 @@ Opener Find(const QString &word);
 // Runs the opener of the word. When there is none, puts "<word> is not available yet."
 // in the status line and returns false.
 bool Open(const QString &word, const QVariant &arg = QVariant());
+// Fills the opener of a word. Each subsystem registers its own openers from one
+// function of its ui/ folder (Register<Subsystem>Openers), called once by app/.
+void Register(const QString &word, Opener opener);
 // Replaces the opener of a word and returns the previous one (tests record calls this way).
 Opener Replace(const QString &word, Opener opener);
 
