@@ -4,11 +4,15 @@
 
 namespace OstrevanBas {
 
+QString ErrorText(const QString &module, const QString &procedure, int number, const QString &description)
+{
+    return QStringLiteral("Error in ") + module + QLatin1Char('.') + procedure + QStringLiteral(" : ") +
+           QString::number(number) + QStringLiteral(" : ") + description;
+}
+
 void ReportError(const QString &module, const QString &procedure, int number, const QString &description)
 {
-    const QString text = QStringLiteral("Error in ") + module + QLatin1Char('.') + procedure + QStringLiteral(" : ") +
-                         QString::number(number) + QStringLiteral(" : ") + description;
-    Seams::MsgBox(text, Seams::Icon::None, Seams::Buttons::OK);
+    Seams::MsgBox(ErrorText(module, procedure, number, description), Seams::Icon::None, Seams::Buttons::OK);
 }
 
 void ClearSignedInUser()

@@ -44,6 +44,8 @@ inline bool HasRight(int bit) { return (UserRights & bit) != 0; }
 // Shows "Error in module.procedure : number : description" with OK and the
 // application's title.
 void ReportError(const QString &module, const QString &procedure, int number, const QString &description);
+// The text ReportError shows.
+QString ErrorText(const QString &module, const QString &procedure, int number, const QString &description);
 
 // Clears the signed-in user (sign-out).
 void ClearSignedInUser();

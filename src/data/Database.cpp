@@ -8,7 +8,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlError>
+#include <QSqlDriver>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
+#include <unordered_map>
 
 namespace Db {
 
@@ -26,6 +30,204 @@ QString connectionKey(const QSqlDatabase &db) { return db.connectionName(); }
     Q_UNUSED(sql);
     throw AppError(ErrorNumber::Database, text);
 }
+
+// Statements kept per connection handle, keyed by their text. One in use (a caller
+// walking its rows calls back into the same text) is not handed out twice: the
+// second caller gets a statement of its own, finalized after use.
+struct Kept {
+    sqlite3_stmt *stmt = nullptr;
+    bool inUse = false;
+    QStringList names; // column names, read once
+};
+struct TextHash {
+    size_t operator()(const QString &s) const noexcept { return qHash(s); }
+};
+// Node-based maps: a statement in use keeps its place while others are added.
+using KeptMap = std::unordered_map<QString, Kept, TextHash>;
+std::unordered_map<sqlite3 *, KeptMap> g_kept;
+// A connection running statements built from varying texts does not grow without end.
+constexpr int kMaxKept = 400;
+
+[[noreturn]] void failEngine(sqlite3 *h)
+{
+    QString text = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString();
+    if (text.isEmpty()) text = QStringLiteral("Database error");
+    throw AppError(ErrorNumber::Database, text);
+}
+
+void forget(sqlite3 *h)
+{
+    const auto it = g_kept.find(h);
+    if (it == g_kept.end()) return;
+    for (auto &k : it->second) sqlite3_finalize(k.second.stmt);
+    g_kept.erase(it);
+}
+
+// The values as the Qt driver binds them: null QString/QByteArray/date as NULL,
+// whole numbers as integers, text as text, anything else as its text.
+bool isNullValue(const QVariant &v)
+{
+    if (v.isNull()) return true;
+    switch (v.typeId()) {
+    case QMetaType::QString: return static_cast<const QString *>(v.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray *>(v.constData())->isNull();
+    case QMetaType::QDateTime: return v.toDateTime().isNull();
+    case QMetaType::QDate: return v.toDate().isNull();
+    case QMetaType::QTime: return v.toTime().isNull();
+    default: return false;
+    }
+}
+
+int bindOne(sqlite3_stmt *s, int i, const QVariant &v)
+{
+    if (isNullValue(v)) return sqlite3_bind_null(s, i);
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: {
+        const auto *ba = static_cast<const QByteArray *>(v.constData());
+        return sqlite3_bind_blob(s, i, ba->constData(), int(ba->size()), SQLITE_STATIC);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool: return sqlite3_bind_int(s, i, v.toInt());
+    case QMetaType::Double: return sqlite3_bind_double(s, i, v.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong: return sqlite3_bind_int64(s, i, v.toLongLong());
+    case QMetaType::QDateTime: {
+        const QString t = v.toDateTime().toString(Qt::ISODateWithMs);
+        return sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QTime: {
+        const QString t = v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+        return sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QString: {
+        const auto *t = static_cast<const QString *>(v.constData());
+        return sqlite3_bind_text16(s, i, t->utf16(), int(t->size() * sizeof(QChar)), SQLITE_STATIC);
+    }
+    default: {
+        const QString t = v.toString();
+        return sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+// A cell as the Qt driver reads it.
+QVariant columnValue(sqlite3_stmt *s, int i)
+{
+    switch (sqlite3_column_type(s, i)) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(s, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(s, i));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(s, i)), sqlite3_column_bytes(s, i));
+    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    default:
+        return QString(static_cast<const QChar *>(sqlite3_column_text16(s, i)),
+                       sqlite3_column_bytes16(s, i) / int(sizeof(QChar)));
+    }
+}
+
+// One statement for the length of one call: taken from the kept ones (or prepared
+// and kept), reset and unbound when the call ends, so that it holds no lock after.
+class Lease {
+public:
+    Lease(QSqlDatabase db, const QString &sql) : m_h(Handle(db))
+    {
+        if (!m_h) {
+            if (db.isValid() && !db.isOpen() && !db.open()) fail(db.lastError(), sql);
+            m_h = Handle(db);
+            if (!m_h) throw AppError(ErrorNumber::Database, QStringLiteral("The database connection is not open"));
+        }
+        auto &kept = g_kept[m_h];
+        auto it = kept.find(sql);
+        if (it != kept.end() && !it->second.inUse) {
+            m_kept = &it->second;
+        } else {
+            sqlite3_stmt *stmt = prepare(sql, it == kept.end());
+            if (it == kept.end()) {
+                if (kept.size() >= kMaxKept) dropIdle(kept);
+                m_kept = &kept.emplace(sql, Kept{stmt, false, {}}).first->second;
+            } else {
+                m_own = stmt;
+            }
+        }
+        if (m_kept) m_kept->inUse = true;
+    }
+    ~Lease()
+    {
+        if (m_own) {
+            sqlite3_finalize(m_own);
+            return;
+        }
+        sqlite3_reset(m_kept->stmt);
+        sqlite3_clear_bindings(m_kept->stmt);
+        m_kept->inUse = false;
+    }
+    Lease(const Lease &) = delete;
+    Lease &operator=(const Lease &) = delete;
+
+    sqlite3_stmt *get() const { return m_own ? m_own : m_kept->stmt; }
+    sqlite3 *handle() const { return m_h; }
+
+    void bind(const QVariantList &binds)
+    {
+        sqlite3_stmt *s = get();
+        if (sqlite3_bind_parameter_count(s) != binds.size())
+            throw AppError(ErrorNumber::Database, QStringLiteral("Parameter count mismatch"));
+        for (int i = 0; i < binds.size(); ++i)
+            if (bindOne(s, i + 1, binds.at(i)) != SQLITE_OK) failEngine(m_h);
+    }
+    // True for a row, false at the end; throws when the database refuses the statement.
+    bool step()
+    {
+        const int rc = sqlite3_step(get());
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        failEngine(m_h);
+    }
+    QVariantMap rowMap()
+    {
+        sqlite3_stmt *s = get();
+        const int n = sqlite3_column_count(s);
+        QStringList local;
+        QStringList &names = m_kept ? m_kept->names : local;
+        if (names.size() != n) {
+            names.clear();
+            for (int i = 0; i < n; ++i)
+                names.append(QString(static_cast<const QChar *>(sqlite3_column_name16(s, i))));
+        }
+        QVariantMap row;
+        for (int i = 0; i < n; ++i) row.insert(names.at(i), columnValue(s, i));
+        return row;
+    }
+
+private:
+    sqlite3_stmt *prepare(const QString &sql, bool persistent)
+    {
+        sqlite3_stmt *stmt = nullptr;
+        const int rc = sqlite3_prepare16_v3(m_h, sql.utf16(), int(sql.size() * sizeof(QChar)),
+                                            persistent ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            failEngine(m_h);
+        }
+        if (!stmt) throw AppError(ErrorNumber::Database, QStringLiteral("Empty statement"));
+        return stmt;
+    }
+    static void dropIdle(KeptMap &kept)
+    {
+        for (auto it = kept.begin(); it != kept.end();) {
+            if (it->second.inUse) {
+                ++it;
+            } else {
+                sqlite3_finalize(it->second.stmt);
+                it = kept.erase(it);
+            }
+        }
+    }
+
+    sqlite3 *m_h = nullptr;
+    Kept *m_kept = nullptr;
+    sqlite3_stmt *m_own = nullptr;
+};
 
 void applyPragmas(QSqlDatabase &db)
 {
@@ -55,17 +257,11 @@ QString DatabasePath() { return QDir(DataFolder()).filePath(QString::fromLatin1(
 
 QSqlDatabase OpenConnection(const QString &connectionName, const QString &path)
 {
-    if (QSqlDatabase::contains(connectionName)) {
-        QSqlDatabase old = QSqlDatabase::database(connectionName, false);
-        old.close();
-        old = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connectionName);
-    }
-    g_depth.remove(connectionName);
+    CloseConnection(connectionName);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(path);
     // A second workstation waits for the first one's write instead of failing.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(DefaultBusyTimeoutMs));
     if (!db.open()) fail(db.lastError(), QString());
     applyPragmas(db);
     return db;
@@ -80,19 +276,25 @@ void SetDBConnection()
     OpenConnection(QString::fromLatin1(PrintName), path);
 }
 
+void Close(QSqlDatabase db)
+{
+    if (!db.isValid()) return;
+    if (sqlite3 *h = Handle(db)) forget(h);
+    db.close();
+}
+
+void CloseConnection(const QString &connectionName)
+{
+    if (QSqlDatabase::contains(connectionName)) {
+        Close(QSqlDatabase::database(connectionName, false));
+        QSqlDatabase::removeDatabase(connectionName);
+    }
+    g_depth.remove(connectionName);
+}
+
 void CloseConnections()
 {
-    for (const char *name : {ControlName, PrintName}) {
-        const QString n = QString::fromLatin1(name);
-        if (QSqlDatabase::contains(n)) {
-            {
-                QSqlDatabase db = QSqlDatabase::database(n, false);
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(n);
-        }
-        g_depth.remove(n);
-    }
+    for (const char *name : {ControlName, PrintName}) CloseConnection(QString::fromLatin1(name));
 }
 
 QSqlDatabase ControlCN()
@@ -121,40 +323,75 @@ QSqlQuery Exec(const QString &sql, const QVariantList &binds, QSqlDatabase db)
     return q;
 }
 
+void Run(const QString &sql, const QVariantList &binds, QSqlDatabase db)
+{
+    Lease s(db, sql);
+    s.bind(binds);
+    s.step();
+}
+
 int ExecCount(const QString &sql, const QVariantList &binds, QSqlDatabase db)
 {
-    QSqlQuery q = Exec(sql, binds, db);
-    return q.numRowsAffected();
+    Lease s(db, sql);
+    s.bind(binds);
+    s.step();
+    return sqlite3_changes(s.handle());
 }
 
 QVariant Scalar(const QString &sql, const QVariantList &binds, QSqlDatabase db)
 {
-    QSqlQuery q = Exec(sql, binds, db);
-    if (!q.next()) return QVariant();
-    return q.value(0);
+    Lease s(db, sql);
+    s.bind(binds);
+    if (!s.step() || sqlite3_column_count(s.get()) < 1) return QVariant();
+    return columnValue(s.get(), 0);
 }
 
 std::optional<QVariantMap> FirstRow(const QString &sql, const QVariantList &binds, QSqlDatabase db)
 {
-    QSqlQuery q = Exec(sql, binds, db);
-    if (!q.next()) return std::nullopt;
-    QVariantMap row;
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i) row.insert(rec.fieldName(i), q.value(i));
-    return row;
+    Lease s(db, sql);
+    s.bind(binds);
+    if (!s.step()) return std::nullopt;
+    return s.rowMap();
 }
 
 QList<QVariantMap> Rows(const QString &sql, const QVariantList &binds, QSqlDatabase db)
 {
-    QSqlQuery q = Exec(sql, binds, db);
+    Lease s(db, sql);
+    s.bind(binds);
     QList<QVariantMap> rows;
-    while (q.next()) {
-        QVariantMap row;
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i) row.insert(rec.fieldName(i), q.value(i));
-        rows.append(row);
-    }
+    while (s.step()) rows.append(s.rowMap());
     return rows;
+}
+
+std::optional<QVariantList> FirstValues(const QString &sql, const QVariantList &binds, QSqlDatabase db)
+{
+    Lease s(db, sql);
+    s.bind(binds);
+    if (!s.step()) return std::nullopt;
+    const int n = sqlite3_column_count(s.get());
+    QVariantList values;
+    values.reserve(n);
+    for (int i = 0; i < n; ++i) values.append(columnValue(s.get(), i));
+    return values;
+}
+
+sqlite3 *Handle(QSqlDatabase db)
+{
+    if (!db.isValid() || !db.isOpen() || !db.driver()) return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+int KeptStatementCount(QSqlDatabase db)
+{
+    const auto it = g_kept.find(Handle(db));
+    return it == g_kept.end() ? 0 : int(it->second.size());
+}
+
+void SetBusyTimeout(int milliseconds, QSqlDatabase db)
+{
+    if (sqlite3 *h = Handle(db)) sqlite3_busy_timeout(h, milliseconds);
 }
 
 QString InsertStatement(const QString &table, const QStringList &columns)
@@ -166,7 +403,9 @@ QString InsertStatement(const QString &table, const QStringList &columns)
 
 qint64 LastInsertId(QSqlDatabase db)
 {
-    return Scalar(QStringLiteral("SELECT last_insert_rowid()"), {}, db).toLongLong();
+    sqlite3 *h = Handle(db);
+    if (!h) throw AppError(ErrorNumber::Database, QStringLiteral("The database connection is not open"));
+    return sqlite3_last_insert_rowid(h);
 }
 
 bool Flag(const QVariant &v)
@@ -177,6 +416,12 @@ bool Flag(const QVariant &v)
 
 bool InTransaction(QSqlDatabase db) { return g_depth.value(connectionKey(db)) > 0; }
 
+bool EngineInTransaction(QSqlDatabase db)
+{
+    sqlite3 *h = Handle(db);
+    return h && sqlite3_get_autocommit(h) == 0;
+}
+
 TransactionGuard::TransactionGuard(QSqlDatabase db) : m_db(db)
 {
     const QString key = connectionKey(m_db);
@@ -184,9 +429,9 @@ TransactionGuard::TransactionGuard(QSqlDatabase db) : m_db(db)
     if (depth > 0) {
         m_nested = true;
         m_savepoint = QStringLiteral("sp_%1").arg(depth);
-        Exec(QStringLiteral("SAVEPOINT ") + m_savepoint, {}, m_db);
+        Run(QStringLiteral("SAVEPOINT ") + m_savepoint, {}, m_db);
     } else {
-        Exec(QStringLiteral("BEGIN IMMEDIATE"), {}, m_db);
+        Run(QStringLiteral("BEGIN IMMEDIATE"), {}, m_db);
     }
     g_depth[key] = depth + 1;
 }
@@ -196,12 +441,18 @@ TransactionGuard::~TransactionGuard()
     if (m_done) return;
     const QString key = connectionKey(m_db);
     g_depth[key] = qMax(0, g_depth.value(key) - 1);
-    QSqlQuery q(m_db);
+    // A destructor reports nothing: a failed rollback leaves the engine to roll back.
+    auto quietly = [this](const QString &sql) {
+        try {
+            Run(sql, {}, m_db);
+        } catch (const AppError &) {
+        }
+    };
     if (m_nested) {
-        q.exec(QStringLiteral("ROLLBACK TO ") + m_savepoint);
-        q.exec(QStringLiteral("RELEASE ") + m_savepoint);
+        quietly(QStringLiteral("ROLLBACK TO ") + m_savepoint);
+        quietly(QStringLiteral("RELEASE ") + m_savepoint);
     } else {
-        q.exec(QStringLiteral("ROLLBACK"));
+        quietly(QStringLiteral("ROLLBACK"));
     }
 }
 
@@ -209,9 +460,9 @@ void TransactionGuard::commit()
 {
     if (m_done) return;
     if (m_nested)
-        Exec(QStringLiteral("RELEASE ") + m_savepoint, {}, m_db);
+        Run(QStringLiteral("RELEASE ") + m_savepoint, {}, m_db);
     else
-        Exec(QStringLiteral("COMMIT"), {}, m_db);
+        Run(QStringLiteral("COMMIT"), {}, m_db);
     m_done = true;
     const QString key = connectionKey(m_db);
     g_depth[key] = qMax(0, g_depth.value(key) - 1);

@@ -8,6 +8,8 @@
 #include <QVariantMap>
 #include <optional>
 
+struct sqlite3;
+
 namespace Db {
 
 inline constexpr const char *ControlName = "ControlCN";
@@ -24,13 +26,30 @@ QString DatabasePath();
 void SetDBConnection();
 // Opens one extra connection on the file (tests stand up a second workstation this way).
 QSqlDatabase OpenConnection(const QString &connectionName, const QString &path = DatabasePath());
+// Closes and forgets one connection (its kept statements first).
+void CloseConnection(const QString &connectionName);
 void CloseConnections();
+// Closes a connection that stays named (the next use opens it again).
+void Close(QSqlDatabase db);
+
 
 QSqlDatabase ControlCN();
 QSqlDatabase PrintCN();
 
+// How long a statement waits for another workstation's write before "database is
+// locked". The program keeps 10 s; tests shorten it.
+inline constexpr int DefaultBusyTimeoutMs = 10000;
+void SetBusyTimeout(int milliseconds, QSqlDatabase db = ControlCN());
+
+// ExecCount, Run, Scalar, FirstRow, Rows and LastInsertId keep each statement prepared
+// on its connection, keyed by its text, until the connection closes; a call binds the
+// new values, runs it and resets it before returning. Exec gives the caller a query
+// of its own to walk (prepared anew each time).
+//
 // Runs a statement with bound values; throws AppError when the database refuses it.
 QSqlQuery Exec(const QString &sql, const QVariantList &binds = {}, QSqlDatabase db = ControlCN());
+// Runs a statement that returns no rows.
+void Run(const QString &sql, const QVariantList &binds = {}, QSqlDatabase db = ControlCN());
 // Rows affected by an UPDATE/DELETE/INSERT.
 int ExecCount(const QString &sql, const QVariantList &binds = {}, QSqlDatabase db = ControlCN());
 // First column of the first row, or an invalid QVariant when there is no row.
@@ -39,6 +58,13 @@ QVariant Scalar(const QString &sql, const QVariantList &binds = {}, QSqlDatabase
 std::optional<QVariantMap> FirstRow(const QString &sql, const QVariantList &binds = {}, QSqlDatabase db = ControlCN());
 // Every row as column name -> value.
 QList<QVariantMap> Rows(const QString &sql, const QVariantList &binds = {}, QSqlDatabase db = ControlCN());
+// The first row's values in column order, or nothing.
+std::optional<QVariantList> FirstValues(const QString &sql, const QVariantList &binds = {},
+                                        QSqlDatabase db = ControlCN());
+// The engine's own handle of an open connection (null when it is not open).
+sqlite3 *Handle(QSqlDatabase db);
+// Statements kept for this connection (tests read it).
+int KeptStatementCount(QSqlDatabase db = ControlCN());
 // "INSERT INTO table (a, b) VALUES (?, ?)" for columns the code names (never for data).
 QString InsertStatement(const QString &table, const QStringList &columns);
 // The row number the last INSERT on this connection gave.
@@ -52,6 +78,11 @@ inline QString Text(const QVariant &v) { return v.isNull() ? QString() : v.toStr
 
 // One write transaction: BEGIN IMMEDIATE, or a savepoint inside an open one.
 // Rolls back unless commit() was called.
+//
+// While a guard is open this workstation holds the file's write lock, and every other
+// workstation waits. So nothing inside one may wait on the user: ask before it, and on
+// failure roll back first, then show the message. A procedure run inside a caller's
+// transaction returns its failure and message text instead of showing it.
 class TransactionGuard {
 public:
     explicit TransactionGuard(QSqlDatabase db = ControlCN());
@@ -70,5 +101,7 @@ private:
 
 // True while a transaction guard is open on this connection.
 bool InTransaction(QSqlDatabase db = ControlCN());
+// True while the connection has any transaction open in the engine (guard or not).
+bool EngineInTransaction(QSqlDatabase db);
 
 } // namespace Db

@@ -1,5 +1,6 @@
 #include "stock/SalesOrderRepair.h"
 
+#include "core/Outcome.h"
 #include "core/Seams.h"
 #include "data/Database.h"
 #include "stock/StockMoves.h"
@@ -11,8 +12,10 @@ namespace Stock {
 namespace {
 
 // Runs the repair on each barcode of the order's rows in the table, collected
-// before the first change.
-void repairEach(const QString &table, int salesOrderNo, QSqlDatabase db, bool (*repair)(const QString &, QSqlDatabase))
+// before the first change. One repair is one change: the first unit that fails
+// rolls the whole order back, and the user is told which one it was.
+void repairEach(const QString &table, int salesOrderNo, QSqlDatabase db,
+                Outcome (*repair)(const QString &, QSqlDatabase))
 {
     QStringList barcodes;
     const auto rows = Db::Rows(QStringLiteral("SELECT Barcode_No FROM ") + table +
@@ -23,14 +26,32 @@ void repairEach(const QString &table, int salesOrderNo, QSqlDatabase db, bool (*
         Seams::MsgBox(QStringLiteral("No such items with Sales Order No : ") + QString::number(salesOrderNo));
         return;
     }
-    // One repair is one change: it lands whole or not at all.
-    Db::TransactionGuard tx(db);
-    for (const QString &barcode : barcodes) repair(barcode, db);
-    tx.commit();
+    QString failedUnit;
+    Outcome failure;
+    {
+        Db::TransactionGuard tx(db);
+        for (const QString &barcode : barcodes) {
+            failure = repair(barcode, db);
+            if (!failure) {
+                failedUnit = barcode;
+                break;
+            }
+        }
+        if (failure) tx.commit();
+    }
+    if (!failure) {
+        Seams::MsgBox(failure.text + QStringLiteral("\n\nUnit ") + failedUnit + QStringLiteral(" of Sales Order No : ") +
+                          QString::number(salesOrderNo) + QStringLiteral(" failed; nothing was changed."),
+                      Seams::Icon::Exclamation);
+        return;
+    }
     Seams::MsgBox(QStringLiteral("Success"));
 }
 
-bool releaseWithoutInvoiceLine(const QString &barcode, QSqlDatabase db) { return ReleaseStockItem(barcode, false, db); }
+Outcome releaseWithoutInvoiceLine(const QString &barcode, QSqlDatabase db)
+{
+    return Quiet::ReleaseStockItem(barcode, false, db);
+}
 
 } // namespace
 
@@ -41,7 +62,7 @@ void FixInvoiceItems(int salesOrderNo, QSqlDatabase db)
 
 void FixReleasedInvoiceItems(int salesOrderNo, QSqlDatabase db)
 {
-    repairEach(QStringLiteral("released_items"), salesOrderNo, db, &SetInvoiceItems);
+    repairEach(QStringLiteral("released_items"), salesOrderNo, db, &Quiet::SetInvoiceItems);
 }
 
 } // namespace Stock

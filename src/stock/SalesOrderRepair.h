@@ -7,11 +7,11 @@ namespace Stock {
 
 // Moves every unit still in stock_items with the order's number to released_items,
 // without invoice lines, then "Success"; "No such items with Sales Order No : <n>"
-// when there is none. A unit the move cannot take is reported by the move and the
-// rest go on.
+// when there is none. The first unit the move cannot take rolls the whole order
+// back, and its message names that unit; "Success" only when every unit moved.
 void FixInvoiceItems(int salesOrderNo, QSqlDatabase db = Db::ControlCN());
 // Adds the missing invoice line of every released unit of the order, then "Success";
-// the same message when the order has no released unit.
+// the same message when the order has no released unit, the same rule on a failure.
 void FixReleasedInvoiceItems(int salesOrderNo, QSqlDatabase db = Db::ControlCN());
 
 } // namespace Stock

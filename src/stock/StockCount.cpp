@@ -8,30 +8,31 @@ namespace Stock {
 
 namespace {
 
-// One statement writes all three counters, so they are never read and written apart.
-// The line's own Multi_Item is tested in the same statement: a quantity line keeps
-// the counters its own arithmetic keeps.
+// One statement writes all three counters from one pass over the line's units, so
+// they are never read and written apart. The line's own Multi_Item is tested in the
+// same statement: a quantity line keeps the counters its own arithmetic keeps.
 QString recountStatement(bool countInternal)
 {
-    const QString unitsOfLine = QStringLiteral(
-        "SELECT count(*) FROM stock_items WHERE Batch_Code = ? AND Multi_Item = 'FALSE' COLLATE NOCASE");
     const QString location = countInternal ? QString() : QStringLiteral(" AND Location <> 'INTERNAL' COLLATE NOCASE");
-    const QString base = unitsOfLine + location;
-    return QStringLiteral("UPDATE stock_batch SET "
-                          "Quantity_available = (") + base +
-           QStringLiteral(" AND Condition <> 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE NOCASE), "
-                          "Allocated = (") + base +
-           QStringLiteral(" AND Allocated = 'TRUE' COLLATE NOCASE), "
-                          "Faulty = (") + base +
-           QStringLiteral(" AND Condition = 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE NOCASE) "
-                          "WHERE Batch_Code = ? AND coalesce(trim(Multi_Item), '') <> 'TRUE' COLLATE NOCASE");
+    return QStringLiteral(
+               "UPDATE stock_batch SET Quantity_available = c.available, Allocated = c.allocated, Faulty = c.faulty "
+               "FROM (SELECT "
+               "count(CASE WHEN Condition <> 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE NOCASE THEN 1 END) "
+               "AS available, "
+               "count(CASE WHEN Allocated = 'TRUE' COLLATE NOCASE THEN 1 END) AS allocated, "
+               "count(CASE WHEN Condition = 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE NOCASE THEN 1 END) "
+               "AS faulty "
+               "FROM stock_items WHERE Batch_Code = ? AND Multi_Item = 'FALSE' COLLATE NOCASE") +
+           location +
+           QStringLiteral(") AS c WHERE stock_batch.Batch_Code = ? "
+                          "AND coalesce(trim(stock_batch.Multi_Item), '') <> 'TRUE' COLLATE NOCASE");
 }
 
 void recount(qint64 batchCode, bool countInternal, QSqlDatabase db)
 {
     static const QString withoutInternal = recountStatement(false);
     static const QString withInternal = recountStatement(true);
-    Db::Exec(countInternal ? withInternal : withoutInternal, {batchCode, batchCode, batchCode, batchCode}, db);
+    Db::Run(countInternal ? withInternal : withoutInternal, {batchCode, batchCode}, db);
 }
 
 // Lines are recounted in chunks, each in one transaction, so that a long run neither
@@ -40,16 +41,27 @@ constexpr int kChunk = 200;
 
 } // namespace
 
-bool CheckItemQty(qint64 batchCode, QSqlDatabase db)
+namespace Quiet {
+
+Outcome CheckItemQty(qint64 batchCode, QSqlDatabase db)
 {
     try {
         recount(batchCode, false, db);
-        return true;
+        return Outcome::Done();
     } catch (const AppError &e) {
-        OstrevanBas::ReportError(QStringLiteral("OstrevanBas"), QStringLiteral("CheckItemQty"), e.number(),
-                                 e.description());
-        return false;
+        return Outcome::Failed(e.number(), OstrevanBas::ErrorText(QStringLiteral("OstrevanBas"),
+                                                                  QStringLiteral("CheckItemQty"), e.number(),
+                                                                  e.description()));
     }
+}
+
+} // namespace Quiet
+
+bool CheckItemQty(qint64 batchCode, QSqlDatabase db)
+{
+    const Outcome o = Quiet::CheckItemQty(batchCode, db);
+    Report(o);
+    return o.ok();
 }
 
 bool RefreshQty(const QString &category, const Progress &progress, QSqlDatabase db)

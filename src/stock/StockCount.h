@@ -1,5 +1,6 @@
 #pragma once
 // Recounting a serialised stock line's three counters from its units.
+#include "core/Outcome.h"
 #include "data/Database.h"
 
 #include <QString>
@@ -16,10 +17,17 @@ struct Progress {
 };
 
 // Recounts Quantity_available, Allocated and Faulty of one serialised line in one
-// statement, leaving out units whose Location is "INTERNAL". A quantity line
-// (Multi_Item "TRUE" in any letter case) and a code with no line are left alone.
-// False (after the error box) when the database refused the recount.
+// statement (one pass over its units), leaving out units whose Location is
+// "INTERNAL". A quantity line (Multi_Item "TRUE" in any letter case) and a code
+// with no line are left alone. False (after the error box) when the database
+// refused the recount.
 bool CheckItemQty(qint64 batchCode, QSqlDatabase db = Db::ControlCN());
+
+namespace Quiet {
+// As above, for a caller inside its transaction: Failed with
+// "Error in OstrevanBas.CheckItemQty : n : text" instead of the box.
+Outcome CheckItemQty(qint64 batchCode, QSqlDatabase db = Db::ControlCN());
+} // namespace Quiet
 
 // Recounts every serialised line (Multi_Item "FALSE"), or those of one category
 // (any letter case), counting "INTERNAL" units too. Nothing selected: returns at once

@@ -24,13 +24,7 @@ std::optional<QVariantMap> firstUnit(const QString &table, const QString &barcod
                         {barcode}, db);
 }
 
-// The unit's row, or nothing after the not-found message.
-std::optional<QVariantMap> foundUnit(const QString &table, const QString &barcode, QSqlDatabase db)
-{
-    auto row = firstUnit(table, barcode, db);
-    if (!row) Seams::MsgBox(notFoundText(barcode));
-    return row;
-}
+Outcome notFound(const QString &barcode) { return Outcome::NotFound(notFoundText(barcode)); }
 
 QVariant nullableNumber(const std::optional<qint64> &n) { return n ? QVariant(*n) : QVariant(); }
 
@@ -130,7 +124,7 @@ void addInvoiceLine(qint64 order, const QString &barcode, const QVariantMap &row
         order,
         barcode,
     };
-    Db::Exec(QStringLiteral("INSERT INTO invoice_items (Sales_Order_No, Barcode_No, Manufacturer, Model_Name, "
+    Db::Run(QStringLiteral("INSERT INTO invoice_items (Sales_Order_No, Barcode_No, Manufacturer, Model_Name, "
                             "Specification, Serial_No, Unit_Price, Sales_Price, Return_No, Quantity, Value) "
                             "SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM invoice_items "
                             "WHERE Sales_Order_No = ? AND Barcode_No = ?)"),
@@ -138,35 +132,39 @@ void addInvoiceLine(qint64 order, const QString &barcode, const QVariantMap &row
 }
 
 // One move inside a transaction (a savepoint when the caller has one open).
-bool move(const QString &barcode, Direction dir, bool withInvoiceLine, QSqlDatabase db)
+Outcome move(const QString &barcode, Direction dir, bool withInvoiceLine, QSqlDatabase db)
 {
     const bool release = dir == Direction::Release;
     const QString &from = release ? kStock : kReleased;
-    const QString &to = release ? kReleased : kStock;
     try {
         Db::TransactionGuard tx(db);
-        const auto row = foundUnit(from, barcode, db);
-        if (!row) return false;
+        const auto row = firstUnit(from, barcode, db);
+        if (!row) return notFound(barcode);
         const QVariantList values = moveValues(*row, dir);
         if (release && withInvoiceLine) {
             const qint64 order = WholeNumber(*row, QStringLiteral("Sales_Order_No")).value_or(-1);
             addInvoiceLine(order, row->value(QStringLiteral("Barcode_No")).toString().trimmed(), *row, true, db);
         }
-        Db::Exec(Db::InsertStatement(to, MoveColumns()), values, db);
+        static const QString intoReleased = Db::InsertStatement(kReleased, MoveColumns());
+        static const QString intoStock = Db::InsertStatement(kStock, MoveColumns());
+        Db::Run(release ? intoReleased : intoStock, values, db);
         // Delete the very row that was read; a row gone meanwhile undoes the move.
         if (Db::ExecCount(QStringLiteral("DELETE FROM ") + from + QStringLiteral(" WHERE id = ?"),
-                          {row->value(QStringLiteral("id"))}, db) != 1) {
-            Seams::MsgBox(notFoundText(barcode));
-            return false;
-        }
+                          {row->value(QStringLiteral("id"))}, db) != 1)
+            return notFound(barcode);
         tx.commit();
-        return true;
+        return Outcome::Done();
     } catch (const AppError &e) {
         const QString text = release ? QStringLiteral("Error in ReleaseStockItem : %1 : %2")
                                      : QStringLiteral("Error in ReturnItem: %1:%2");
-        Seams::MsgBox(text.arg(e.number()).arg(e.description()));
-        return false;
+        return Outcome::Failed(e.number(), text.arg(e.number()).arg(e.description()));
     }
+}
+
+bool shown(const Outcome &o)
+{
+    Report(o);
+    return o.ok();
 }
 
 } // namespace
@@ -193,26 +191,39 @@ const QStringList &MoveColumns()
 
 Currency InvoiceLineValue(qint64 quantity, Currency salesPrice) { return RoundCurrency(salesPrice * quantity, 2); }
 
-bool ReleaseStockItem(const QString &barcode, bool addInvoiceLine, QSqlDatabase db)
+namespace Quiet {
+
+Outcome ReleaseStockItem(const QString &barcode, bool addInvoiceLine, QSqlDatabase db)
 {
     return move(barcode, Direction::Release, addInvoiceLine, db);
 }
 
-bool ReturnItem(const QString &barcode, QSqlDatabase db) { return move(barcode, Direction::Return, false, db); }
+Outcome ReturnItem(const QString &barcode, QSqlDatabase db) { return move(barcode, Direction::Return, false, db); }
 
-bool SetInvoiceItems(const QString &barcode, QSqlDatabase db)
+Outcome SetInvoiceItems(const QString &barcode, QSqlDatabase db)
 {
     try {
         Db::TransactionGuard tx(db);
-        const auto row = foundUnit(kReleased, barcode, db);
-        if (!row) return false;
+        const auto row = firstUnit(kReleased, barcode, db);
+        if (!row) return notFound(barcode);
         addInvoiceLine(RequiredWholeNumber(*row, QStringLiteral("Sales_Order_No")), barcode, *row, false, db);
         tx.commit();
-        return true;
+        return Outcome::Done();
     } catch (const AppError &e) {
-        Seams::MsgBox(QStringLiteral("Error in SetInvoiceItems : %1 : %2").arg(e.number()).arg(e.description()));
-        return false;
+        return Outcome::Failed(e.number(),
+                               QStringLiteral("Error in SetInvoiceItems : %1 : %2").arg(e.number()).arg(e.description()));
     }
 }
+
+} // namespace Quiet
+
+bool ReleaseStockItem(const QString &barcode, bool addInvoiceLine, QSqlDatabase db)
+{
+    return shown(Quiet::ReleaseStockItem(barcode, addInvoiceLine, db));
+}
+
+bool ReturnItem(const QString &barcode, QSqlDatabase db) { return shown(Quiet::ReturnItem(barcode, db)); }
+
+bool SetInvoiceItems(const QString &barcode, QSqlDatabase db) { return shown(Quiet::SetInvoiceItems(barcode, db)); }
 
 } // namespace Stock

@@ -3,9 +3,13 @@
 // and the invoice line of a sold unit.
 //
 // Each procedure runs inside the caller's transaction when one is open (as a
-// savepoint) and in its own otherwise, shows its own messages, and returns
-// whether it succeeded. A unit is never left in both tables or in neither.
+// savepoint) and in its own otherwise. A unit is never left in both tables or in
+// neither. The forms in Stock::Quiet hand back how they ended with the message;
+// a caller with its own transaction open uses them and shows the message after
+// rolling back. The plain forms show it themselves and return whether they
+// succeeded: for callers with no transaction open.
 #include "core/Currency.h"
+#include "core/Outcome.h"
 #include "data/Database.h"
 
 #include <QString>
@@ -23,6 +27,14 @@ bool ReturnItem(const QString &barcode, QSqlDatabase db = Db::ControlCN());
 
 // Adds the invoice line of a released unit when its order has none for it.
 bool SetInvoiceItems(const QString &barcode, QSqlDatabase db = Db::ControlCN());
+
+namespace Quiet {
+// Not in stock / not released: NotFound with "<barcode> : this item could not be found!".
+// A value the move cannot take: Failed with "Error in ReleaseStockItem : n : text".
+Outcome ReleaseStockItem(const QString &barcode, bool addInvoiceLine, QSqlDatabase db = Db::ControlCN());
+Outcome ReturnItem(const QString &barcode, QSqlDatabase db = Db::ControlCN());
+Outcome SetInvoiceItems(const QString &barcode, QSqlDatabase db = Db::ControlCN());
+} // namespace Quiet
 
 // Quantity x price, rounded to two decimals (halves up): 3 x 0.335 = 1.01.
 Currency InvoiceLineValue(qint64 quantity, Currency salesPrice);

@@ -7,6 +7,9 @@
 #include "core/Seams.h"
 #include "stock/StockValues.h"
 
+#include <QSet>
+#include <QSqlQuery>
+
 #include <cmath>
 
 namespace Stock {
@@ -78,6 +81,22 @@ std::optional<Currency> price(const QString &text, bool strict)
     const auto c = Currency::parse(text);
     if (!c && strict) throw AppError(Err::TypeMismatch, QStringLiteral("Type mismatch (price)"));
     return c;
+}
+
+// "INSERT INTO table (a, b, extra) VALUES (?, ?, ?)" for the columns named here.
+QString insertStatement(const QString &table, const Columns &cols, const QStringList &extra)
+{
+    QStringList names;
+    for (const auto &c : cols) names << c.first;
+    return Db::InsertStatement(table, names + extra);
+}
+
+// Serial numbers compare as the column does: ASCII letters without case.
+QString caseFolded(QString s)
+{
+    for (QChar &c : s)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 'a' + 'A');
+    return s;
 }
 
 void addIf(Columns &cols, bool when, const char *column, const QVariant &value)
@@ -192,27 +211,47 @@ AddResult AddUnit(const NewUnitEntry &e, QSqlDatabase db)
         }
         Columns row = cols;
         addUnitDefaults(row, batch, barcode);
-        Db::TransactionGuard tx(db);
-        QString condition = serialFree;
-        QVariantList binds = serialBinds;
-        if (scanned) {
-            condition += QStringLiteral(" AND ") + kBarcodeFree;
-            binds << barcode << barcode;
+        // What the write found; the user is told only once its transaction has ended.
+        enum class Write { Added, SerialTaken, BarcodeTaken, RecountFailed } written;
+        AddResult r;
+        Outcome recount;
+        {
+            Db::TransactionGuard tx(db);
+            QString condition = serialFree;
+            QVariantList binds = serialBinds;
+            if (scanned) {
+                condition += QStringLiteral(" AND ") + kBarcodeFree;
+                binds << barcode << barcode;
+            }
+            if (conditionalInsert(QStringLiteral("stock_items"), row, condition, binds, db) != 1) {
+                // Another workstation was quicker: with the serial number, or with the barcode.
+                written = Db::Scalar(QStringLiteral("SELECT 1 WHERE NOT (") + serialFree + QLatin1Char(')'), serialBinds,
+                                     db)
+                                  .isValid()
+                              ? Write::SerialTaken
+                              : Write::BarcodeTaken;
+            } else {
+                r.batchCode = batch;
+                r.unitId = Db::LastInsertId(db);
+                r.barcode = scanned ? barcode : giveGeneratedBarcode(batch, r.unitId, db);
+                recount = Quiet::CheckItemQty(batch, db);
+                written = recount ? Write::Added : Write::RecountFailed;
+                if (recount) tx.commit();
+            }
         }
-        if (conditionalInsert(QStringLiteral("stock_items"), row, condition, binds, db) != 1) {
-            // Another workstation was quicker: with the serial number, or with the barcode.
-            if (Db::Scalar(QStringLiteral("SELECT 1 WHERE NOT (") + serialFree + QLatin1Char(')'), serialBinds, db).isValid())
-                return refuse(kSerialBooked, QStringLiteral("txtSerialNo"), Seams::Icon::Exclamation,
-                              QStringLiteral("Invalid Entry"));
+        switch (written) {
+        case Write::SerialTaken:
+            return refuse(kSerialBooked, QStringLiteral("txtSerialNo"), Seams::Icon::Exclamation,
+                          QStringLiteral("Invalid Entry"));
+        case Write::BarcodeTaken:
             Seams::MsgBox(kBarcodeBooked, Seams::Icon::Exclamation, Seams::Buttons::OK, QStringLiteral("Invalid Entry"));
             continue;
+        case Write::RecountFailed:
+            Report(recount);
+            return AddResult{};
+        case Write::Added:
+            break;
         }
-        AddResult r;
-        r.batchCode = batch;
-        r.unitId = Db::LastInsertId(db);
-        r.barcode = scanned ? barcode : giveGeneratedBarcode(batch, r.unitId, db);
-        if (!CheckItemQty(batch, db)) return AddResult{};
-        tx.commit();
         r.added = true;
         Seams::MsgBox(QStringLiteral("Unit has been successfully entered into database\nThe barcode number is: ") +
                           r.barcode,
@@ -266,85 +305,106 @@ AddResult AddSeveralUnits(const NewUnitEntry &e, const Progress &progress, QSqlD
     const auto cost = price(e.cost, true);
 
     ProgressScope scope{progress};
-    Db::TransactionGuard tx(db);
-    const auto line = Db::FirstRow(
-        QStringLiteral("SELECT id, Batch_Code, Quantity_available, Faulty FROM stock_batch WHERE "
-                       "Model_Specification = ? COLLATE NOCASE AND Manufacturer = ? COLLATE NOCASE AND "
-                       "Model_Name = ? COLLATE NOCASE AND ") +
-            (noOrder ? QStringLiteral("(PO_No IS NULL OR PO_No = ?)") : QStringLiteral("PO_No = ?")) +
-            QStringLiteral(" AND coalesce(Status, '') <> 'Deleted' COLLATE NOCASE ORDER BY id LIMIT 1"),
-        {NonNull(e.specification), NonNull(e.manufacturer), NonNull(e.modelName), po}, db);
-    qint64 batch = 0;
-    qint64 counter = 0;
-    if (line) {
-        batch = RequiredWholeNumber(*line, QStringLiteral("Batch_Code"));
-        counter = WholeNumber(*line, countColumn).value_or(0);
-        // Added in the statement itself, so two runs at once keep both increases.
-        Db::Exec(QStringLiteral("UPDATE stock_batch SET ") + countColumn + QStringLiteral(" = coalesce(") + countColumn +
-                     QStringLiteral(", 0) + ? WHERE id = ?"),
-                 {n, line->value(QStringLiteral("id"))}, db);
-    } else {
-        const Columns cols = {
-            {QStringLiteral("Model_Name"), model},
-            {QStringLiteral("Manufacturer"), e.manufacturer.toUpper()},
-            {QStringLiteral("Model_Specification"), NonNull(e.specification)},
-            {QStringLiteral("Category"), NonNull(e.category)},
-            {QStringLiteral("PO_No"), po},
-            {countColumn, n},
-            {QStringLiteral("Status"), QStringLiteral("Pending")},
-            {QStringLiteral("Multi_Item"), Db::FlagText(false)},
-        };
-        conditionalInsert(QStringLiteral("stock_batch"), cols, QString(), {}, db);
-        batch = Db::LastInsertId(db);
-        if (batch <= 0 || Db::ExecCount(QStringLiteral("UPDATE stock_batch SET Batch_Code = id WHERE id = ?"), {batch}, db) != 1)
-            throw AppError(ErrorNumber::Generic, QStringLiteral("The new stock line could not be found"));
-    }
-
-    Columns base;
-    base.append({QStringLiteral("Category"), NonNull(e.category)});
-    base.append({QStringLiteral("Manufacturer"), e.manufacturer.toUpper()});
-    base.append({QStringLiteral("Model_Name"), model});
-    base.append({QStringLiteral("Specification"), NonNull(e.specification)});
-    addIf(base, !e.location.isEmpty(), "Location", e.location);
-    base.append({QStringLiteral("Engineer"), NonNull(e.engineer)});
-    const bool fault = !e.fault.isEmpty() && e.fault != QLatin1String("none") && e.fault != QLatin1String("NONE");
-    addIf(base, fault, "Fault_Report", OstrevanBas::StripQuotes(e.fault).toUpper());
-    base.append({QStringLiteral("Cosmetic_Damage"), Db::FlagText(fault)});
-    addIf(base, !e.stockCode.isEmpty(), "Stock_Code", e.stockCode);
-    base.append({QStringLiteral("PO_No"), po});
-    base.append({QStringLiteral("Supplier_No"), NonNull(e.supplier.trimmed().left(8))});
-    if (sales) base.append({QStringLiteral("Sales_Price"), sales->toDbText()});
-    if (cost) base.append({QStringLiteral("Unit_Price"), cost->toDbText()});
-    addIf(base, !e.grade.trimmed().isEmpty(), "Grade", e.grade.trimmed());
-    addIf(base, !e.condition.trimmed().isEmpty(), "Condition", e.condition.trimmed());
-    addUnitDefaults(base, batch, temporary);
-
-    const QString serialFree = QStringLiteral(
-        "NOT EXISTS (SELECT 1 FROM stock_items WHERE Batch_Code = ? AND Serial_No = ?) "
-        "AND NOT EXISTS (SELECT 1 FROM released_items WHERE Batch_Code = ? AND Serial_No = ?)");
-    const QString modelPart = e.modelName.trimmed() + QString::number(batch);
-    scope.start(n);
-    for (int i = 1; i <= n; ++i) {
-        // A serial number the line holds already is passed over; each pass over one
-        // stands for an existing row, so this ends.
-        for (;;) {
-            ++counter;
-            const QString serial = (modelPart + QString::number(counter)).toUpper();
-            Columns row = base;
-            row.append({QStringLiteral("Serial_No"), serial});
-            if (conditionalInsert(QStringLiteral("stock_items"), row, serialFree, {batch, serial, batch, serial}, db) == 1) {
-                if (progress.step) progress.step(i, serial);
-                break;
-            }
-        }
-        giveGeneratedBarcode(batch, Db::LastInsertId(db), db);
-    }
-    if (!CheckItemQty(batch, db)) return {};
-    tx.commit();
+    Outcome recount;
     AddResult r;
-    r.added = true;
-    r.batchCode = batch;
-    r.unitsAdded = n;
+    {
+        Db::TransactionGuard tx(db);
+        // Only a serialised line takes serialised units.
+        const auto line = Db::FirstRow(
+            QStringLiteral("SELECT id, Batch_Code, Quantity_available, Faulty FROM stock_batch WHERE "
+                           "Model_Specification = ? COLLATE NOCASE AND Manufacturer = ? COLLATE NOCASE AND "
+                           "Model_Name = ? COLLATE NOCASE AND ") +
+                (noOrder ? QStringLiteral("(PO_No IS NULL OR PO_No = ?)") : QStringLiteral("PO_No = ?")) +
+                QStringLiteral(" AND coalesce(Status, '') <> 'Deleted' COLLATE NOCASE "
+                               "AND upper(trim(coalesce(Multi_Item, ''))) <> 'TRUE' ORDER BY id LIMIT 1"),
+            {NonNull(e.specification), NonNull(e.manufacturer), NonNull(e.modelName), po}, db);
+        qint64 batch = 0;
+        qint64 counter = 0;
+        if (line) {
+            batch = RequiredWholeNumber(*line, QStringLiteral("Batch_Code"));
+            counter = WholeNumber(*line, countColumn).value_or(0);
+            // Added in the statement itself, so two runs at once keep both increases.
+            Db::Run(QStringLiteral("UPDATE stock_batch SET ") + countColumn + QStringLiteral(" = coalesce(") + countColumn +
+                        QStringLiteral(", 0) + ? WHERE id = ?"),
+                    {n, line->value(QStringLiteral("id"))}, db);
+        } else {
+            const Columns cols = {
+                {QStringLiteral("Model_Name"), model},
+                {QStringLiteral("Manufacturer"), e.manufacturer.toUpper()},
+                {QStringLiteral("Model_Specification"), NonNull(e.specification)},
+                {QStringLiteral("Category"), NonNull(e.category)},
+                {QStringLiteral("PO_No"), po},
+                {countColumn, n},
+                {QStringLiteral("Status"), QStringLiteral("Pending")},
+                {QStringLiteral("Multi_Item"), Db::FlagText(false)},
+                {QStringLiteral("Direct"), Db::FlagText(false)},
+            };
+            conditionalInsert(QStringLiteral("stock_batch"), cols, QString(), {}, db);
+            batch = Db::LastInsertId(db);
+            if (batch <= 0 || Db::ExecCount(QStringLiteral("UPDATE stock_batch SET Batch_Code = id WHERE id = ?"), {batch}, db) != 1)
+                throw AppError(ErrorNumber::Generic, QStringLiteral("The new stock line could not be found"));
+        }
+
+        Columns base;
+        base.append({QStringLiteral("Category"), NonNull(e.category)});
+        base.append({QStringLiteral("Manufacturer"), e.manufacturer.toUpper()});
+        base.append({QStringLiteral("Model_Name"), model});
+        base.append({QStringLiteral("Specification"), NonNull(e.specification)});
+        addIf(base, !e.location.isEmpty(), "Location", e.location);
+        base.append({QStringLiteral("Engineer"), NonNull(e.engineer)});
+        const bool fault = !e.fault.isEmpty() && e.fault != QLatin1String("none") && e.fault != QLatin1String("NONE");
+        addIf(base, fault, "Fault_Report", OstrevanBas::StripQuotes(e.fault).toUpper());
+        base.append({QStringLiteral("Cosmetic_Damage"), Db::FlagText(fault)});
+        addIf(base, !e.stockCode.isEmpty(), "Stock_Code", e.stockCode);
+        base.append({QStringLiteral("PO_No"), po});
+        base.append({QStringLiteral("Supplier_No"), NonNull(e.supplier.trimmed().left(8))});
+        if (sales) base.append({QStringLiteral("Sales_Price"), sales->toDbText()});
+        if (cost) base.append({QStringLiteral("Unit_Price"), cost->toDbText()});
+        addIf(base, !e.grade.trimmed().isEmpty(), "Grade", e.grade.trimmed());
+        addIf(base, !e.condition.trimmed().isEmpty(), "Condition", e.condition.trimmed());
+        addUnitDefaults(base, batch, temporary);
+
+        // The serial numbers the line holds, read once: the write lock is held from here
+        // on, so no other workstation adds one meanwhile, and each new unit is checked
+        // against this set instead of against every unit of the line.
+        QSet<QString> taken;
+        {
+            QSqlQuery q = Db::Exec(QStringLiteral("SELECT Serial_No FROM stock_items WHERE Batch_Code = ? UNION ALL "
+                                                  "SELECT Serial_No FROM released_items WHERE Batch_Code = ?"),
+                                   {batch, batch}, db);
+            while (q.next())
+                if (!q.value(0).isNull()) taken.insert(caseFolded(q.value(0).toString()));
+        }
+        const QString modelPart = e.modelName.trimmed() + QString::number(batch);
+        const QString insert = insertStatement(QStringLiteral("stock_items"), base, {QStringLiteral("Serial_No")});
+        QVariantList values;
+        for (const auto &c : base) values << c.second;
+        const int serialAt = int(values.size());
+        values << QVariant();
+        scope.start(n);
+        for (int i = 1; i <= n; ++i) {
+            // A serial number the line holds already is passed over; each pass over one
+            // stands for an existing row, so this ends.
+            QString serial;
+            do {
+                ++counter;
+                serial = (modelPart + QString::number(counter)).toUpper();
+            } while (taken.contains(caseFolded(serial)));
+            taken.insert(caseFolded(serial));
+            values[serialAt] = serial;
+            Db::Run(insert, values, db);
+            if (progress.step) progress.step(i, serial);
+            giveGeneratedBarcode(batch, Db::LastInsertId(db), db);
+        }
+        recount = Quiet::CheckItemQty(batch, db);
+        if (recount) {
+            tx.commit();
+            r.added = true;
+            r.batchCode = batch;
+            r.unitsAdded = n;
+        }
+    }
+    Report(recount);
     return r;
 }
 

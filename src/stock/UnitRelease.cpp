@@ -29,15 +29,37 @@ std::optional<QVariantMap> unitRow(const QString &table, const QString &barcode,
 const QString kStock = QStringLiteral("stock_items");
 const QString kReleased = QStringLiteral("released_items");
 
+Outcome notInTable(const QString &table)
+{
+    return Outcome::NotFound(table == kStock
+                                 ? QStringLiteral("This machine is not in the Stock Database and is already Released/Sold")
+                                 : QStringLiteral("This machine is not in the Released Database"),
+                             Seams::Icon::Information, QStringLiteral("Invalid Request"));
+}
+
 // The unit's row in the table of this direction, or nothing after the "Invalid Request" message.
+// Only outside a transaction.
 std::optional<QVariantMap> foundUnit(const QString &table, const QString &barcode, QSqlDatabase db)
 {
     auto row = unitRow(table, barcode, db);
-    if (!row)
-        Seams::MsgBox(table == kStock ? QStringLiteral("This machine is not in the Stock Database and is already Released/Sold")
-                                      : QStringLiteral("This machine is not in the Released Database"),
-                      Seams::Icon::Information, Seams::Buttons::OK, QStringLiteral("Invalid Request"));
+    if (!row) Report(notInTable(table));
     return row;
+}
+
+// What the user is told once the transaction has ended, and what the window makes of it.
+UnitAction reported(const Outcome &o)
+{
+    Report(o);
+    if (o.ok()) return UnitAction::Done;
+    return o.kind == Outcome::Kind::NotFound ? UnitAction::NotFound : UnitAction::Failed;
+}
+
+// A move or recount inside the transaction that did not succeed: the window's Failed,
+// even when the move itself could not find the unit.
+Outcome asFailure(Outcome o)
+{
+    if (o.kind == Outcome::Kind::NotFound) o.kind = Outcome::Kind::Failed;
+    return o;
 }
 
 } // namespace
@@ -61,19 +83,22 @@ UnitAction ReleaseUnit(const QString &barcode, const QString &shownStatus, const
                       QStringLiteral("Cancel Release"));
         return UnitAction::Stopped;
     }
-    {
+    const Outcome outcome = [&] {
         Db::TransactionGuard tx(db);
         // Looked up again inside the transaction: another workstation may have moved it.
-        const auto row = foundUnit(kStock, code, db);
-        if (!row) return UnitAction::NotFound;
-        Db::Exec(QStringLiteral("UPDATE stock_items SET Status = 'Released', "
-                                "Fault_Report = trim(coalesce(Fault_Report, '')) || ' - RELEASED - ' || ?, "
-                                "Item_Picker = ?, Condition = ? WHERE id = ?"),
-                 {NonNull(*cause), OstrevanBas::CurrentUser, NonNull(condition), row->value(QStringLiteral("id"))}, db);
-        if (!ReleaseStockItem(code, sold, db)) return UnitAction::Failed;
-        if (!CheckItemQty(RequiredWholeNumber(*row, QStringLiteral("Batch_Code")), db)) return UnitAction::Failed;
+        const auto row = unitRow(kStock, code, db);
+        if (!row) return notInTable(kStock);
+        Db::Run(QStringLiteral("UPDATE stock_items SET Status = 'Released', "
+                               "Fault_Report = trim(coalesce(Fault_Report, '')) || ' - RELEASED - ' || ?, "
+                               "Item_Picker = ?, Condition = ? WHERE id = ?"),
+                {NonNull(*cause), OstrevanBas::CurrentUser, NonNull(condition), row->value(QStringLiteral("id"))}, db);
+        Outcome o = Quiet::ReleaseStockItem(code, sold, db);
+        if (o) o = Quiet::CheckItemQty(RequiredWholeNumber(*row, QStringLiteral("Batch_Code")), db);
+        if (!o) return asFailure(o);
         tx.commit();
-    }
+        return o;
+    }();
+    if (!outcome) return reported(outcome);
     if (afterMove) afterMove();
     Seams::MsgBox(QStringLiteral("This item has been Released from current stock"));
     return UnitAction::Done;
@@ -87,28 +112,32 @@ UnitAction RestockUnit(const QString &barcode, QSqlDatabase db)
                       Seams::Buttons::YesNo, QStringLiteral("Confirm Restock")) != Seams::Answer::Yes)
         return UnitAction::Stopped;
 
-    Db::TransactionGuard tx(db);
-    const auto row = foundUnit(kReleased, barcode, db);
-    if (!row) return UnitAction::NotFound;
-    const QVariant id = row->value(QStringLiteral("id"));
-    const qint64 batch = RequiredWholeNumber(*row, QStringLiteral("Batch_Code"));
-    if (Db::Flag(row->value(QStringLiteral("Multi_Item")))) {
-        // A quantity line's sale row: its quantity goes back to the line it came from.
-        Db::Exec(QStringLiteral("DELETE FROM released_items WHERE id = ?"), {id}, db);
-        const int lines = Db::ExecCount(
-            QStringLiteral("UPDATE stock_batch SET Quantity_available = coalesce(Quantity_available, 0) + ? "
-                           "WHERE Batch_Code = ?"),
-            {WholeNumber(*row, QStringLiteral("Quantity")).value_or(0), batch}, db);
-        if (lines != 1)
-            throw AppError(ErrorNumber::Generic, QStringLiteral("The stock line %1 of this item was not found").arg(batch));
+    return reported([&] {
+        Db::TransactionGuard tx(db);
+        const auto row = unitRow(kReleased, barcode, db);
+        if (!row) return notInTable(kReleased);
+        const QVariant id = row->value(QStringLiteral("id"));
+        const qint64 batch = RequiredWholeNumber(*row, QStringLiteral("Batch_Code"));
+        if (Db::Flag(row->value(QStringLiteral("Multi_Item")))) {
+            // A quantity line's sale row: its quantity goes back to the line it came from.
+            Db::Run(QStringLiteral("DELETE FROM released_items WHERE id = ?"), {id}, db);
+            const int lines = Db::ExecCount(
+                QStringLiteral("UPDATE stock_batch SET Quantity_available = coalesce(Quantity_available, 0) + ? "
+                               "WHERE Batch_Code = ?"),
+                {WholeNumber(*row, QStringLiteral("Quantity")).value_or(0), batch}, db);
+            if (lines != 1)
+                throw AppError(ErrorNumber::Generic,
+                               QStringLiteral("The stock line %1 of this item was not found").arg(batch));
+            tx.commit();
+            return Outcome::Done();
+        }
+        Db::Run(QStringLiteral("UPDATE released_items SET Status = 'In Stock' WHERE id = ?"), {id}, db);
+        Outcome o = Quiet::ReturnItem(barcode, db);
+        if (o) o = Quiet::CheckItemQty(batch, db);
+        if (!o) return asFailure(o);
         tx.commit();
-        return UnitAction::Done;
-    }
-    Db::Exec(QStringLiteral("UPDATE released_items SET Status = 'In Stock' WHERE id = ?"), {id}, db);
-    if (!ReturnItem(barcode, db)) return UnitAction::Failed;
-    if (!CheckItemQty(batch, db)) return UnitAction::Failed;
-    tx.commit();
-    return UnitAction::Done;
+        return o;
+    }());
 }
 
 } // namespace Stock

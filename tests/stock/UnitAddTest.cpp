@@ -175,3 +175,24 @@ TEST_F(AddUnits, SeveralUnitsNewLineFaultyAnyCaseAndNothingOnCancel)
     EXPECT_EQ(AddSeveralUnits(e).refusedField, QStringLiteral("txtLocation"));
     EXPECT_EQ(seams->lastMessage(), QStringLiteral("Please enter a Location for these Items"));
 }
+
+// A quantity line of the same model and order never takes serialised units; a released
+// unit's serial number (any letter case) is passed over like one in stock.
+TEST_F(AddUnits, SeveralUnitsMatchOnlyASerialisedLine)
+{
+    const qint64 quantityLine = addLine(QStringLiteral("LAPTOP"), QStringLiteral(" true "));
+    const qint64 serialised = addLine();
+    addUnit(QStringLiteral("released_items"), QStringLiteral("GONE"), serialised,
+            {{QStringLiteral("Serial_No"), QStringLiteral("qx9") + QString::number(serialised) + QStringLiteral("1")}});
+    seams->inputs << QStringLiteral("2");
+    const AddResult r = AddSeveralUnits(entryFor(quantityLine));
+    ASSERT_TRUE(r.added);
+    EXPECT_EQ(r.batchCode, serialised);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM stock_items WHERE Batch_Code = ?"), {quantityLine}).toInt(), 0);
+    const QString base = QStringLiteral("QX9") + QString::number(serialised);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT group_concat(Serial_No) FROM (SELECT Serial_No FROM stock_items "
+                                        "WHERE Batch_Code = ? ORDER BY id)"),
+                         {serialised})
+                  .toString(),
+              base + QStringLiteral("2,") + base + QStringLiteral("3"));
+}

@@ -1,7 +1,26 @@
 #include "support/ScriptedSeams.h"
 
+#include "data/Database.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+// No box may wait on the user while this workstation holds a transaction: every
+// other workstation would wait on it.
+void expectNoTransaction(const QString &shown)
+{
+    for (const char *name : {Db::ControlName, Db::PrintName}) {
+        const QString n = QString::fromLatin1(name);
+        if (!QSqlDatabase::contains(n)) continue;
+        if (Db::EngineInTransaction(QSqlDatabase::database(n, false)))
+            ADD_FAILURE() << "shown while " << name << " holds a transaction: " << shown.toStdString();
+    }
+}
+} // namespace
+
 Seams::Answer ScriptedSeams::message(const QString &text, const QString &title, Seams::Icon icon, Seams::Buttons buttons)
 {
+    expectNoTransaction(text);
     ShownMessage m{text, title, icon, buttons};
     messages.append(m);
     if (onMessage) onMessage(m);
@@ -20,6 +39,7 @@ Seams::Answer ScriptedSeams::message(const QString &text, const QString &title, 
 std::optional<QString> ScriptedSeams::input(const QString &prompt, const QString &title, const QString &defaultText,
                                             bool masked)
 {
+    expectNoTransaction(prompt);
     prompts.append({prompt, title, defaultText, masked});
     if (!inputs.isEmpty()) return inputs.dequeue();
     return std::nullopt;
@@ -27,18 +47,21 @@ std::optional<QString> ScriptedSeams::input(const QString &prompt, const QString
 
 QString ScriptedSeams::openFile(const Seams::FileChoice &choice)
 {
+    expectNoTransaction(choice.title);
     fileDialogs.append(choice);
     return openFiles.isEmpty() ? QString() : openFiles.dequeue();
 }
 
 QString ScriptedSeams::saveFile(const Seams::FileChoice &choice)
 {
+    expectNoTransaction(choice.title);
     fileDialogs.append(choice);
     return saveFiles.isEmpty() ? QString() : saveFiles.dequeue();
 }
 
 bool ScriptedSeams::choosePrinter(Seams::PrinterChoice &, bool setupOnly)
 {
+    expectNoTransaction(QStringLiteral("printer dialog"));
     printerDialogs.append(setupOnly);
     return printerAnswers.isEmpty() ? false : printerAnswers.dequeue();
 }

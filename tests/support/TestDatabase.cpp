@@ -18,10 +18,7 @@ void DatabaseTest::SetUp()
 
 void DatabaseTest::TearDown()
 {
-    if (QSqlDatabase::contains(QStringLiteral("Workstation2"))) {
-        { QSqlDatabase db = QSqlDatabase::database(QStringLiteral("Workstation2"), false); db.close(); }
-        QSqlDatabase::removeDatabase(QStringLiteral("Workstation2"));
-    }
+    Db::CloseConnection(QStringLiteral("Workstation2"));
     Db::CloseConnections();
     Db::SetDataFolder(QString());
 }

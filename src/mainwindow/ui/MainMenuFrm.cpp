@@ -107,7 +107,7 @@ void closeOpenConnections()
         const QString n = QString::fromLatin1(name);
         if (!QSqlDatabase::contains(n)) continue;
         QSqlDatabase db = QSqlDatabase::database(n, false);
-        if (db.isOpen()) db.close();
+        if (db.isOpen()) Db::Close(db);
     }
 }
 

@@ -1,0 +1,103 @@
+#include "core/AppError.h"
+#include "data/Database.h"
+#include "support/TestDatabase.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using KeptStatements = DatabaseTest;
+
+// The kept statements read every kind of cell exactly as a fresh Qt query does.
+TEST_F(KeptStatements, ReadCellsAsAFreshQueryDoes)
+{
+    Db::Run(QStringLiteral("CREATE TABLE t (i INTEGER, r REAL, s TEXT, b BLOB, n TEXT)"));
+    Db::Run(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?, ?)"),
+            {qint64(1) << 40, 2.5, QStringLiteral("zwölf"), QByteArray("\x01\x02", 2), QString()});
+    Db::Run(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?, ?)"), {7, true, QStringLiteral(""), QVariant(), 3u});
+    const QString sql = QStringLiteral("SELECT i, r, s, b, n FROM t ORDER BY rowid");
+    const QList<QVariantMap> kept = Db::Rows(sql);
+    QSqlQuery q(Db::ControlCN());
+    ASSERT_TRUE(q.exec(sql));
+    int row = 0;
+    while (q.next()) {
+        ASSERT_LT(row, kept.size());
+        for (int c = 0; c < q.record().count(); ++c) {
+            const QString name = q.record().fieldName(c);
+            const QVariant mine = kept.at(row).value(name);
+            EXPECT_EQ(mine.typeId(), q.value(c).typeId()) << row << " " << name.toStdString();
+            EXPECT_EQ(mine.isNull(), q.value(c).isNull()) << row << " " << name.toStdString();
+            EXPECT_EQ(mine, q.value(c)) << row << " " << name.toStdString();
+        }
+        ++row;
+    }
+    EXPECT_EQ(row, kept.size());
+    EXPECT_EQ(kept.size(), 2);
+}
+
+TEST_F(KeptStatements, AreReusedKeptPerConnectionAndDroppedWhenItCloses)
+{
+    const QString sql = QStringLiteral("SELECT count(*) FROM users WHERE User_Name = ?");
+    const int before = Db::KeptStatementCount();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Db::Scalar(sql, {QString::number(i)}).toInt(), 0);
+    EXPECT_EQ(Db::KeptStatementCount(), before + 1);
+    QSqlDatabase second = secondWorkstation();
+    EXPECT_EQ(Db::KeptStatementCount(second), 0);
+    Db::Scalar(sql, {QStringLiteral("x")}, second);
+    EXPECT_EQ(Db::KeptStatementCount(second), 1);
+
+    // A connection closed and opened again prepares afresh and still works.
+    Db::Close(Db::ControlCN());
+    EXPECT_EQ(Db::Scalar(sql, {QStringLiteral("x")}).toInt(), 0);
+    EXPECT_EQ(Db::KeptStatementCount(), 1);
+    second = QSqlDatabase();
+    Db::CloseConnection(QStringLiteral("Workstation2"));
+    EXPECT_FALSE(QSqlDatabase::contains(QStringLiteral("Workstation2")));
+}
+
+// A statement read only to its first row holds no lock afterwards, and the same text
+// used again inside a walk over its own rows gives a statement of its own.
+TEST_F(KeptStatements, HoldNoLockAfterUseAndNestSafely)
+{
+    for (const char *name : {"a", "b", "c"})
+        Db::Run(QStringLiteral("INSERT INTO users (User_Name) VALUES (?)"), {QString::fromLatin1(name)});
+    const QString sql = QStringLiteral("SELECT User_Name FROM users ORDER BY User_Name");
+    EXPECT_EQ(Db::FirstRow(sql)->value(QStringLiteral("User_Name")).toString(), QStringLiteral("a"));
+
+    QSqlDatabase second = secondWorkstation();
+    Db::SetBusyTimeout(200, second);
+    EXPECT_EQ(Db::ExecCount(QStringLiteral("UPDATE users SET Online = 'TRUE'"), {}, second), 3);
+
+    QStringList seen;
+    {
+        Db::TransactionGuard tx;
+        for (const QVariantMap &r : Db::Rows(sql)) {
+            seen << r.value(QStringLiteral("User_Name")).toString();
+            EXPECT_EQ(Db::Rows(sql).size(), 3);
+        }
+        tx.commit();
+    }
+    EXPECT_EQ(seen, QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(Db::LastInsertId(), 3);
+}
+
+TEST_F(KeptStatements, RefuseWrongBindCountsAndBadTextWithTheEngineMessage)
+{
+    try {
+        Db::Scalar(QStringLiteral("SELECT ?"), {});
+        ADD_FAILURE() << "no error";
+    } catch (const AppError &e) {
+        EXPECT_EQ(e.number(), ErrorNumber::Database);
+    }
+    try {
+        Db::Run(QStringLiteral("SELECT * FROM no_such_table"));
+        ADD_FAILURE() << "no error";
+    } catch (const AppError &e) {
+        EXPECT_EQ(e.description(), QStringLiteral("no such table: no_such_table"));
+    }
+    // A unique index refusal comes from the step, and the statement is usable again after.
+    Db::Run(QStringLiteral("CREATE TABLE u (k TEXT UNIQUE)"));
+    const QString insert = QStringLiteral("INSERT INTO u VALUES (?)");
+    Db::Run(insert, {QStringLiteral("k")});
+    EXPECT_THROW(Db::Run(insert, {QStringLiteral("k")}), AppError);
+    EXPECT_EQ(Db::ExecCount(insert, {QStringLiteral("m")}), 1);
+}
