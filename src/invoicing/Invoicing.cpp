@@ -1,8 +1,8 @@
 #include "invoicing/Invoicing.h"
 
 #include "core/AppError.h"
+#include "core/Dates.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 namespace Invoicing {
@@ -42,7 +42,6 @@ QString PlainAmount(Currency amount)
 QString ShowStoredDate(const QVariant &stored)
 {
     const QString t = Db::Text(stored).trimmed();
-    // ISO text is rearranged directly: the list shows thousands of these.
     if (!(digitsAt(t, 0, 4) && t.size() >= 10 && t.at(4) == QLatin1Char('-') && digitsAt(t, 5, 2) &&
           t.at(7) == QLatin1Char('-') && digitsAt(t, 8, 2)))
         return t;
@@ -184,7 +183,7 @@ PaidResult MarkPaid(int invoiceNo, const QDate &today, QSqlDatabase db)
     const Currency balance = Currency::fromVariant(contact->value(QStringLiteral("Balance"))) -
                              Currency::fromVariant(order->value(QStringLiteral("Gross")));
     Db::ExecCount(QStringLiteral("UPDATE Contacts SET Balance = ?, Last_Payment = ? WHERE IDREF = ?"),
-                  {balance.toDbText(), today.toString(Qt::ISODate), key}, db);
+                  {balance.toDbText(), Dates::StoredDate(today), key}, db);
     tx.commit();
     result.outcome = PaidOutcome::Recorded;
     return result;
@@ -201,49 +200,21 @@ std::optional<QString> SetInvoiceStatus(int invoiceNo, const QString &status, QS
     return stored;
 }
 
-std::optional<TypedDate> ParseTypedDate(const QString &text)
+std::optional<QString> TypedDateToStore(const QString &typed)
 {
-    static const QRegularExpression dayFirst(
-        QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
-    static const QRegularExpression iso(
-        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2}))?)?$"));
-    const QString t = text.trimmed();
-    int y = 0, m = 0, d = 0;
-    QRegularExpressionMatch match = dayFirst.match(t);
-    if (match.hasMatch()) {
-        d = match.captured(1).toInt();
-        m = match.captured(2).toInt();
-        y = match.captured(3).toInt();
-    } else {
-        match = iso.match(t);
-        if (!match.hasMatch()) return std::nullopt;
-        y = match.captured(1).toInt();
-        m = match.captured(2).toInt();
-        d = match.captured(3).toInt();
-    }
-    const QDate date(y, m, d);
-    if (!date.isValid()) return std::nullopt;
-    TypedDate out;
-    out.hasTime = !match.captured(4).isEmpty();
-    QTime time(0, 0);
-    if (out.hasTime) {
-        time = QTime(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
-        if (!time.isValid()) return std::nullopt;
-    }
-    out.when = QDateTime(date, time);
-    return out;
+    const auto when = Dates::ParseTyped(typed);
+    if (!when) return std::nullopt;
+    return typed.contains(QLatin1Char(':')) ? Dates::StoredDateTime(*when) : Dates::StoredDate(when->date());
 }
 
-std::optional<QString> ChangeInvoiceDate(int invoiceNo, const TypedDate &date, QSqlDatabase db)
+bool ChangeInvoiceDate(int invoiceNo, const QString &stored, QSqlDatabase db)
 {
-    const QString stored = date.hasTime ? date.when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                                        : date.when.date().toString(Qt::ISODate);
     Db::TransactionGuard tx(db);
     if (Db::ExecCount(QStringLiteral("UPDATE invoice SET Invoice_Date = ? WHERE Invoice_No = ?"), {stored, invoiceNo},
                       db) != 1)
-        return std::nullopt;
+        return false;
     tx.commit();
-    return stored;
+    return true;
 }
 
 QStringList ReturnNumbers(int salesOrderNo, QSqlDatabase db)

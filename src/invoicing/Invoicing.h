@@ -29,7 +29,8 @@ SurchargeSplit SplitSurcharge(Currency surcharge);
 // zeros (1175.5, 1175, 1234.57).
 QString PlainAmount(Currency amount);
 
-// A stored date shown day first, with the time when one is stored.
+// A stored date shown day first, with the time when one is stored. Rearranges the ISO
+// text directly: the invoice list shows thousands of them.
 QString ShowStoredDate(const QVariant &stored);
 
 // What one view of an invoice reads.
@@ -84,15 +85,11 @@ PaidResult MarkPaid(int invoiceNo, const QDate &today, QSqlDatabase db = Db::Con
 // invoice no longer exists.
 std::optional<QString> SetInvoiceStatus(int invoiceNo, const QString &status, QSqlDatabase db = Db::ControlCN());
 
-// A typed date: dd/mm/yyyy with an optional hh:mm (or hh:mm:ss), or ISO.
-struct TypedDate {
-    QDateTime when;
-    bool hasTime = false;
-};
-std::optional<TypedDate> ParseTypedDate(const QString &text);
-// Stores the invoice's date as ISO text (with the time when one was typed) and returns
-// the stored text; nothing when the invoice no longer exists.
-std::optional<QString> ChangeInvoiceDate(int invoiceNo, const TypedDate &date, QSqlDatabase db = Db::ControlCN());
+// A typed date (dd/mm/yyyy with an optional hh:mm, or ISO), as it is stored: ISO text,
+// with the time only when one was typed. Nothing for text that is no date.
+std::optional<QString> TypedDateToStore(const QString &typed);
+// Stores the invoice's date; false when the invoice no longer exists.
+bool ChangeInvoiceDate(int invoiceNo, const QString &stored, QSqlDatabase db = Db::ControlCN());
 
 // The numbers of the returns raised against the despatch of an order's invoice, once each.
 QStringList ReturnNumbers(int salesOrderNo, QSqlDatabase db = Db::ControlCN());

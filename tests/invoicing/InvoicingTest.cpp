@@ -36,20 +36,15 @@ TEST(InvoiceMoney, SurchargeSplitsIntoNetAndVatEachRoundedOnce)
     EXPECT_EQ(Invoicing::PlainAmount(Money("133.05")), "133.05");
 }
 
-TEST(InvoiceDates, TypedDatesDayFirstOrIsoAndStoredDatesShownDayFirst)
+TEST(InvoiceDates, TypedDatesStoredIsoWithTheTimeOnlyWhenTypedAndShownDayFirst)
 {
-    const struct { const char *typed; const char *iso; bool time; } good[] = {
-        {"13/12/2026", "2026-12-13 00:00", false}, {"1/3/2026 9:05", "2026-03-01 09:05", true},
-        {"2026-12-13", "2026-12-13 00:00", false}, {"2026-12-13 14:05:30", "2026-12-13 14:05", true},
+    const struct { const char *typed, *stored; } cases[] = {
+        {"13/12/2026", "2026-12-13"}, {"1/3/2026 9:05", "2026-03-01 09:05:00"},
+        {"2026-12-13", "2026-12-13"}, {"2026-12-13 14:05:30", "2026-12-13 14:05:30"},
     };
-    for (const auto &g : good) {
-        const auto d = Invoicing::ParseTypedDate(QString::fromLatin1(g.typed));
-        ASSERT_TRUE(d) << g.typed;
-        EXPECT_EQ(d->when.toString("yyyy-MM-dd HH:mm"), QString::fromLatin1(g.iso));
-        EXPECT_EQ(d->hasTime, g.time) << g.typed;
-    }
+    for (const auto &c : cases) EXPECT_EQ(Invoicing::TypedDateToStore(c.typed), QString(c.stored)) << c.typed;
     for (const char *bad : {"", "tomorrow", "31/02/2026", "12/13/2026", "13/12/26", "13/12/2026 25:00"})
-        EXPECT_FALSE(Invoicing::ParseTypedDate(QString::fromLatin1(bad))) << bad;
+        EXPECT_FALSE(Invoicing::TypedDateToStore(QString::fromLatin1(bad))) << bad;
 
     EXPECT_EQ(Invoicing::ShowStoredDate("2026-12-13 14:05:00"), "13/12/2026 14:05:00");
     EXPECT_EQ(Invoicing::ShowStoredDate("2026-12-13T14:05:00"), "13/12/2026 14:05:00");
@@ -173,10 +168,9 @@ TEST_F(InvoicingLogic, StatusAndDateChangesNeedTheInvoiceRow)
 {
     EXPECT_EQ(Invoicing::SetInvoiceStatus(57, "Uploaded"), QString("Uploaded"));
     EXPECT_FALSE(Invoicing::SetInvoiceStatus(999, "Complete"));
-    const auto typed = Invoicing::ParseTypedDate("1/3/2026 9:05");
-    EXPECT_EQ(Invoicing::ChangeInvoiceDate(57, *typed), QString("2026-03-01 09:05:00"));
-    EXPECT_EQ(Invoicing::ChangeInvoiceDate(57, *Invoicing::ParseTypedDate("02/03/2026")), QString("2026-03-02"));
-    EXPECT_FALSE(Invoicing::ChangeInvoiceDate(999, *typed));
+    EXPECT_TRUE(Invoicing::ChangeInvoiceDate(57, "2026-03-01 09:05:00"));
+    EXPECT_EQ(Column("SELECT Invoice_Date FROM invoice WHERE Invoice_No = 57").toString(), "2026-03-01 09:05:00");
+    EXPECT_FALSE(Invoicing::ChangeInvoiceDate(999, "2026-03-01"));
 }
 
 TEST_F(InvoicingLogic, ReturnsOfTheInvoicedDespatchOnlyOnceEach)

@@ -9,6 +9,7 @@
 #include "core/ui/GridHelpers.h"
 #include "invoicing/Invoicing.h"
 #include "mainwindow/ui/Openers.h"
+#include "sales/CardDetails.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -538,13 +539,9 @@ void InvoiceFrm::SetBoxState(QCheckBox *box, bool checked, std::optional<bool> e
 void InvoiceFrm::ShowCardNumber(const QString &number)
 {
     if (number.isEmpty()) return;
-    // Only the last group of four shows; the group's box follows the number's length.
-    const int groups = qMin((int(number.size()) + 3) / 4, 5);
-    for (int i = 0; i < 4; ++i) txtCardNo[i]->clear();
-    const int last = groups - 1;
-    txtCardNo[4]->setVisible(number.size() != 16);
-    txtCardNo[4]->clear();
-    txtCardNo[last]->setText(number.mid(last * 4, 4));
+    const Sales::CardBoxes shown = Sales::CardGroups(number);
+    for (int i = 0; i < 5; ++i) txtCardNo[i]->setText(shown.boxes[size_t(i)]);
+    txtCardNo[4]->setVisible(shown.fifthVisible);
 }
 
 void InvoiceFrm::InvoiceView(int invNum, int soNum)
@@ -747,16 +744,15 @@ void InvoiceFrm::txtSODate_DblClick()
         const QString shown = txtSODate->text().trimmed();
         const auto answer = Seams::InputBox(QStringLiteral("Enter changed date:"), QStringLiteral("Date Change"), shown);
         if (!answer || answer->trimmed().isEmpty() || answer->trimmed() == shown) return;
-        const auto typed = Invoicing::ParseTypedDate(*answer);
-        if (!typed) {
+        const auto stored = Invoicing::TypedDateToStore(*answer);
+        if (!stored) {
             Seams::MsgBox(QStringLiteral("\"%1\" is not a date. Please type the date as dd/mm/yyyy, "
                                          "with the time as hh:mm after it if needed.")
                               .arg(answer->trimmed()),
                           Seams::Icon::Exclamation, Seams::Buttons::OK, QStringLiteral("Date Change"));
             return;
         }
-        const auto stored = Invoicing::ChangeInvoiceDate(currentInvNum, *typed);
-        if (stored) txtSODate->setText(Invoicing::ShowStoredDate(*stored));
+        if (Invoicing::ChangeInvoiceDate(currentInvNum, *stored)) txtSODate->setText(Invoicing::ShowStoredDate(*stored));
     });
 }
 
