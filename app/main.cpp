@@ -3,6 +3,7 @@
 #include "core/ui/Startup.h"
 #include "data/Database.h"
 #include "settings/ui/SettingsHooks.h"
+#include "stock/ui/StockOpeners.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
 
     Seams::install(MakeDesktopSeams());
     Settings::InstallSettingsHooks();
+    StockUi::RegisterStockOpeners();
     if (!OstrevanBas::Main()) return 1;
     return app.exec();
 }
