@@ -17,17 +17,8 @@ namespace {
 
 using OstrevanBas::CurrentUser;
 
-// amount x percent / 100, exact, rounded once to two places (halves toward +infinity).
-Currency PercentOf(Currency amount, Currency percent)
-{
-    const __int128 exact = static_cast<__int128>(amount.raw()) * percent.raw();
-    const __int128 step = static_cast<__int128>(100) * Currency::Scale * 100; // to hundredths
-    __int128 q = exact / step;
-    __int128 r = exact % step;
-    if (r < 0) { q -= 1; r += step; }
-    if (2 * r >= step) q += 1;
-    return Currency::fromRaw(static_cast<int64_t>(q * 100));
-}
+// amount x percent / 100, exact, rounded once to two places.
+Currency PercentOf(Currency amount, Currency percent) { return ShareOf(amount, percent.raw(), 100 * Currency::Scale, 2); }
 
 Currency R(Currency x) { return RoundCurrency(x, 2); }
 

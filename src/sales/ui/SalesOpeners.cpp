@@ -2,6 +2,7 @@
 
 #include "contacts/ContactsBas.h"
 #include "mainwindow/ui/Openers.h"
+#include "sales/ui/SalesAllocationUi.h"
 #include "sales/ui/SalesOrderFrm.h"
 
 #include <QLineEdit>
@@ -17,4 +18,5 @@ void RegisterSalesOpeners()
         w->txtCustomer->setText(accountName);
         w->CustDetailsInit();
     });
+    SalesUi::InstallAllocationHooks();
 }

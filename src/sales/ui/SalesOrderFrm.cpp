@@ -60,6 +60,15 @@ QString Cell(QTableWidget *grid, int row, int col)
 
 QString Text(const QVariant &v) { return Db::Text(v); }
 
+// A multi-line box's text with the CR LF line breaks the stored texts use.
+QString BoxText(const QPlainTextEdit *box)
+{
+    QString t = box->toPlainText();
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return t;
+}
+
 QString MoneyOrZero(const QVariant &v)
 {
     return Text(v).trimmed().isEmpty() ? QStringLiteral("0.00") : FormatMoney(Currency::fromVariant(v));
@@ -849,7 +858,8 @@ void SalesOrderFrm::txtSurchargePercent_Change()
 QStringList SalesOrderFrm::selectedBarcodes() const
 {
     QList<int> rows;
-    for (const QModelIndex &i : salesItemsGrd->selectionModel()->selectedRows()) rows << i.row();
+    for (const QModelIndex &i : salesItemsGrd->selectionModel()->selectedIndexes())
+        if (!rows.contains(i.row())) rows << i.row();
     if (rows.isEmpty() && salesItemsGrd->currentRow() >= 0) rows << salesItemsGrd->currentRow();
     std::sort(rows.begin(), rows.end());
     QStringList out;
@@ -1013,7 +1023,7 @@ void SalesOrderFrm::cbtUpdateNotes_Click()
     Guarded(Module, QStringLiteral("cbtUpdateNotes"), [&] {
         const QString b = cbtUpdateNotes->property("tag").toString();
         if (b.isEmpty()) return;
-        showAfter(Sales::UpdateItemNotes(currentSONum, b, txtItemNotes->toPlainText()).message);
+        showAfter(Sales::UpdateItemNotes(currentSONum, b, BoxText(txtItemNotes)).message);
     });
 }
 
@@ -1104,9 +1114,9 @@ void SalesOrderFrm::custLst_DblClick(int i)
         findCustCbt[i]->setDown(false);
         custName = custLst[i]->currentItem()->text().trimmed();
         CustDetailsInit();
-        if (txtNotes->toPlainText().isEmpty()) txtNotes->setPlainText(QStringLiteral(" "));
-        showAfter(Sales::SetOrderCustomer(currentSONum, txtCustomerNo1[i]->text(), txtAddress2->toPlainText(),
-                                          txtNotes->toPlainText())
+        if (BoxText(txtNotes).isEmpty()) txtNotes->setPlainText(QStringLiteral(" "));
+        showAfter(Sales::SetOrderCustomer(currentSONum, txtCustomerNo1[i]->text(), BoxText(txtAddress2),
+                                          BoxText(txtNotes))
                       .message);
     });
 }
@@ -1223,14 +1233,14 @@ void SalesOrderFrm::cbtSave_Click()
         HourGlass wait;
         m_orderSaved = false;
         Sales::OrderHeader h;
-        h.deliveryAddress = txtAddress2->toPlainText();
-        h.notes = txtNotes->toPlainText();
+        h.deliveryAddress = BoxText(txtAddress2);
+        h.notes = BoxText(txtNotes);
         h.currency = cboCurrency->currentText();
         h.salesPerson = txtSalesPerson->text();
         h.customerNo = txtCustomerNo1[0]->text();
         h.paymentType = cboPaymentType->currentText();
         h.refNo = txtSalesOrderNo2->text();
-        h.customerNotes = txtCustNotes->toPlainText();
+        h.customerNotes = BoxText(txtCustNotes);
         QString typed;
         if (cardFrameEnabled()) {
             Sales::CardEntry c;
