@@ -2,6 +2,7 @@
 #include "core/ui/QtSeams.h"
 #include "core/ui/Startup.h"
 #include "data/Database.h"
+#include "invoicing/ui/InvoiceOpeners.h"
 #include "sales/ui/SalesOpeners.h"
 #include "settings/ui/SettingsHooks.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
 
     Seams::install(MakeDesktopSeams());
     Settings::InstallSettingsHooks();
+    Invoicing::RegisterInvoicingOpeners();
     RegisterSalesOpeners();
     if (!OstrevanBas::Main()) return 1;
     return app.exec();
