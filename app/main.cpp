@@ -5,6 +5,7 @@
 #include "invoicing/ui/InvoiceOpeners.h"
 #include "sales/ui/SalesOpeners.h"
 #include "settings/ui/SettingsHooks.h"
+#include "stock/ui/StockOpeners.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
 
     Seams::install(MakeDesktopSeams());
     Settings::InstallSettingsHooks();
+    StockUi::RegisterStockOpeners();
     Invoicing::RegisterInvoicingOpeners();
     RegisterSalesOpeners();
     if (!OstrevanBas::Main()) return 1;
