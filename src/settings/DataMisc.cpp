@@ -39,20 +39,30 @@ std::optional<QString> StoredSageODBC()
     return Db::Text(*v);
 }
 
-bool IsValidDataSourceName(const QString &name) { return !name.contains(QLatin1Char('}')); }
+QString DataSourceNameRefusal(const QString &name)
+{
+    if (name.contains(QLatin1Char('}'))) return QStringLiteral("The Sage ODBC name cannot contain }");
+    // QODBC hands a name holding these to the driver manager as a connection string
+    // or a file data source rather than as a name.
+    for (const char *word : {"DRIVER=", "SERVER=", ".dsn"})
+        if (name.contains(QLatin1String(word), Qt::CaseInsensitive))
+            return QStringLiteral("The Sage ODBC name cannot contain DRIVER=, SERVER= or .dsn");
+    return QString();
+}
+
+bool IsValidDataSourceName(const QString &name) { return DataSourceNameRefusal(name).isEmpty(); }
 
 void SaveSageODBC(const QString &name)
 {
-    if (!IsValidDataSourceName(name))
-        throw AppError(ErrorNumber::Generic, QStringLiteral("The data source name may not contain }"));
+    if (!IsValidDataSourceName(name)) throw AppError(ErrorNumber::Generic, DataSourceNameRefusal(name));
     SetFirstOfType(QStringLiteral("SageODBC"), QStringLiteral("Name"), name);
 }
 
 QString DataSourceConnectString(const QString &name)
 {
-    if (!IsValidDataSourceName(name))
-        throw AppError(ErrorNumber::Generic, QStringLiteral("The data source name may not contain }"));
-    return QStringLiteral("DSN={") + name + QLatin1Char('}');
+    if (!IsValidDataSourceName(name)) throw AppError(ErrorNumber::Generic, DataSourceNameRefusal(name));
+    // QODBC puts "DSN=" in front itself.
+    return QLatin1Char('{') + name + QLatin1Char('}');
 }
 
 std::optional<bool> StoredIntermec()
