@@ -172,7 +172,8 @@ bool ImportAccountByName(Ledger ledger, const QString &name)
     const QString wanted = name.trimmed();
     for (const QVariantMap &row : ReadLedger(ledger)) {
         const QVariant n = row.value(QStringLiteral("NAME"));
-        if (n.isNull() || n.toString() != wanted) continue;
+        // The list shows names trimmed, so a padded ledger name must still match its entry.
+        if (n.isNull() || n.toString().trimmed() != wanted) continue;
         const ContactValues c = SelectedContact(ledger, row);
         Db::TransactionGuard tx;
         writeContact(c);

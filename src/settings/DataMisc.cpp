@@ -42,11 +42,12 @@ std::optional<QString> StoredSageODBC()
 QString DataSourceNameRefusal(const QString &name)
 {
     if (name.contains(QLatin1Char('}'))) return QStringLiteral("The Sage ODBC name cannot contain }");
-    // QODBC hands a name holding these to the driver manager as a connection string
-    // or a file data source rather than as a name.
-    for (const char *word : {"DRIVER=", "SERVER=", ".dsn"})
-        if (name.contains(QLatin1String(word), Qt::CaseInsensitive))
-            return QStringLiteral("The Sage ODBC name cannot contain DRIVER=, SERVER= or .dsn");
+    // The name reaches the driver manager as "DSN=" + name: these would make it a
+    // connection string of its own (DRIVER=, SERVER=, more attributes) or a file data
+    // source. Braces cannot quote it either: drivers look the braced name up as it stands.
+    if (name.contains(QLatin1Char(';')) || name.contains(QLatin1Char('{')) || name.contains(QLatin1Char('=')) ||
+        name.contains(QLatin1String(".dsn"), Qt::CaseInsensitive))
+        return QStringLiteral("The Sage ODBC name cannot contain ;, {, = or .dsn");
     return QString();
 }
 
@@ -62,7 +63,7 @@ QString DataSourceConnectString(const QString &name)
 {
     if (!IsValidDataSourceName(name)) throw AppError(ErrorNumber::Generic, DataSourceNameRefusal(name));
     // QODBC puts "DSN=" in front itself.
-    return QLatin1Char('{') + name + QLatin1Char('}');
+    return name;
 }
 
 std::optional<bool> StoredIntermec()
