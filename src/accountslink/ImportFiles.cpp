@@ -4,27 +4,12 @@
 #include "core/Currency.h"
 #include "core/Dates.h"
 #include "core/Helpers.h"
+#include "core/HtmlMail.h"
 
-#include <QSaveFile>
 
 namespace AccountsLink {
 
 namespace {
-
-// Unicode of the bytes 0x80 to 0x9F; 0 where Windows-1252 has no character.
-constexpr char16_t High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-char byteOf(char32_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-    for (int i = 0; i < 32; ++i)
-        if (High[i] != 0 && High[i] == c) return static_cast<char>(0x80 + i);
-    return '?';
-}
 
 QVariant required(const QVariant &v, const char *what)
 {
@@ -52,23 +37,14 @@ QString creditLimit(const QVariant &v)
 
 } // namespace
 
-QByteArray Windows1252(const QString &t)
-{
-    QByteArray out;
-    out.reserve(t.size());
-    for (char32_t c : t.toUcs4()) out.append(byteOf(c));
-    return out;
-}
+QByteArray Windows1252(const QString &t) { return HtmlMail::ToWindows1252(t, HtmlMail::Outside::QuestionMark); }
 
 void WriteLines(const QString &path, const QStringList &lines)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) throw AppError(75, QStringLiteral("Path/File access error: ") + file.errorString());
-    for (const QString &line : lines) {
-        file.write(Windows1252(line));
-        file.write("\r\n", 2);
-    }
-    if (!file.commit()) throw AppError(75, QStringLiteral("Path/File access error: ") + file.errorString());
+    QByteArray bytes;
+    for (const QString &line : lines) bytes += Windows1252(line) + "\r\n";
+    QString error;
+    if (!HtmlMail::WriteWholeFile(path, bytes, &error)) throw AppError(75, QStringLiteral("Path/File access error: ") + error);
 }
 
 QString FieldText(const QString &t, QChar quote)
