@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "invoicing/ui/InvoiceOpeners.h"
 #include "settings/ui/SettingsHooks.h"
+#include "stock/ui/StockOpeners.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
     Seams::install(MakeDesktopSeams());
     Settings::InstallSettingsHooks();
     AccountsLinkUi::RegisterAccountsLinkOpeners();
+    StockUi::RegisterStockOpeners();
     Invoicing::RegisterInvoicingOpeners();
     if (!OstrevanBas::Main()) return 1;
     return app.exec();
