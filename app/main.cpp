@@ -1,3 +1,4 @@
+#include "accountslink/ui/AccountsLinkOpeners.h"
 #include "core/Seams.h"
 #include "core/ui/QtSeams.h"
 #include "core/ui/Startup.h"
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
 
     Seams::install(MakeDesktopSeams());
     Settings::InstallSettingsHooks();
+    AccountsLinkUi::RegisterAccountsLinkOpeners();
     StockUi::RegisterStockOpeners();
     Invoicing::RegisterInvoicingOpeners();
     RegisterSalesOpeners();
