@@ -1,93 +1,304 @@
-// Stock procedures on a database of 1,000,000 units in 20,000 lines: the item check's
-// look-ups, a recount of a 5,000-unit line, a category refresh of about 200,000
-// units, and a release with its return.
+// Stock procedures on a database of 1,000,000 units in 20,000 lines, each run through
+// the program's own code and through a raw sqlite3 twin that runs the same statements
+// on the same file (same journal mode and synchronous setting), the two alternating.
+// Prints both figures, their ratio and the bound.
+#include "core/OstrevanBas.h"
+#include "core/Seams.h"
 #include "data/Database.h"
 #include "stock/ItemLookup.h"
 #include "stock/StockCount.h"
 #include "stock/StockMoves.h"
+#include "stock/UnitAdd.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <functional>
 #include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kUnits = 1000000;
 constexpr int kLines = 20000;
-constexpr int kBigLine = 1;         // holds the first 5,000 units
+constexpr int kBigLine = 1; // holds the first 5,000 units
 constexpr int kBigLineUnits = 5000;
-constexpr int kCategoryLast = 4021; // lines 2..4021 form the category "BIG" (about 200,000 units)
 
 void populate()
 {
     Db::TransactionGuard tx;
-    Db::Exec(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-        "INSERT INTO stock_batch (Batch_Code, Status, Category, Manufacturer, Model_Name, Model_Specification, PO_No, "
-        "Multi_Item, Quantity_available, Allocated, Faulty) "
-        "SELECT i, 'Complete', CASE WHEN i BETWEEN 2 AND ? THEN 'BIG' ELSE 'CAT' || (i % 10) END, 'ACME', 'M' || i, "
-        "'SPEC', 1, 'FALSE', 0, 0, 0 FROM n"),
-             {kLines, kCategoryLast});
-    Db::Exec(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-        "INSERT INTO stock_items (Barcode_No, Serial_No, Batch_Code, Category, Manufacturer, Model_Name, Specification, "
-        "Status, Location, Engineer, Cosmetic_Damage, Fault_Report, PO_No, Supplier_No, Sales_Price, Unit_Price, Grade, "
-        "Condition, Allocated, Quantity, Multi_Item, Stock_Code, Entry_Date) "
-        "SELECT 'BC' || i, 'SN' || i, CASE WHEN i <= ? THEN ? ELSE 2 + ((i - ? - 1) % (? - 1)) END, 'LAPTOP', 'ACME', "
-        "'QX9', 'SPEC', 'In Stock', 'SHELF', 'eng', 'FALSE', 'ok', 1, 'SUPP', '10', '4', 'A', "
-        "CASE WHEN i % 17 = 0 THEN 'FAULTY' ELSE 'NEW' END, CASE WHEN i % 23 = 0 THEN 'TRUE' ELSE 'FALSE' END, 1, "
-        "'FALSE', 'SC' || i, '2026-01-01T00:00:00' FROM n"),
-             {kUnits, kBigLineUnits, kBigLine, kBigLineUnits, kLines});
+    Db::Run(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                "INSERT INTO stock_batch (Batch_Code, Status, Category, Manufacturer, Model_Name, Model_Specification, "
+                "PO_No, Multi_Item, Quantity_available, Allocated, Faulty) "
+                "SELECT i, 'Complete', 'CAT' || (i % 10), 'ACME', 'M' || i, 'SPEC', 1, 'FALSE', 0, 0, 0 FROM n"),
+            {kLines});
+    Db::Run(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                "INSERT INTO stock_items (Barcode_No, Serial_No, Batch_Code, Category, Manufacturer, Model_Name, "
+                "Specification, Status, Location, Engineer, Cosmetic_Damage, Fault_Report, PO_No, Supplier_No, "
+                "Sales_Price, Unit_Price, Grade, Condition, Allocated, Quantity, Multi_Item, Stock_Code, Entry_Date) "
+                "SELECT 'BC' || i, 'SN' || i, CASE WHEN i <= ? THEN ? ELSE 2 + ((i - ? - 1) % (? - 1)) END, 'LAPTOP', "
+                "'ACME', 'QX9', 'SPEC', 'In Stock', 'SHELF', 'eng', 'FALSE', 'ok', 1, 'SUPP', '10', '4', 'A', "
+                "CASE WHEN i % 17 = 0 THEN 'FAULTY' ELSE 'NEW' END, CASE WHEN i % 23 = 0 THEN 'TRUE' ELSE 'FALSE' END, "
+                "1, 'FALSE', 'SC' || i, '2026-01-01 00:00:00' FROM n"),
+            {kUnits, kBigLineUnits, kBigLine, kBigLineUnits, kLines});
+    Db::Run(QStringLiteral("INSERT INTO purchase_order (PO_No, Delivery_Date, Supplier_No) VALUES (1, '2026-01-01', "
+                           "'SUPP')"));
     tx.commit();
-    Db::Exec(QStringLiteral("ANALYZE"));
+    Db::Run(QStringLiteral("ANALYZE"));
 }
 
-QString pick(const char *prefix, std::mt19937 &rng)
+// ---- the raw twin ---------------------------------------------------------
+
+class Raw {
+public:
+    explicit Raw(const std::string &path)
+    {
+        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw std::runtime_error("open");
+        sqlite3_busy_timeout(m_db, 10000);
+        exec("PRAGMA journal_mode=DELETE");
+        exec("PRAGMA synchronous=FULL");
+        exec("PRAGMA foreign_keys=OFF");
+    }
+    ~Raw()
+    {
+        for (auto &s : m_kept) sqlite3_finalize(s.second);
+        sqlite3_close(m_db);
+    }
+    void exec(const char *sql) { sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+    // A kept statement, reset and ready to bind.
+    sqlite3_stmt *stmt(const std::string &sql)
+    {
+        for (auto &s : m_kept)
+            if (s.first == sql) {
+                sqlite3_reset(s.second);
+                return s.second;
+            }
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v3(m_db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        m_kept.emplace_back(sql, s);
+        return s;
+    }
+    void run(const std::string &sql)
+    {
+        sqlite3_stmt *s = stmt(sql);
+        step(s);
+        sqlite3_reset(s);
+    }
+    int step(sqlite3_stmt *s)
+    {
+        const int rc = sqlite3_step(s);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(m_db));
+        return rc;
+    }
+    static void text(sqlite3_stmt *s, int i, const std::string &t) { sqlite3_bind_text(s, i, t.c_str(), int(t.size()), SQLITE_TRANSIENT); }
+
+private:
+    sqlite3 *m_db = nullptr;
+    std::vector<std::pair<std::string, sqlite3_stmt *>> m_kept;
+};
+
+// Reads every column of the current row, as a caller that uses them would.
+long readRow(sqlite3_stmt *s)
 {
-    std::uniform_int_distribution<int> d(1, kUnits);
+    long sum = 0;
+    for (int i = 0; i < sqlite3_column_count(s); ++i) {
+        switch (sqlite3_column_type(s, i)) {
+        case SQLITE_INTEGER: sum += long(sqlite3_column_int64(s, i)); break;
+        case SQLITE_NULL: break;
+        default: sum += sqlite3_column_bytes(s, i); sum += long(sqlite3_column_text(s, i)[0]);
+        }
+    }
+    return sum;
+}
+
+const char *kUnitCols = "u.id, u.Barcode_No, u.Serial_No, u.Batch_Code, u.Category, u.Sub_Category, u.Manufacturer, "
+                        "u.Model_Name, u.Part_Number, u.Interface, u.Stock_Code, u.Specification, u.Location, u.Grade, "
+                        "u.Condition, u.Fault_Report, u.Engineer, u.Status, u.Despatch_No, u.PO_No, u.Supplier_No, "
+                        "u.Unit_Price, u.Sales_Price, u.Extra1, u.Extra2, u.Extra3, u.Extra4, u.Extra5, p.PO_No, "
+                        "p.Delivery_Date, p.Supplier_No";
+
+std::string unitLookup(const char *column)
+{
+    return std::string("SELECT ") + kUnitCols +
+           " FROM stock_items AS u LEFT JOIN purchase_order AS p ON p.PO_No = u.PO_No WHERE u." + column +
+           " = ? LIMIT 1";
+}
+
+// The item check's probes in its order, up to the first hit.
+long rawFind(Raw &raw, const std::string &text)
+{
+    static const std::string probes[] = {unitLookup("Barcode_No"), unitLookup("Serial_No"), unitLookup("Stock_Code")};
+    for (const std::string &sql : probes) {
+        sqlite3_stmt *s = raw.stmt(sql);
+        Raw::text(s, 1, text);
+        if (raw.step(s) == SQLITE_ROW) {
+            const long sum = readRow(s);
+            sqlite3_reset(s);
+            return sum;
+        }
+    }
+    return 0;
+}
+
+const char *kMoveCols[] = {"Category", "Manufacturer", "Model_Name", "Barcode_No", "Serial_No", "Specification",
+                           "Status", "Location", "Engineer", "Cosmetic_Damage", "Fault_Report", "PO_No",
+                           "Supplier_No", "Sales_Price", "Grade", "Condition", "Item_Picker", "Allocated",
+                           "Batch_Code", "Stock_Code", "Unit_Price", "Despatch_No", "Sales_Order_No", "Invoice_No",
+                           "Return_No", "Entry_Date", "Quantity", "Multi_Item", "Notes", "Interface", "Sub_Category",
+                           "Part_Number", "Extra1", "Extra2", "Extra3", "Extra4", "Extra5", "Direct"};
+
+std::string insertMove(const char *table)
+{
+    std::string cols, marks;
+    for (const char *c : kMoveCols) {
+        if (!cols.empty()) {
+            cols += ", ";
+            marks += ", ";
+        }
+        cols += c;
+        marks += "?";
+    }
+    return std::string("INSERT INTO ") + table + " (" + cols + ") VALUES (" + marks + ")";
+}
+
+// One move as the program's statements make it: read the row, (an invoice line),
+// write it to the other table, delete it where it was.
+void rawMove(Raw &raw, const std::string &barcode, bool release, bool nested)
+{
+    const char *from = release ? "stock_items" : "released_items";
+    raw.run(nested ? "SAVEPOINT sp_1" : "BEGIN IMMEDIATE");
+    sqlite3_stmt *sel = raw.stmt(std::string("SELECT * FROM ") + from + " WHERE Barcode_No = ? ORDER BY id LIMIT 1");
+    Raw::text(sel, 1, barcode);
+    if (raw.step(sel) != SQLITE_ROW) throw std::runtime_error("no unit");
+    const int n = sqlite3_column_count(sel);
+    auto col = [&](const char *name) {
+        for (int i = 0; i < n; ++i)
+            if (sqlite3_stricmp(sqlite3_column_name(sel, i), name) == 0) return i;
+        return -1;
+    };
+    if (release) {
+        static const std::string inv =
+            "INSERT INTO invoice_items (Sales_Order_No, Barcode_No, Manufacturer, Model_Name, Specification, "
+            "Serial_No, Unit_Price, Sales_Price, Return_No, Quantity, Value) SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? "
+            "WHERE NOT EXISTS (SELECT 1 FROM invoice_items WHERE Sales_Order_No = ? AND Barcode_No = ?)";
+        sqlite3_stmt *s = raw.stmt(inv);
+        sqlite3_bind_int64(s, 1, -1);
+        Raw::text(s, 2, barcode);
+        int k = 3;
+        for (const char *c : {"Manufacturer", "Model_Name", "Specification", "Serial_No", "Unit_Price", "Sales_Price",
+                              "Return_No"})
+            sqlite3_bind_value(s, k++, sqlite3_column_value(sel, col(c)));
+        sqlite3_bind_int64(s, 10, 1);
+        const double value = sqlite3_column_double(sel, col("Sales_Price"));
+        Raw::text(s, 11, std::to_string(value));
+        sqlite3_bind_int64(s, 12, -1);
+        Raw::text(s, 13, barcode);
+        raw.step(s);
+        sqlite3_reset(s);
+    }
+    static const std::string intoReleased = insertMove("released_items");
+    static const std::string intoStock = insertMove("stock_items");
+    sqlite3_stmt *ins = raw.stmt(release ? intoReleased : intoStock);
+    int k = 1;
+    for (const char *c : kMoveCols) {
+        if (std::string(c) == "Allocated")
+            sqlite3_bind_text(ins, k++, "FALSE", 5, SQLITE_STATIC);
+        else
+            sqlite3_bind_value(ins, k++, sqlite3_column_value(sel, col(c)));
+    }
+    raw.step(ins);
+    sqlite3_reset(ins);
+    const sqlite3_int64 id = sqlite3_column_int64(sel, col("id"));
+    sqlite3_reset(sel);
+    sqlite3_stmt *del = raw.stmt(std::string("DELETE FROM ") + from + " WHERE id = ?");
+    sqlite3_bind_int64(del, 1, id);
+    raw.step(del);
+    sqlite3_reset(del);
+    raw.run(nested ? "RELEASE sp_1" : "COMMIT");
+}
+
+const std::string kRecount =
+    "UPDATE stock_batch SET Quantity_available = c.available, Allocated = c.allocated, Faulty = c.faulty FROM (SELECT "
+    "count(CASE WHEN Condition <> 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE NOCASE THEN 1 END) AS "
+    "available, count(CASE WHEN Allocated = 'TRUE' COLLATE NOCASE THEN 1 END) AS allocated, count(CASE WHEN "
+    "Condition = 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE NOCASE THEN 1 END) AS faulty FROM "
+    "stock_items WHERE Batch_Code = ? AND Multi_Item = 'FALSE' COLLATE NOCASE AND Location <> 'INTERNAL' COLLATE "
+    "NOCASE) AS c WHERE stock_batch.Batch_Code = ? AND coalesce(trim(stock_batch.Multi_Item), '') <> 'TRUE' "
+    "COLLATE NOCASE";
+
+// ---- timing -----------------------------------------------------------------
+
+double wallNow()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+double cpuNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+struct Row {
+    const char *operation;
+    double program = 0, raw = 0; // seconds per operation
+    const char *unit;
+    double scale;
+    double bound; // highest ratio allowed; 0: none
+};
+
+// Runs program and twin in turn, `rounds` times each, `per` operations a round.
+Row compare(const char *name, int rounds, int per, const std::function<void(int)> &program,
+            const std::function<void(int)> &twin, double bound, bool cpu = false, const char *unit = "us",
+            double scale = 1e6)
+{
+    auto clock = cpu ? cpuNow : wallNow;
+    double p = 0, r = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const bool programFirst = round % 2 == 0;
+        for (int side = 0; side < 2; ++side) {
+            const bool isProgram = (side == 0) == programFirst;
+            const double t0 = clock();
+            for (int i = 0; i < per; ++i) (isProgram ? program : twin)(round * per + i);
+            (isProgram ? p : r) += clock() - t0;
+        }
+    }
+    const double n = double(rounds) * per;
+    return {name, p / n, r / n, unit, scale, bound};
+}
+
+QString pick(const char *prefix, int i)
+{
+    static std::mt19937 rng(7);
+    std::uniform_int_distribution<int> d(kBigLineUnits + 1, kUnits);
+    Q_UNUSED(i);
     return QString::fromLatin1(prefix) + QString::number(d(rng));
 }
 
-void BM_ItemCheckByBarcode(benchmark::State &state)
-{
-    std::mt19937 rng(1);
-    for (auto _ : state) benchmark::DoNotOptimize(Stock::FindItem(pick("BC", rng)).kind);
-}
-void BM_ItemCheckBySerial(benchmark::State &state)
-{
-    std::mt19937 rng(2);
-    for (auto _ : state) benchmark::DoNotOptimize(Stock::FindItem(pick("SN", rng)).kind);
-}
-void BM_ItemCheckByStockCode(benchmark::State &state)
-{
-    std::mt19937 rng(3);
-    for (auto _ : state) benchmark::DoNotOptimize(Stock::FindItem(pick("SC", rng)).kind);
-}
-void BM_CheckItemQty5000Units(benchmark::State &state)
-{
-    for (auto _ : state) benchmark::DoNotOptimize(Stock::CheckItemQty(kBigLine));
-}
-void BM_RefreshQtyCategory200k(benchmark::State &state)
-{
-    for (auto _ : state) benchmark::DoNotOptimize(Stock::RefreshQty(QStringLiteral("BIG")));
-}
-void BM_ReleaseThenReturn(benchmark::State &state)
-{
-    std::mt19937 rng(4);
-    for (auto _ : state) {
-        const QString barcode = pick("BC", rng);
-        benchmark::DoNotOptimize(Stock::ReleaseStockItem(barcode, true));
-        benchmark::DoNotOptimize(Stock::ReturnItem(barcode));
-    }
-}
-
-BENCHMARK(BM_ItemCheckByBarcode)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ItemCheckBySerial)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ItemCheckByStockCode)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CheckItemQty5000Units)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RefreshQtyCategory200k)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReleaseThenReturn)->Unit(benchmark::kMillisecond);
+class QuietDesktop : public Seams::Provider {
+public:
+    QString answer;
+    Seams::Answer message(const QString &, const QString &, Seams::Icon, Seams::Buttons) override { return Seams::Answer::OK; }
+    std::optional<QString> input(const QString &, const QString &, const QString &, bool) override { return answer; }
+    QString openFile(const Seams::FileChoice &) override { return {}; }
+    QString saveFile(const Seams::FileChoice &) override { return {}; }
+    bool choosePrinter(Seams::PrinterChoice &, bool) override { return false; }
+    bool startProgram(const QString &, const QStringList &, const QString &) override { return false; }
+    bool runProgramAndWait(const QString &, const QStringList &) override { return false; }
+    bool openUrl(const QString &) override { return false; }
+    QString computerName() override { return QStringLiteral("BENCH"); }
+    QDateTime now() override { return QDateTime::currentDateTime(); }
+};
 
 } // namespace
 
@@ -97,10 +308,123 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     Db::SetDataFolder(dir.path());
     Db::SetDBConnection();
+    std::fprintf(stderr, "populating %d units in %d lines...\n", kUnits, kLines);
     populate();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    Raw raw(Db::DatabasePath().toStdString());
+    auto *desk = new QuietDesktop;
+    Seams::install(std::unique_ptr<Seams::Provider>(desk));
+    OstrevanBas::CurrentUser = QStringLiteral("bench");
+    OstrevanBas::IsAdmin = true;
+
+    std::vector<Row> rows;
+    long sink = 0;
+    // Both sides look up the same keys: each draws from its own copy of the sequence.
+    auto lookups = [&](const char *name, const char *prefix) {
+        std::vector<std::string> keys;
+        for (int i = 0; i < 4000; ++i) keys.push_back(pick(prefix, i).toStdString());
+        rows.push_back(compare(
+            name, 8, 500,
+            [&](int i) { sink += long(Stock::FindItem(QString::fromStdString(keys[i % keys.size()])).kind); },
+            [&](int i) { sink += rawFind(raw, keys[i % keys.size()]); }, 2.0));
+    };
+    // Warm both sides' page cache the same way.
+    for (int i = 0; i < 2000; ++i) {
+        Stock::FindItem(pick("BC", i));
+        rawFind(raw, pick("BC", i).toStdString());
+    }
+    lookups("item check by barcode", "BC");
+    lookups("item check by serial", "SN");
+    lookups("item check by stock code", "SC");
+
+    rows.push_back(compare(
+        "CheckItemQty, 5,000-unit line", 6, 20, [&](int) { sink += Stock::CheckItemQty(kBigLine); },
+        [&](int) {
+            sqlite3_stmt *s = raw.stmt(kRecount);
+            sqlite3_bind_int64(s, 1, kBigLine);
+            sqlite3_bind_int64(s, 2, kBigLine);
+            raw.step(s);
+            sqlite3_reset(s);
+        },
+        2.0, false, "ms", 1e3));
+
+    // 500 releases in one transaction, committed; the units are put back (untimed)
+    // before the other side runs.
+    {
+        std::vector<std::string> keys;
+        for (int i = 0; i < 500 * 6; ++i) keys.push_back(pick("BC", i).toStdString());
+        int batchNo = 0;
+        auto restore = [&](int from) {
+            Db::TransactionGuard tx;
+            for (int i = from; i < from + 500; ++i) Stock::Quiet::ReturnItem(QString::fromStdString(keys[i]));
+            tx.commit();
+        };
+        double p = 0, r = 0;
+        for (int round = 0; round < 6; ++round) {
+            const int from = (batchNo++) * 500;
+            for (int side = 0; side < 2; ++side) {
+                const bool isProgram = (side == 0) == (round % 2 == 0);
+                const double t0 = wallNow();
+                if (isProgram) {
+                    Db::TransactionGuard tx;
+                    for (int i = from; i < from + 500; ++i)
+                        sink += Stock::Quiet::ReleaseStockItem(QString::fromStdString(keys[i]), true).ok();
+                    tx.commit();
+                } else {
+                    raw.run("BEGIN IMMEDIATE");
+                    for (int i = from; i < from + 500; ++i) rawMove(raw, keys[i], true, true);
+                    raw.run("COMMIT");
+                }
+                (isProgram ? p : r) += wallNow() - t0;
+                restore(from);
+            }
+        }
+        rows.push_back({"500 releases in one transaction", p / 6, r / 6, "ms", 1e3, 1.5});
+    }
+
+    {
+        std::vector<std::string> keys;
+        for (int i = 0; i < 400; ++i) keys.push_back(pick("BC", i).toStdString());
+        rows.push_back(compare(
+            "release + return, CPU", 8, 25,
+            [&](int i) {
+                const QString b = QString::fromStdString(keys[i % keys.size()]);
+                sink += Stock::ReleaseStockItem(b, true) + Stock::ReturnItem(b);
+            },
+            [&](int i) {
+                rawMove(raw, keys[i % keys.size()], true, false);
+                rawMove(raw, keys[i % keys.size()], false, false);
+            },
+            1.5, true, "ms", 1e3));
+    }
+
+    // The several-units add of 20,000 units onto a new line: a bound in seconds.
+    double addSeconds = 0;
+    {
+        Stock::NewUnitEntry e;
+        e.category = QStringLiteral("LAPTOP");
+        e.manufacturer = QStringLiteral("ACME");
+        e.modelName = QStringLiteral("BULK");
+        e.specification = QStringLiteral("SPEC");
+        e.poNo = QStringLiteral("1");
+        e.location = QStringLiteral("SHELF");
+        e.condition = QStringLiteral("NEW");
+        e.grade = QStringLiteral("A");
+        desk->answer = QStringLiteral("20000");
+        const double t0 = wallNow();
+        const Stock::AddResult r = Stock::AddSeveralUnits(e);
+        addSeconds = wallNow() - t0;
+        if (r.unitsAdded != 20000) std::fprintf(stderr, "several-units add wrote %d units\n", r.unitsAdded);
+    }
+
+    std::printf("\n%-34s %12s %12s %7s %7s  %s\n", "operation", "program", "raw sqlite3", "ratio", "bound", "met");
+    for (const Row &row : rows) {
+        const double ratio = row.program / row.raw;
+        std::printf("%-34s %9.1f %-2s %9.1f %-2s %6.2fx %6.1fx  %s\n", row.operation, row.program * row.scale, row.unit,
+                    row.raw * row.scale, row.unit, ratio, row.bound, ratio <= row.bound ? "yes" : "NO");
+    }
+    std::printf("%-34s %9.2f s  %12s %7s %6.1f s  %s\n", "several-units add, 20,000 units", addSeconds, "", "", 3.0,
+                addSeconds < 3.0 ? "yes" : "NO");
+    std::fprintf(stderr, "(%ld)\n", sink);
     Db::CloseConnections();
     return 0;
 }

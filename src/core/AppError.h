@@ -23,4 +23,7 @@ constexpr int UnknownServer = -2147220992;
 constexpr int SubscriptOutOfRange = 9;
 constexpr int InvalidUseOfNull = 94;
 constexpr int Generic = 5;
+constexpr int Overflow = 6;
+constexpr int DivisionByZero = 11;
+constexpr int TypeMismatch = 13;
 }

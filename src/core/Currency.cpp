@@ -1,11 +1,13 @@
 #include "core/Currency.h"
 
+#include "core/AppError.h"
+
 #include <QRegularExpression>
 
 namespace {
 
 // Floor division that rounds the quotient toward minus infinity.
-int64_t floorDiv(__int128 a, __int128 b, __int128 *rem)
+__int128 floorDiv(__int128 a, __int128 b, __int128 *rem)
 {
     __int128 q = a / b;
     __int128 r = a % b;
@@ -14,20 +16,22 @@ int64_t floorDiv(__int128 a, __int128 b, __int128 *rem)
         r += b;
     }
     if (rem) *rem = r;
-    return static_cast<int64_t>(q);
+    return q;
 }
 
 // a / b rounded to the nearest, halves toward plus infinity.
-int64_t roundDiv(__int128 a, __int128 b)
+__int128 roundDiv(__int128 a, __int128 b)
 {
     if (b < 0) { a = -a; b = -b; }
     __int128 r = 0;
-    int64_t q = floorDiv(a, b, &r);
+    __int128 q = floorDiv(a, b, &r);
     if (2 * r >= b) q += 1;
     return q;
 }
 
 } // namespace
+
+void Currency::overflow() { throw AppError(ErrorNumber::Overflow, QStringLiteral("Overflow")); }
 
 std::optional<Currency> Currency::parse(const QString &text)
 {
@@ -48,7 +52,7 @@ std::optional<Currency> Currency::parse(const QString &text)
     __int128 value = whole * 100000 + f.toLongLong();
     bool negative = m.captured(1) == QLatin1String("-");
     if (negative) value = -value;
-    return fromRaw(roundDiv(value, 10));
+    return fromRaw(narrow(roundDiv(value, 10)));
 }
 
 Currency Currency::fromVariant(const QVariant &v)
@@ -102,17 +106,19 @@ QString Currency::toDbText() const
 
 Currency Currency::operator*(Currency o) const
 {
-    return fromRaw(roundDiv(static_cast<__int128>(m_raw) * o.m_raw, Scale));
+    return fromRaw(narrow(roundDiv(static_cast<__int128>(m_raw) * o.m_raw, Scale)));
 }
 
 Currency Currency::dividedBy(Currency o) const
 {
-    return fromRaw(roundDiv(static_cast<__int128>(m_raw) * Scale, o.m_raw));
+    if (o.m_raw == 0) throw AppError(ErrorNumber::DivisionByZero, QStringLiteral("Division by zero"));
+    return fromRaw(narrow(roundDiv(static_cast<__int128>(m_raw) * Scale, o.m_raw)));
 }
 
 Currency Currency::dividedBy(int64_t n) const
 {
-    return fromRaw(roundDiv(m_raw, n));
+    if (n == 0) throw AppError(ErrorNumber::DivisionByZero, QStringLiteral("Division by zero"));
+    return fromRaw(narrow(roundDiv(m_raw, n)));
 }
 
 Currency RoundCurrency(Currency amount, int places)
@@ -120,7 +126,7 @@ Currency RoundCurrency(Currency amount, int places)
     if (places >= 4) return amount;
     __int128 p = 1;
     for (int i = 0; i < 4 - places; ++i) p *= 10;
-    return Currency::fromRaw(static_cast<int64_t>(roundDiv(amount.raw(), p) * p));
+    return Currency::fromRaw(Currency::narrow((roundDiv(amount.raw(), p)) * p));
 }
 
 Currency AddPercent(Currency amount, Currency percent, int places)
@@ -132,7 +138,19 @@ Currency AddPercent(Currency amount, Currency percent, int places)
     // amount x (100 + percent) / 100 in raw units, rounded once at the end.
     const __int128 hundred = 100 * Currency::Scale;
     const __int128 exact = static_cast<__int128>(amount.raw()) * (hundred + percent.raw());
-    return Currency::fromRaw(static_cast<int64_t>(roundDiv(exact, hundred * step) * step));
+    return Currency::fromRaw(Currency::narrow((roundDiv(exact, hundred * step)) * step));
+}
+
+Currency ShareOf(Currency amount, int64_t numerator, int64_t denominator, int places)
+{
+    if (places > 4) places = 4;
+    if (places < 0) places = 0;
+    __int128 step = 1;
+    for (int i = 0; i < 4 - places; ++i) step *= 10;
+    __int128 num = static_cast<__int128>(amount.raw()) * numerator;
+    __int128 den = static_cast<__int128>(denominator) * step;
+    if (den < 0) { num = -num; den = -den; }
+    return Currency::fromRaw(Currency::narrow((roundDiv(num, den)) * step));
 }
 
 QString FormatMoney(Currency amount)

@@ -1,6 +1,7 @@
 #include "data/Database.h"
 
 #include "core/AppError.h"
+#include "core/Dates.h"
 #include "data/Schema.h"
 
 #include <QCoreApplication>
@@ -64,7 +65,8 @@ void forget(sqlite3 *h)
 }
 
 // The values as the Qt driver binds them: null QString/QByteArray/date as NULL,
-// whole numbers as integers, text as text, anything else as its text.
+// whole numbers as integers, text as text, anything else as its text; a date and
+// time in the stored form.
 bool isNullValue(const QVariant &v)
 {
     if (v.isNull()) return true;
@@ -92,7 +94,8 @@ int bindOne(sqlite3_stmt *s, int i, const QVariant &v)
     case QMetaType::UInt:
     case QMetaType::LongLong: return sqlite3_bind_int64(s, i, v.toLongLong());
     case QMetaType::QDateTime: {
-        const QString t = v.toDateTime().toString(Qt::ISODateWithMs);
+        // Every stored date and time has the one form.
+        const QString t = Dates::StoredDateTime(v.toDateTime());
         return sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
     }
     case QMetaType::QTime: {
@@ -318,7 +321,9 @@ QSqlQuery Exec(const QString &sql, const QVariantList &binds, QSqlDatabase db)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql)) fail(q.lastError(), sql);
-    for (const QVariant &v : binds) q.addBindValue(v);
+    for (const QVariant &v : binds)
+        q.addBindValue(v.typeId() == QMetaType::QDateTime && !isNullValue(v) ? QVariant(Dates::StoredDateTime(v.toDateTime()))
+                                                                            : v);
     if (!q.exec()) fail(q.lastError(), sql);
     return q;
 }

@@ -17,7 +17,7 @@
 namespace MainMenuBas {
 
 namespace {
-constexpr int Overflow = 6;
+using ErrorNumber::Overflow;
 
 int toInt32(double value)
 {

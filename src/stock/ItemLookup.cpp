@@ -17,18 +17,59 @@ std::optional<QVariantMap> firstWhere(const QString &table, const QString &colum
                         {value}, db);
 }
 
-ItemFound unit(ItemKind kind, const QVariantMap &row, QSqlDatabase db)
+// What the unit window shows of a unit, then its purchase order's details.
+const QStringList &unitColumns()
 {
+    static const QStringList cols = {
+        QStringLiteral("id"),           QStringLiteral("Barcode_No"),   QStringLiteral("Serial_No"),
+        QStringLiteral("Batch_Code"),   QStringLiteral("Category"),     QStringLiteral("Sub_Category"),
+        QStringLiteral("Manufacturer"), QStringLiteral("Model_Name"),   QStringLiteral("Part_Number"),
+        QStringLiteral("Interface"),    QStringLiteral("Stock_Code"),   QStringLiteral("Specification"),
+        QStringLiteral("Location"),     QStringLiteral("Grade"),        QStringLiteral("Condition"),
+        QStringLiteral("Fault_Report"), QStringLiteral("Engineer"),     QStringLiteral("Status"),
+        QStringLiteral("Despatch_No"),  QStringLiteral("PO_No"),        QStringLiteral("Supplier_No"),
+        QStringLiteral("Unit_Price"),   QStringLiteral("Sales_Price"),  QStringLiteral("Extra1"),
+        QStringLiteral("Extra2"),       QStringLiteral("Extra3"),       QStringLiteral("Extra4"),
+        QStringLiteral("Extra5"),
+    };
+    return cols;
+}
+const QStringList &orderColumns()
+{
+    static const QStringList cols = {QStringLiteral("PO_No"), QStringLiteral("Delivery_Date"),
+                                     QStringLiteral("Supplier_No")};
+    return cols;
+}
+
+// The unit and its purchase order's details in one statement.
+QString unitStatement(const QString &table, const QString &column)
+{
+    QStringList select;
+    for (const QString &c : unitColumns()) select << QStringLiteral("u.") + c;
+    for (const QString &c : orderColumns()) select << QStringLiteral("p.") + c;
+    return QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table +
+           QStringLiteral(" AS u LEFT JOIN purchase_order AS p ON p.PO_No = u.PO_No WHERE u.") + column +
+           QStringLiteral(" = ? LIMIT 1");
+}
+
+std::optional<ItemFound> unitWhere(ItemKind kind, const QString &statement, const QString &text, QSqlDatabase db)
+{
+    const auto values = Db::FirstValues(statement, {text}, db);
+    if (!values) return std::nullopt;
     ItemFound f;
     f.kind = kind;
-    f.row = row;
-    const QVariant despatch = row.value(QStringLiteral("Despatch_No"));
+    const QStringList &cols = unitColumns();
+    const int n = int(cols.size());
+    for (int i = 0; i < n; ++i) f.row.insert(cols.at(i), values->at(i));
+    const QVariant despatch = f.row.value(QStringLiteral("Despatch_No"));
     f.despatchNo = despatch.isNull() ? 0 : despatch.toLongLong();
-    const QVariant po = row.value(QStringLiteral("PO_No"));
-    if (!po.isNull() && !po.toString().trimmed().isEmpty())
-        f.purchaseOrder = Db::FirstRow(
-            QStringLiteral("SELECT PO_No, Delivery_Date, Supplier_No FROM purchase_order WHERE PO_No = ? LIMIT 1"),
-            {po.toLongLong()}, db);
+    const QVariant po = f.row.value(QStringLiteral("PO_No"));
+    // The order's own number is never null: a null one means there is no such order.
+    if (!po.isNull() && !po.toString().trimmed().isEmpty() && !values->at(n).isNull()) {
+        QVariantMap order;
+        for (int i = 0; i < int(orderColumns().size()); ++i) order.insert(orderColumns().at(i), values->at(n + i));
+        f.purchaseOrder = order;
+    }
     return f;
 }
 
@@ -43,10 +84,13 @@ bool IsNumericText(const QString &text)
 ItemFound FindItem(const QString &text, QSqlDatabase db)
 {
     if (text.isEmpty() || text == QLatin1String("0")) return {};
-    const QString stock = QStringLiteral("stock_items");
-    for (const char *column : {"Barcode_No", "Serial_No", "Stock_Code"})
-        if (const auto row = firstWhere(stock, QString::fromLatin1(column), text, db))
-            return unit(ItemKind::StockUnit, *row, db);
+    static const QString inStock[] = {unitStatement(QStringLiteral("stock_items"), QStringLiteral("Barcode_No")),
+                                      unitStatement(QStringLiteral("stock_items"), QStringLiteral("Serial_No")),
+                                      unitStatement(QStringLiteral("stock_items"), QStringLiteral("Stock_Code"))};
+    static const QString released[] = {unitStatement(QStringLiteral("released_items"), QStringLiteral("Barcode_No")),
+                                       unitStatement(QStringLiteral("released_items"), QStringLiteral("Serial_No"))};
+    for (const QString &statement : inStock)
+        if (auto f = unitWhere(ItemKind::StockUnit, statement, text, db)) return *f;
 
     if (IsNumericText(text)) {
         bool whole = false;
@@ -62,10 +106,8 @@ ItemFound FindItem(const QString &text, QSqlDatabase db)
         }
         return {};
     }
-    const QString released = QStringLiteral("released_items");
-    for (const char *column : {"Barcode_No", "Serial_No"})
-        if (const auto row = firstWhere(released, QString::fromLatin1(column), text, db))
-            return unit(ItemKind::SoldUnit, *row, db);
+    for (const QString &statement : released)
+        if (auto f = unitWhere(ItemKind::SoldUnit, statement, text, db)) return *f;
     Seams::MsgBox(QStringLiteral("This Item cannot be found either by Barcode or Serial Number"),
                   Seams::Icon::Exclamation, Seams::Buttons::OK, QStringLiteral("Invalid Result"));
     return {};

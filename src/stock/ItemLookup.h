@@ -13,7 +13,7 @@ enum class ItemKind { Nothing, StockUnit, StockLine, SoldUnit };
 
 struct ItemFound {
     ItemKind kind = ItemKind::Nothing;
-    QVariantMap row;                          // every column of the row found
+    QVariantMap row;                          // a line: every column; a unit: what the unit window shows
     std::optional<QVariantMap> purchaseOrder; // units: PO_No, Delivery_Date, Supplier_No of the unit's order
     qint64 despatchNo = 0;                    // units: Despatch_No, 0 when none
 };

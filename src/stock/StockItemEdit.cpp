@@ -2,6 +2,7 @@
 
 #include "core/Helpers.h"
 #include "data/Database.h"
+#include "stock/StockCount.h"
 
 namespace StockItemEdit {
 
@@ -110,9 +111,13 @@ bool SaveLineEdits(int batchCode, const LineEdits &e, bool allUnits, bool withPr
     return lines > 0;
 }
 
-int RemoveAllUnits(int batchCode)
+Outcome RemoveAllUnits(int batchCode)
 {
-    return Db::ExecCount(QStringLiteral("DELETE FROM stock_items WHERE Batch_Code = ?"), {batchCode});
+    Db::TransactionGuard tx;
+    Db::Run(QStringLiteral("DELETE FROM stock_items WHERE Batch_Code = ?"), {batchCode});
+    const Outcome recount = Stock::Quiet::CheckItemQty(batchCode);
+    if (recount) tx.commit();
+    return recount;
 }
 
 } // namespace StockItemEdit

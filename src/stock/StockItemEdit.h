@@ -2,6 +2,7 @@
 // Corrections made through the unit window and the units list: a unit's details,
 // a stock line's details and prices, and the removal of a line's units.
 #include "core/Currency.h"
+#include "core/Outcome.h"
 
 #include <QList>
 #include <QString>
@@ -64,7 +65,8 @@ struct LineEdits {
 // unit of the line in stock (prices only when withPrices). One transaction.
 bool SaveLineEdits(int batchCode, const LineEdits &edits, bool allUnits, bool withPrices);
 
-// Deletes every unit of the line from stock; returns the count (the caller recounts).
-int RemoveAllUnits(int batchCode);
+// Deletes every unit of the line from stock and recounts the line, in one
+// transaction: a failed recount leaves every unit in place (its message returned).
+Outcome RemoveAllUnits(int batchCode);
 
 } // namespace StockItemEdit

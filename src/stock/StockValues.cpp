@@ -1,5 +1,7 @@
 #include "stock/StockValues.h"
 
+#include "core/Dates.h"
+
 namespace Stock {
 
 void ThrowMissing(const QString &column)
@@ -27,7 +29,7 @@ std::optional<qint64> WholeNumber(const QVariantMap &row, const QString &column)
     if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) return v.toLongLong();
     bool ok = false;
     const qint64 n = v.toString().trimmed().toLongLong(&ok);
-    if (!ok) throw AppError(Err::TypeMismatch, QStringLiteral("Type mismatch (%1)").arg(column));
+    if (!ok) throw AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch (%1)").arg(column));
     return n;
 }
 
@@ -45,7 +47,7 @@ std::optional<bool> FlagValue(const QVariantMap &row, const QString &column)
     const QString t = v.toString().trimmed();
     if (t.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0) return true;
     if (t.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) return false;
-    throw AppError(Err::TypeMismatch, QStringLiteral("Type mismatch (%1)").arg(column));
+    throw AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch (%1)").arg(column));
 }
 
 std::optional<Currency> MoneyValue(const QVariantMap &row, const QString &column)
@@ -54,13 +56,13 @@ std::optional<Currency> MoneyValue(const QVariantMap &row, const QString &column
     if (IsMissing(v)) return std::nullopt;
     if (v.typeId() == QMetaType::QString) {
         const auto c = Currency::parse(v.toString());
-        if (!c) throw AppError(Err::TypeMismatch, QStringLiteral("Type mismatch (%1)").arg(column));
+        if (!c) throw AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch (%1)").arg(column));
         return c;
     }
     return Currency::fromVariant(v);
 }
 
-QString DateTimeText(const QDateTime &when) { return when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")); }
+QString DateTimeText(const QDateTime &when) { return Dates::StoredDateTime(when); }
 
 std::optional<QString> StoredDateText(const QVariant &v)
 {

@@ -12,11 +12,6 @@
 
 namespace Stock {
 
-namespace Err {
-constexpr int TypeMismatch = 13;
-constexpr int Overflow = 6;
-}
-
 inline bool IsMissing(const QVariant &v) { return !v.isValid() || v.isNull(); }
 // Empty text that binds as '' rather than as null.
 inline QString NonNull(const QString &s) { return s.isNull() ? QString::fromLatin1("") : s; }
@@ -33,9 +28,10 @@ qint64 RequiredWholeNumber(const QVariantMap &row, const QString &column);
 std::optional<bool> FlagValue(const QVariantMap &row, const QString &column);
 std::optional<Currency> MoneyValue(const QVariantMap &row, const QString &column);
 
-// Dates and times as the stock tables keep them.
+// Dates and times as the stock tables keep them: "YYYY-MM-DD HH:MM:SS".
 QString DateTimeText(const QDateTime &when);
-// A stored date and time normalised to the whole second; a stored day alone stays a day.
+// A stored date and time (with a blank or a "T" before the time) in that one form, to
+// the whole second; a stored day alone stays a day.
 // Nothing when the cell is missing or unreadable.
 std::optional<QString> StoredDateText(const QVariant &v);
 

@@ -59,7 +59,7 @@ qint64 lineCode(const QString &text)
 {
     bool ok = false;
     const qint64 n = text.trimmed().toLongLong(&ok);
-    if (!ok) throw AppError(Err::TypeMismatch, QStringLiteral("Type mismatch (batch code)"));
+    if (!ok) throw AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch (batch code)"));
     return n;
 }
 
@@ -69,7 +69,7 @@ qint64 orderNumber(const QString &text)
     if (text.trimmed().isEmpty()) return 0;
     bool ok = false;
     const qint64 n = text.trimmed().toLongLong(&ok);
-    if (!ok) throw AppError(Err::TypeMismatch, QStringLiteral("Type mismatch (PO number)"));
+    if (!ok) throw AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch (PO number)"));
     return n;
 }
 
@@ -79,7 +79,7 @@ std::optional<Currency> price(const QString &text, bool strict)
 {
     if (text.isEmpty()) return std::nullopt;
     const auto c = Currency::parse(text);
-    if (!c && strict) throw AppError(Err::TypeMismatch, QStringLiteral("Type mismatch (price)"));
+    if (!c && strict) throw AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch (price)"));
     return c;
 }
 
@@ -107,6 +107,14 @@ void addIf(Columns &cols, bool when, const char *column, const QVariant &value)
 // Columns every new unit row names, so that the recount and the despatch views find it.
 void addUnitDefaults(Columns &cols, qint64 batch, const QString &barcode)
 {
+    // A unit without an order or a supplier still moves: order 0, supplier empty text.
+    const auto named = [&](const QString &column) {
+        for (const auto &c : cols)
+            if (c.first == column) return true;
+        return false;
+    };
+    if (!named(QStringLiteral("PO_No"))) cols.append({QStringLiteral("PO_No"), 0});
+    if (!named(QStringLiteral("Supplier_No"))) cols.append({QStringLiteral("Supplier_No"), QStringLiteral("")});
     cols.append({QStringLiteral("Status"), QStringLiteral("In Stock")});
     cols.append({QStringLiteral("Allocated"), Db::FlagText(false)});
     cols.append({QStringLiteral("Batch_Code"), batch});
@@ -279,13 +287,13 @@ AddResult AddSeveralUnits(const NewUnitEntry &e, const Progress &progress, QSqlD
         bool ok = false;
         const double d = answer->trimmed().toDouble(&ok);
         if (!ok || !std::isfinite(d)) {
-            OstrevanBas::ReportError(QStringLiteral("frmAnotherModel"), QStringLiteral("cbtMultiAdd"), Err::TypeMismatch,
+            OstrevanBas::ReportError(QStringLiteral("frmAnotherModel"), QStringLiteral("cbtMultiAdd"), ErrorNumber::TypeMismatch,
                                      QStringLiteral("Type mismatch"));
             continue;
         }
         const double rounded = std::nearbyint(d); // halves to the even neighbour
         if (rounded < -32768 || rounded > 32767) {
-            OstrevanBas::ReportError(QStringLiteral("frmAnotherModel"), QStringLiteral("cbtMultiAdd"), Err::Overflow,
+            OstrevanBas::ReportError(QStringLiteral("frmAnotherModel"), QStringLiteral("cbtMultiAdd"), ErrorNumber::Overflow,
                                      QStringLiteral("Overflow"));
             continue;
         }

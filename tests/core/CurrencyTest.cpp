@@ -1,4 +1,7 @@
 #include "core/Currency.h"
+#include "core/AppError.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -66,4 +69,56 @@ TEST(AddPercent, RoundsOnceFromTheExactValue)
     for (const auto &c : cases)
         EXPECT_EQ(AddPercent(C(c.amount), C(c.percent), 2).toString(2), QString::fromLatin1(c.result))
             << c.amount << " + " << c.percent << "%";
+}
+
+TEST(Currency, ShareOfSplitsAGrossAmountExactly)
+{
+    struct Case { const char *gross; const char *net; const char *vat; };
+    const Case cases[] = {
+        {"23.50", "20", "3.5"}, {"1.00", "0.85", "0.15"}, {"11.75", "10", "1.75"},
+        {"2.00", "1.7", "0.3"}, {"0.10", "0.09", "0.01"}, {"3.80", "3.23", "0.57"}, {"-2.35", "-2", "-0.35"},
+    };
+    for (const Case &c : cases) {
+        const Currency s = *Currency::parse(QString::fromLatin1(c.gross));
+        EXPECT_EQ(ShareOf(s, 40, 47, 2).toDbText(), QString::fromLatin1(c.net)) << c.gross;
+        EXPECT_EQ(ShareOf(s, 7, 47, 2).toDbText(), QString::fromLatin1(c.vat)) << c.gross;
+    }
+}
+
+// Arithmetic that leaves the 64-bit range raises the overflow error instead of wrapping.
+TEST(CurrencyOverflow, RaisesTheOverflowErrorInsteadOfWrapping)
+{
+    const Currency max = Currency::fromRaw(INT64_MAX);
+    const Currency min = Currency::fromRaw(INT64_MIN);
+    const Currency one = Currency::fromRaw(1);
+    const struct {
+        const char *what;
+        std::function<Currency()> run;
+    } cases[] = {
+        {"max + 1", [&] { return max + one; }},
+        {"min - 1", [&] { return min - one; }},
+        {"-min", [&] { return -min; }},
+        {"max += 1", [&] { Currency c = max; c += one; return c; }},
+        {"min -= 1", [&] { Currency c = min; c -= one; return c; }},
+        {"max x 2", [&] { return max * int64_t(2); }},
+        {"amount x amount", [&] { return Currency::fromUnits(1000000000) * Currency::fromUnits(1000000000); }},
+        {"whole units", [] { return Currency::fromUnits(INT64_MAX / 1000); }},
+        {"divided by a small rate", [&] { return max.dividedBy(Currency::fromRaw(1)); }},
+        {"rounded up past the top", [&] { return RoundCurrency(max, 0); }},
+        {"raised by a percentage", [&] { return AddPercent(max, Currency::fromUnits(10), 2); }},
+    };
+    for (const auto &c : cases) {
+        try {
+            c.run();
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const AppError &e) {
+            EXPECT_EQ(e.number(), ErrorNumber::Overflow) << c.what;
+            EXPECT_EQ(e.description(), QStringLiteral("Overflow")) << c.what;
+        }
+    }
+    // The edges themselves are reached without error.
+    EXPECT_EQ((max - one + one).raw(), INT64_MAX);
+    EXPECT_EQ((min + one - one).raw(), INT64_MIN);
+    EXPECT_EQ((-max).raw(), -INT64_MAX);
+    EXPECT_THROW(one.dividedBy(Currency()), AppError);
 }

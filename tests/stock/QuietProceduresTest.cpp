@@ -127,18 +127,18 @@ TEST_F(Quietly, RepairRollsTheWholeOrderBackOnTheFirstFailure)
     const qint64 line = addLine();
     for (const char *b : {"R1", "R2", "R3"})
         addUnit(QStringLiteral("stock_items"), QString::fromLatin1(b), line, {{QStringLiteral("Sales_Order_No"), 12}});
-    Db::Run(QStringLiteral("UPDATE stock_items SET Supplier_No = NULL WHERE Barcode_No = 'R2'"));
+    Db::Run(QStringLiteral("UPDATE stock_items SET Engineer = NULL WHERE Barcode_No = 'R2'"));
     FixInvoiceItems(12);
     ASSERT_EQ(seams->messages.size(), 1);
     EXPECT_EQ(seams->lastMessage(),
-              QStringLiteral("Error in ReleaseStockItem : 94 : Invalid use of Null (Supplier_No)\n\n"
+              QStringLiteral("Error in ReleaseStockItem : 94 : Invalid use of Null (Engineer)\n\n"
                              "Unit R2 of Sales Order No : 12 failed; nothing was changed."));
     for (const char *b : {"R1", "R2", "R3"}) EXPECT_EQ(count(QStringLiteral("stock_items"), QString::fromLatin1(b)), 1) << b;
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM released_items")).toInt(), 0);
 
     // Released units without a sales order cannot be given a line: the same rule.
     seams->clear();
-    Db::Run(QStringLiteral("UPDATE stock_items SET Supplier_No = 'S' WHERE Barcode_No = 'R2'"));
+    Db::Run(QStringLiteral("UPDATE stock_items SET Engineer = 'e' WHERE Barcode_No = 'R2'"));
     FixInvoiceItems(12);
     EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("Success")});
     Db::Run(QStringLiteral("UPDATE released_items SET Specification = NULL WHERE Barcode_No = 'R3'"));

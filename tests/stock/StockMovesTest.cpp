@@ -38,7 +38,7 @@ TEST_F(Moves, ReleaseAndReturnCopyEachColumnByItsRule)
     EXPECT_EQ(r.value(QStringLiteral("Cosmetic_Damage")).toString(), QStringLiteral("TRUE"));
     EXPECT_TRUE(r.value(QStringLiteral("Item_Picker")).isNull());
     EXPECT_EQ(r.value(QStringLiteral("Model_Name")).toString(), QStringLiteral("QX9"));
-    EXPECT_EQ(r.value(QStringLiteral("Entry_Date")).toString(), QStringLiteral("2026-01-02T03:04:05"));
+    EXPECT_EQ(r.value(QStringLiteral("Entry_Date")).toString(), QStringLiteral("2026-01-02 03:04:05")); // stored in the one form
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM invoice_items")).toInt(), 0);
 
     Db::Exec(QStringLiteral("UPDATE released_items SET Location = 'It''s/here', Fault_Report = ' a\"b ' WHERE Barcode_No = 'B1'"));
@@ -50,7 +50,7 @@ TEST_F(Moves, ReleaseAndReturnCopyEachColumnByItsRule)
     EXPECT_EQ(s.value(QStringLiteral("Fault_Report")).toString(), QStringLiteral("ab"));
     EXPECT_TRUE(s.value(QStringLiteral("Notes")).isNull()); // empty text becomes null on return
     EXPECT_EQ(s.value(QStringLiteral("Despatch_Status")).toString(), QStringLiteral("FALSE"));
-    EXPECT_EQ(s.value(QStringLiteral("Entry_Date")).toString(), QStringLiteral("2026-01-02T03:04:05"));
+    EXPECT_EQ(s.value(QStringLiteral("Entry_Date")).toString(), QStringLiteral("2026-01-02 03:04:05")); // stored in the one form
     EXPECT_EQ(s.value(QStringLiteral("Direct")).toString(), QStringLiteral("TRUE"));
     EXPECT_NE(s.value(QStringLiteral("id")).toLongLong(), oldId); // a new row; the barcode is the lasting key
 
@@ -134,4 +134,39 @@ TEST_F(Moves, SameUnitReleasedFromTwoWorkstationsMovesOnce)
     EXPECT_EQ(count(QStringLiteral("released_items"), QStringLiteral("W1")), 1);
     EXPECT_EQ(count(QStringLiteral("stock_items"), QStringLiteral("W1")), 0);
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM invoice_items")).toInt(), 1);
+}
+
+// A stored date and time of either form (or a day alone) moves in the one form.
+TEST_F(Moves, EntryDateMovesInTheOneStoredForm)
+{
+    const qint64 line = addLine();
+    const struct {
+        const char *stored, *moved;
+    } cases[] = {
+        {"2020-05-06 07:08:09", "2020-05-06 07:08:09"},
+        {"2020-05-06T07:08:09", "2020-05-06 07:08:09"},
+        {"2020-05-06T07:08:09.250", "2020-05-06 07:08:09"},
+        {"2020-05-06", "2020-05-06"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString barcode = QStringLiteral("D%1").arg(++n);
+        addUnit(QStringLiteral("stock_items"), barcode, line, {{QStringLiteral("Entry_Date"), QString::fromLatin1(c.stored)}});
+        ASSERT_TRUE(ReleaseStockItem(barcode, false));
+        EXPECT_EQ(unit(QStringLiteral("released_items"), barcode).value(QStringLiteral("Entry_Date")).toString(),
+                  QString::fromLatin1(c.moved))
+            << c.stored;
+    }
+    // Written anew (no date stored): the clock in the same form.
+    addUnit(QStringLiteral("stock_items"), QStringLiteral("D0"), line, {{QStringLiteral("Entry_Date"), QVariant()}});
+    ASSERT_TRUE(ReleaseStockItem(QStringLiteral("D0"), false));
+    EXPECT_EQ(unit(QStringLiteral("released_items"), QStringLiteral("D0")).value(QStringLiteral("Entry_Date")).toString(),
+              QStringLiteral("2026-12-15 10:00:00"));
+    // A date and time bound as such is stored in that form too.
+    Db::Run(QStringLiteral("UPDATE stock_items SET Entry_Date = ? WHERE Barcode_No = 'D0'"),
+            {QDateTime(QDate(2021, 2, 3), QTime(4, 5, 6, 789))});
+    Db::Exec(QStringLiteral("UPDATE released_items SET Entry_Date = ? WHERE Barcode_No = 'D1'"),
+             {QDateTime(QDate(2021, 2, 3), QTime(4, 5, 6, 789))});
+    EXPECT_EQ(unit(QStringLiteral("released_items"), QStringLiteral("D1")).value(QStringLiteral("Entry_Date")).toString(),
+              QStringLiteral("2021-02-03 04:05:06"));
 }

@@ -1,9 +1,11 @@
+#include "core/AppError.h"
 #include "core/Currency.h"
 #include "core/OstrevanBas.h"
 #include "core/ui/Forms.h"
 #include "core/ui/frmProgress.h"
 #include "data/Database.h"
 #include "mainwindow/ui/ItemCheck.h"
+#include "stock/StockItemEdit.h"
 #include "stock/ui/StockItemFrm.h"
 #include "stock/ui/StockItemListFrm.h"
 #include "stock/ui/frmAnotherModel.h"
@@ -458,4 +460,104 @@ TEST_F(StockWindows, UnitsListCountsFlagsAndConditionsInAnyLetterCase)
     EXPECT_EQ(list->txtAllocated->text(), QStringLiteral("1"));
     EXPECT_EQ(list->txtFaulty->text(), QStringLiteral("1"));
     EXPECT_EQ(list->txtQuantityavailable->text(), QStringLiteral("1"));
+}
+
+namespace {
+QString unitColumns(const QString &barcode)
+{
+    const auto r = Db::FirstRow(QStringLiteral("SELECT Manufacturer, Model_Name, Part_Number, Specification, Unit_Price, "
+                                               "Sales_Price FROM stock_items WHERE Barcode_No = ?"),
+                                {barcode});
+    QStringList cells;
+    for (const char *c : {"Manufacturer", "Model_Name", "Part_Number", "Specification", "Unit_Price", "Sales_Price"})
+        cells << r->value(QString::fromLatin1(c)).toString();
+    return cells.join(QLatin1Char('|'));
+}
+} // namespace
+
+// Update of the units list: the line always; its units only when the user says so,
+// with the prices only where prices are to be set.
+TEST_F(StockWindows, UnitsListSavesTheLineAndOnRequestItsUnits)
+{
+    struct Case {
+        Seams::Answer allUnits;
+        bool throughWindow;
+        bool withPrices;
+        const char *unitAfter;
+    };
+    const Case cases[] = {
+        {Seams::Answer::No, true, true, "ACME|QX9||2GB RAM|4|10"},
+        {Seams::Answer::Yes, true, true, "NEWCO|QX10|PN-7|Fast one|5.5|12.25"},
+        {Seams::Answer::Yes, false, false, "NEWCO|QX10|PN-7|Fast one|4|10"},
+    };
+    for (const Case &c : cases) {
+        const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 1);
+        const QString barcode = QStringLiteral("L%1").arg(line);
+        StockRows::AddUnit(QStringLiteral("stock_items"), line, barcode, barcode);
+        Db::Run(QStringLiteral("UPDATE stock_items SET Part_Number = NULL, Unit_Price = '4', Sales_Price = '10' "
+                               "WHERE Barcode_No = ?"),
+                {barcode});
+        if (c.throughWindow) {
+            ASSERT_TRUE(OpenUnitsList(int(line)));
+            StockItemListFrm *list = unitsList();
+            list->txtManufacturer->setText(QStringLiteral("NEWCO"));
+            list->txtModelName->setText(QStringLiteral("QX10"));
+            list->txtModelSpecification->setPlainText(QStringLiteral("Fast 'one'"));
+            list->txtPartNo->setText(QStringLiteral("PN-7"));
+            list->txtCostPrice->setText(QStringLiteral("5.50"));
+            list->txtSalesPrice->setText(QStringLiteral("12.25"));
+            seams->answers << c.allUnits;
+            list->cbtUpdate_Click();
+            settle();
+        } else {
+            StockItemEdit::LineEdits e;
+            e.manufacturer = QStringLiteral("NEWCO");
+            e.modelName = QStringLiteral("QX10");
+            e.specification = QStringLiteral("Fast 'one'");
+            e.partNumber = QStringLiteral("PN-7");
+            e.costPrice = *Currency::parse(QStringLiteral("5.50"));
+            e.salesPrice = *Currency::parse(QStringLiteral("12.25"));
+            ASSERT_TRUE(StockItemEdit::SaveLineEdits(int(line), e, true, c.withPrices));
+        }
+        const auto l = Db::FirstRow(QStringLiteral("SELECT Manufacturer, Model_Name, Model_Specification, Part_Number, "
+                                                   "Cost_Price, Sales_Price FROM stock_batch WHERE Batch_Code = ?"),
+                                    {line});
+        EXPECT_EQ(l->value(QStringLiteral("Manufacturer")).toString(), QStringLiteral("NEWCO"));
+        EXPECT_EQ(l->value(QStringLiteral("Model_Specification")).toString(), QStringLiteral("Fast one"));
+        EXPECT_EQ(l->value(QStringLiteral("Cost_Price")).toString(), QStringLiteral("5.5"));
+        EXPECT_EQ(l->value(QStringLiteral("Sales_Price")).toString(), QStringLiteral("12.25"));
+        EXPECT_EQ(unitColumns(barcode), QString::fromLatin1(c.unitAfter)) << c.unitAfter;
+    }
+}
+
+TEST_F(StockWindows, RemoveAllDeletesTheUnitsAndRecountsInOneTransaction)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 2);
+    const qint64 other = StockRows::AddLine(QStringLiteral("QX8"), 1);
+    for (const char *b : {"R1", "R2"}) StockRows::AddUnit(QStringLiteral("stock_items"), line, QString::fromLatin1(b), QString::fromLatin1(b));
+    StockRows::AddUnit(QStringLiteral("stock_items"), other, QStringLiteral("KEEP"), QStringLiteral("KEEP"));
+
+    // A recount the database refuses leaves every unit in place and says why.
+    Db::Run(QStringLiteral("CREATE TRIGGER no_recount BEFORE UPDATE OF Faulty ON stock_batch "
+                           "BEGIN SELECT RAISE(ABORT, 'recount refused'); END"));
+    ASSERT_TRUE(OpenUnitsList(int(line)));
+    seams->answers << Seams::Answer::Yes;
+    unitsList()->cbtRemove_Click();
+    settle();
+    EXPECT_EQ(StockRows::Count(QStringLiteral("stock_items"), QStringLiteral("R1")), 1);
+    EXPECT_EQ(seams->lastMessage(),
+              QStringLiteral("Error in OstrevanBas.CheckItemQty : %1 : recount refused").arg(ErrorNumber::Database));
+    EXPECT_FALSE(seams->messageTexts().contains(QStringLiteral("Successfully deleted")));
+
+    Db::Run(QStringLiteral("DROP TRIGGER no_recount"));
+    seams->clear();
+    ASSERT_TRUE(OpenUnitsList(int(line)));
+    seams->answers << Seams::Answer::Yes;
+    unitsList()->cbtRemove_Click();
+    settle();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("Successfully deleted"));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM stock_items WHERE Batch_Code = ?"), {line}).toInt(), 0);
+    EXPECT_EQ(lineCounts(line), QStringLiteral("0/0/0"));
+    EXPECT_EQ(StockRows::Count(QStringLiteral("stock_items"), QStringLiteral("KEEP")), 1);
+    EXPECT_FALSE(unitsList());
 }

@@ -20,8 +20,8 @@ namespace OstrevanBas {
 
 namespace {
 
-constexpr int DivisionByZero = 11;
-constexpr int Overflow = 6;
+using ErrorNumber::DivisionByZero;
+using ErrorNumber::Overflow;
 
 QString headerText(QTableWidget *grid, int column)
 {

@@ -41,6 +41,10 @@ public slots:
     void cancelCbt_Click();
     void cbtUpdate_Click();
     void cbtRelease_Click();
+    void cbtAddOrder_Click();
+    void cbtDespatch_Click();
+    void cbtAddSame_Click();
+    void cbtPrint_Click();
 
 private:
     void load();
