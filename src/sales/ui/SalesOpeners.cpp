@@ -4,6 +4,7 @@
 #include "core/OstrevanBas.h"
 #include "mainwindow/ui/Openers.h"
 #include "purchasing/SalesOrderLink.h"
+#include "sales/ui/ProFormaOrder.h"
 #include "sales/ui/SalesAllocationUi.h"
 #include "sales/ui/SalesOrderFrm.h"
 
@@ -12,6 +13,7 @@
 void RegisterSalesOpeners()
 {
     Openers::Register(QStringLiteral("Sales"), [](const QVariant &) { SalesOrderFrm::Open(); });
+    Openers::Register(QStringLiteral("Pro Forma"), [](const QVariant &n) { Sales::ShowProFormaOrder(n.toLongLong()); });
     Contacts::SetSalesHandOver([](const QString &accountNo, const QString &accountName) {
         SalesOrderFrm *w = SalesOrderFrm::Instance();
         if (!w) return;
