@@ -251,6 +251,13 @@ int InvoiceOrder(int invoiceNo, QSqlDatabase db)
     return Db::Scalar(QStringLiteral("SELECT Sales_Order_No FROM invoice WHERE Invoice_No = ?"), {invoiceNo}, db).toInt();
 }
 
+std::optional<int> DespatchInvoice(int despatchNo, QSqlDatabase db)
+{
+    const auto row = Db::FirstRow(QStringLiteral("SELECT Invoice_No FROM despatch WHERE Despatch_No = ?"), {despatchNo}, db);
+    if (!row) return std::nullopt;
+    return row->value(QStringLiteral("Invoice_No")).toInt();
+}
+
 std::optional<int> WholeNumber(const QString &text)
 {
     bool ok = false;
