@@ -2,6 +2,7 @@
 #include "core/ui/QtSeams.h"
 #include "core/ui/Startup.h"
 #include "data/Database.h"
+#include "purchasing/ui/PurchasingOpeners.h"
 #include "settings/ui/SettingsHooks.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
 
     Seams::install(MakeDesktopSeams());
     Settings::InstallSettingsHooks();
+    Purchasing::RegisterPurchasingOpeners();
     if (!OstrevanBas::Main()) return 1;
     return app.exec();
 }

@@ -160,7 +160,7 @@ TEST_F(SchemaFixture, UniqueIndexesRefuseDuplicateEntries)
         bool refused;
     };
     const Case cases[] = {
-        {"INSERT INTO categories VALUES ('LAPTOP')", "INSERT INTO categories VALUES ('laptop')", true},
+        {"INSERT INTO categories (Category) VALUES ('LAPTOP')", "INSERT INTO categories (Category) VALUES ('laptop')", true},
         {"INSERT INTO grade VALUES ('A')", "INSERT INTO grade VALUES ('a')", true},
         {"INSERT INTO condition VALUES ('NEW')", "INSERT INTO condition VALUES ('new')", true},
         {"INSERT INTO sub_cat VALUES ('PC', 'TOWER', NULL)", "INSERT INTO sub_cat VALUES ('pc', 'tower', 'x')", true},
@@ -199,7 +199,7 @@ TEST_F(SchemaFixture, UniqueIndexesRefuseDuplicateEntries)
 
 TEST_F(SchemaFixture, CurrentFileIsLeftAloneAndNewerFileIsRefused)
 {
-    Db::Exec(QStringLiteral("INSERT INTO categories VALUES ('PC')"));
+    Db::Exec(QStringLiteral("INSERT INTO categories (Category) VALUES ('PC')"));
     const QVariant objects = Db::Scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     Db::CloseConnections();
     Db::SetDBConnection();
