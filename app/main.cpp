@@ -1,9 +1,13 @@
+#include "accountslink/ui/AccountsLinkOpeners.h"
 #include "core/Seams.h"
 #include "core/ui/QtSeams.h"
 #include "core/ui/Startup.h"
 #include "data/Database.h"
+#include "invoicing/ui/InvoiceOpeners.h"
 #include "purchasing/ui/PurchasingOpeners.h"
+#include "sales/ui/SalesOpeners.h"
 #include "settings/ui/SettingsHooks.h"
+#include "stock/ui/StockOpeners.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -28,6 +32,10 @@ int main(int argc, char *argv[])
 
     Seams::install(MakeDesktopSeams());
     Settings::InstallSettingsHooks();
+    AccountsLinkUi::RegisterAccountsLinkOpeners();
+    StockUi::RegisterStockOpeners();
+    Invoicing::RegisterInvoicingOpeners();
+    RegisterSalesOpeners();
     Purchasing::RegisterPurchasingOpeners();
     if (!OstrevanBas::Main()) return 1;
     return app.exec();
