@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "invoicing/ui/InvoiceOpeners.h"
 #include "labels/ui/LabelsOpeners.h"
+#include "purchasing/ui/PurchasingOpeners.h"
 #include "sales/ui/SalesOpeners.h"
 #include "settings/ui/SettingsHooks.h"
 #include "stock/ui/StockOpeners.h"
@@ -37,6 +38,7 @@ int main(int argc, char *argv[])
     Invoicing::RegisterInvoicingOpeners();
     RegisterSalesOpeners();
     LabelsUi::RegisterLabelsOpeners();
+    Purchasing::RegisterPurchasingOpeners();
     if (!OstrevanBas::Main()) return 1;
     return app.exec();
 }
