@@ -194,11 +194,19 @@ QStringList InitialSchema()
 #undef DATE_COL
 #undef COUNTER
 
+// A barcode stands once on a return; a return has at most one credit.
+QStringList ReturnKeys()
+{
+    return {QStringLiteral("DROP INDEX IF EXISTS returned_items_key"),
+            QStringLiteral("CREATE UNIQUE INDEX returned_items_key ON returned_items (Return_No, Barcode_No)"),
+            QStringLiteral("CREATE UNIQUE INDEX credits_one_per_return ON credits (Return_No) WHERE Return_No IS NOT NULL")};
+}
+
 // Each step moves the file one version on. Never edit a step that has shipped:
 // add a new one.
 const QList<QStringList> &Steps()
 {
-    static const QList<QStringList> steps = {InitialSchema()};
+    static const QList<QStringList> steps = {InitialSchema(), ReturnKeys()};
     return steps;
 }
 
