@@ -4,6 +4,7 @@
 #include "core/ui/Startup.h"
 #include "data/Database.h"
 #include "invoicing/ui/InvoiceOpeners.h"
+#include "returns/ui/returnsFrm.h"
 #include "sales/ui/SalesOpeners.h"
 #include "settings/ui/SettingsHooks.h"
 #include "stock/ui/StockOpeners.h"
@@ -32,6 +33,7 @@ int main(int argc, char *argv[])
     Seams::install(MakeDesktopSeams());
     Settings::InstallSettingsHooks();
     AccountsLinkUi::RegisterAccountsLinkOpeners();
+    ReturnsUi::RegisterReturnsOpeners();
     StockUi::RegisterStockOpeners();
     Invoicing::RegisterInvoicingOpeners();
     RegisterSalesOpeners();
