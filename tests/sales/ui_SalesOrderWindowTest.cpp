@@ -2,9 +2,11 @@
 #include "mainwindow/ui/Openers.h"
 #include "sales/SalesFixture.h"
 #include "sales/ui/SalesOrderFrm.h"
+#include "stock/ui/AddStockFrm.h"
 #include "stock/ui/StockItemFrm.h"
 #include "stock/ui/StockItemListFrm.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QCoreApplication>
@@ -340,4 +342,31 @@ TEST_F(SalesWindow, UnitWindowAddToOrderCancelWritesNothing)
     EXPECT_EQ(seams->lastMessage(), QStringLiteral("Unit added successfully"));
     EXPECT_EQ(unitValue(QStringLiteral("Z1"), QStringLiteral("Sales_Order_No")).toLongLong(), order);
     EXPECT_EQ(w->txtTotalsNet->text(), QStringLiteral("75.00"));
+}
+
+TEST_F(SalesWindow, QuantityLineWindowPutsItemsOnTheOrder)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("P5"), 5,
+                                           {{QStringLiteral("Multi_Item"), QStringLiteral("TRUE")},
+                                            {QStringLiteral("Direct"), QStringLiteral("FALSE")},
+                                            {QStringLiteral("Category"), QStringLiteral("PRINTER")},
+                                            {QStringLiteral("Sales_Price"), QStringLiteral("10")}});
+    const qint64 order = addOrder();
+    SalesOrderFrm *w = open();
+    w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(order)));
+    BookForSalesOrder = true;
+    const auto row = Db::FirstRow(QStringLiteral("SELECT * FROM stock_batch WHERE Batch_Code = ?"), {line});
+    AddStockFrm *stock = AddStockFrm::OpenExistingLine(*row);
+    ASSERT_TRUE(stock);
+    stock->txtOrderQty->setText(QStringLiteral("9"));
+    stock->cbtOrderAdd_Click();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("Not enough available stock"));
+    EXPECT_EQ(counts(line), QStringLiteral("5/0/0"));
+    stock->txtOrderQty->setText(QStringLiteral("3"));
+    stock->cbtOrderAdd_Click();
+    settle();
+    EXPECT_EQ(counts(line), QStringLiteral("2/3/0"));
+    EXPECT_EQ(w->salesItemsGrd->rowCount(), 1);
+    EXPECT_EQ(w->txtTotalsNet->text(), QStringLiteral("30.00"));
+    EXPECT_FALSE(Forms::Find(QStringLiteral("AddStockFrm")));
 }
