@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "invoicing/ui/InvoiceOpeners.h"
 #include "returns/ui/returnsFrm.h"
+#include "labels/ui/LabelsOpeners.h"
 #include "purchasing/ui/PurchasingOpeners.h"
 #include "sales/ui/SalesOpeners.h"
 #include "settings/ui/SettingsHooks.h"
@@ -38,6 +39,7 @@ int main(int argc, char *argv[])
     StockUi::RegisterStockOpeners();
     Invoicing::RegisterInvoicingOpeners();
     RegisterSalesOpeners();
+    LabelsUi::RegisterLabelsOpeners();
     Purchasing::RegisterPurchasingOpeners();
     if (!OstrevanBas::Main()) return 1;
     return app.exec();
