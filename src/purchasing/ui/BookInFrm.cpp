@@ -356,7 +356,11 @@ void BookInFrm::lstPONum_DblClick()
     for (int i = 0; i < PONumberList.rowCount(); ++i) {
         if (PONumberList.text(0, i) != chosen->text()) continue;
         poNumTxt->setText(PONumberList.text(0, i));
-        if (!PONumberList.value(1, i).isNull()) dateTxt->setText(Dates::ShowDateTime(PONumberList.value(1, i)));
+        if (!PONumberList.value(1, i).isNull()) {
+            const QVariant day = PONumberList.value(1, i);
+            const auto when = Dates::ReadStored(day);
+            dateTxt->setText(when && when->time() != QTime(0, 0) ? Dates::ShowDateTime(day) : Dates::ShowDate(day));
+        }
         if (!PONumberList.value(2, i).isNull()) supplierTxt->setText(PONumberList.text(2, i));
         return;
     }
@@ -435,7 +439,7 @@ void BookInFrm::PopModel()
         {
             const QSignalBlocker block(modelTxt);
             modelTxt->clear();
-            const auto lines = orderLines(poNumTxt->text(), QStringLiteral(" AND Manufacturer = ?"), {manufacturer});
+            const auto lines = orderLines(poNumTxt->text(), QStringLiteral(" AND TRIM(Manufacturer) = TRIM(?)"), {manufacturer});
             if (lines.isEmpty()) return;
             QStringList models;
             for (const auto &l : lines)
