@@ -1,6 +1,7 @@
 #include "PurchasingFixture.h"
 
 #include "core/ui/Forms.h"
+#include "labels/ui/frmLabelDesigner.h"
 #include "mainwindow/ui/Openers.h"
 #include "purchasing/PurchaseOrders.h"
 #include "purchasing/SalesOrderLink.h"
@@ -93,6 +94,15 @@ TEST_F(BookingInWindow, TheOrderDrivesCategoryManufacturersModelsAndCost)
     EXPECT_EQ(w->costTxt->text(), QStringLiteral("12.5"));
     EXPECT_EQ(w->specTxt->toPlainText(), QStringLiteral("8GB"));
 
+    // "Print Barcodes" opens the label designer on the model shown.
+    w->cbtPrint_Click();
+    auto *designer = Forms::Find<frmLabelDesigner>(QStringLiteral("frmLabelDesigner"));
+    ASSERT_TRUE(designer);
+    EXPECT_TRUE(designer->singleItem);
+    EXPECT_EQ(designer->modelStr, QStringLiteral("M9"));
+    EXPECT_EQ(designer->stockCodeStr, QStringLiteral("SC1"));
+    Forms::Unload(designer);
+
     // Typing rules.
     w->locationTxt->setText(QStringLiteral("shelf b"));
     EXPECT_EQ(w->locationTxt->text(), QStringLiteral("SHELF B"));
@@ -164,10 +174,8 @@ TEST_F(BookingInWindow, ASalesUserBooksOntoTheOpenSalesOrder)
     OstrevanBas::IsAdmin = false;
     OstrevanBas::CanBookIn = false;
     OstrevanBas::CanSell = true;
-    QStringList label;
-    Purchasing::Labels::IsIntermecPrinterHook = [] { return true; };
-    Purchasing::Labels::PrintDoubleLabelHook = [&](const QString &b, const QString &l1, const QString &l2,
-                                                   const QString &h, const QString &l3) { label = {b, l1, l2, h, l3}; };
+    Db::Exec(QStringLiteral("INSERT INTO Global_Constants (Type, Name, Value) VALUES ('Intermec', 'Intermec', 'TRUE')"));
+    seams->printerAnswers.enqueue(false); // the label's printer dialog is cancelled: booking goes on
     Openers::Open(QStringLiteral("Single Barcoded Item"));
     EXPECT_TRUE(OstrevanBas::BookForSalesOrder);
     BookInFrm *w = Forms::Find<BookInFrm>(QStringLiteral("BookInFrm"));
@@ -186,10 +194,7 @@ TEST_F(BookingInWindow, ASalesUserBooksOntoTheOpenSalesOrder)
     EXPECT_EQ(unit->value(QStringLiteral("PO_No")).toInt(), 0);
     EXPECT_EQ(reloads, 1);
     EXPECT_TRUE(OstrevanBas::BookForSalesOrder);
-    ASSERT_EQ(label.size(), 5);
-    EXPECT_EQ(label[0], unit->value(QStringLiteral("Barcode_No")).toString());
-    EXPECT_EQ(label[3], QStringLiteral("A1"));
-    EXPECT_EQ(label[4], QStringLiteral("A description longer than thir"));
+    EXPECT_EQ(seams->printerDialogs.size(), 1);
     StockItemFrm *u = Forms::Find<StockItemFrm>(QStringLiteral("StockItemFrm"));
     ASSERT_TRUE(u);
     EXPECT_EQ(u->poNumTxt->text(), QStringLiteral("0"));

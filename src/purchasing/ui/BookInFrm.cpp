@@ -12,7 +12,8 @@
 #include "purchasing/BookIn.h"
 #include "purchasing/PurchaseOrders.h"
 #include "purchasing/SalesOrderLink.h"
-#include "purchasing/ui/LabelHooks.h"
+#include "labels/LabelTemplates.h"
+#include "labels/ui/PrintBas.h"
 #include "stock/UnitAdd.h"
 #include "stock/ui/StockItemFrm.h"
 #include "stock/ui/StockProgress.h"
@@ -526,7 +527,7 @@ void BookInFrm::cbtBarcode_Click()
 
 void BookInFrm::cbtPrint_Click()
 {
-    Guarded(FormName, QStringLiteral("cbtPrint"), [&] { Purchasing::Labels::OpenItemLabelDesigner(this); });
+    Guarded(FormName, QStringLiteral("cbtPrint"), [&] { OstrevanBas::OpenItemLabelDesigner(this); });
 }
 
 void BookInFrm::openSpecBuilder()
@@ -625,8 +626,8 @@ void BookInFrm::finCbt_Click()
         case Purchasing::BookOutcome::RecountFailed: return;
         case Purchasing::BookOutcome::Booked: break;
         }
-        if (Purchasing::Labels::IsIntermecPrinter())
-            Purchasing::Labels::PrintDoubleLabel(r.barcode, manufacturerTxt->currentText(), modelTxt->currentText(),
+        if (OstrevanBas::IsIntermecPrinter())
+            OstrevanBas::PrintDoubleLabel(r.barcode, manufacturerTxt->currentText(), modelTxt->currentText(),
                                                  locationTxt->text(), specTxt->toPlainText().left(30));
         Seams::MsgBox(QStringLiteral("Unit has been successfully entered into database\nThe barcode number is: ") + r.barcode,
                       Seams::Icon::Information);
