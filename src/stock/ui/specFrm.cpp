@@ -127,6 +127,7 @@ void specFrm::GenerateControls()
     m_scroll->setGeometry(0, px(RowsOffsetTwips), px(4095), framePx - px(RowsOffsetTwips));
     m_rows->setFixedSize(px(4095) - 20, px(frameTwips - RowsOffsetTwips));
 
+    const QHash<QString, QStringList> known = SpecBuilder::KnownValues(category);
     QPalette workspace = palette();
     workspace.setColor(QPalette::Window, QColor(171, 171, 171));
     for (int i = 1; i <= n; ++i) {
@@ -143,7 +144,7 @@ void specFrm::GenerateControls()
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setGeometry(px(120 + 1575), px(top), px(2295), px(255) + 4);
-        box->addItems(SpecBuilder::KnownValues(category, label->text()));
+        box->addItems(known.value(label->text()));
         box->model()->sort(0);
         box->setCurrentIndex(-1);
         box->setEditText(QString());
