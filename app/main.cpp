@@ -4,6 +4,8 @@
 #include "core/ui/Startup.h"
 #include "data/Database.h"
 #include "invoicing/ui/InvoiceOpeners.h"
+#include "labels/ui/LabelsOpeners.h"
+#include "purchasing/ui/PurchasingOpeners.h"
 #include "sales/ui/SalesOpeners.h"
 #include "settings/ui/SettingsHooks.h"
 #include "stock/ui/StockOpeners.h"
@@ -35,6 +37,8 @@ int main(int argc, char *argv[])
     StockUi::RegisterStockOpeners();
     Invoicing::RegisterInvoicingOpeners();
     RegisterSalesOpeners();
+    LabelsUi::RegisterLabelsOpeners();
+    Purchasing::RegisterPurchasingOpeners();
     if (!OstrevanBas::Main()) return 1;
     return app.exec();
 }
