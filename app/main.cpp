@@ -4,6 +4,7 @@
 #include "core/ui/Startup.h"
 #include "data/Database.h"
 #include "invoicing/ui/InvoiceOpeners.h"
+#include "returns/ui/returnsFrm.h"
 #include "labels/ui/LabelsOpeners.h"
 #include "purchasing/ui/PurchasingOpeners.h"
 #include "sales/ui/SalesOpeners.h"
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
     Seams::install(MakeDesktopSeams());
     Settings::InstallSettingsHooks();
     AccountsLinkUi::RegisterAccountsLinkOpeners();
+    ReturnsUi::RegisterReturnsOpeners();
     StockUi::RegisterStockOpeners();
     Invoicing::RegisterInvoicingOpeners();
     RegisterSalesOpeners();
