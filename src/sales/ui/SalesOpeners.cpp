@@ -1,15 +1,36 @@
 #include "sales/ui/SalesOpeners.h"
 
 #include "contacts/ContactsBas.h"
+#include "core/OstrevanBas.h"
+#include "core/ui/GridHelpers.h"
 #include "mainwindow/ui/Openers.h"
+#include "purchasing/SalesOrderLink.h"
+#include "sales/ui/ProFormaOrder.h"
 #include "sales/ui/SalesAllocationUi.h"
 #include "sales/ui/SalesOrderFrm.h"
 
 #include <QLineEdit>
+#include <QTabWidget>
 
 void RegisterSalesOpeners()
 {
     Openers::Register(QStringLiteral("Sales"), [](const QVariant &) { SalesOrderFrm::Open(); });
+    // Another window's opening of an order (the unit's despatch details): shown whatever its
+    // owner, through the order view; changes still ask the owner rule.
+    Openers::Register(QStringLiteral("Sales Order"), [](const QVariant &n) {
+        SalesOrderFrm *w = SalesOrderFrm::Open();
+        OstrevanBas::WindowLock freeze(w);
+        w->salesOrderTab->setCurrentIndex(1);
+        w->currentSONum = n.toLongLong();
+        w->CallSOView();
+        w->custNo = w->txtCustomerNo1[0]->text();
+        w->custName.clear();
+        w->CustDetailsInit();
+        // Found by number, the customer leaves the account boxes empty: the order's stay.
+        for (QLineEdit *box : w->txtCustomerNo1) box->setText(w->custNo);
+        w->SetSOItems();
+    });
+    Openers::Register(QStringLiteral("Pro Forma"), [](const QVariant &n) { Sales::ShowProFormaOrder(n.toLongLong()); });
     Contacts::SetSalesHandOver([](const QString &accountNo, const QString &accountName) {
         SalesOrderFrm *w = SalesOrderFrm::Instance();
         if (!w) return;
@@ -19,4 +40,23 @@ void RegisterSalesOpeners()
         w->CustDetailsInit();
     });
     SalesUi::InstallAllocationHooks();
+    Purchasing::SalesOrderLink link;
+    link.openOrderNumber = [] {
+        SalesOrderFrm *w = SalesOrderFrm::Instance();
+        return w && w->currentSONum > 0 ? int(w->currentSONum) : 0;
+    };
+    // The toolbar's "Booking In" clears the booking flag, and with it the request.
+    link.newSalesItem = [] {
+        SalesOrderFrm *w = SalesOrderFrm::Instance();
+        if (!w) return false;
+        if (!OstrevanBas::BookForSalesOrder) w->newSalesItem = false;
+        return w->newSalesItem;
+    };
+    link.reloadItems = [] {
+        if (SalesOrderFrm *w = SalesOrderFrm::Instance()) {
+            w->SetSOItems();
+            w->AddItemValues();
+        }
+    };
+    Purchasing::SetSalesOrderLink(std::move(link));
 }
