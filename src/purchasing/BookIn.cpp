@@ -45,7 +45,7 @@ qint64 orderNumber(const QString &text)
     if (text.trimmed().isEmpty()) return 0;
     bool ok = false;
     const qint64 n = text.trimmed().toLongLong(&ok);
-    if (!ok) throw AppError(Stock::Err::TypeMismatch, QStringLiteral("Type mismatch (PO number)"));
+    if (!ok) throw AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch (PO number)"));
     return n;
 }
 

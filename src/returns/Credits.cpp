@@ -128,14 +128,14 @@ Outcome CompleteCredit(qint64 creditNo, QSqlDatabase db)
                          {u.value(QStringLiteral("Quantity")).toLongLong(), line}, db);
             } else {
                 Db::Exec(QStringLiteral("UPDATE released_items SET Status = 'In Stock' WHERE Barcode_No = ?"), {barcode}, db);
-                if (!Stock::ReturnItem(barcode, db)) return refused(QStringLiteral("%1 could not be moved back into stock.").arg(barcode));
+                if (!Stock::Quiet::ReturnItem(barcode, db)) return refused(QStringLiteral("%1 could not be moved back into stock.").arg(barcode));
                 lines.insert(line);
             }
             Db::Exec(QStringLiteral("UPDATE returned_items SET Status = 'Restocked' WHERE Return_No = ? AND Barcode_No = ?"),
                      {returnNo, u.value(QStringLiteral("Barcode_No"))}, db);
         }
         for (qint64 line : lines)
-            if (!Stock::CheckItemQty(line, db)) return refused(QStringLiteral("The stock line %1 could not be recounted.").arg(line));
+            if (!Stock::Quiet::CheckItemQty(line, db)) return refused(QStringLiteral("The stock line %1 could not be recounted.").arg(line));
     }
     tx.commit();
     return Outcome{true, QStringLiteral("This Credit Note is now complete and can be Uploaded to Accounting.\r\n"

@@ -261,9 +261,9 @@ CreditResult CreditReturn(qint64 returnNo, qint64 rma, std::optional<Currency> c
                   item.value(QStringLiteral("Model_Name")), price.toDbText(), q, (price * q).toDbText()},
                  db);
     }
-    const Stock::Outcome margin = Stock::CreditMargin(r.creditNo, db);
-    if (!margin.ok) {
-        r.outcome = refused(margin.message);
+    const ::Outcome margin = Stock::CreditMargin(r.creditNo, db);
+    if (!margin) {
+        r.outcome = refused(margin.text);
         return r;
     }
     tx.commit();

@@ -50,7 +50,7 @@ void giveBackQuantity(qint64 batchCode, qint64 q, QSqlDatabase db)
 bool recountAll(const QSet<qint64> &batches, QSqlDatabase db)
 {
     for (qint64 b : batches)
-        if (!Stock::CheckItemQty(b, db)) return false;
+        if (!Stock::Quiet::CheckItemQty(b, db)) return false;
     return true;
 }
 
