@@ -2,7 +2,12 @@
 #include "core/ui/QtSeams.h"
 #include "core/ui/Startup.h"
 #include "data/Database.h"
-#include "settings/ui/SettingsHooks.h"
+
+// Each part of the program registers the windows and commands the main window opens.
+#include "contacts/ui/ContactsOpeners.h"
+#include "mainwindow/ui/MainWindowOpeners.h"
+#include "settings/ui/SettingsOpeners.h"
+#include "stock/ui/StockOpeners.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -26,7 +31,13 @@ int main(int argc, char *argv[])
     if (parser.isSet(dataDir)) Db::SetDataFolder(parser.value(dataDir));
 
     Seams::install(MakeDesktopSeams());
-    Settings::InstallSettingsHooks();
+
+    // One line per part of the program.
+    RegisterMainWindowOpeners();
+    RegisterContactsOpeners();
+    RegisterSettingsOpeners();
+    RegisterStockOpeners();
+
     if (!OstrevanBas::Main()) return 1;
     return app.exec();
 }

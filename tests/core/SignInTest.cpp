@@ -5,7 +5,8 @@
 #include "core/ui/Forms.h"
 #include "core/ui/changePwdFrm.h"
 #include "core/ui/frmLogin.h"
-#include "mainwindow/ui/MainMenuFrm.h"
+#include "core/ui/Shell.h"
+#include "support/ProgramOpeners.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
@@ -191,7 +192,8 @@ protected:
     void SetUp() override
     {
         Users::SetUp();
-        main = std::make_unique<MainMenuFrm>();
+        RegisterProgramOpeners();
+        main.reset(Shell::Open()->Window());
         frmLogin::EndProgram = [this] { ++ended; };
         form = frmLogin::Show();
     }
@@ -212,7 +214,7 @@ protected:
     void ClickOK() { QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton); }
 
     std::function<void()> previousEnd = frmLogin::EndProgram;
-    std::unique_ptr<MainMenuFrm> main;
+    std::unique_ptr<QWidget> main;
     frmLogin *form = nullptr;
     int ended = 0;
 };

@@ -5,6 +5,7 @@
 #include "mainwindow/ui/MainMenuFrm.h"
 #include "mainwindow/ui/Openers.h"
 #include "support/MainWindowFixture.h"
+#include "support/ProgramOpeners.h"
 #include "support/TestDatabase.h"
 
 #include <QAction>
@@ -33,6 +34,7 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
+        RegisterProgramOpeners();
         w = new MainMenuFrm();
     }
     void TearDown() override

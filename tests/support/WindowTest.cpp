@@ -2,7 +2,8 @@
 
 #include "core/OstrevanBas.h"
 #include "core/ui/Forms.h"
-#include "mainwindow/ui/MainMenuFrm.h"
+#include "core/ui/Shell.h"
+#include "support/ProgramOpeners.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -10,7 +11,8 @@
 void WindowTest::SetUp()
 {
     DatabaseTest::SetUp();
-    main = new MainMenuFrm();
+    RegisterProgramOpeners();
+    main = Shell::Open()->Window();
     OstrevanBas::CurrentUser = QStringLiteral("stores1");
     OstrevanBas::IsAdmin = true;
     OstrevanBas::CanBookIn = true;

@@ -7,6 +7,7 @@
 #include "core/ui/FixedChild.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
+#include "mainwindow/ui/Openers.h"
 
 namespace Contacts {
 
@@ -31,3 +32,11 @@ void OpenContacts(const QString &type)
 void OpenNewCustomerForSales() { contactDetailsFrm::OpenNew(Customer, true); }
 
 } // namespace Contacts
+
+void RegisterContactsOpeners()
+{
+    for (const char *type : {"Customer", "Supplier", "Prospect"}) {
+        const QString word = QString::fromLatin1(type);
+        Openers::Register(word, [word](const QVariant &) { Contacts::OpenContacts(word); });
+    }
+}

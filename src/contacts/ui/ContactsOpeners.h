@@ -16,3 +16,6 @@ inline void OpenProspects() { OpenContacts(QStringLiteral("Prospect")); }
 void OpenNewCustomerForSales();
 
 } // namespace Contacts
+
+// Fills the main window's "Customer", "Supplier" and "Prospect".
+void RegisterContactsOpeners();

@@ -7,7 +7,7 @@
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
 #include "core/ui/Startup.h"
-#include "mainwindow/ui/MainMenuFrm.h"
+#include "core/ui/Shell.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -110,10 +110,7 @@ void frmLogin::cmdOK_Click()
             break;
         }
         signedIn = true;
-        if (MainMenuFrm *main = MainMenuFrm::instance()) {
-            main->SetupMenus();
-            main->SetupToolbar();
-        }
+        if (Shell *shell = Shell::Current()) shell->SignedInUserChanged();
         Forms::Unload(this);
     });
 }

@@ -8,7 +8,7 @@
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
 #include "data/Database.h"
-#include "mainwindow/ui/MainMenuFrm.h"
+#include "core/ui/Shell.h"
 #include "stock/StockItemEdit.h"
 #include "stock/StockCount.h"
 #include "stock/UnitAdd.h"

@@ -1,0 +1,4 @@
+#pragma once
+// The main window's own part: the shell that start-up makes, and the File menu's
+// and toolbar's commands that live with it (the item check, Change Password).
+void RegisterMainWindowOpeners();
