@@ -4,7 +4,9 @@
 #include "data/Database.h"
 
 // Each part of the program registers the windows and commands the main window opens.
+#include "accountslink/ui/AccountsLinkOpeners.h"
 #include "contacts/ui/ContactsOpeners.h"
+#include "invoicing/ui/InvoiceOpeners.h"
 #include "mainwindow/ui/MainWindowOpeners.h"
 #include "settings/ui/SettingsOpeners.h"
 #include "stock/ui/StockOpeners.h"
@@ -32,11 +34,13 @@ int main(int argc, char *argv[])
 
     Seams::install(MakeDesktopSeams());
 
-    // One line per part of the program.
-    RegisterMainWindowOpeners();
-    RegisterContactsOpeners();
-    RegisterSettingsOpeners();
-    RegisterStockOpeners();
+    // One line per part of the program (and the same line in tests/support/ProgramOpeners.cpp).
+    MainWindow::RegisterMainWindowOpeners();
+    Contacts::RegisterContactsOpeners();
+    Settings::RegisterSettingsOpeners();
+    StockUi::RegisterStockOpeners();
+    AccountsLinkUi::RegisterAccountsLinkOpeners();
+    Invoicing::RegisterInvoicingOpeners();
 
     if (!OstrevanBas::Main()) return 1;
     return app.exec();

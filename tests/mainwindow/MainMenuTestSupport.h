@@ -29,6 +29,17 @@ private:
     Openers::Opener m_previous;
 };
 
+// Leaves a word without its opener for the life of the object, as if its window were not built.
+class MissingOpener {
+public:
+    explicit MissingOpener(const QString &word) : m_word(word), m_previous(Openers::Replace(word, {})) {}
+    ~MissingOpener() { Openers::Replace(m_word, m_previous); }
+
+private:
+    QString m_word;
+    Openers::Opener m_previous;
+};
+
 class MainMenuTest : public DatabaseTest {
 protected:
     void SetUp() override

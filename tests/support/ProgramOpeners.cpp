@@ -1,6 +1,8 @@
 #include "support/ProgramOpeners.h"
 
+#include "accountslink/ui/AccountsLinkOpeners.h"
 #include "contacts/ui/ContactsOpeners.h"
+#include "invoicing/ui/InvoiceOpeners.h"
 #include "mainwindow/ui/MainWindowOpeners.h"
 #include "settings/ui/SettingsOpeners.h"
 #include "stock/ui/StockOpeners.h"
@@ -12,10 +14,12 @@ using Registration = std::pair<const char *, void (*)()>;
 #define OSTREVAN_REGISTRATION(fn) Registration{#fn, &fn}
 // Keep in step with app/main.cpp.
 const Registration kRegistrations[] = {
-    OSTREVAN_REGISTRATION(RegisterMainWindowOpeners),
-    OSTREVAN_REGISTRATION(RegisterContactsOpeners),
-    OSTREVAN_REGISTRATION(RegisterSettingsOpeners),
-    OSTREVAN_REGISTRATION(RegisterStockOpeners),
+    OSTREVAN_REGISTRATION(MainWindow::RegisterMainWindowOpeners),
+    OSTREVAN_REGISTRATION(Contacts::RegisterContactsOpeners),
+    OSTREVAN_REGISTRATION(Settings::RegisterSettingsOpeners),
+    OSTREVAN_REGISTRATION(StockUi::RegisterStockOpeners),
+    OSTREVAN_REGISTRATION(AccountsLinkUi::RegisterAccountsLinkOpeners),
+    OSTREVAN_REGISTRATION(Invoicing::RegisterInvoicingOpeners),
 };
 #undef OSTREVAN_REGISTRATION
 } // namespace

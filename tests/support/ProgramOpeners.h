@@ -7,5 +7,5 @@
 
 // Runs every registration (the main window's shell factory among them).
 void RegisterProgramOpeners();
-// The names of the registration functions run, e.g. "RegisterStockOpeners".
+// The names of the registration functions run, e.g. "StockUi::RegisterStockOpeners".
 QStringList ProgramOpenerRegistrations();

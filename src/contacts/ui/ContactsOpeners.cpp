@@ -31,12 +31,12 @@ void OpenContacts(const QString &type)
 
 void OpenNewCustomerForSales() { contactDetailsFrm::OpenNew(Customer, true); }
 
-} // namespace Contacts
-
 void RegisterContactsOpeners()
 {
     for (const char *type : {"Customer", "Supplier", "Prospect"}) {
         const QString word = QString::fromLatin1(type);
-        Openers::Register(word, [word](const QVariant &) { Contacts::OpenContacts(word); });
+        Openers::Register(word, [word](const QVariant &) { OpenContacts(word); });
     }
 }
+
+} // namespace Contacts

@@ -5,6 +5,8 @@
 #include "mainwindow/ui/Openers.h"
 #include "settings/ui/frmOptions.h"
 
+namespace Settings {
+
 void RegisterSettingsOpeners()
 {
     Openers::Register(QStringLiteral("Options"), [](const QVariant &) {
@@ -13,3 +15,5 @@ void RegisterSettingsOpeners()
     // The start-up's first-user step opens the settings window.
     OstrevanBas::OpenFirstUserSettings = [] { frmOptions::OpenForFirstUser(); };
 }
+
+} // namespace Settings
