@@ -8,6 +8,7 @@
 #include "contacts/ui/ContactsOpeners.h"
 #include "invoicing/ui/InvoiceOpeners.h"
 #include "mainwindow/ui/MainWindowOpeners.h"
+#include "sales/ui/SalesOpeners.h"
 #include "settings/ui/SettingsOpeners.h"
 #include "stock/ui/StockOpeners.h"
 
@@ -41,6 +42,7 @@ int main(int argc, char *argv[])
     StockUi::RegisterStockOpeners();
     AccountsLinkUi::RegisterAccountsLinkOpeners();
     Invoicing::RegisterInvoicingOpeners();
+    RegisterSalesOpeners();
 
     if (!OstrevanBas::Main()) return 1;
     return app.exec();

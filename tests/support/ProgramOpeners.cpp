@@ -4,6 +4,7 @@
 #include "contacts/ui/ContactsOpeners.h"
 #include "invoicing/ui/InvoiceOpeners.h"
 #include "mainwindow/ui/MainWindowOpeners.h"
+#include "sales/ui/SalesOpeners.h"
 #include "settings/ui/SettingsOpeners.h"
 #include "stock/ui/StockOpeners.h"
 
@@ -20,6 +21,7 @@ const Registration kRegistrations[] = {
     OSTREVAN_REGISTRATION(StockUi::RegisterStockOpeners),
     OSTREVAN_REGISTRATION(AccountsLinkUi::RegisterAccountsLinkOpeners),
     OSTREVAN_REGISTRATION(Invoicing::RegisterInvoicingOpeners),
+    OSTREVAN_REGISTRATION(RegisterSalesOpeners),
 };
 #undef OSTREVAN_REGISTRATION
 } // namespace

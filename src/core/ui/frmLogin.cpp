@@ -59,8 +59,7 @@ frmLogin::frmLogin(QWidget *parent) : QWidget(parent)
 
     connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
-    connect(txtUserName, &QLineEdit::returnPressed, this, &frmLogin::cmdOK_Click);
-    connect(txtPassword, &QLineEdit::returnPressed, this, &frmLogin::cmdOK_Click);
+    // Enter reaches keyPressEvent once (a text box passes it on); no second path runs OK again.
 }
 
 frmLogin *frmLogin::Show()

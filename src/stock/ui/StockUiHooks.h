@@ -11,6 +11,7 @@
 
 class AddStockFrm;
 class StockItemFrm;
+class StockItemListFrm;
 
 namespace StockUiHooks {
 
@@ -25,6 +26,8 @@ inline std::function<void(const QVariantMap &row)> OpenStockLine;
 // Allocation to the sales order open in the sales order window (the sales orders fill these).
 // The unit window's "Add to Order": the unit shown in the window.
 inline std::function<void(StockItemFrm *unitWindow)> AddUnitToOrder;
+// The units list's "Add to Sales Order": the units selected in its grid.
+inline std::function<void(StockItemListFrm *unitsList)> AddSelectionToOrder;
 // The quantity stock line window's "Add to Order": the line shown, the quantity in
 // txtOrderQty, the available count in lblAvailable.
 inline std::function<void(AddStockFrm *lineWindow)> AddQuantityToOrder;
