@@ -8,6 +8,9 @@
 #include "contacts/ui/ContactsOpeners.h"
 #include "invoicing/ui/InvoiceOpeners.h"
 #include "mainwindow/ui/MainWindowOpeners.h"
+#include "returns/ui/returnsFrm.h"
+#include "labels/ui/LabelsOpeners.h"
+#include "purchasing/ui/PurchasingOpeners.h"
 #include "sales/ui/SalesOpeners.h"
 #include "settings/ui/SettingsOpeners.h"
 #include "stock/ui/StockOpeners.h"
@@ -39,10 +42,13 @@ int main(int argc, char *argv[])
     MainWindow::RegisterMainWindowOpeners();
     Contacts::RegisterContactsOpeners();
     Settings::RegisterSettingsOpeners();
+    ReturnsUi::RegisterReturnsOpeners();
     StockUi::RegisterStockOpeners();
     AccountsLinkUi::RegisterAccountsLinkOpeners();
     Invoicing::RegisterInvoicingOpeners();
     RegisterSalesOpeners();
+    LabelsUi::RegisterLabelsOpeners();
+    Purchasing::RegisterPurchasingOpeners();
 
     if (!OstrevanBas::Main()) return 1;
     return app.exec();

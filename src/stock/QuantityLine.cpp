@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
+#include "labels/LabelTemplates.h"
 #include "stock/StockValues.h"
 
 #include <QRegularExpression>
@@ -223,7 +224,9 @@ QList<QVariantMap> OrderLinesInCategory(qint64 poNo, const QString &category, QS
 
 QList<QVariantMap> CategoryLineMakers(const QString &category, QSqlDatabase db)
 {
-    return Db::Rows(QStringLiteral("SELECT id, Manufacturer FROM stock_batch WHERE Category = ? ORDER BY id"),
+    // Each maker once as stored (letter case counting); the window trims and keeps each once.
+    return Db::Rows(QStringLiteral("SELECT min(id) AS id, Manufacturer FROM stock_batch WHERE Category = ? "
+                                   "AND Manufacturer IS NOT NULL GROUP BY Manufacturer COLLATE BINARY"),
                     {Stock::NonNull(category)}, db);
 }
 
@@ -236,14 +239,6 @@ std::optional<QVariantMap> OrderLineFor(qint64 poNo, const QString &manufacturer
                         {poNo, Stock::NonNull(manufacturer), Stock::NonNull(category), Stock::NonNull(model)}, db);
 }
 
-QStringList TemplateNames(QSqlDatabase db)
-{
-    QStringList out;
-    for (const QVariantMap &r : Db::Rows(QStringLiteral("SELECT Name FROM Global_Constants WHERE Type = 'Template' "
-                                                        "GROUP BY Name ORDER BY min(rowid)"),
-                                         {}, db))
-        out << Db::Text(r.value(QStringLiteral("Name")));
-    return out;
-}
+QStringList TemplateNames(QSqlDatabase db) { return Labels::TemplateNames(db); }
 
 } // namespace QuantityLine

@@ -1,3 +1,4 @@
+#include "core/ui/Shell.h"
 #include "mainwindow/ui/ItemCheck.h"
 #include "settings/UserAdmin.h"
 #include "QuantityWindowSupport.h"
@@ -362,7 +363,7 @@ TEST_F(QuantityWindow, BookingForAnOrderHandsTheSavedLineOverOnce)
 
     // With no allocation yet, the window says so.
     w->cbtOrderAdd_Click();
-    EXPECT_EQ(main->statusText(), StockUiHooks::AddToOrderNotAvailable);
+    EXPECT_EQ(Shell::Current()->StatusText(), StockUiHooks::AddToOrderNotAvailable);
 }
 
 TEST_F(QuantityWindow, UnlockAsksForAnAdministratorEachTime)
@@ -406,4 +407,28 @@ TEST_F(QuantityWindow, RemoveActsOnlyOnASavedLine)
     EXPECT_EQ(seams->lastMessage(), QStringLiteral("There is no saved stock line to remove."));
     EXPECT_EQ(changesSoFar(), before);
     EXPECT_EQ(window(), w);
+}
+
+TEST_F(QuantityWindow, TheItemCheckFindsLinesByCodeWhateverTheirStatus)
+{
+    const QVariantMap deleted = quantityLine({{QStringLiteral("Status"), QStringLiteral("Deleted")},
+                                              {QStringLiteral("Stock_Code"), QStringLiteral("900123")},
+                                              {QStringLiteral("PO_No"), 55},
+                                              {QStringLiteral("Supplier"), QStringLiteral("LINESUP")}});
+    ItemCheck(QStringLiteral("900123"));
+    AddStockFrm *w = window();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->txtBatchCode->text(), deleted.value(QStringLiteral("Batch_Code")).toString());
+    // Order 55 is not in the list: the line's own supplier stays, no date.
+    EXPECT_EQ(w->lblPONo->text(), QStringLiteral("55"));
+    EXPECT_EQ(w->lblSupplier2->text(), QStringLiteral("LINESUP"));
+    EXPECT_EQ(w->lblPODate2->text(), QString());
+}
+
+TEST_F(QuantityWindow, WithoutOrdersTheOrderListHoldsOneEmptyEntry)
+{
+    Db::Exec(QStringLiteral("DELETE FROM purchase_order"));
+    AddStockFrm *w = AddStockFrm::OpenMultipleItems();
+    ASSERT_EQ(w->cboPONo->count(), 1);
+    EXPECT_EQ(w->cboPONo->itemText(0), QString());
 }

@@ -3,7 +3,10 @@
 #include "accountslink/ui/AccountsLinkOpeners.h"
 #include "contacts/ui/ContactsOpeners.h"
 #include "invoicing/ui/InvoiceOpeners.h"
+#include "labels/ui/LabelsOpeners.h"
 #include "mainwindow/ui/MainWindowOpeners.h"
+#include "purchasing/ui/PurchasingOpeners.h"
+#include "returns/ui/returnsFrm.h"
 #include "sales/ui/SalesOpeners.h"
 #include "settings/ui/SettingsOpeners.h"
 #include "stock/ui/StockOpeners.h"
@@ -18,10 +21,13 @@ const Registration kRegistrations[] = {
     OSTREVAN_REGISTRATION(MainWindow::RegisterMainWindowOpeners),
     OSTREVAN_REGISTRATION(Contacts::RegisterContactsOpeners),
     OSTREVAN_REGISTRATION(Settings::RegisterSettingsOpeners),
+    OSTREVAN_REGISTRATION(ReturnsUi::RegisterReturnsOpeners),
     OSTREVAN_REGISTRATION(StockUi::RegisterStockOpeners),
     OSTREVAN_REGISTRATION(AccountsLinkUi::RegisterAccountsLinkOpeners),
     OSTREVAN_REGISTRATION(Invoicing::RegisterInvoicingOpeners),
     OSTREVAN_REGISTRATION(RegisterSalesOpeners),
+    OSTREVAN_REGISTRATION(LabelsUi::RegisterLabelsOpeners),
+    OSTREVAN_REGISTRATION(Purchasing::RegisterPurchasingOpeners),
 };
 #undef OSTREVAN_REGISTRATION
 } // namespace

@@ -3,7 +3,7 @@
 #include "core/OstrevanBas.h"
 #include "core/ui/Forms.h"
 #include "core/ui/Shell.h"
-#include "support/ProgramOpeners.h"
+#include "mainwindow/ui/MainWindowOpeners.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -11,7 +11,8 @@
 void WindowTest::SetUp()
 {
     DatabaseTest::SetUp();
-    RegisterProgramOpeners();
+    // Only the main window's own: a test that needs another part's openers registers them.
+    MainWindow::RegisterMainWindowOpeners();
     main = Shell::Open()->Window();
     OstrevanBas::CurrentUser = QStringLiteral("stores1");
     OstrevanBas::IsAdmin = true;

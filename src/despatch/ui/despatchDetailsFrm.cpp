@@ -1,8 +1,14 @@
 #include "despatch/ui/despatchDetailsFrm.h"
 
 #include "core/Handler.h"
+#include "core/OstrevanBas.h"
+#include "core/Seams.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
+#include "data/Database.h"
+#include "invoicing/Invoicing.h"
+#include "invoicing/ui/InvoiceOpeners.h"
+#include "mainwindow/ui/Openers.h"
 #include "stock/ui/StockUiHelpers.h"
 
 #include <QLabel>
@@ -63,6 +69,54 @@ void despatchDetailsFrm::cbtClose_Click()
     Guarded(FormName, QStringLiteral("cbtClose"), [&] { Forms::Unload(this); });
 }
 
-void despatchDetailsFrm::cbtInvoice_Click() { SetStatusText(QStringLiteral("Invoice is not available yet.")); }
+void despatchDetailsFrm::cbtInvoice_Click()
+{
+    if (!OstrevanBas::HasRight(OstrevanBas::Right::Invoices)) return;
+    Guarded(FormName, QStringLiteral("cbtInvoice"), [&] {
+        OstrevanBas::HourGlass wait;
+        // A box that holds no whole number, or "0", holds no number.
+        const auto number = [](QLineEdit *box) { return Invoicing::WholeNumber(box->text()).value_or(0); };
+        int invoiceNo = number(txtInvoiceNo);
+        if (invoiceNo == 0) {
+            const int despatchNo = number(txtDespatchNo);
+            if (despatchNo == 0) return;
+            const auto invoiced = Invoicing::DespatchInvoice(despatchNo);
+            if (!invoiced) {
+                Seams::MsgBox(QStringLiteral("Despatch %1 could not be found.").arg(despatchNo), Seams::Icon::Information,
+                              Seams::Buttons::OK, QStringLiteral("Invalid Request"));
+                return;
+            }
+            if (*invoiced == 0) {
+                Seams::MsgBox(QStringLiteral("This Item has not been Despatched yet"), Seams::Icon::Information,
+                              Seams::Buttons::OK, QStringLiteral("Invalid Request"));
+                return;
+            }
+            invoiceNo = *invoiced;
+            txtInvoiceNo->setText(QString::number(invoiceNo));
+        }
+        Invoicing::OpenInvoiceWindow(invoiceNo, number(txtSalesOrderNo));
+    });
+}
 
-void despatchDetailsFrm::cbtSalesOrder_Click() { SetStatusText(QStringLiteral("Sales Order is not available yet.")); }
+void despatchDetailsFrm::cbtSalesOrder_Click()
+{
+    Guarded(FormName, QStringLiteral("cbtSalesOrder"), [&] {
+        bool isNumber = false;
+        const qint64 order = txtSalesOrderNo->text().trimmed().toLongLong(&isNumber);
+        if (!isNumber || order == 0) return;
+        OstrevanBas::HourGlass wait;
+        const auto number = [](QLineEdit *box) { return box->text().trimmed().toLongLong() != 0; };
+        if (!number(txtInvoiceNo)) {
+            // A unit in a despatch not yet invoiced: nothing to open.
+            if (number(txtDespatchNo)) return;
+            const QVariant status =
+                Db::Scalar(QStringLiteral("SELECT Status FROM sales_order WHERE Sales_Order_No = ?"), {order});
+            if (status.isValid() && !status.isNull() && status.toString() != QLatin1String("Pending")) {
+                Seams::MsgBox(QStringLiteral("This Sales Order is complete. Please check the associated Invoice"),
+                              Seams::Icon::Information);
+                return;
+            }
+        }
+        Openers::Open(QStringLiteral("Sales Order"), order);
+    });
+}

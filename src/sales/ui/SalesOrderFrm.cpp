@@ -32,6 +32,7 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 // The main window's status line.
@@ -67,6 +68,16 @@ QString BoxText(const QPlainTextEdit *box)
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return t;
+}
+
+// A stored date and time shown day first; the usual ISO form is rearranged directly.
+QString ShownDateTime(const QVariant &v)
+{
+    const QString s = Db::Text(v);
+    if (s.size() == 19 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-') &&
+        (s.at(10) == QLatin1Char(' ') || s.at(10) == QLatin1Char('T')))
+        return s.mid(8, 2) + QLatin1Char('/') + s.mid(5, 2) + QLatin1Char('/') + s.left(4) + QLatin1Char(' ') + s.mid(11);
+    return Dates::ShowDateTime(v);
 }
 
 QString MoneyOrZero(const QVariant &v)
@@ -128,6 +139,39 @@ private:
 };
 
 void OnEnter(QWidget *w, std::function<void()> f) { w->installEventFilter(new EnterFilter(w, std::move(f))); }
+
+// The grid's columns shared out, none narrower than its heading.
+void ShareColumns(QTableWidget *grid, int a, float shareA, int b, float shareB)
+{
+    SetColWidths(grid, a, shareA, b, shareB, 0);
+    QHeaderView *header = grid->horizontalHeader();
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        const QTableWidgetItem *heading = grid->horizontalHeaderItem(c);
+        const int needed = heading ? header->fontMetrics().horizontalAdvance(heading->text()) + 16 : 0;
+        if (header->sectionSize(c) < needed) header->resizeSection(c, needed);
+    }
+    // The wide column gives back what the headings took, so the grid still fits.
+    if (a > 0 && a <= grid->columnCount()) {
+        int total = 0;
+        for (int c = 0; c < grid->columnCount(); ++c) total += header->sectionSize(c);
+        const int excess = total - grid->viewport()->width();
+        if (excess > 0) header->resizeSection(a - 1, std::max(80, header->sectionSize(a - 1) - excess));
+    }
+}
+
+// A grid's columns shared out again whenever the grid itself changes size.
+class ResizeFilter : public QObject {
+public:
+    ResizeFilter(QObject *parent, std::function<void()> onResize) : QObject(parent), m_onResize(std::move(onResize)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize) m_onResize();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onResize;
+};
 
 QString GetSurcharge()
 {
@@ -193,6 +237,7 @@ SalesOrderFrm::SalesOrderFrm(QWidget *parent) : QWidget(parent)
         SalesOrderGrd->setEditTriggers(QAbstractItemView::NoEditTriggers);
         SalesOrderGrd->setSelectionBehavior(QAbstractItemView::SelectRows);
         SalesOrderGrd->setSelectionMode(QAbstractItemView::SingleSelection);
+        SalesOrderGrd->verticalHeader()->hide();
         v->addWidget(SalesOrderGrd, 1);
         auto *bottom = new QHBoxLayout();
         cbtCloseWindow = button(p, QStringLiteral("cbtClose(1)"), QStringLiteral("Close"));
@@ -226,6 +271,7 @@ SalesOrderFrm::SalesOrderFrm(QWidget *parent) : QWidget(parent)
         salesItemsGrd->setHorizontalHeaderLabels(Sales::OrderItemColumns());
         salesItemsGrd->setSelectionBehavior(QAbstractItemView::SelectRows);
         salesItemsGrd->setSelectionMode(QAbstractItemView::ContiguousSelection);
+        salesItemsGrd->verticalHeader()->hide();
         salesItemsGrd->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::CurrentChanged);
         salesItemsGrd->setItemDelegateForColumn(SupplierColumn, new SupplierDelegate(this));
         v->addWidget(salesItemsGrd, 1);
@@ -442,6 +488,10 @@ SalesOrderFrm::SalesOrderFrm(QWidget *parent) : QWidget(parent)
     connect(cbtPrint, &QPushButton::clicked, this, &SalesOrderFrm::cbtPrint_Click);
     connect(cbtDespatch, &QPushButton::clicked, this, &SalesOrderFrm::cbtDespatch_Click);
     connect(txtSurchargePercent, &QLineEdit::textChanged, this, &SalesOrderFrm::txtSurchargePercent_Change);
+    SalesOrderGrd->viewport()->installEventFilter(
+        new ResizeFilter(SalesOrderGrd, [this] { ShareColumns(SalesOrderGrd, 0, 0, 0, 0); }));
+    salesItemsGrd->viewport()->installEventFilter(
+        new ResizeFilter(salesItemsGrd, [this] { ShareColumns(salesItemsGrd, 5, 0.45f, 1, 0.01f); }));
     OnEnter(txtSurchargePercent, [this] { cbtRecalc_Click(); });
     OnEnter(txtCarriageNet, [this] { AddItemValues(); });
     OnEnter(txtCell, [this] { txtCell_Enter(); });
@@ -459,6 +509,13 @@ SalesOrderFrm::SalesOrderFrm(QWidget *parent) : QWidget(parent)
         WindowLock freeze(this);
         SortGrid(salesItemsGrd, col, m_itemsSortCol, m_itemsAscending);
     });
+
+    // Clears the status line once, five seconds after the window opened.
+    auto *tmrSOList = Named<QTimer>(this, QStringLiteral("tmrSOList"));
+    tmrSOList->setSingleShot(true);
+    tmrSOList->setInterval(5000);
+    connect(tmrSOList, &QTimer::timeout, this, [] { SetStatusText(QString()); });
+    tmrSOList->start();
 
     Guarded(Module, QStringLiteral("Load"), [&] {
         m_orderSaved = false;
@@ -499,8 +556,6 @@ void SalesOrderFrm::closeEvent(QCloseEvent *event)
 void SalesOrderFrm::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    SetColWidths(SalesOrderGrd, 0, 0, 0, 0, 0);
-    SetColWidths(salesItemsGrd, 5, 0.45f, 1, 0.01f, 0);
 }
 
 void SalesOrderFrm::SetCombos()
@@ -546,35 +601,44 @@ void SalesOrderFrm::salesOrderTab_Click(int index)
     });
 }
 
-void SalesOrderFrm::fillOrderList(const QList<QVariantMap> &rows)
+int SalesOrderFrm::fillOrderList(QSqlQuery *rows)
 {
     const QStringList cols = Sales::OrderListColumns(IsAdmin);
     const int grossCol = int(cols.indexOf(QStringLiteral("Gross")));
+    const int dateCol = int(cols.indexOf(QStringLiteral("Order_Date")));
+    SalesOrderGrd->setUpdatesEnabled(false);
     SalesOrderGrd->setSortingEnabled(false);
     SalesOrderGrd->clear();
+    SalesOrderGrd->setRowCount(0);
     SalesOrderGrd->setColumnCount(cols.size());
     SalesOrderGrd->setHorizontalHeaderLabels(cols);
-    SalesOrderGrd->setRowCount(rows.size());
-    for (int r = 0; r < rows.size(); ++r) {
-        const QVariantMap &row = rows[r];
+    // Copied from the forward-only query in blocks, so the grid grows a few times only.
+    int n = 0;
+    while (rows && rows->next()) {
+        if (n >= SalesOrderGrd->rowCount()) SalesOrderGrd->setRowCount(n + 1024);
         for (int c = 0; c < cols.size(); ++c) {
-            const QVariant v = row.value(cols[c]);
+            const QVariant v = rows->value(c);
             QString text = Text(v);
             if (c == grossCol) text = FormatMoneyText(text);
-            else if (cols[c] == QLatin1String("Order_Date")) text = Dates::ShowDateTime(v);
-            SalesOrderGrd->setItem(r, c, new QTableWidgetItem(text));
+            else if (c == dateCol) text = ShownDateTime(v);
+            SalesOrderGrd->setItem(n, c, new QTableWidgetItem(text));
         }
+        ++n;
     }
+    SalesOrderGrd->setRowCount(n);
     m_listSortCol = m_itemsSortCol = -1;
     m_listAscending = m_itemsAscending = true;
-    SetColWidths(SalesOrderGrd, 0, 0, 0, 0, 0);
+    ShareColumns(SalesOrderGrd, 0, 0, 0, 0);
     MarkOpenOrder();
+    SalesOrderGrd->setUpdatesEnabled(true);
+    return n;
 }
 
 void SalesOrderFrm::SetSOList()
 {
     Guarded(Module, QStringLiteral("SetSOList"), [&] {
-        fillOrderList(Sales::PendingOrders(IsAdmin, cboSalesPerson->currentText()));
+        QSqlQuery rows = Sales::PendingOrders(IsAdmin, cboSalesPerson->currentText());
+        fillOrderList(&rows);
     });
 }
 
@@ -595,16 +659,12 @@ void SalesOrderFrm::MarkOpenOrder()
 void SalesOrderFrm::CmdSearch_Click()
 {
     Guarded(Module, QStringLiteral("CmdSearch_Click"), [&] {
-        const auto rows =
+        auto rows =
             Sales::SearchOrders(IsAdmin, CboFieldName->currentText(), CboOperator->currentText(), txtCondition->text());
         if (!rows) return;
-        fillOrderList({});
-        if (rows->isEmpty()) {
+        if (fillOrderList(&*rows) == 0)
             Seams::MsgBox(QStringLiteral("Sorry, no results found! Please try another searching condition!"),
                           Seams::Icon::None, Seams::Buttons::OK, QStringLiteral("Info"));
-            return;
-        }
-        fillOrderList(*rows);
     });
 }
 
@@ -792,7 +852,7 @@ void SalesOrderFrm::SetSOItems()
             }
         }
         lblItems->setText(rows.isEmpty() ? QString() : QStringLiteral("Items: %1").arg(rows.size()));
-        SetColWidths(salesItemsGrd, 5, 0.45f, 1, 0.01f, 0);
+        ShareColumns(salesItemsGrd, 5, 0.45f, 1, 0.01f);
         if (!rows.isEmpty()) SetRowHeights(salesItemsGrd, 315);
     });
 }
