@@ -1,0 +1,29 @@
+#pragma once
+// The one way dates and times are stored, shown and typed, whatever the machine's
+// regional settings: stored as ISO text, shown and typed day first.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace Dates {
+
+// "YYYY-MM-DD HH:MM:SS" and "YYYY-MM-DD", the forms every writer stores.
+QString StoredDateTime(const QDateTime &when);
+QString StoredDate(const QDate &day);
+
+// A stored value read back: ISO with a blank or a "T" between day and time, or a day
+// alone (midnight). Null, empty or unreadable text gives nothing.
+std::optional<QDateTime> ReadStored(const QVariant &stored);
+
+// Shown day first: "dd/MM/yyyy", and "dd/MM/yyyy HH:mm:ss" where the time is shown.
+// A value that cannot be read shows empty.
+QString ShowDate(const QVariant &stored);
+QString ShowDateTime(const QVariant &stored);
+
+// A typed date: dd/mm/yyyy (one-digit day and month allowed) with an optional
+// hh:mm or hh:mm:ss, or ISO. Nothing for any other text.
+std::optional<QDateTime> ParseTyped(const QString &text);
+
+} // namespace Dates
