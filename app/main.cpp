@@ -1,3 +1,4 @@
+#include "browser/ui/BrowserOpeners.h"
 #include "core/Seams.h"
 #include "core/ui/QtSeams.h"
 #include "core/ui/Startup.h"
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
 
     Seams::install(MakeDesktopSeams());
     Settings::InstallSettingsHooks();
+    RegisterBrowserOpeners();
     if (!OstrevanBas::Main()) return 1;
     return app.exec();
 }
