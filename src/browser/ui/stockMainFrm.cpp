@@ -356,6 +356,10 @@ void stockMainFrm::PopModelFilterCombo()
 void stockMainFrm::cboManu_Click(int index)
 {
     if (index < 0) return;
+    {
+        const QSignalBlocker block(cboManu);
+        cboManu->setCurrentIndex(index);
+    }
     Searcher(QStringLiteral("Manufacturer"), cboManu->itemText(index));
     PopModelFilterCombo();
 }
