@@ -3,6 +3,7 @@
 #include "core/ui/QtSeams.h"
 #include "core/ui/Startup.h"
 #include "data/Database.h"
+#include "invoicing/ui/InvoiceOpeners.h"
 #include "settings/ui/SettingsHooks.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
     Seams::install(MakeDesktopSeams());
     Settings::InstallSettingsHooks();
     RegisterBrowserOpeners();
+    Invoicing::RegisterInvoicingOpeners();
     if (!OstrevanBas::Main()) return 1;
     return app.exec();
 }

@@ -135,6 +135,18 @@ Currency AddPercent(Currency amount, Currency percent, int places)
     return Currency::fromRaw(static_cast<int64_t>(roundDiv(exact, hundred * step) * step));
 }
 
+Currency ShareOf(Currency amount, int64_t numerator, int64_t denominator, int places)
+{
+    if (places > 4) places = 4;
+    if (places < 0) places = 0;
+    __int128 step = 1;
+    for (int i = 0; i < 4 - places; ++i) step *= 10;
+    __int128 num = static_cast<__int128>(amount.raw()) * numerator;
+    __int128 den = static_cast<__int128>(denominator) * step;
+    if (den < 0) { num = -num; den = -den; }
+    return Currency::fromRaw(static_cast<int64_t>(roundDiv(num, den) * step));
+}
+
 QString FormatMoney(Currency amount)
 {
     QString s = amount.toString(2);

@@ -52,6 +52,10 @@ Currency RoundCurrency(Currency amount, int places);
 // exactly and rounded once to `places` decimals, halves toward plus infinity.
 Currency AddPercent(Currency amount, Currency percent, int places);
 
+// amount x numerator / denominator, computed exactly and rounded once to `places`
+// decimals, halves toward plus infinity (the net and VAT shares of a gross amount).
+Currency ShareOf(Currency amount, int64_t numerator, int64_t denominator, int places);
+
 // "#,###,##0.00": thousands separators, at least one integer digit, two decimals.
 QString FormatMoney(Currency amount);
 // Formats text that holds a number as money; any other text comes back unchanged.

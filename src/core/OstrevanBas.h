@@ -20,6 +20,10 @@ inline bool BookForSalesOrder = false;
 inline bool SalesDocPrinting = false;
 inline bool CreditDocPrinting = false;
 inline bool PODocPrinting = false;
+// The purchase order editor was opened for a new order not saved yet.
+inline bool NewPurchaseOrder = false;
+// The sales order just sent for despatch has several direct purchase orders.
+inline bool MultiplePOsForOrder = false;
 
 // Rights bits, as the mask and the toolbar order them.
 namespace Right {

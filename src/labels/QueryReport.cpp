@@ -2,7 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/Helpers.h"
-#include "core/Windows1252.h"
+#include "core/HtmlMail.h"
 
 #include <QSaveFile>
 #include <QSqlError>
@@ -36,7 +36,7 @@ const QStringList &CardColumns()
 void quoted(QByteArray &out, const QString &text)
 {
     out.append('"');
-    OstrevanBas::AppendWindows1252(out, text);
+    out.append(HtmlMail::ToWindows1252(text, HtmlMail::Outside::QuestionMark));
     out.append('"');
 }
 

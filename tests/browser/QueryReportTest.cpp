@@ -1,5 +1,4 @@
 #include "core/AppError.h"
-#include "core/Windows1252.h"
 #include "labels/QueryReport.h"
 #include "support/StockRows.h"
 #include "support/TestDatabase.h"
@@ -43,13 +42,6 @@ TEST(QueryReportNames, TheProposedFileNameAndTheTables)
               QStringLiteral("Report_sales_order_120504_14_35.csv"));
     EXPECT_EQ(Tables().size(), 11);
     EXPECT_EQ(QueryReport::StarsToPercent(QStringLiteral("A*B*")), QStringLiteral("A%B%"));
-}
-
-TEST(QueryReportText, Windows1252WritesWhatTheCodePageHasAndQuestionMarksTheRest)
-{
-    EXPECT_EQ(OstrevanBas::ToWindows1252(QStringLiteral("é£€’ ab")), QByteArray("\xE9\xA3\x80\x92 ab"));
-    EXPECT_EQ(OstrevanBas::ToWindows1252(QStringLiteral("✓\u0081")), QByteArray("??"));
-    EXPECT_EQ(OstrevanBas::ToWindows1252(QString::fromUtf8("x\xF0\x9F\x98\x80y")), QByteArray("x?y"));
 }
 
 TEST_F(QueryReportTest, ColumnsComeFromTheTableWithoutTheCardColumns)

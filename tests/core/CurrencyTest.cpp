@@ -67,3 +67,17 @@ TEST(AddPercent, RoundsOnceFromTheExactValue)
         EXPECT_EQ(AddPercent(C(c.amount), C(c.percent), 2).toString(2), QString::fromLatin1(c.result))
             << c.amount << " + " << c.percent << "%";
 }
+
+TEST(Currency, ShareOfSplitsAGrossAmountExactly)
+{
+    struct Case { const char *gross; const char *net; const char *vat; };
+    const Case cases[] = {
+        {"23.50", "20", "3.5"}, {"1.00", "0.85", "0.15"}, {"11.75", "10", "1.75"},
+        {"2.00", "1.7", "0.3"}, {"0.10", "0.09", "0.01"}, {"3.80", "3.23", "0.57"}, {"-2.35", "-2", "-0.35"},
+    };
+    for (const Case &c : cases) {
+        const Currency s = *Currency::parse(QString::fromLatin1(c.gross));
+        EXPECT_EQ(ShareOf(s, 40, 47, 2).toDbText(), QString::fromLatin1(c.net)) << c.gross;
+        EXPECT_EQ(ShareOf(s, 7, 47, 2).toDbText(), QString::fromLatin1(c.vat)) << c.gross;
+    }
+}

@@ -9,6 +9,8 @@
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
 #include "data/Database.h"
+#include "invoicing/Invoicing.h"
+#include "invoicing/ui/InvoiceOpeners.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -172,7 +174,6 @@ contactDetailsFrm::contactDetailsFrm(QWidget *parent) : QWidget(parent)
     finishCbt->setFont(f);
     button(deleteCbt, "deleteCbt", QStringLiteral("Delete"));
     button(cbtInvoice, "cbtInvoice", QStringLiteral("Get Invoice"));
-    cbtInvoice->setEnabled(false);
 
     auto *grid = new QGridLayout;
     grid->addWidget(Frame1, 0, 0);
@@ -215,6 +216,7 @@ contactDetailsFrm::contactDetailsFrm(QWidget *parent) : QWidget(parent)
     connect(finishCbt, &QPushButton::clicked, this, &contactDetailsFrm::finishCbt_Click);
     connect(deleteCbt, &QPushButton::clicked, this, &contactDetailsFrm::deleteCbt_Click);
     connect(cbtPayment, &QPushButton::clicked, this, &contactDetailsFrm::cbtPayment_Click);
+    connect(cbtInvoice, &QPushButton::clicked, this, &contactDetailsFrm::cbtInvoice_Click);
     connect(PaymentCal, &QCalendarWidget::activated, this, &contactDetailsFrm::PaymentCal_DblClick);
 }
 
@@ -392,7 +394,24 @@ bool contactDetailsFrm::LoadByKey(const QString &idref)
     return true;
 }
 
-void contactDetailsFrm::PopInvoiceCombo() { cmbInvoices->clear(); }
+void contactDetailsFrm::PopInvoiceCombo()
+{
+    cmbInvoices->clear();
+    const QStringList invoices = Invoicing::AccountInvoices(txtAccountNumber->text());
+    cmbInvoices->addItems(invoices);
+    cmbInvoices->setEditText(invoices.value(0));
+}
+
+void contactDetailsFrm::cbtInvoice_Click()
+{
+    Guarded(FormName, QStringLiteral("cbtInvoice"), [&] {
+        const QString typed = cmbInvoices->currentText().trimmed();
+        if (typed.isEmpty()) return;
+        const auto invoiceNo = Invoicing::WholeNumber(typed);
+        if (!invoiceNo) return;
+        Invoicing::OpenInvoiceWindow(*invoiceNo, Invoicing::InvoiceOrder(*invoiceNo));
+    });
+}
 
 void contactDetailsFrm::ShowPaymentDate(const QDate &date)
 {

@@ -32,7 +32,7 @@ public:
     // (the boxes keep what they showed).
     bool LoadByKey(const QString &idref);
     QString loadedKey() const { return m_loadedKey; }
-    // The contact's invoices belong to the invoice work; the list stays empty for now.
+    // Lists the invoice numbers of the account number shown, the first chosen.
     void PopInvoiceCombo();
 
     Contacts::ContactForm form() const;
@@ -42,6 +42,8 @@ public slots:
     void deleteCbt_Click();
     void cancelCbt_Click();
     void cbtPayment_Click();
+    // Opens the chosen invoice in the invoice window.
+    void cbtInvoice_Click();
     void PaymentCal_DblClick(const QDate &date);
     void HideCalendar();
 

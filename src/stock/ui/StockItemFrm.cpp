@@ -187,6 +187,7 @@ StockItemFrm::StockItemFrm(QWidget *parent) : QWidget(parent)
     connect(cancelCbt, &QPushButton::clicked, this, &StockItemFrm::cancelCbt_Click);
     connect(cbtUpdate, &QPushButton::clicked, this, &StockItemFrm::cbtUpdate_Click);
     connect(cbtRelease, &QPushButton::clicked, this, &StockItemFrm::cbtRelease_Click);
+    connect(cbtAddOrder, &QPushButton::clicked, this, &StockItemFrm::cbtAddOrder_Click);
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, this, &StockItemFrm::cancelCbt_Click);
 
@@ -487,6 +488,17 @@ void StockItemFrm::cbtRelease_Click()
         if (result == Stock::UnitAction::Done) Forms::Unload(this);
     });
     if (!ok) Forms::Unload(this);
+}
+
+void StockItemFrm::cbtAddOrder_Click()
+{
+    Guarded(FormName, QStringLiteral("cbtAddOrder"), [&] {
+        if (!StockUiHooks::AddUnitToOrder) {
+            SetStatusText(StockUiHooks::AddToOrderNotAvailable);
+            return;
+        }
+        StockUiHooks::AddUnitToOrder(this);
+    });
 }
 
 StockItemFrm *LoadUnitWindowForFill()

@@ -41,6 +41,7 @@ public slots:
     void cancelCbt_Click();
     void cbtUpdate_Click();
     void cbtRelease_Click();
+    void cbtAddOrder_Click();
 
 private:
     void load();

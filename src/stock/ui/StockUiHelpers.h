@@ -10,6 +10,9 @@
 #include <QVariant>
 #include <QWidget>
 
+// The main window's status line.
+void SetStatusText(const QString &text);
+
 namespace StockUi {
 
 // A database cell as the window shows it: null is empty; trimmed when asked.
