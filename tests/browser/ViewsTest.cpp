@@ -64,7 +64,7 @@ TEST(BrowserViewChoice, RolesShowAllAndPickingGiveTheViewItsBindsAndLayout)
     }
 }
 
-TEST(BrowserViewChoice, TheStatementsAreThePartsWithTheCategoryBound)
+TEST(BrowserViewChoice, TheStatementsBindTheCategory)
 {
     EXPECT_EQ(ListQueryFor(ListView::Admin, false, QStringLiteral("X"), false).statement.sql,
               QStringLiteral("SELECT Batch_Code AS Batchcode, Manufacturer, Model_Name, Model_Specification, "
