@@ -1,10 +1,13 @@
+#include "accountslink/ui/AccountsLinkOpeners.h"
 #include "browser/ui/BrowserOpeners.h"
 #include "core/Seams.h"
 #include "core/ui/QtSeams.h"
 #include "core/ui/Startup.h"
 #include "data/Database.h"
 #include "invoicing/ui/InvoiceOpeners.h"
+#include "sales/ui/SalesOpeners.h"
 #include "settings/ui/SettingsHooks.h"
+#include "stock/ui/StockOpeners.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -29,8 +32,11 @@ int main(int argc, char *argv[])
 
     Seams::install(MakeDesktopSeams());
     Settings::InstallSettingsHooks();
+    AccountsLinkUi::RegisterAccountsLinkOpeners();
+    StockUi::RegisterStockOpeners();
     RegisterBrowserOpeners();
     Invoicing::RegisterInvoicingOpeners();
+    RegisterSalesOpeners();
     if (!OstrevanBas::Main()) return 1;
     return app.exec();
 }

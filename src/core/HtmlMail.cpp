@@ -1,5 +1,6 @@
 #include "core/HtmlMail.h"
 
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -74,6 +75,16 @@ bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString *error
     if (!ok && error) *error = file.errorString();
     if (!ok) file.cancelWriting();
     return ok;
+}
+
+} // namespace HtmlMail
+
+namespace HtmlMail {
+
+bool IsSingleAddress(const QString &address)
+{
+    static const QRegularExpression one(QStringLiteral("^[^@\\s,;?&<>\"'()]+@[^@\\s,;?&<>\"'()]+$"));
+    return one.match(address).hasMatch();
 }
 
 } // namespace HtmlMail

@@ -29,3 +29,11 @@ QString MailtoLink(const QString &address, const QString &subject, const QString
 bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 } // namespace HtmlMail
+
+namespace HtmlMail {
+
+// True for exactly one e-mail address ("name@host"): nothing that could name a second
+// recipient or add to the link (no blanks, commas, semicolons, "?" or "&").
+bool IsSingleAddress(const QString &address);
+
+} // namespace HtmlMail

@@ -20,6 +20,7 @@ struct PrinterChoice {
     QString printerName;
     int copies = 1;
     bool landscape = false;
+    QString outputFile; // set when the choice is the PDF target (print to file)
 };
 
 struct FileChoice {

@@ -39,20 +39,31 @@ std::optional<QString> StoredSageODBC()
     return Db::Text(*v);
 }
 
-bool IsValidDataSourceName(const QString &name) { return !name.contains(QLatin1Char('}')); }
+QString DataSourceNameRefusal(const QString &name)
+{
+    if (name.contains(QLatin1Char('}'))) return QStringLiteral("The Sage ODBC name cannot contain }");
+    // The name reaches the driver manager as "DSN=" + name: these would make it a
+    // connection string of its own (DRIVER=, SERVER=, more attributes) or a file data
+    // source. Braces cannot quote it either: drivers look the braced name up as it stands.
+    if (name.contains(QLatin1Char(';')) || name.contains(QLatin1Char('{')) || name.contains(QLatin1Char('=')) ||
+        name.contains(QLatin1String(".dsn"), Qt::CaseInsensitive))
+        return QStringLiteral("The Sage ODBC name cannot contain ;, {, = or .dsn");
+    return QString();
+}
+
+bool IsValidDataSourceName(const QString &name) { return DataSourceNameRefusal(name).isEmpty(); }
 
 void SaveSageODBC(const QString &name)
 {
-    if (!IsValidDataSourceName(name))
-        throw AppError(ErrorNumber::Generic, QStringLiteral("The data source name may not contain }"));
+    if (!IsValidDataSourceName(name)) throw AppError(ErrorNumber::Generic, DataSourceNameRefusal(name));
     SetFirstOfType(QStringLiteral("SageODBC"), QStringLiteral("Name"), name);
 }
 
 QString DataSourceConnectString(const QString &name)
 {
-    if (!IsValidDataSourceName(name))
-        throw AppError(ErrorNumber::Generic, QStringLiteral("The data source name may not contain }"));
-    return QStringLiteral("DSN={") + name + QLatin1Char('}');
+    if (!IsValidDataSourceName(name)) throw AppError(ErrorNumber::Generic, DataSourceNameRefusal(name));
+    // QODBC puts "DSN=" in front itself.
+    return name;
 }
 
 std::optional<bool> StoredIntermec()

@@ -60,7 +60,7 @@ QVariantList moveValues(const QVariantMap &row, Direction dir)
         v << OstrevanBas::StripQuotes(RequiredText(row, QStringLiteral("Fault_Report")));
     }
     v << RequiredWholeNumber(row, QStringLiteral("PO_No"));
-    v << RequiredText(row, QStringLiteral("Supplier_No"));
+    v << TrimmedText(row, QStringLiteral("Supplier_No")); // a unit with no supplier moves too
     const auto sales = MoneyValue(row, QStringLiteral("Sales_Price"));
     if (!sales && !release) ThrowMissing(QStringLiteral("Sales_Price"));
     v << sales.value_or(Currency()).toDbText();

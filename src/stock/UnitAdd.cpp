@@ -88,6 +88,14 @@ void addIf(Columns &cols, bool when, const char *column, const QVariant &value)
 // Columns every new unit row names, so that the recount and the despatch views find it.
 void addUnitDefaults(Columns &cols, qint64 batch, const QString &barcode)
 {
+    // A unit without an order or a supplier still moves: order 0, supplier empty text.
+    const auto named = [&](const QString &column) {
+        for (const auto &c : cols)
+            if (c.first == column) return true;
+        return false;
+    };
+    if (!named(QStringLiteral("PO_No"))) cols.append({QStringLiteral("PO_No"), 0});
+    if (!named(QStringLiteral("Supplier_No"))) cols.append({QStringLiteral("Supplier_No"), QStringLiteral("")});
     cols.append({QStringLiteral("Status"), QStringLiteral("In Stock")});
     cols.append({QStringLiteral("Allocated"), Db::FlagText(false)});
     cols.append({QStringLiteral("Batch_Code"), batch});
@@ -293,6 +301,7 @@ AddResult AddSeveralUnits(const NewUnitEntry &e, const Progress &progress, QSqlD
             {countColumn, n},
             {QStringLiteral("Status"), QStringLiteral("Pending")},
             {QStringLiteral("Multi_Item"), Db::FlagText(false)},
+            {QStringLiteral("Direct"), Db::FlagText(false)},
         };
         conditionalInsert(QStringLiteral("stock_batch"), cols, QString(), {}, db);
         batch = Db::LastInsertId(db);

@@ -86,5 +86,5 @@ protected:
 private:
     Openers::Opener m_stock, m_reports;
     std::function<void()> m_refresh;
-    std::function<void(qint64)> m_openLine;
+    decltype(StockUiHooks::OpenStockLine) m_openLine;
 };

@@ -376,9 +376,14 @@ TEST_F(BrowserWindow, ADoubleClickRecountsAndOpensWhatTheRowAsksFor)
     open(quantity);
     EXPECT_EQ(main->statusText(), QStringLiteral("Stock line window is not available yet."));
     QList<qint64> opened;
-    StockUiHooks::OpenStockLine = [&](qint64 code) { opened << code; };
+    StockUiHooks::OpenStockLine = [&](const QVariantMap &row) { opened << row.value("Batch_Code").toLongLong(); };
     open(quantity);
     EXPECT_EQ(opened, QList<qint64>{quantity});
+    // A quantity line gone since the list was read closes the browser.
+    Db::Exec("DELETE FROM stock_batch WHERE id = ?", {quantity});
+    open(quantity);
+    EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("This Batch %1 could not be found!").arg(quantity)});
+    EXPECT_FALSE(browser());
 }
 
 TEST_F(BrowserWindow, TheAdvancedSearchWindowBuildsRowsAndSearchesTheTab)

@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "labels/ReportViewer.h"
 #include "mainwindow/MainMenuBas.h"
+#include "reports/ProgramPrinter.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,12 +170,23 @@ TEST_F(MainMenuTest, FixInvoiceItemsRunsForTheMaintenanceAdministratorOnly)
     EXPECT_EQ(fix.calls, (QVariantList{12, 3}));
 }
 
-TEST_F(MainMenuTest, PrintSetupShowsThePrinterSetUpForm)
+TEST_F(MainMenuTest, PrintSetupShowsThePrinterSetUpFormAndKeepsTheChoice)
 {
+    Reports::ProgramPrinterScope kept;
     signIn(QStringLiteral("clerk"), false);
     click("mnuPrintSetup");
     EXPECT_EQ(seams->printerDialogs, QList<bool>{true});
     EXPECT_TRUE(seams->messages.isEmpty());
+    EXPECT_TRUE(Reports::ProgramPrinter().pdfFile.isEmpty());
+
+    Seams::PrinterChoice choice;
+    choice.outputFile = QStringLiteral("/tmp/chosen.pdf");
+    choice.landscape = true;
+    seams->printerAnswers << true;
+    seams->printerChoices << choice;
+    click("mnuPrintSetup");
+    EXPECT_EQ(Reports::ProgramPrinter().pdfFile, QStringLiteral("/tmp/chosen.pdf"));
+    EXPECT_EQ(PrintBas::PrinterOrientation(), 2);
 }
 
 TEST_F(MainMenuTest, OptionsWarnsAnOrdinaryUser)

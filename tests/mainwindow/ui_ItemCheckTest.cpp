@@ -91,7 +91,7 @@ TEST_F(ItemCheckWindows, TheOpenerAsksForTheText)
 TEST_F(ItemCheckWindows, ANumericTextThatIsABatchCodeGoesToTheStockLineHook)
 {
     qint64 opened = 0;
-    StockUiHooks::OpenStockLine = [&](qint64 code) { opened = code; };
+    StockUiHooks::OpenStockLine = [&](const QVariantMap &row) { opened = row.value(QStringLiteral("Batch_Code")).toLongLong(); };
     ItemCheck(QString::number(line));
     StockUiHooks::OpenStockLine = nullptr;
     EXPECT_EQ(opened, line);

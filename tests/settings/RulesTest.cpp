@@ -108,8 +108,13 @@ TEST(SettingsProduct, CaseRules)
 
 TEST(SettingsData, DataSourceNameIsQuoted)
 {
-    EXPECT_EQ(DataSourceConnectString(QStringLiteral("SageLine50")), QStringLiteral("DSN={SageLine50}"));
-    EXPECT_EQ(DataSourceConnectString(QStringLiteral("x;UID=admin")), QStringLiteral("DSN={x;UID=admin}"));
-    EXPECT_THROW(DataSourceConnectString(QStringLiteral("x};DRIVER={evil")), AppError);
-    EXPECT_FALSE(IsValidDataSourceName(QStringLiteral("a}b")));
+    EXPECT_EQ(DataSourceConnectString(QStringLiteral("SageLine50")), QStringLiteral("SageLine50"));
+    EXPECT_EQ(DataSourceConnectString(QStringLiteral("Acc Ledger")), QStringLiteral("Acc Ledger"));
+    EXPECT_EQ(DataSourceNameRefusal(QStringLiteral("a}b")), QStringLiteral("The Sage ODBC name cannot contain }"));
+    for (const char *bad : {"x;UID=admin", "DRIVER=SQLite3", "x;driver=y", "Server=host", "ledger.DSN", "c:\\a.dsn", "{x"}) {
+        EXPECT_FALSE(IsValidDataSourceName(QString::fromLatin1(bad))) << bad;
+        EXPECT_THROW(DataSourceConnectString(QString::fromLatin1(bad)), AppError) << bad;
+        EXPECT_EQ(DataSourceNameRefusal(QString::fromLatin1(bad)), QStringLiteral("The Sage ODBC name cannot contain ;, {, = or .dsn"));
+    }
+    EXPECT_TRUE(IsValidDataSourceName(QStringLiteral("   ")));
 }

@@ -1,5 +1,6 @@
 #include "stock/StockValues.h"
 #include "stock/UnitAdd.h"
+#include "stock/StockMoves.h"
 #include "StockFixture.h"
 
 using namespace Stock;
@@ -174,4 +175,45 @@ TEST_F(AddUnits, SeveralUnitsNewLineFaultyAnyCaseAndNothingOnCancel)
     e.location = QStringLiteral("  ");
     EXPECT_EQ(AddSeveralUnits(e).refusedField, QStringLiteral("txtLocation"));
     EXPECT_EQ(seams->lastMessage(), QStringLiteral("Please enter a Location for these Items"));
+}
+
+TEST_F(AddUnits, AUnitWithoutOrderOrSupplierMovesOutAndBack)
+{
+    const qint64 line = addLine();
+    NewUnitEntry e = entryFor(line);
+    e.poNo.clear();
+    e.supplier.clear();
+    e.fault = QStringLiteral("scratched");
+    const AddResult r = AddUnit(e);
+    ASSERT_TRUE(r.added);
+    auto orderAndSupplier = [&](const QString &table) {
+        const QVariantMap u = unit(table, r.barcode);
+        EXPECT_FALSE(u.value(QStringLiteral("Supplier_No")).isNull()) << table.toStdString();
+        return u.value(QStringLiteral("PO_No")).toString() + QLatin1Char('/') + u.value(QStringLiteral("Supplier_No")).toString();
+    };
+    EXPECT_EQ(orderAndSupplier(QStringLiteral("stock_items")), QStringLiteral("0/"));
+    ASSERT_TRUE(ReleaseStockItem(r.barcode, false));
+    EXPECT_EQ(orderAndSupplier(QStringLiteral("released_items")), QStringLiteral("0/"));
+    ASSERT_TRUE(ReturnItem(r.barcode));
+    EXPECT_EQ(orderAndSupplier(QStringLiteral("stock_items")), QStringLiteral("0/"));
+    EXPECT_TRUE(seams->messages.size() == 1); // only the add's own report
+
+    // A unit stored with no supplier at all moves too.
+    addUnit(QStringLiteral("stock_items"), QStringLiteral("NOSUP"), line, {{QStringLiteral("Supplier_No"), QVariant()}});
+    EXPECT_TRUE(ReleaseStockItem(QStringLiteral("NOSUP"), false));
+    EXPECT_EQ(unit(QStringLiteral("released_items"), QStringLiteral("NOSUP")).value(QStringLiteral("Supplier_No")).toString(),
+              QString());
+}
+
+TEST_F(AddUnits, ANewLineOfSeveralUnitsWritesBothFlags)
+{
+    NewUnitEntry e = entryFor(0);
+    e.modelName = QStringLiteral("BRANDNEW");
+    seams->inputs.enqueue(QStringLiteral("2"));
+    const AddResult r = AddSeveralUnits(e);
+    ASSERT_GT(r.batchCode, 0);
+    const auto line = Db::FirstRow(QStringLiteral("SELECT Multi_Item, Direct FROM stock_batch WHERE Batch_Code = ?"),
+                                   {r.batchCode});
+    EXPECT_EQ(line->value(QStringLiteral("Multi_Item")).toString(), QStringLiteral("FALSE"));
+    EXPECT_EQ(line->value(QStringLiteral("Direct")).toString(), QStringLiteral("FALSE"));
 }

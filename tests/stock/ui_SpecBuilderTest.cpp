@@ -4,6 +4,7 @@
 #include "stock/SpecBuilder.h"
 #include "stock/ui/specFrm.h"
 #include "support/WindowTest.h"
+#include "ModelessBuilder.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -15,23 +16,6 @@
 #include <QTest>
 
 namespace {
-
-// Shows the builder without waiting, as if the user were about to work in it.
-class ModelessBuilder {
-public:
-    ModelessBuilder() : m_previous(specFrm::ShowModal)
-    {
-        specFrm::ShowModal = [this](specFrm *w) {
-            ++shown;
-            w->show();
-        };
-    }
-    ~ModelessBuilder() { specFrm::ShowModal = m_previous; }
-    int shown = 0;
-
-private:
-    std::function<void(specFrm *)> m_previous;
-};
 
 class SpecBuilderWindow : public WindowTest {
 protected:

@@ -38,10 +38,12 @@ QString ScriptedSeams::saveFile(const Seams::FileChoice &choice)
     return saveFiles.isEmpty() ? QString() : saveFiles.dequeue();
 }
 
-bool ScriptedSeams::choosePrinter(Seams::PrinterChoice &, bool setupOnly)
+bool ScriptedSeams::choosePrinter(Seams::PrinterChoice &choice, bool setupOnly)
 {
     printerDialogs.append(setupOnly);
-    return printerAnswers.isEmpty() ? false : printerAnswers.dequeue();
+    const bool ok = printerAnswers.isEmpty() ? false : printerAnswers.dequeue();
+    if (ok && !printerChoices.isEmpty()) choice = printerChoices.dequeue();
+    return ok;
 }
 
 bool ScriptedSeams::startProgram(const QString &program, const QStringList &arguments, const QString &)

@@ -35,6 +35,7 @@ public:
     QQueue<QString> openFiles;
     QQueue<QString> saveFiles;
     QQueue<bool> printerAnswers;
+    QQueue<Seams::PrinterChoice> printerChoices; // what an accepted printer dialog picks (else unchanged)
     bool startSucceeds = true;
     QString hostName = QStringLiteral("WORKSTATION1");
     QDateTime clock = QDateTime(QDate(2026, 12, 15), QTime(10, 0, 0));

@@ -492,8 +492,12 @@ void stockMainFrm::openLine(QTableWidget *grid, int row)
         return;
     case Browser::Opening::QuantityLine:
         wait.reset();
-        if (StockUiHooks::OpenStockLine) StockUiHooks::OpenStockLine(code);
-        else SetStatusText(QStringLiteral("Stock line window is not available yet."));
+        if (!StockUiHooks::OpenStockLine) {
+            SetStatusText(QStringLiteral("Stock line window is not available yet."));
+        } else if (!StockUiHooks::CallOpenStockLine(code)) {
+            Seams::MsgBox(QStringLiteral("This Batch %1 could not be found!").arg(code), Seams::Icon::Stop);
+            Forms::Unload(this);
+        }
         return;
     case Browser::Opening::AskPicking:
         wait.reset();

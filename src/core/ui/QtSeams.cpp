@@ -75,12 +75,17 @@ public:
         if (!choice.printerName.isEmpty()) printer.setPrinterName(choice.printerName);
         printer.setCopyCount(choice.copies);
         printer.setPageOrientation(choice.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        if (!choice.outputFile.isEmpty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(choice.outputFile);
+        }
         QPrintDialog dlg(&printer, QApplication::activeWindow());
         if (setupOnly) dlg.setOption(QAbstractPrintDialog::PrintToFile, false);
         if (dlg.exec() != QDialog::Accepted) return false;
         choice.printerName = printer.printerName();
         choice.copies = printer.copyCount();
         choice.landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+        choice.outputFile = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
         return true;
     }
 

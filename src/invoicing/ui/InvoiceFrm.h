@@ -118,7 +118,8 @@ private:
     void EndBatch();
     // Prints the invoice of an order; false when it has no lines (after its message).
     bool PrintInvoice(int salesOrderNo, bool preview);
-    void CreateEmail();
+    // Writes the HTML invoice where the user chooses; true once this call wrote the file.
+    bool CreateEmail();
 
     int m_pressRow = -1;
     QList<int> m_batchOrders;

@@ -30,8 +30,10 @@ void ItemCheck(const QString &text)
             return;
         case Stock::ItemKind::StockLine:
             // The stock line window shows the line; it is installed by its own subsystem.
-            if (StockUiHooks::OpenStockLine)
-                StockUiHooks::OpenStockLine(found.row.value(QStringLiteral("Batch_Code")).toLongLong());
+            if (StockUiHooks::OpenStockLine) {
+                wait.reset();
+                StockUiHooks::OpenStockLine(found.row);
+            }
             return;
         case Stock::ItemKind::StockUnit:
         case Stock::ItemKind::SoldUnit:

@@ -10,6 +10,7 @@
 #include "labels/ReportViewer.h"
 #include "mainwindow/MainMenuBas.h"
 #include "mainwindow/ui/Openers.h"
+#include "reports/ProgramPrinter.h"
 
 #include <QAction>
 #include <QMenu>
@@ -48,11 +49,8 @@ void ExportCustomerData()
                                               : QStringLiteral("Export All Customers"));
 }
 
-void PrintSetup()
-{
-    Seams::PrinterChoice choice;
-    Seams::current().choosePrinter(choice, true);
-}
+// The choice becomes the program's printer.
+void PrintSetup() { Reports::ChooseProgramPrinter(true); }
 
 void MainOptions()
 {
@@ -117,8 +115,7 @@ void Preview(const PreviewKind &kind)
                       QStringLiteral("Invalid Number"));
         return;
     }
-    Seams::PrinterChoice printer;
-    if (!Seams::current().choosePrinter(printer, false)) return;
+    if (!Reports::ChooseProgramPrinter()) return;
     DocPrinting printing(*kind.printingFlag);
     Openers::Open(QString::fromLatin1(kind.opener), number);
 }

@@ -1083,7 +1083,7 @@ void frmOptions::DataInit()
 void frmOptions::cbtSaveData_Click()
 {
     if (!IsValidDataSourceName(txtSageODBC->text())) {
-        Invalid(QStringLiteral("The Sage ODBC name cannot contain }"));
+        Invalid(DataSourceNameRefusal(txtSageODBC->text()));
         txtSageODBC->setFocus();
         return;
     }

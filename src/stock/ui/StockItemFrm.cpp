@@ -9,6 +9,9 @@
 #include "core/ui/GridHelpers.h"
 #include "data/Database.h"
 #include "mainwindow/ui/MainMenuFrm.h"
+#include "despatch/ui/despatchDetailsFrm.h"
+#include "stock/GoodsOut.h"
+#include "stock/QuantityLine.h"
 #include "stock/StockItemEdit.h"
 #include "stock/StockCount.h"
 #include "stock/UnitAdd.h"
@@ -16,6 +19,7 @@
 #include "stock/ui/StockItemListFrm.h"
 #include "stock/ui/StockUiHelpers.h"
 #include "stock/ui/StockUiHooks.h"
+#include "stock/ui/frmAnotherModel.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -58,14 +62,6 @@ Currency MoneyOf(const QString &text)
     QString t = text.trimmed();
     if (t.startsWith(QChar(0x00A3))) t = t.mid(1);
     return Currency::parse(t).value_or(Currency());
-}
-
-// The day number from 30 December 1899 with the time of day as a fraction.
-QString DayNumberText(const QDateTime &when)
-{
-    const qint64 days = QDate(1899, 12, 30).daysTo(when.date());
-    const double fraction = when.time().msecsSinceStartOfDay() / 86400000.0;
-    return QString::number(double(days) + fraction, 'g', 15);
 }
 
 } // namespace
@@ -188,6 +184,9 @@ StockItemFrm::StockItemFrm(QWidget *parent) : QWidget(parent)
     connect(cbtUpdate, &QPushButton::clicked, this, &StockItemFrm::cbtUpdate_Click);
     connect(cbtRelease, &QPushButton::clicked, this, &StockItemFrm::cbtRelease_Click);
     connect(cbtAddOrder, &QPushButton::clicked, this, &StockItemFrm::cbtAddOrder_Click);
+    connect(cbtDespatch, &QPushButton::clicked, this, &StockItemFrm::cbtDespatch_Click);
+    connect(cbtAddSame, &QPushButton::clicked, this, &StockItemFrm::cbtAddSame_Click);
+    connect(cbtPrint, &QPushButton::clicked, this, &StockItemFrm::cbtPrint_Click);
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, this, &StockItemFrm::cancelCbt_Click);
 
@@ -196,7 +195,7 @@ StockItemFrm::StockItemFrm(QWidget *parent) : QWidget(parent)
 
 void StockItemFrm::load()
 {
-    SetStatusText(DayNumberText(Seams::Now()));
+    SetStatusText(StockUi::DayNumberText(Seams::Now()));
     move(0, 0);
     Reset();
 }
@@ -499,6 +498,62 @@ void StockItemFrm::cbtAddOrder_Click()
         }
         StockUiHooks::AddUnitToOrder(this);
     });
+}
+
+void StockItemFrm::cbtDespatch_Click()
+{
+    Guarded(FormName, QStringLiteral("cbtDespatch"), [&] {
+        OstrevanBas::HourGlass wait;
+        const Stock::GoodsOutDetails d = Stock::GoodsOut(barcodeTxt->text());
+        despatchDetailsFrm *w = despatchDetailsFrm::Load();
+        for (QLineEdit *e : w->findChildren<QLineEdit *>()) e->clear();
+        if (!d.despatchDate.isEmpty()) w->txtDespatchDate->setText(d.despatchDate);
+        w->txtDespatchNo->setText(QString::number(d.despatchNo));
+        w->txtInvoiceNo->setText(QString::number(d.invoiceNo));
+        w->txtSalesOrderNo->setText(QString::number(d.salesOrderNo));
+        if (!d.picker.isEmpty()) w->txtPicker->setText(d.picker);
+        if (!d.customer.isEmpty()) w->txtCustomer->setText(d.customer);
+        Forms::ShowChild(w);
+    });
+}
+
+void StockItemFrm::cbtAddSame_Click()
+{
+    Guarded(FormName, QStringLiteral("cbtAddSame"), [&] {
+        if (!CanBookIn && !IsAdmin) {
+            Seams::MsgBox(QStringLiteral("You do not have privileges to add stock"), Seams::Icon::Information,
+                          Seams::Buttons::OK, QStringLiteral("Access Restricted"));
+            return;
+        }
+        // A number shows with two decimals; empty text stays empty and other text as it is.
+        auto money = [](const QString &text) {
+            const auto c = QuantityLine::ReadPrice(text);
+            return c ? c->toString(2) : text;
+        };
+        frmAnotherModel *add = LoadAddUnitWindowForFill();
+        {
+            OstrevanBas::WindowLock freeze(add);
+            add->lblBatch->setText(txtBatchCode->text().trimmed());
+            add->lblCategory->setText(categoryLbl->text().trimmed());
+            add->lblCost->setText(money(costTxt->text()));
+            add->lblSales->setText(money(sellTxt->text()));
+            add->lblEngineer->setText(CurrentUser);
+            add->lblManufacturer->setText(manufacturerTxt->text());
+            add->lblModelName->setText(modelTxt->text());
+            add->lblPONo->setText(poNumTxt->text());
+            add->lblSpec->setText(specTxt->toPlainText());
+            add->lblSupplier->setText(supplierTxt->text());
+            add->lblDate->setText(dateTxt->text());
+            add->lblstatus->setText(lblStatus->text().trimmed());
+        }
+        Forms::ShowChild(add);
+        Forms::Unload(this);
+    });
+}
+
+void StockItemFrm::cbtPrint_Click()
+{
+    Guarded(FormName, QStringLiteral("cbtPrint"), [&] { SetStatusText(QStringLiteral("Label printing is not available yet.")); });
 }
 
 StockItemFrm *LoadUnitWindowForFill()

@@ -42,6 +42,9 @@ public slots:
     void cbtUpdate_Click();
     void cbtRelease_Click();
     void cbtAddOrder_Click();
+    void cbtDespatch_Click();
+    void cbtAddSame_Click();
+    void cbtPrint_Click();
 
 private:
     void load();

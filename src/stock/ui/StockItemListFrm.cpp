@@ -6,6 +6,7 @@
 #include "core/Seams.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
+#include "mainwindow/ui/Openers.h"
 #include "stock/StockItemEdit.h"
 #include "stock/StockCount.h"
 #include "stock/UnitAdd.h"
@@ -22,6 +23,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <optional>
 #include <QMdiArea>
 #include <QPlainTextEdit>
@@ -29,6 +31,9 @@
 #include <QResizeEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+// The main window's status line.
+void SetStatusText(const QString &text);
 
 using namespace OstrevanBas;
 using StockUi::CellText;
@@ -154,6 +159,16 @@ StockItemListFrm::StockItemListFrm(QWidget *parent) : QWidget(parent)
             [this](int row, int) { ItemListGrd_DblClick(row); });
     connect(ItemListGrd->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &StockItemListFrm::ItemListGrd_HeaderClick);
+    ItemListGrd->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ItemListGrd, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (!BookForSalesOrder) return;
+        QMenu popup(this);
+        popup.setObjectName(QStringLiteral("mnuAddStock"));
+        QAction *add = popup.addAction(QStringLiteral("Add to Sales Order"));
+        add->setObjectName(QStringLiteral("mnuAdd"));
+        connect(add, &QAction::triggered, this, &StockItemListFrm::mnuAdd_Click);
+        Openers::PopupMenu(&popup, ItemListGrd->viewport()->mapToGlobal(pos));
+    });
 
     load();
 }
@@ -273,6 +288,17 @@ void StockItemListFrm::paintFaulty()
         cell->setBackground(faulty ? QBrush(Qt::red) : palette().base());
         cell->setForeground(faulty ? palette().highlightedText() : palette().text());
     }
+}
+
+void StockItemListFrm::mnuAdd_Click()
+{
+    Guarded(QStringLiteral("MainMenuFrm"), QStringLiteral("mnuAdd"), [&] {
+        if (!StockUiHooks::AddSelectionToOrder) {
+            SetStatusText(StockUiHooks::AddToOrderNotAvailable);
+            return;
+        }
+        StockUiHooks::AddSelectionToOrder(this);
+    });
 }
 
 void StockItemListFrm::RefreshList()

@@ -49,6 +49,8 @@ public slots:
     void ItemListGrd_Click(int row);
     void ItemListGrd_DblClick(int row);
     void ItemListGrd_HeaderClick(int column);
+    // "Add to Sales Order" over the selected units (offered while stock is booked for an order).
+    void mnuAdd_Click();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -3,6 +3,7 @@
 // freeze are held by objects so that every way out of a handler releases them.
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -54,6 +55,15 @@ void FillCombo(QComboBox *c, const List &list)
     for (int i = 0; i < list.rowCount(); ++i) c->addItem(list.text(0, i));
     c->setCurrentIndex(-1);
     c->setEditText(QString());
+}
+
+// The day number from 30 December 1899 with the time of day as a fraction, as the
+// stock windows put it in the status line when they load.
+inline QString DayNumberText(const QDateTime &when)
+{
+    const qint64 days = QDate(1899, 12, 30).daysTo(when.date());
+    const double fraction = when.time().msecsSinceStartOfDay() / 86400000.0;
+    return QString::number(double(days) + fraction, 'g', 15);
 }
 
 inline void FocusAndSelect(QLineEdit *e)

@@ -1,0 +1,68 @@
+#include "despatch/ui/despatchDetailsFrm.h"
+
+#include "core/Handler.h"
+#include "core/ui/Forms.h"
+#include "core/ui/GridHelpers.h"
+#include "stock/ui/StockUiHelpers.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString FormName = QStringLiteral("despatchDetailsFrm");
+
+int px(int twips) { return (twips + OstrevanBas::TwipsPerPixel / 2) / OstrevanBas::TwipsPerPixel; }
+
+} // namespace
+
+despatchDetailsFrm::despatchDetailsFrm(QWidget *parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("Despatch Details"));
+    StockUi::UseWindowFont(this);
+    setFixedSize(px(3720), px(4290));
+
+    auto box = [&](const char *name, const QString &caption, int top) {
+        auto *l = new QLabel(caption, this);
+        l->setGeometry(px(120), px(top - 240), px(1815), px(240));
+        auto *e = StockUi::Named<QLineEdit>(this, name);
+        e->setGeometry(px(120), px(top), px(1815), px(285));
+        // What the boxes show is read from the records; nothing here saves a change.
+        e->setReadOnly(true);
+        return e;
+    };
+    txtPicker = box("txtPicker", QStringLiteral("Picker"), 360);
+    txtCustomer = box("txtCustomer", QStringLiteral("Customer"), 1080);
+    txtInvoiceNo = box("txtInvoiceNo", QStringLiteral("Invoice No"), 1800);
+    txtDespatchNo = box("txtDespatchNo", QStringLiteral("Despatch No"), 2520);
+    txtDespatchDate = box("txtDespatchDate", QStringLiteral("Despatch Date"), 3240);
+    txtSalesOrderNo = box("txtSalesOrderNo", QStringLiteral("Sales Order No"), 3840);
+
+    auto button = [&](const char *name, const QString &caption, int top) {
+        auto *b = StockUi::Named<QPushButton>(this, name);
+        b->setText(caption);
+        b->setGeometry(px(2400), px(top), px(1215), px(375));
+        return b;
+    };
+    cbtClose = button("cbtClose", QStringLiteral("Close"), 120);
+    QFont bold = cbtClose->font();
+    bold.setBold(true);
+    cbtClose->setFont(bold);
+    cbtInvoice = button("cbtInvoice", QStringLiteral("Invoice"), 600);
+    cbtSalesOrder = button("cbtSalesOrder", QStringLiteral("Sales Order"), 1080);
+    connect(cbtClose, &QPushButton::clicked, this, &despatchDetailsFrm::cbtClose_Click);
+    connect(cbtInvoice, &QPushButton::clicked, this, &despatchDetailsFrm::cbtInvoice_Click);
+    connect(cbtSalesOrder, &QPushButton::clicked, this, &despatchDetailsFrm::cbtSalesOrder_Click);
+}
+
+despatchDetailsFrm *despatchDetailsFrm::Load() { return Forms::Load<despatchDetailsFrm>(FormName); }
+
+void despatchDetailsFrm::cbtClose_Click()
+{
+    Guarded(FormName, QStringLiteral("cbtClose"), [&] { Forms::Unload(this); });
+}
+
+void despatchDetailsFrm::cbtInvoice_Click() { SetStatusText(QStringLiteral("Invoice is not available yet.")); }
+
+void despatchDetailsFrm::cbtSalesOrder_Click() { SetStatusText(QStringLiteral("Sales Order is not available yet.")); }

@@ -1,0 +1,384 @@
+#include "reports/Report.h"
+
+#include "core/AppError.h"
+#include "reports/ProgramPrinter.h"
+
+#include <QFontMetricsF>
+#include <QPrinter>
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace Reports {
+
+Item Label(const QString &name, double left, double top, double width, double height, const QString &text)
+{
+    Item i;
+    i.kind = ItemKind::Label;
+    i.name = name;
+    i.left = left, i.top = top, i.width = width, i.height = height;
+    i.text = text;
+    return i;
+}
+
+Item Field(const QString &name, double left, double top, double width, double height, const QString &column)
+{
+    Item i = Label(name, left, top, width, height);
+    i.kind = ItemKind::Field;
+    i.column = column;
+    return i;
+}
+
+Item Box(double left, double top, double width, double height)
+{
+    Item i = Label(QString(), left, top, width, height);
+    i.kind = ItemKind::Box;
+    i.frame = true;
+    return i;
+}
+
+Item Line(double left, double top, double width, double height)
+{
+    Item i = Label(QString(), left, top, width, height);
+    i.kind = ItemKind::Line;
+    return i;
+}
+
+Item Picture(const QString &name, double left, double top, double width, double height)
+{
+    Item i = Label(name, left, top, width, height);
+    i.kind = ItemKind::Picture;
+    return i;
+}
+
+Item Barcode(const QString &name, double left, double top, Symbology symbology, double narrowBar, double height,
+             const QString &data)
+{
+    Item i = Label(name, left, top, 0, height, data);
+    i.kind = ItemKind::Barcode;
+    i.symbology = symbology;
+    i.narrowBar = narrowBar;
+    return i;
+}
+
+void FitLongerSide(Item &box, double side)
+{
+    const float w = float(box.width), h = float(box.height);
+    if (w <= 0 || h <= 0) return;
+    const float ratio = w / h;
+    if (h > w) {
+        box.height = side;
+        box.width = double(ratio * float(side));
+    } else {
+        box.width = side;
+        box.height = double(float(side) / ratio);
+    }
+}
+
+Item *Band::find(const QString &name)
+{
+    for (Item &i : items)
+        if (!name.isEmpty() && i.name == name) return &i;
+    return nullptr;
+}
+
+void Report::setRows(QList<QVariantMap> rows)
+{
+    m_rows = std::move(rows);
+    m_query.reset();
+}
+
+void Report::setQuery(QSqlQuery query)
+{
+    m_query = std::move(query);
+    m_rows.clear();
+}
+
+Item *Report::find(const QString &name)
+{
+    for (Band *b : {&reportHeader, &pageHeader, &detail, &pageFooter, &reportFooter})
+        if (Item *i = b->find(name)) return i;
+    for (Group &g : groups) {
+        if (Item *i = g.header.find(name)) return i;
+        if (Item *i = g.footer.find(name)) return i;
+    }
+    return nullptr;
+}
+
+void Report::setText(const QString &name, const QString &text)
+{
+    Item *i = find(name);
+    if (!i) throw AppError(ErrorNumber::SubscriptOutOfRange, QStringLiteral("The report has no item %1").arg(name));
+    i->text = text;
+}
+
+namespace {
+
+using Row = QVariantMap;
+
+QVariant ValueOf(const Row &row, const QString &column)
+{
+    auto it = row.constFind(column);
+    if (it != row.constEnd()) return it.value();
+    for (auto i = row.constBegin(); i != row.constEnd(); ++i)
+        if (i.key().compare(column, Qt::CaseInsensitive) == 0) return i.value();
+    throw AppError(ErrorNumber::SubscriptOutOfRange, QStringLiteral("The report's data has no column %1").arg(column));
+}
+
+QString TextOf(const Item &item, const Row *row)
+{
+    if (item.column.isEmpty() || !row) return item.text;
+    const QVariant v = ValueOf(*row, item.column);
+    if (item.format) return item.format(v);
+    return v.isNull() ? QString() : v.toString();
+}
+
+QImage PictureOf(const Item &item)
+{
+    QImage img;
+    if (!item.bytes.isEmpty()) img.loadFromData(item.bytes);
+    else if (!item.file.isEmpty()) img.load(item.file);
+    return img;
+}
+
+// The height a wrapped text needs within a width.
+double TextHeight(const Font &font, double width, const QString &text)
+{
+    if (text.isEmpty()) return 0;
+    const QFontMetricsF fm(ToQFont(font));
+    return fm.boundingRect(QRectF(0, 0, qMax(width, 1.0), 1e9), Qt::TextWordWrap | Qt::AlignTop, text).height();
+}
+
+DrawOp Op(DrawOp::Kind kind, const QRectF &rect)
+{
+    DrawOp op;
+    op.kind = kind;
+    op.rect = rect;
+    return op;
+}
+
+struct Placed {
+    QList<DrawOp> ops;  // relative to the band's top-left
+    double height = 0;
+};
+
+// One band's items for one row: texts resolved, can-grow items grown and the
+// items below them moved down as much.
+Placed PlaceBand(const Band &band, const Row *row, const Font &reportFont)
+{
+    Placed out;
+    out.height = band.height;
+    struct Work {
+        const Item *item;
+        QString text;
+        double grow = 0;
+        double shift = 0;
+    };
+    QList<Work> work;
+    for (const Item &i : band.items) work.append({&i, TextOf(i, row)});
+    for (Work &w : work) {
+        const Item &i = *w.item;
+        if (i.canGrow && (i.kind == ItemKind::Label || i.kind == ItemKind::Field))
+            w.grow = qMax(0.0, TextHeight(i.font.value_or(reportFont), i.width, w.text) - i.height);
+    }
+    // An item moves down by the growth of every grown item that ends above it.
+    std::vector<int> order(work.size());
+    for (int k = 0; k < int(order.size()); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return work[a].item->top < work[b].item->top; });
+    double bottomShift = 0;
+    for (int k : order) {
+        Work &w = work[k];
+        for (int g : order) {
+            const Work &o = work[g];
+            if (g == k || o.grow <= 0) continue;
+            if (o.item->top + o.item->height <= w.item->top) w.shift = qMax(w.shift, o.shift + o.grow);
+        }
+        bottomShift = qMax(bottomShift, w.shift + w.grow);
+    }
+    out.height = band.height + bottomShift;
+
+    for (const Work &w : work) {
+        const Item &i = *w.item;
+        const QRectF rect(i.left, i.top + w.shift, i.width, i.height + w.grow);
+        const Font font = i.font.value_or(reportFont);
+        switch (i.kind) {
+        case ItemKind::Label:
+        case ItemKind::Field:
+            if (!w.text.isEmpty()) {
+                DrawOp op;
+                op.kind = DrawOp::Kind::Text;
+                op.rect = rect;
+                op.text = w.text;
+                op.font = font;
+                op.align = i.align;
+                op.wrap = true;
+                out.ops.append(op);
+            }
+            if (i.frame) out.ops.append(Op(DrawOp::Kind::Frame, rect));
+            break;
+        case ItemKind::Box:
+            out.ops.append(Op(DrawOp::Kind::Frame, rect));
+            break;
+        case ItemKind::Line:
+            out.ops.append(Op(DrawOp::Kind::Line, rect));
+            break;
+        case ItemKind::Picture: {
+            DrawOp op = Op(DrawOp::Kind::Picture, rect);
+            op.picture = PictureOf(i);
+            if (!op.picture.isNull()) out.ops.append(op);
+            if (i.frame) out.ops.append(Op(DrawOp::Kind::Frame, rect));
+            break;
+        }
+        case ItemKind::Barcode: {
+            const BarcodeSymbol sym = MakeBarcode(i.symbology, w.text, i.narrowBar, i.height, i.width);
+            DrawOp op = Op(DrawOp::Kind::Bars, QRectF(rect.left(), rect.top(), sym.width, i.height));
+            op.text = w.text;
+            for (const QRectF &b : sym.bars) op.bars.append(b.translated(rect.topLeft()));
+            if (!op.bars.isEmpty()) out.ops.append(op);
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+void Translate(DrawOp &op, double dx, double dy)
+{
+    op.rect.translate(dx, dy);
+    for (QRectF &b : op.bars) b.translate(dx, dy);
+}
+
+class Pager {
+public:
+    Pager(const Report &r, Document &doc) : m_r(r), m_doc(doc)
+    {
+        m_footer = PlaceBand(r.pageFooter, nullptr, r.font);
+        m_footerTop = doc.pageSize.height() - r.bottomMargin - m_footer.height;
+    }
+
+    void place(const Band &band, const Row *row)
+    {
+        if (band.height <= 0 && band.items.isEmpty()) return;
+        Placed p = PlaceBand(band, row, m_r.font);
+        if (m_doc.pages.isEmpty()) startPage();
+        // A band that does not fit starts the next page, unless it has a fresh page already.
+        if (m_y + p.height > m_footerTop && !m_fresh) {
+            endPage();
+            startPage();
+        }
+        put(p);
+        m_fresh = false;
+    }
+
+    void finish()
+    {
+        if (m_doc.pages.isEmpty()) startPage();
+        endPage();
+    }
+
+private:
+    void put(Placed &p)
+    {
+        for (DrawOp op : p.ops) {
+            Translate(op, m_r.leftMargin, m_y);
+            m_doc.pages.last().ops.append(op);
+        }
+        m_y += p.height;
+    }
+
+    void startPage()
+    {
+        m_doc.pages.append(Page());
+        m_y = m_r.topMargin;
+        if (m_doc.pages.size() == 1) {
+            Placed rh = PlaceBand(m_r.reportHeader, nullptr, m_r.font);
+            put(rh);
+        }
+        Placed ph = PlaceBand(m_r.pageHeader, nullptr, m_r.font);
+        put(ph);
+        m_fresh = true;
+    }
+
+    void endPage()
+    {
+        const double y = m_y;
+        m_y = m_footerTop;
+        put(m_footer);
+        m_y = y;
+    }
+
+    const Report &m_r;
+    Document &m_doc;
+    Placed m_footer;
+    double m_footerTop = 0;
+    double m_y = 0;
+    bool m_fresh = false;
+};
+
+QString KeyText(const Row &row, const QString &column)
+{
+    const QVariant v = ValueOf(row, column);
+    return v.isNull() ? QString() : v.toString();
+}
+
+} // namespace
+
+Document Layout(const Report &report)
+{
+    Document doc;
+    doc.title = report.title;
+    doc.orientation = report.orientation.value_or(ProgramPrinter().orientation);
+    {
+        const auto printer = MakePrinter(doc.orientation);
+        const QRectF paper = printer->pageLayout().fullRectPoints();
+        doc.pageSize = paper.size() * 20.0;
+    }
+    if (report.width + report.leftMargin + report.rightMargin > doc.pageSize.width() + 0.5)
+        throw AppError(ErrWidthGreaterThanPaper, QStringLiteral("Width is greater than paper size!"));
+
+    Pager pager(report, doc);
+    QList<QString> keys;  // the current key of each group
+    std::optional<Row> previous;
+    const auto closeGroups = [&](int from, const Row &last) {
+        for (int g = int(report.groups.size()) - 1; g >= from; --g) pager.place(report.groups.at(g).footer, &last);
+    };
+    const auto onRow = [&](const Row &row) {
+        int changed = int(report.groups.size());
+        for (int g = 0; g < report.groups.size(); ++g) {
+            const QString key = KeyText(row, report.groups.at(g).keyColumn);
+            if (!previous || keys.value(g) != key) {
+                changed = g;
+                break;
+            }
+        }
+        if (previous && changed < report.groups.size()) closeGroups(changed, *previous);
+        keys.resize(report.groups.size());
+        for (int g = changed; g < report.groups.size(); ++g) {
+            keys[g] = KeyText(row, report.groups.at(g).keyColumn);
+            pager.place(report.groups.at(g).header, &row);
+        }
+        pager.place(report.detail, &row);
+        previous = row;
+    };
+
+    if (report.m_query) {
+        QSqlQuery &q = *report.m_query;
+        if (!q.isActive() && !q.exec())
+            throw AppError(ErrorNumber::Database, q.lastError().text());
+        while (q.next()) {
+            Row row;
+            const QSqlRecord rec = q.record();
+            for (int c = 0; c < rec.count(); ++c) row.insert(rec.fieldName(c), rec.value(c));
+            onRow(row);
+        }
+    } else {
+        for (const Row &row : report.m_rows) onRow(row);
+    }
+    if (previous) closeGroups(0, *previous);
+    pager.place(report.reportFooter, previous ? &*previous : nullptr);
+    pager.finish();
+    return doc;
+}
+
+} // namespace Reports

@@ -1,0 +1,170 @@
+#include "sales/Allocation.h"
+
+#include "core/Dates.h"
+#include "core/OstrevanBas.h"
+#include "core/Seams.h"
+#include "stock/StockCount.h"
+
+#include <cmath>
+
+namespace Sales {
+
+namespace {
+
+AllocationResult result(Allocation outcome, const QString &message = QString())
+{
+    AllocationResult r;
+    r.outcome = outcome;
+    r.message = message;
+    return r;
+}
+
+AllocationResult refusedBy(const Access &a)
+{
+    return result(Allocation::Refused, a.refusal == Refusal::NotPending ? NotPendingMessage() : QString());
+}
+
+} // namespace
+
+std::optional<UnitForOrder> FindUnit(const QString &barcode, QSqlDatabase db)
+{
+    const auto row = Db::FirstRow(
+        QStringLiteral("SELECT Barcode_No, Allocated, Sales_Price, Batch_Code FROM stock_items WHERE Barcode_No = ?"),
+        {barcode.trimmed()}, db);
+    if (!row) return std::nullopt;
+    UnitForOrder u;
+    u.barcode = Db::Text(row->value(QStringLiteral("Barcode_No")));
+    u.allocated = Db::Text(row->value(QStringLiteral("Allocated")));
+    u.salesPrice = Currency::fromVariant(row->value(QStringLiteral("Sales_Price")));
+    u.batchCode = row->value(QStringLiteral("Batch_Code")).toLongLong();
+    return u;
+}
+
+AllocationResult AllocateUnit(qint64 orderNo, const QString &barcode, std::optional<Currency> price,
+                              std::optional<Currency> linePrice, const OrderCharges &charges, QSqlDatabase db)
+{
+    const QString b = barcode.trimmed();
+    Db::TransactionGuard tx(db);
+    const Access a = OrderAccess(orderNo, true, db);
+    if (!a.allowed()) return refusedBy(a);
+    QString sql = QStringLiteral("UPDATE stock_items SET Sales_Order_No = ?, Allocated = 'TRUE'");
+    QVariantList binds{orderNo};
+    if (price) {
+        sql += QStringLiteral(", Sales_Price = ?");
+        binds << price->toDbText();
+    }
+    sql += QStringLiteral(" WHERE Barcode_No = ? AND Allocated = 'FALSE' COLLATE NOCASE");
+    binds << b;
+    if (Db::ExecCount(sql, binds, db) != 1) {
+        if (!FindUnit(b, db)) return result(Allocation::NotFound, QStringLiteral("This Item - %1 - could not be found.").arg(b));
+        return result(Allocation::AlreadyAllocated,
+                      QStringLiteral("This Item - %1 - has already been allocated to an Order").arg(b));
+    }
+    const auto unit = FindUnit(b, db);
+    const qint64 batch = unit ? unit->batchCode : 0;
+    if (!Stock::CheckItemQty(batch, db)) return result(Allocation::Failed);
+    if (linePrice) {
+        const QVariant current =
+            Db::Scalar(QStringLiteral("SELECT Sales_Price FROM stock_batch WHERE Batch_Code = ?"), {batch}, db);
+        if (Currency::fromVariant(current).isZero())
+            Db::Exec(QStringLiteral("UPDATE stock_batch SET Sales_Price = ? WHERE Batch_Code = ?"),
+                     {linePrice->toDbText(), batch}, db);
+    }
+    RecomputeTotals(orderNo, charges, nullptr, db);
+    tx.commit();
+    AllocationResult r = result(Allocation::Allocated);
+    r.batchCode = batch;
+    r.barcode = b;
+    return r;
+}
+
+std::optional<qint64> OrderQuantity(const QString &text)
+{
+    const auto c = Currency::parse(text);
+    if (!c) return std::nullopt;
+    const int64_t raw = c->raw();
+    int64_t whole = raw / Currency::Scale;
+    int64_t rest = raw % Currency::Scale;
+    if (rest < 0) { whole -= 1; rest += Currency::Scale; }
+    const int64_t twice = 2 * rest;
+    if (twice > Currency::Scale || (twice == Currency::Scale && (whole % 2) != 0)) whole += 1;
+    return whole;
+}
+
+AllocationResult AllocateQuantity(qint64 orderNo, const QuantityRequest &req, const OrderCharges &charges,
+                                  QSqlDatabase db)
+{
+    bool okAvailable = false;
+    const qint64 available = req.availableText.trimmed().toLongLong(&okAvailable);
+    if (!okAvailable) return result(Allocation::Failed, QStringLiteral("The available quantity is not a number."));
+    if (available < 1 && !req.suppliedDirect) return result(Allocation::Nothing);
+    const auto n = OrderQuantity(req.quantityText);
+    if (!n) return result(Allocation::Failed, QStringLiteral("The quantity is not a number."));
+    if (*n < 1) return result(Allocation::Refused, QStringLiteral("Quantity must be at least 1."));
+    if (*n > available && !req.suppliedDirect) return result(Allocation::NotEnough, QStringLiteral("Not enough available stock"));
+
+    const QDateTime now = Seams::Now();
+    Db::TransactionGuard tx(db);
+    const Access a = OrderAccess(orderNo, true, db);
+    if (!a.allowed()) return refusedBy(a);
+    bool direct = true;
+    if (!req.suppliedDirect) {
+        const int taken = Db::ExecCount(
+            QStringLiteral("UPDATE stock_batch SET Quantity_available = Quantity_available - ?, "
+                           "Allocated = coalesce(Allocated, 0) + ? WHERE Batch_Code = ? AND Quantity_available >= ?"),
+            {*n, *n, req.batchCode, *n}, db);
+        if (taken != 1) {
+            const bool exists =
+                Db::Scalar(QStringLiteral("SELECT 1 FROM stock_batch WHERE Batch_Code = ?"), {req.batchCode}, db).isValid();
+            return exists ? result(Allocation::NotEnough, QStringLiteral("Not enough available stock"))
+                          : result(Allocation::NotFound, QStringLiteral("Stock Batch could not be found!"));
+        }
+        direct = Db::Flag(Db::Scalar(QStringLiteral("SELECT Direct FROM stock_batch WHERE Batch_Code = ?"),
+                                     {req.batchCode}, db));
+    }
+
+    QStringList cols;
+    QVariantList vals;
+    auto put = [&](const char *c, const QVariant &v) {
+        cols << QString::fromLatin1(c);
+        vals << v;
+    };
+    put("Category", req.category);
+    put("Manufacturer", req.manufacturer.toUpper());
+    put("Model_Name", req.modelName.toUpper());
+    put("Serial_No", QString::number(req.batchCode));
+    put("Specification", req.specification.isEmpty()
+                             ? req.category + QStringLiteral(": ") + req.manufacturer + QLatin1Char(' ') + req.modelName
+                             : req.specification);
+    put("Status", QStringLiteral("In Stock"));
+    put("Location", req.location);
+    put("Engineer", OstrevanBas::CurrentUser);
+    put("Fault_Report", QStringLiteral("none"));
+    put("Cosmetic_Damage", QStringLiteral("FALSE"));
+    if (!req.poNo.trimmed().isEmpty()) put("PO_No", req.poNo.trimmed().toLongLong());
+    if (!req.supplier.isEmpty()) put("Supplier_No", req.supplier.left(8));
+    if (!req.sellPrice.trimmed().isEmpty()) put("Sales_Price", Currency::parse(req.sellPrice).value_or(Currency()).toDbText());
+    if (!req.costPrice.trimmed().isEmpty()) put("Unit_Price", Currency::parse(req.costPrice).value_or(Currency()).toDbText());
+    put("Grade", QStringLiteral("A"));
+    put("Condition", QStringLiteral("NEW"));
+    put("Sales_Order_No", orderNo);
+    put("Allocated", QStringLiteral("TRUE"));
+    put("Batch_Code", req.batchCode);
+    put("Barcode_No", OstrevanBas::CurrentUser + now.toString(QStringLiteral("HHmmss")));
+    put("Entry_Date", Dates::StoredDateTime(now));
+    put("Quantity", *n);
+    put("Multi_Item", QStringLiteral("TRUE"));
+    put("Direct", Db::FlagText(direct));
+    Db::Exec(Db::InsertStatement(QStringLiteral("stock_items"), cols), vals, db);
+    const qint64 id = Db::LastInsertId(db);
+    const QString barcode = QString::number(req.batchCode) + QLatin1Char('-') + QString::number(id, 16).toUpper();
+    Db::Exec(QStringLiteral("UPDATE stock_items SET Barcode_No = ? WHERE id = ?"), {barcode, id}, db);
+    RecomputeTotals(orderNo, charges, nullptr, db);
+    tx.commit();
+    AllocationResult r = result(Allocation::Allocated);
+    r.batchCode = req.batchCode;
+    r.barcode = barcode;
+    return r;
+}
+
+} // namespace Sales

@@ -1,0 +1,501 @@
+#include "sales/SalesOrders.h"
+
+#include "core/AppError.h"
+#include "core/Dates.h"
+#include "core/Helpers.h"
+#include "core/Lookups.h"
+#include "core/OstrevanBas.h"
+#include "core/Seams.h"
+#include "sales/CardDetails.h"
+#include "stock/StockCount.h"
+
+#include <QSet>
+
+namespace Sales {
+
+namespace {
+
+using OstrevanBas::CurrentUser;
+
+// amount x percent / 100, exact, rounded once to two places.
+Currency PercentOf(Currency amount, Currency percent) { return ShareOf(amount, percent.raw(), 100 * Currency::Scale, 2); }
+
+Currency R(Currency x) { return RoundCurrency(x, 2); }
+
+const Currency SurchargeVatPercent = Currency::fromRaw(175000);   // 17.5
+const Currency SurchargeWithVatPercent = Currency::fromRaw(1175000); // 117.5
+
+QString money(Currency c) { return c.toDbText(); }
+
+QVariant textOrNull(const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+
+Outcome refused(const Access &a)
+{
+    Outcome o;
+    if (a.refusal == Refusal::NotPending) o.message = NotPendingMessage();
+    return o;
+}
+
+// A quantity line's quantity back to its stock line: never below 0 allocated, and the
+// available count raised unless the line is supplied direct.
+void giveBackQuantity(qint64 batchCode, qint64 q, QSqlDatabase db)
+{
+    Db::Exec(QStringLiteral("UPDATE stock_batch SET Allocated = MAX(coalesce(Allocated, 0) - ?, 0), "
+                            "Quantity_available = coalesce(Quantity_available, 0) + "
+                            "CASE WHEN trim(coalesce(Direct, '')) = 'TRUE' COLLATE NOCASE THEN 0 ELSE ? END "
+                            "WHERE Batch_Code = ?"),
+             {q, q, batchCode}, db);
+}
+
+bool recountAll(const QSet<qint64> &batches, QSqlDatabase db)
+{
+    for (qint64 b : batches)
+        if (!Stock::CheckItemQty(b, db)) return false;
+    return true;
+}
+
+} // namespace
+
+// ---- The owner rule ---------------------------------------------------------------
+
+Access OrderAccess(qint64 orderNo, bool requirePending, QSqlDatabase db)
+{
+    Access a;
+    if (orderNo < 1) {
+        a.refusal = Refusal::NoOrder;
+        return a;
+    }
+    const auto row = Db::FirstRow(QStringLiteral("SELECT Status, Sales_Person FROM sales_order WHERE Sales_Order_No = ?"),
+                                  {orderNo}, db);
+    if (!row) {
+        a.refusal = Refusal::Missing;
+        return a;
+    }
+    a.status = Db::Text(row->value(QStringLiteral("Status"))).trimmed();
+    a.salesPerson = Db::Text(row->value(QStringLiteral("Sales_Person"))).trimmed();
+    if (!OstrevanBas::CanSell || CurrentUser.isEmpty()) a.refusal = Refusal::NoRight;
+    else if (!OstrevanBas::IsAdmin && a.salesPerson != CurrentUser) a.refusal = Refusal::NotOwner;
+    else if (requirePending && a.status.compare(QLatin1String("Pending"), Qt::CaseInsensitive) != 0)
+        a.refusal = Refusal::NotPending;
+    return a;
+}
+
+QString NotPendingMessage() { return QStringLiteral("This Sales Order is no longer pending and cannot be changed."); }
+
+// ---- New order and header ---------------------------------------------------------
+
+NewOrder NewSalesOrder(QSqlDatabase db)
+{
+    NewOrder n;
+    n.orderDate = Dates::StoredDateTime(Seams::Now());
+    Db::Exec(QStringLiteral("INSERT INTO sales_order (Order_Date, Sales_Person, Status) VALUES (?, ?, 'Pending')"),
+             {n.orderDate, CurrentUser}, db);
+    n.number = Db::LastInsertId(db);
+    return n;
+}
+
+std::optional<QVariantMap> OrderRow(qint64 orderNo, QSqlDatabase db)
+{
+    return Db::FirstRow(QStringLiteral("SELECT * FROM sales_order WHERE Sales_Order_No = ?"), {orderNo}, db);
+}
+
+// ---- Totals -----------------------------------------------------------------------
+
+Totals ComputeTotals(const QList<LineValue> &lines, const OrderCharges &charges)
+{
+    Totals t;
+    for (const LineValue &line : lines) {
+        Currency price = line.price, cost = line.cost;
+        if (line.quantityLine) {
+            price = price * line.quantity;
+            cost = cost * line.quantity;
+        }
+        t.margin = R(price - cost + t.margin);
+        t.net = R(price + t.net);
+    }
+    t.vat = PercentOf(t.net, charges.salesTaxPercent);
+    t.carriageNet = Currency::parse(charges.carriageText).value_or(Currency());
+    t.carriageVat = PercentOf(t.carriageNet, charges.carrTaxPercent);
+    t.subtotal = R(t.carriageVat + t.carriageNet + t.net + t.vat);
+    t.surchargePercent = Currency::parse(charges.surchargePercentText).value_or(Currency());
+    if (charges.paymentType.toUpper().contains(QLatin1String("CREDIT"))) {
+        t.surchargeBase = PercentOf(t.net + t.carriageNet + t.vat + t.carriageVat, t.surchargePercent);
+        t.surchargeVat = PercentOf(t.surchargeBase, SurchargeVatPercent);
+        t.surchargeWithVat = PercentOf(t.surchargeBase, SurchargeWithVatPercent);
+    }
+    t.totalTax = t.vat + t.surchargeVat + t.carriageVat;
+    t.gross = R(t.subtotal + t.surchargeWithVat);
+    return t;
+}
+
+QList<LineValue> StoredLineValues(qint64 orderNo, QSqlDatabase db)
+{
+    QList<LineValue> out;
+    QSqlQuery q = Db::Exec(QStringLiteral("SELECT Multi_Item, Quantity, Sales_Price, Unit_Price FROM stock_items "
+                                          "WHERE Sales_Order_No = ? ORDER BY id"),
+                           {orderNo}, db);
+    while (q.next()) {
+        LineValue v;
+        v.quantityLine = Db::Flag(q.value(0));
+        v.quantity = q.value(1).toLongLong();
+        v.price = Currency::fromVariant(q.value(2));
+        v.cost = Currency::fromVariant(q.value(3));
+        out << v;
+    }
+    return out;
+}
+
+bool HasLinesOutOfStock(qint64 orderNo, QSqlDatabase db)
+{
+    return Db::Scalar(QStringLiteral("SELECT 1 FROM released_items WHERE Sales_Order_No = ? LIMIT 1"), {orderNo}, db)
+        .isValid();
+}
+
+Totals RecomputeTotals(qint64 orderNo, const OrderCharges &charges, bool *stored, QSqlDatabase db)
+{
+    if (stored) *stored = false;
+    Totals t = ComputeTotals(StoredLineValues(orderNo, db), charges);
+    // Asked first without the write lock: a view by another user must not take it.
+    if (!OrderAccess(orderNo, true, db).allowed() || HasLinesOutOfStock(orderNo, db)) return t;
+    Db::TransactionGuard tx(db);
+    if (!OrderAccess(orderNo, true, db).allowed() || HasLinesOutOfStock(orderNo, db)) return t;
+    t = ComputeTotals(StoredLineValues(orderNo, db), charges);
+    const int n = Db::ExecCount(
+        QStringLiteral("UPDATE sales_order SET Tax_Code = ?, CarrTax_Code = ?, Net = ?, Tax = ?, Carriage_Net = ?, "
+                       "Carriage_Tax = ?, Gross = ?, Margin = ?, Surcharge = ?, Surcharge_Percent = ? "
+                       "WHERE Sales_Order_No = ? AND Status = 'Pending'"),
+        {charges.salesTaxCode, charges.carrTaxCode, money(t.net), money(t.vat), money(t.carriageNet),
+         money(t.carriageVat), money(t.gross), money(t.margin), money(t.surchargeWithVat),
+         money(t.surchargePercent), orderNo},
+        db);
+    tx.commit();
+    if (stored) *stored = n == 1;
+    return t;
+}
+
+// ---- Customer and Save ------------------------------------------------------------
+
+Outcome SetOrderCustomer(qint64 orderNo, const QString &customerNo, const QString &deliveryAddress,
+                         const QString &notes, QSqlDatabase db)
+{
+    if (orderNo < 1) return {true, {}};
+    Db::TransactionGuard tx(db);
+    const Access a = OrderAccess(orderNo, true, db);
+    if (!a.allowed()) return refused(a);
+    Db::Exec(QStringLiteral("UPDATE sales_order SET Customer_No = ?, Delivery_Address = ?, Notes = ? "
+                            "WHERE Sales_Order_No = ? AND Status = 'Pending'"),
+             {customerNo.trimmed(), deliveryAddress, notes, orderNo}, db);
+    tx.commit();
+    return {true, {}};
+}
+
+Outcome SaveOrder(qint64 orderNo, const OrderHeader &h, const OrderCharges &charges, QSqlDatabase db)
+{
+    Db::TransactionGuard tx(db);
+    const Access a = OrderAccess(orderNo, true, db);
+    if (a.refusal == Refusal::Missing || a.refusal == Refusal::NoOrder)
+        return {false, QStringLiteral("This Sales Order does not exist!")};
+    if (!a.allowed()) return refused(a);
+    RecomputeTotals(orderNo, charges, nullptr, db);
+
+    QStringList sets;
+    QVariantList binds;
+    auto set = [&](const char *column, const QVariant &value) {
+        sets << QString::fromLatin1(column) + QStringLiteral(" = ?");
+        binds << value;
+    };
+    if (!h.deliveryAddress.trimmed().isEmpty()) set("Delivery_Address", h.deliveryAddress.trimmed());
+    set("Notes", textOrNull(h.notes.trimmed()));
+    set("Tax_Code", charges.salesTaxCode);
+    set("CarrTax_Code", charges.carrTaxCode);
+    set("Currency", h.currency);
+    set("Sales_Person", h.salesPerson);
+    set("Customer_No", h.customerNo);
+    set("Payment_Type", h.paymentType.trimmed());
+    set("Ref_No", h.refNo.trimmed().isEmpty() ? QString::number(orderNo) : h.refNo.trimmed());
+    if (h.card) {
+        const CardEntry &c = *h.card;
+        auto setIf = [&](const char *column, const QString &value) {
+            if (!value.isEmpty()) set(column, value);
+        };
+        setIf("Card_Type", c.cardType);
+        setIf("Card_Holder", c.holder.trimmed());
+        setIf("Issue_No", c.issueNo);
+        setIf("Valid_Date", c.validFrom);
+        setIf("Expire_Date", c.expires);
+        setIf("Issuing_Bank", c.bank);
+        if (c.typedNumber) set("Card_Details", textOrNull(MaskCardNumber(*c.typedNumber)));
+    } else {
+        for (const char *col : {"Card_Type", "Card_Holder", "Card_Details", "Issue_No", "Valid_Date", "Expire_Date",
+                                "Issuing_Bank"})
+            set(col, QVariant());
+    }
+    set("Security_Code", QVariant());
+    binds << orderNo;
+    Db::Exec(QStringLiteral("UPDATE sales_order SET ") + sets.join(QStringLiteral(", ")) +
+                 QStringLiteral(" WHERE Sales_Order_No = ? AND Status = 'Pending'"),
+             binds, db);
+    if (!h.customerNotes.trimmed().isEmpty())
+        Db::Exec(QStringLiteral("UPDATE Contacts SET Notes = ? WHERE IDREF = ?"),
+                 {h.customerNotes.trimmed(), OstrevanBas::ContactIdRef(h.customerNo, QStringLiteral("Customer"))}, db);
+    tx.commit();
+    return {true, {}};
+}
+
+// ---- Lines ------------------------------------------------------------------------
+
+const QStringList &OrderItemColumns()
+{
+    static const QStringList cols{QStringLiteral("Multi_Item"),    QStringLiteral("Barcode_No"),
+                                  QStringLiteral("Manufacturer"),  QStringLiteral("Model_Name"),
+                                  QStringLiteral("Specification"), QStringLiteral("Unit_Price"),
+                                  QStringLiteral("Sales_Price"),   QStringLiteral("Quantity"),
+                                  QStringLiteral("Supplier_No")};
+    return cols;
+}
+
+QList<QVariantMap> OrderItems(qint64 orderNo, QSqlDatabase db)
+{
+    return Db::Rows(QStringLiteral("SELECT ") + OrderItemColumns().join(QStringLiteral(", ")) +
+                        QStringLiteral(" FROM stock_items WHERE Sales_Order_No = ? ORDER BY id"),
+                    {orderNo}, db);
+}
+
+Outcome DeleteItems(qint64 orderNo, const QStringList &barcodes, const OrderCharges &charges, QSqlDatabase db)
+{
+    Db::TransactionGuard tx(db);
+    const Access a = OrderAccess(orderNo, true, db);
+    if (!a.allowed()) return refused(a);
+    QStringList missing;
+    QSet<qint64> recount;
+    for (const QString &raw : barcodes) {
+        const QString b = raw.trimmed();
+        if (b.isEmpty()) continue;
+        const auto row = Db::FirstRow(QStringLiteral("SELECT Multi_Item, Batch_Code, Quantity FROM stock_items "
+                                                     "WHERE Barcode_No = ? AND Sales_Order_No = ?"),
+                                      {b, orderNo}, db);
+        if (!row) {
+            missing << QStringLiteral("This Item - %1 - is no longer on this order.").arg(b);
+            continue;
+        }
+        const qint64 batch = row->value(QStringLiteral("Batch_Code")).toLongLong();
+        if (Db::Flag(row->value(QStringLiteral("Multi_Item")))) {
+            giveBackQuantity(batch, row->value(QStringLiteral("Quantity")).toLongLong(), db);
+            Db::Exec(QStringLiteral("DELETE FROM stock_items WHERE Barcode_No = ? AND Sales_Order_No = ?"), {b, orderNo},
+                     db);
+        } else {
+            Db::Exec(QStringLiteral("UPDATE stock_items SET Sales_Order_No = NULL, Allocated = 'FALSE' "
+                                    "WHERE Barcode_No = ? AND Sales_Order_No = ?"),
+                     {b, orderNo}, db);
+            recount.insert(batch);
+        }
+    }
+    if (!recountAll(recount, db)) return {false, {}};
+    RecomputeTotals(orderNo, charges, nullptr, db);
+    tx.commit();
+    return {true, missing.join(QStringLiteral("\r\n"))};
+}
+
+PriceOutcome UpdateItemPrice(qint64 orderNo, const QString &barcode, const QString &typed, QSqlDatabase db)
+{
+    PriceOutcome out;
+    const auto entered = Currency::parse(typed);
+    if (!entered) return out;
+    const Currency price = R(*entered);
+    Db::TransactionGuard tx(db);
+    const Access a = OrderAccess(orderNo, true, db);
+    if (!a.allowed()) {
+        out.change = PriceChange::Refused;
+        out.message = refused(a).message;
+        return out;
+    }
+    const auto unit = Db::FirstRow(
+        QStringLiteral("SELECT Batch_Code FROM stock_items WHERE Barcode_No = ? AND Sales_Order_No = ?"),
+        {barcode.trimmed(), orderNo}, db);
+    if (!unit) return out;
+    const auto line = Db::FirstRow(QStringLiteral("SELECT Sales_Price FROM stock_batch WHERE Batch_Code = ?"),
+                                   {unit->value(QStringLiteral("Batch_Code"))}, db);
+    if (!line) return out;
+    const Currency minimum = Currency::fromVariant(line->value(QStringLiteral("Sales_Price")));
+    if (!OstrevanBas::IsAdmin && price < minimum) {
+        out.change = PriceChange::BelowMinimum;
+        out.message = QStringLiteral("Sales Price cannot be less than set minimum: ") + minimum.toDbText();
+        return out;
+    }
+    Db::Exec(QStringLiteral("UPDATE stock_items SET Sales_Price = ? WHERE Barcode_No = ? AND Sales_Order_No = ?"),
+             {money(price), barcode.trimmed(), orderNo}, db);
+    tx.commit();
+    out.change = PriceChange::Stored;
+    return out;
+}
+
+namespace {
+Outcome updateLineColumn(qint64 orderNo, const QString &barcode, const char *column, const QVariant &value,
+                         QSqlDatabase db)
+{
+    Db::TransactionGuard tx(db);
+    const Access a = OrderAccess(orderNo, true, db);
+    if (!a.allowed()) return refused(a);
+    const int n = Db::ExecCount(QStringLiteral("UPDATE stock_items SET %1 = ? WHERE Barcode_No = ? AND Sales_Order_No = ?")
+                                    .arg(QLatin1String(column)),
+                                {value, barcode.trimmed(), orderNo}, db);
+    tx.commit();
+    return {n > 0, {}};
+}
+} // namespace
+
+Outcome UpdateItemSpec(qint64 orderNo, const QString &barcode, const QString &text, QSqlDatabase db)
+{
+    return updateLineColumn(orderNo, barcode, "Specification", text.trimmed(), db);
+}
+
+Outcome UpdateItemNotes(qint64 orderNo, const QString &barcode, const QString &text, QSqlDatabase db)
+{
+    return updateLineColumn(orderNo, barcode, "Notes", OstrevanBas::StripQuotes(text), db);
+}
+
+Outcome UpdateItemSupplier(qint64 orderNo, const QString &barcode, const QString &supplierNo, QSqlDatabase db)
+{
+    return updateLineColumn(orderNo, barcode, "Supplier_No", supplierNo, db);
+}
+
+// ---- Removal and the direct invoice -----------------------------------------------
+
+Outcome DeleteOrder(qint64 orderNo, QSqlDatabase db)
+{
+    Db::TransactionGuard tx(db);
+    const Access a = OrderAccess(orderNo, true, db);
+    const QString cannot = QStringLiteral("This Sales Order cannot be deleted: it is no longer pending, "
+                                          "or it has been sent for despatch or invoiced.");
+    if (a.refusal == Refusal::NotPending) return {false, cannot};
+    if (!a.allowed()) return {false, {}};
+    const bool followed =
+        Db::Scalar(QStringLiteral("SELECT 1 FROM despatch WHERE Sales_Order_No = ? UNION ALL "
+                                  "SELECT 1 FROM invoice WHERE Sales_Order_No = ? LIMIT 1"),
+                   {orderNo, orderNo}, db)
+            .isValid();
+    if (followed) return {false, cannot};
+
+    QSet<qint64> recount;
+    const QList<QVariantMap> lines =
+        Db::Rows(QStringLiteral("SELECT Barcode_No, Batch_Code, Multi_Item, Quantity FROM stock_items "
+                                "WHERE Sales_Order_No = ? ORDER BY id"),
+                 {orderNo}, db);
+    for (const QVariantMap &line : lines) {
+        const QString b = Db::Text(line.value(QStringLiteral("Barcode_No")));
+        const qint64 batch = line.value(QStringLiteral("Batch_Code")).toLongLong();
+        if (Db::Flag(line.value(QStringLiteral("Multi_Item")))) {
+            giveBackQuantity(batch, line.value(QStringLiteral("Quantity")).toLongLong(), db);
+            Db::Exec(QStringLiteral("DELETE FROM stock_items WHERE Barcode_No = ? AND Sales_Order_No = ?"), {b, orderNo},
+                     db);
+        } else {
+            Db::Exec(QStringLiteral("UPDATE stock_items SET Allocated = 'FALSE', Sales_Order_No = NULL, "
+                                    "Despatch_No = NULL WHERE Barcode_No = ? AND Sales_Order_No = ?"),
+                     {b, orderNo}, db);
+            recount.insert(batch);
+        }
+    }
+    if (!recountAll(recount, db)) return {false, {}};
+    if (Db::ExecCount(QStringLiteral("DELETE FROM sales_order WHERE Sales_Order_No = ? AND Status = 'Pending'"),
+                      {orderNo}, db) != 1)
+        return {false, cannot};
+    tx.commit();
+    return {true, {}};
+}
+
+bool DirectInvoice(qint64 orderNo, const QString &customerNo, qint64 despatchNo, QSqlDatabase db)
+{
+    Db::TransactionGuard tx(db);
+    if (Db::Scalar(QStringLiteral("SELECT 1 FROM invoice WHERE Sales_Order_No = ? LIMIT 1"), {orderNo}, db).isValid())
+        return false;
+    Db::Exec(QStringLiteral("INSERT INTO invoice (Sales_Order_No, Status, Invoice_Date, Customer_No, Despatch_No) "
+                            "VALUES (?, 'Complete', ?, ?, ?)"),
+             {orderNo, Dates::StoredDate(Seams::Today()), customerNo.trimmed(), despatchNo}, db);
+    const QVariant gross = Db::Scalar(QStringLiteral("SELECT Gross FROM sales_order WHERE Sales_Order_No = ?"), {orderNo}, db);
+    ChangeCustomerBalance(customerNo, Currency::fromVariant(gross), db);
+    tx.commit();
+    return true;
+}
+
+bool ChangeCustomerBalance(const QString &accountNo, Currency amount, QSqlDatabase db)
+{
+    const QString key = OstrevanBas::ContactIdRef(accountNo, QStringLiteral("Customer"));
+    Db::TransactionGuard tx(db);
+    const auto row = Db::FirstRow(QStringLiteral("SELECT Balance FROM Contacts WHERE IDREF = ?"), {key}, db);
+    if (!row) return false;
+    const Currency balance = Currency::fromVariant(row->value(QStringLiteral("Balance"))) + amount;
+    Db::Exec(QStringLiteral("UPDATE Contacts SET Balance = ? WHERE IDREF = ?"), {balance.toDbText(), key}, db);
+    tx.commit();
+    return true;
+}
+
+// ---- Lists ------------------------------------------------------------------------
+
+QStringList OrderListColumns(bool admin)
+{
+    QStringList cols{QStringLiteral("Sales_Order_No"), QStringLiteral("Customer_No"), QStringLiteral("Order_Date")};
+    if (admin) cols << QStringLiteral("Time");
+    cols << QStringLiteral("Sales_Person") << QStringLiteral("Gross") << QStringLiteral("Status");
+    return cols;
+}
+
+namespace {
+QString qualifiedColumns(bool admin)
+{
+    QStringList out;
+    for (const QString &c : OrderListColumns(admin)) out << QStringLiteral("sales_order.") + c;
+    return out.join(QStringLiteral(", "));
+}
+} // namespace
+
+QList<QVariantMap> PendingOrders(bool admin, const QString &salesPerson, QSqlDatabase db)
+{
+    const QString who = salesPerson.trimmed();
+    QString sql = QStringLiteral("SELECT ") + qualifiedColumns(admin) +
+                  QStringLiteral(" FROM sales_order WHERE Status = 'Pending'");
+    QVariantList binds;
+    if (!who.isEmpty() && who != QLatin1String("ALL")) {
+        sql += QStringLiteral(" AND Sales_Person = ?");
+        binds << who;
+    }
+    sql += QStringLiteral(" ORDER BY Sales_Order_No");
+    return Db::Rows(sql, binds, db);
+}
+
+std::optional<QList<QVariantMap>> SearchOrders(bool admin, const QString &field, const QString &op,
+                                               const QString &condition, QSqlDatabase db)
+{
+    static const QStringList ops{QStringLiteral("LIKE"), QStringLiteral("="), QStringLiteral(">"), QStringLiteral("<")};
+    const QString f = field.toUpper();
+    if (!ops.contains(op)) return std::nullopt;
+    QString column;
+    QString from = QStringLiteral(" FROM sales_order");
+    if (f == QLatin1String("CUSTOMER NO")) {
+        column = QStringLiteral("sales_order.Customer_No");
+    } else if (f == QLatin1String("EMAIL")) {
+        column = QStringLiteral("Contacts.Email");
+        from += QStringLiteral(" JOIN Contacts ON Contacts.Account_No = sales_order.Customer_No");
+    } else {
+        return std::nullopt;
+    }
+    const QString text = condition.trimmed();
+    const QString test = op == QLatin1String("LIKE") ? column + QStringLiteral(" LIKE '%' || ? || '%'")
+                                                     : column + QLatin1Char(' ') + op + QStringLiteral(" ?");
+    return Db::Rows(QStringLiteral("SELECT ") + qualifiedColumns(admin) + from +
+                        QStringLiteral(" WHERE sales_order.Status = 'Pending' AND ") + test +
+                        QStringLiteral(" ORDER BY sales_order.Sales_Order_No"),
+                    {text}, db);
+}
+
+QStringList SalesPersonChoices(QSqlDatabase db)
+{
+    QStringList out;
+    QSqlQuery q = Db::Exec(QStringLiteral("SELECT DISTINCT Sales_Person FROM sales_order WHERE Sales_Person IS NOT NULL"),
+                           {}, db);
+    while (q.next()) out << q.value(0).toString();
+    if (!out.isEmpty() || Db::Scalar(QStringLiteral("SELECT 1 FROM sales_order LIMIT 1"), {}, db).isValid())
+        out.prepend(QStringLiteral("ALL"));
+    return out;
+}
+
+} // namespace Sales

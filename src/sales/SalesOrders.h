@@ -1,0 +1,168 @@
+#pragma once
+// Sales orders: the owner rule, new orders, the header, the totals, the lines and the
+// removal of an order. Every change runs in one transaction and asks OrderAccess on
+// the stored row inside it; procedures return their outcome and message, and the
+// caller shows the message once the transaction is over.
+#include "core/Currency.h"
+#include "data/Database.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+namespace Sales {
+
+// ---- The owner rule -------------------------------------------------------------
+
+enum class Refusal { None, NoOrder, Missing, NotPending, NoRight, NotOwner };
+
+struct Access {
+    Refusal refusal = Refusal::None;
+    QString status;       // the stored row's, trimmed
+    QString salesPerson;  // the stored row's, trimmed
+    bool allowed() const { return refusal == Refusal::None; }
+};
+
+// May the signed-in user change this order? Refused for a number below 1, a missing
+// row, a status other than 'Pending' (unless requirePending is false), a user without
+// the Sales right, or one who is neither an administrator nor exactly the order's
+// trimmed Sales_Person.
+Access OrderAccess(qint64 orderNo, bool requirePending = true, QSqlDatabase db = Db::ControlCN());
+// What a change refused because the order left 'Pending' says.
+QString NotPendingMessage();
+
+// ---- New order and header -------------------------------------------------------
+
+struct NewOrder {
+    qint64 number = 0;
+    QString orderDate; // as stored
+};
+// Inserts a 'Pending' order of the signed-in user dated now.
+NewOrder NewSalesOrder(QSqlDatabase db = Db::ControlCN());
+
+// The order's row, or nothing.
+std::optional<QVariantMap> OrderRow(qint64 orderNo, QSqlDatabase db = Db::ControlCN());
+
+// ---- Totals --------------------------------------------------------------------
+
+// One order line as the totals read it.
+struct LineValue {
+    bool quantityLine = false;
+    qint64 quantity = 1;
+    Currency price;
+    Currency cost;
+};
+
+// What the window holds besides the lines: tax rates as percentages (17.5).
+struct OrderCharges {
+    QString salesTaxCode = QStringLiteral("T1");
+    Currency salesTaxPercent = Currency::fromRaw(175000);
+    QString carrTaxCode = QStringLiteral("T1");
+    Currency carrTaxPercent = Currency::fromRaw(175000);
+    QString carriageText;
+    QString paymentType;
+    QString surchargePercentText;
+};
+
+struct Totals {
+    Currency net, vat, carriageNet, carriageVat, subtotal;
+    Currency surchargeBase, surchargeVat, surchargeWithVat;
+    Currency totalTax, gross, margin;
+    Currency surchargePercent;
+};
+
+// Each rounded amount is the exact value rounded once to two places.
+Totals ComputeTotals(const QList<LineValue> &lines, const OrderCharges &charges);
+// The order's stored lines (stock_items rows of the order).
+QList<LineValue> StoredLineValues(qint64 orderNo, QSqlDatabase db = Db::ControlCN());
+// True when a line of the order has left stock (its stored totals then stay as they are).
+bool HasLinesOutOfStock(qint64 orderNo, QSqlDatabase db = Db::ControlCN());
+// Computes the totals from the stored lines and, when the order may be changed and no
+// line has left stock, stores them with the tax codes (inside the caller's
+// transaction, or its own). Returns the totals and whether they were stored.
+Totals RecomputeTotals(qint64 orderNo, const OrderCharges &charges, bool *stored = nullptr,
+                       QSqlDatabase db = Db::ControlCN());
+
+// ---- Customer and Save ----------------------------------------------------------
+
+struct Outcome {
+    bool ok = false;
+    QString message; // shown by the caller after the transaction; empty: nothing to show
+};
+
+// The customer chosen for the open order: account, delivery address and notes at once.
+Outcome SetOrderCustomer(qint64 orderNo, const QString &customerNo, const QString &deliveryAddress,
+                         const QString &notes, QSqlDatabase db = Db::ControlCN());
+
+struct CardEntry {
+    QString cardType, holder, issueNo, validFrom, expires, bank;
+    std::optional<QString> typedNumber; // the joined digits when the number was retyped
+};
+
+struct OrderHeader {
+    QString deliveryAddress, notes, currency, salesPerson, customerNo, paymentType, refNo;
+    QString customerNotes;
+    std::optional<CardEntry> card; // set for a card payment
+};
+
+// Save: totals, header and the customer's notes in one transaction. A missing order
+// says "This Sales Order does not exist!"; a refused one says nothing (or, for an order
+// no longer pending, NotPendingMessage()).
+Outcome SaveOrder(qint64 orderNo, const OrderHeader &header, const OrderCharges &charges,
+                  QSqlDatabase db = Db::ControlCN());
+
+// ---- Lines ---------------------------------------------------------------------
+
+// The grid's columns of the order's lines, in stored order.
+QList<QVariantMap> OrderItems(qint64 orderNo, QSqlDatabase db = Db::ControlCN());
+const QStringList &OrderItemColumns();
+
+// Takes the lines off the order: a unit is freed and its line recounted, a quantity
+// line gives its quantity back and is deleted; a barcode no longer on the order is
+// skipped with a message. The totals are stored in the same transaction.
+Outcome DeleteItems(qint64 orderNo, const QStringList &barcodes, const OrderCharges &charges,
+                    QSqlDatabase db = Db::ControlCN());
+
+enum class PriceChange { Stored, Unchanged, BelowMinimum, Refused };
+struct PriceOutcome {
+    PriceChange change = PriceChange::Unchanged;
+    QString message;
+};
+// A typed price, rounded to two places; a user who is not an administrator cannot go
+// below the stock line's Sales_Price.
+PriceOutcome UpdateItemPrice(qint64 orderNo, const QString &barcode, const QString &typed,
+                             QSqlDatabase db = Db::ControlCN());
+Outcome UpdateItemSpec(qint64 orderNo, const QString &barcode, const QString &text, QSqlDatabase db = Db::ControlCN());
+Outcome UpdateItemNotes(qint64 orderNo, const QString &barcode, const QString &text, QSqlDatabase db = Db::ControlCN());
+Outcome UpdateItemSupplier(qint64 orderNo, const QString &barcode, const QString &supplierNo,
+                           QSqlDatabase db = Db::ControlCN());
+
+// ---- Removal and the direct invoice ---------------------------------------------
+
+// Deletes a pending order with no despatch or invoice: its units freed and recounted,
+// its quantities given back and their rows deleted, then the order. All or nothing.
+Outcome DeleteOrder(qint64 orderNo, QSqlDatabase db = Db::ControlCN());
+
+// Inside the caller's transaction: the order's invoice ('Complete', today) when it has
+// none, raising the customer's balance by the order's Gross. False when one existed.
+bool DirectInvoice(qint64 orderNo, const QString &customerNo, qint64 despatchNo, QSqlDatabase db = Db::ControlCN());
+
+// Inside the caller's transaction: the customer's Balance changed by the amount
+// (positive: the customer owes more). False when the customer has no row.
+bool ChangeCustomerBalance(const QString &accountNo, Currency amount, QSqlDatabase db = Db::ControlCN());
+
+// ---- Lists ----------------------------------------------------------------------
+
+// The list's columns for an administrator or another user.
+QStringList OrderListColumns(bool admin);
+// Pending orders, of one sales person unless the filter is "ALL" or empty.
+QList<QVariantMap> PendingOrders(bool admin, const QString &salesPerson, QSqlDatabase db = Db::ControlCN());
+// A search by "Customer No" or "Email" with "LIKE", "=", ">" or "<"; nothing when the
+// field or operator is not one of those.
+std::optional<QList<QVariantMap>> SearchOrders(bool admin, const QString &field, const QString &op,
+                                               const QString &condition, QSqlDatabase db = Db::ControlCN());
+// "ALL" and the distinct sales persons of every order; empty when there are no orders.
+QStringList SalesPersonChoices(QSqlDatabase db = Db::ControlCN());
+
+} // namespace Sales

@@ -1,0 +1,42 @@
+#pragma once
+// What the credits take back from stock: the margin of a credit raised from a
+// return, and the two commands that put a credited unit back into stock.
+#include "data/Database.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+namespace Stock {
+
+struct Outcome {
+    bool ok = false;
+    QString message; // what to show after the caller's rollback; empty when nothing is to be said
+};
+
+// Stores in credits.Margin the sum, over the credit's returned units, of each unit's
+// cost less its sales price (each term rounded to two places), looking for the unit
+// in released_items, then in stock_items. Runs in the caller's transaction and writes
+// one UPDATE. No credit row, or a credit without a return: nothing written, success.
+// A unit with a null price fails ("Error in CreditMargin : 94 : ...") and Margin keeps
+// its value.
+Outcome CreditMargin(qint64 creditNo, QSqlDatabase db = Db::ControlCN());
+
+enum class CreditReturn { ToStock, AsFaulty };
+
+struct CreditReturnResult {
+    Outcome outcome;
+    qint64 returnNo = 0; // the unit's return note, for refilling the credit's grid
+};
+
+// "Return to Stock" / "Return as Faulty": moves the released unit back into stock
+// (its Status kept; "FAULTY" first for the second) and adds 1 to its line's
+// Quantity_available or Faulty, all in one transaction. A unit not released, a
+// missing stock line or a failed move changes nothing.
+CreditReturnResult ReturnCreditedUnit(const QString &barcode, CreditReturn kind, QSqlDatabase db = Db::ControlCN());
+
+// The return's units in stock as the credit's grid lists them after either command:
+// Manufacturer, Model_Name, Barcode_No, Specification, Status, Location.
+QList<QVariantMap> ReturnUnitsInStock(qint64 returnNo, QSqlDatabase db = Db::ControlCN());
+
+} // namespace Stock

@@ -1,0 +1,249 @@
+#include "stock/QuantityLine.h"
+
+#include "core/AppError.h"
+#include "core/OstrevanBas.h"
+#include "core/Seams.h"
+#include "stock/StockValues.h"
+
+#include <QRegularExpression>
+#include <limits>
+
+namespace QuantityLine {
+
+namespace {
+
+using Columns = QList<QPair<QString, QVariant>>;
+
+void add(Columns &cols, const char *column, const QVariant &value) { cols.append({QString::fromLatin1(column), value}); }
+
+// Database text of a typed price, rounded to two places when asked; empty is 0.
+QString priceDbText(const QString &typed, bool round2)
+{
+    if (typed.trimmed().isEmpty()) return Currency().toDbText();
+    const auto c = ReadPrice(typed);
+    if (!c) throw AppError(13, QStringLiteral("Type mismatch"));
+    return (round2 ? RoundCurrency(*c, 2) : *c).toDbText();
+}
+
+int wholeNumber(const QString &text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok) throw AppError(13, QStringLiteral("Type mismatch"));
+    return n;
+}
+
+} // namespace
+
+std::optional<Currency> ReadPrice(const QString &text)
+{
+    QString t = text.trimmed();
+    QString sign;
+    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {
+        sign = t.left(1);
+        t = t.mid(1).trimmed();
+    }
+    if (t.startsWith(QChar(0x00A3))) t = t.mid(1).trimmed();
+    if (sign.isEmpty() && (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+')))) {
+        sign = t.left(1);
+        t = t.mid(1);
+    }
+    if (t.isEmpty() || t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) return std::nullopt;
+    int exponent = 0;
+    static const QRegularExpression exp(QStringLiteral("^(.*)[eE]([+-]?\\d{1,3})$"));
+    const auto m = exp.match(t);
+    if (m.hasMatch()) {
+        t = m.captured(1);
+        exponent = m.captured(2).toInt();
+        if (t.isEmpty()) return std::nullopt;
+    }
+    auto value = Currency::parse(sign + t);
+    if (!value) return std::nullopt;
+    for (; exponent > 0; --exponent) {
+        if (value->raw() > std::numeric_limits<int64_t>::max() / 10 || value->raw() < std::numeric_limits<int64_t>::min() / 10)
+            return std::nullopt;
+        *value = *value * 10;
+    }
+    for (; exponent < 0; ++exponent) *value = value->dividedBy(10);
+    return value;
+}
+
+std::optional<int> ReadQuantity(const QString &text)
+{
+    const auto c = ReadPrice(text);
+    if (!c) return std::nullopt;
+    const int64_t raw = c->raw();
+    int64_t whole = raw / Currency::Scale;
+    int64_t rest = raw % Currency::Scale;
+    if (rest < 0) {
+        rest += Currency::Scale;
+        --whole;
+    }
+    if (rest * 2 > Currency::Scale || (rest * 2 == Currency::Scale && (whole % 2 != 0))) ++whole;
+    if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max()) return std::nullopt;
+    return int(whole);
+}
+
+int LeadingNumber(const QString &text)
+{
+    static const QRegularExpression lead(QStringLiteral("^\\s*([+-]?\\d+)"));
+    const auto m = lead.match(text);
+    if (!m.hasMatch()) return 0;
+    bool ok = false;
+    const int n = m.captured(1).toInt(&ok);
+    return ok ? n : 0;
+}
+
+QString CreationMarker(const QTime &time, const QString &userName)
+{
+    return (time.toString(QStringLiteral("HHmmss")) + userName).left(15);
+}
+
+qint64 SaveNewLine(const NewLine &l, QSqlDatabase db)
+{
+    const QString marker = CreationMarker(Seams::Now().time(), OstrevanBas::CurrentUser);
+    Columns cols;
+    add(cols, "Model_Name", l.modelName.toUpper());
+    add(cols, "Manufacturer", l.manufacturer.toUpper());
+    add(cols, "Model_Specification", l.specification.trimmed());
+    add(cols, "Category", l.category.toUpper());
+    add(cols, "Quantity_available", l.quantity);
+    add(cols, "Allocated", 0);
+    add(cols, "Faulty", 0);
+    if (!l.supplier.trimmed().isEmpty()) add(cols, "Supplier", l.supplier.trimmed());
+    bool isOrder = false;
+    const qint64 po = l.poNo.trimmed().toLongLong(&isOrder);
+    if (isOrder) add(cols, "PO_No", po);
+    add(cols, "Location", l.location.toUpper());
+    if (!l.subCategory.isEmpty()) add(cols, "Sub_Category", l.subCategory.toUpper());
+    if (!l.partNumber.isEmpty()) add(cols, "Part_Number", l.partNumber.toUpper());
+    if (!l.serialNo.isEmpty()) add(cols, "Serial_No", l.serialNo.toUpper());
+    add(cols, "Sales_Price", priceDbText(l.salesPrice, true));
+    add(cols, "Cost_Price", priceDbText(l.costPrice, true));
+    add(cols, "Stock_Code", l.stockCode.isEmpty() ? Stock::NonNull(l.batchCodeText) : l.stockCode);
+    add(cols, "Status", marker);
+    add(cols, "Multi_Item", Db::FlagText(true));
+    if (l.reorder && !l.reorderLevel.isEmpty()) {
+        add(cols, "Reorder", Db::FlagText(true));
+        add(cols, "Reorder_Level", wholeNumber(l.reorderLevel));
+    }
+    if (!l.condition.trimmed().isEmpty()) add(cols, "Condition", l.condition.trimmed());
+    add(cols, "Direct", Db::FlagText(l.direct));
+
+    QStringList names;
+    QVariantList values;
+    for (const auto &c : cols) {
+        names << c.first;
+        values << c.second;
+    }
+    Db::TransactionGuard tx(db);
+    Db::Exec(Db::InsertStatement(QStringLiteral("stock_batch"), names), values, db);
+    // The row just inserted, by the number the database gave it: two saves with the
+    // same marker cannot take each other's row.
+    const qint64 id = Db::LastInsertId(db);
+    if (id <= 0 ||
+        Db::ExecCount(QStringLiteral("UPDATE stock_batch SET Batch_Code = id, Status = 'Complete' WHERE id = ?"), {id},
+                      db) != 1)
+        throw AppError(ErrorNumber::Generic, QStringLiteral("The new stock line could not be found"));
+    tx.commit();
+    return id;
+}
+
+bool AdjustAvailable(qint64 batchCode, int quantity, QSqlDatabase db)
+{
+    return Db::ExecCount(QStringLiteral("UPDATE stock_batch SET Quantity_available = coalesce(Quantity_available, 0) + ? "
+                                        "WHERE Batch_Code = ? AND coalesce(Quantity_available, 0) + ? >= 0"),
+                         {quantity, batchCode, quantity}, db) > 0;
+}
+
+int UpdateLine(qint64 batchCode, const LineEdits &e, QString &step, QSqlDatabase db)
+{
+    QStringList sets;
+    QVariantList values;
+    auto set = [&](const char *marker, const char *column, const QVariant &value) {
+        if (marker) step = QString::fromLatin1(marker);
+        sets << QString::fromLatin1(column) + QStringLiteral(" = ?");
+        values << value;
+    };
+    step.clear();
+    set(" (Model_Specification)", "Model_Specification", e.specification.trimmed());
+    set(" (Location) ", "Location", e.location.trimmed());
+    set(" (Manufacturer) ", "Manufacturer", e.manufacturer.trimmed());
+    set(" (Model_Name) ", "Model_Name", e.modelName.trimmed());
+    set(" (Category) ", "Category", e.category.trimmed());
+    step = QStringLiteral(" (Cost_Price) ");
+    if (!e.costPrice.trimmed().isEmpty()) set(nullptr, "Cost_Price", priceDbText(e.costPrice, false));
+    step = QStringLiteral(" (Sales_Price) ");
+    if (!e.salesPrice.trimmed().isEmpty()) set(nullptr, "Sales_Price", priceDbText(e.salesPrice, false));
+    step = QStringLiteral(" (Reorder) ");
+    if (e.reorder && !e.reorderLevel.isEmpty()) {
+        set(nullptr, "Reorder", Db::FlagText(true));
+        set(nullptr, "Reorder_Level", LeadingNumber(e.reorderLevel));
+    }
+    step = QStringLiteral(" (Serial_No) ");
+    if (!e.serialNo.isEmpty()) set(nullptr, "Serial_No", e.serialNo.trimmed());
+    step = QStringLiteral(" (Sub_Category) ");
+    if (!e.subCategory.isEmpty()) set(nullptr, "Sub_Category", e.subCategory.trimmed());
+    step = QStringLiteral(" (Stock_Code) ");
+    if (!e.stockCode.isEmpty()) set(nullptr, "Stock_Code", e.stockCode.trimmed());
+    step = QStringLiteral(" (Part_Number) ");
+    if (!e.partNumber.isEmpty()) set(nullptr, "Part_Number", e.partNumber.trimmed());
+    if (!e.templateName.isEmpty()) set(nullptr, "Template", e.templateName);
+    if (!e.condition.trimmed().isEmpty()) set(nullptr, "Condition", e.condition.trimmed());
+    values << batchCode;
+    return Db::ExecCount(QStringLiteral("UPDATE stock_batch SET ") + sets.join(QStringLiteral(", ")) +
+                             QStringLiteral(" WHERE Batch_Code = ?"),
+                         values, db);
+}
+
+bool RemoveLine(qint64 id, qint64 batchCode, QSqlDatabase db)
+{
+    return Db::ExecCount(QStringLiteral("UPDATE stock_batch SET Status = 'Deleted' WHERE id = ? AND Batch_Code = ?"),
+                         {id, batchCode}, db) > 0;
+}
+
+void SetTemplate(qint64 batchCode, const QString &templateName, QSqlDatabase db)
+{
+    Db::Exec(QStringLiteral("UPDATE stock_batch SET Template = ? WHERE Batch_Code = ?"), {templateName, batchCode}, db);
+}
+
+QList<QVariantMap> OrderLines(qint64 poNo, QSqlDatabase db)
+{
+    return Db::Rows(QStringLiteral("SELECT Category, Manufacturer, Model_No FROM purchase_order_items WHERE PO_No = ? "
+                                   "ORDER BY id"),
+                    {poNo}, db);
+}
+
+QList<QVariantMap> OrderLinesInCategory(qint64 poNo, const QString &category, QSqlDatabase db)
+{
+    return Db::Rows(QStringLiteral("SELECT Manufacturer, Model_No FROM purchase_order_items WHERE PO_No = ? AND "
+                                   "Category = ? ORDER BY id"),
+                    {poNo, Stock::NonNull(category)}, db);
+}
+
+QList<QVariantMap> CategoryLineMakers(const QString &category, QSqlDatabase db)
+{
+    return Db::Rows(QStringLiteral("SELECT id, Manufacturer FROM stock_batch WHERE Category = ? ORDER BY id"),
+                    {Stock::NonNull(category)}, db);
+}
+
+std::optional<QVariantMap> OrderLineFor(qint64 poNo, const QString &manufacturer, const QString &category,
+                                        const QString &model, QSqlDatabase db)
+{
+    return Db::FirstRow(QStringLiteral("SELECT Unit_Price, Specification, Quantity, Stock_Code FROM purchase_order_items "
+                                       "WHERE PO_No = ? AND Manufacturer = ? AND Category = ? AND Model_No = ? "
+                                       "ORDER BY id LIMIT 1"),
+                        {poNo, Stock::NonNull(manufacturer), Stock::NonNull(category), Stock::NonNull(model)}, db);
+}
+
+QStringList TemplateNames(QSqlDatabase db)
+{
+    QStringList out;
+    for (const QVariantMap &r : Db::Rows(QStringLiteral("SELECT Name FROM Global_Constants WHERE Type = 'Template' "
+                                                        "GROUP BY Name ORDER BY min(rowid)"),
+                                         {}, db))
+        out << Db::Text(r.value(QStringLiteral("Name")));
+    return out;
+}
+
+} // namespace QuantityLine

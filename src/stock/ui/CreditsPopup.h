@@ -1,0 +1,29 @@
+#pragma once
+// mnuCreditsPop: "Return to Stock" and "Return as Faulty" over a credit's unit.
+#include "stock/CreditReturns.h"
+
+#include <QPoint>
+#include <QString>
+#include <functional>
+
+class QMenu;
+class QWidget;
+
+namespace StockUi {
+
+// Runs one of the two commands for the barcode and shows what went wrong (after the
+// rollback). On success afterReturn receives the unit's return number, for the
+// credit's grid to list that return's units in stock. Returns the outcome.
+bool RunCreditReturn(const QString &barcode, Stock::CreditReturn kind,
+                     const std::function<void(qint64 returnNo)> &afterReturn = {});
+
+// The popup with its two items acting on the barcode; the caller shows it
+// (Openers::PopupMenu) and deletes it.
+QMenu *CreateCreditsPopup(QWidget *parent, const QString &barcode,
+                          const std::function<void(qint64 returnNo)> &afterReturn);
+
+// Shows the popup at the point and returns once it has closed.
+void ShowCreditsPopup(QWidget *parent, const QPoint &globalPos, const QString &barcode,
+                      const std::function<void(qint64 returnNo)> &afterReturn);
+
+} // namespace StockUi

@@ -1,0 +1,345 @@
+#include "accountslink/LedgerFixture.h"
+
+#include "accountslink/AccountsLink.h"
+#include "accountslink/Exports.h"
+#include "accountslink/ImportFiles.h"
+#include "accountslink/ui/AccountsLinkOpeners.h"
+#include "accountslink/ui/frmExportContacts.h"
+#include "core/Lookups.h"
+#include "core/OstrevanBas.h"
+#include "core/ui/Forms.h"
+#include "core/ui/QtSeams.h"
+#include "mainwindow/ui/Openers.h"
+#include "data/Database.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QThread>
+
+using namespace AccountsLink;
+
+namespace {
+
+void addOrder(int no, const char *customer, const char *net, const char *tax, QVariant carrNet, QVariant carrTax,
+              QVariant surcharge, const char *taxCode = "T1")
+{
+    Db::Exec(QStringLiteral("INSERT INTO sales_order (Sales_Order_No, Customer_No, Net, Tax, Carriage_Net, Carriage_Tax, "
+                            "Surcharge, Tax_Code, CarrTax_Code, Status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'T9', 'Complete')"),
+             {no, QString::fromLatin1(customer), QString::fromLatin1(net), QString::fromLatin1(tax), carrNet, carrTax, surcharge,
+              QString::fromLatin1(taxCode)});
+}
+
+void addInvoice(int no, int order, QVariant date, const char *status = "Complete")
+{
+    Db::Exec(QStringLiteral("INSERT INTO invoice (Invoice_No, Sales_Order_No, Invoice_Date, Status, Customer_No) VALUES (?, ?, ?, ?, 'IGNORED')"),
+             {no, order, date, QString::fromLatin1(status)});
+}
+
+void addReleased(int order, const char *barcode, const char *manufacturer, const char *category, int quantity = 1)
+{
+    Db::Exec(QStringLiteral("INSERT INTO released_items (Barcode_No, Sales_Order_No, Manufacturer, Category, Quantity) VALUES (?, ?, ?, ?, ?)"),
+             {QString::fromLatin1(barcode), order, QString::fromLatin1(manufacturer), QString::fromLatin1(category), quantity});
+}
+
+void addCredit(int no, const char *customer, const char *date, const char *net, const char *tax, QVariant carrNet,
+               QVariant carrTax, QVariant taxCode = QStringLiteral("T1"))
+{
+    Db::Exec(QStringLiteral("INSERT INTO credits (Credit_No, Customer_No, Credit_Date, Net, Tax, Carriage_Net, Carriage_Tax, "
+                            "Tax_Code, Status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Complete')"),
+             {no, QString::fromLatin1(customer), QString::fromLatin1(date), QString::fromLatin1(net), QString::fromLatin1(tax),
+              carrNet, carrTax, taxCode});
+}
+
+QString status(const char *table, const char *key, int no)
+{
+    return Db::Text(Db::Scalar(QStringLiteral("SELECT Status FROM %1 WHERE %2 = ?").arg(QLatin1String(table), QLatin1String(key)), {no}));
+}
+
+QVariantMap smith()
+{
+    return {{QStringLiteral("Account_No"), QStringLiteral("A1")},   {QStringLiteral("Account_Name"), QStringLiteral("SMITH LTD")},
+            {QStringLiteral("Street"), QStringLiteral("1 Mill Lane")}, {QStringLiteral("Street_1"), QVariant()},
+            {QStringLiteral("Town"), QStringLiteral("Leeds")},         {QStringLiteral("County"), QVariant()},
+            {QStringLiteral("Post_Code"), QStringLiteral("LS1 1AA")}, {QStringLiteral("Contact_Name"), QStringLiteral("J Smith")},
+            {QStringLiteral("Phone_No"), QStringLiteral("0113 000")}, {QStringLiteral("Fax"), QVariant()},
+            {QStringLiteral("VAT_Number"), QVariant()},                {QStringLiteral("Credit_Limit"), QStringLiteral("500")},
+            {QStringLiteral("Credit_Terms"), QVariant()}};
+}
+
+void addCustomer(const QVariantMap &values, const char *type = "Customer")
+{
+    QVariantMap v = values;
+    v.insert(QStringLiteral("Status"), QString::fromLatin1(type));
+    v.insert(QStringLiteral("IDREF"), OstrevanBas::ContactIdRef(v.value("Account_No").toString(), QString::fromLatin1(type)));
+    Db::Exec(Db::InsertStatement(QStringLiteral("contacts"), v.keys()), v.values());
+}
+
+} // namespace
+
+class ExportTest : public LedgerTest {
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        seams->clock = QDateTime(QDate(2006, 1, 9), QTime(14, 5));
+    }
+    QString out(const char *name) const { return QDir(dataFolder()).filePath(QLatin1String(name)); }
+};
+
+TEST_F(ExportTest, TransactionsFileHoldsTheDocumentsOnceAndMarksThem)
+{
+    addOrder(1234, " ACC001 ", "850", "148.75", QStringLiteral("10"), QStringLiteral("1.75"), QStringLiteral("23.5"));
+    addInvoice(517, 1234, QStringLiteral("2006-01-05 10:00:00"));
+    addReleased(1234, "1", "ACME", "LAPTOP");
+    addReleased(1234, "2", "ACME", "MONITOR");
+    addReleased(1234, "3", "ACME", "LAPTOP");
+    addCredit(61, "ACC001", "2006-01-07", "100", "17.5", QStringLiteral("5"), QStringLiteral("0.88"));
+    addInvoice(600, 999, QStringLiteral("2006-01-05")); // its order is gone
+    const QString path = out("transactions.csv");
+    seams->saveFiles.enqueue(path);
+    SageExport();
+    ASSERT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    ASSERT_EQ(seams->fileDialogs.size(), 1);
+    EXPECT_EQ(seams->fileDialogs.at(0).fileName, out("transactions090106.csv"));
+    EXPECT_EQ(readFile(path),
+              QStringLiteral("SI,ACC001,4000,1,05/01/2006,'517', '2 ACME LAPTOP\t1 ACME MONITOR\t',850,T1,148.75\r\n"
+                             "SI,ACC001,4100,0,05/01/2006,517: Carriage Amount,,10,T1,1.75,,\r\n"
+                             "SI,ACC001,4400,0,05/01/2006,517: Surcharge Amount,,20,T1,3.5,,\r\n"
+                             "SC,ACC001,0020,1,07/01/2006,'61','Credit: 61',105,T1,18.38\r\n"));
+    EXPECT_EQ(status("invoice", "Invoice_No", 517), QStringLiteral("Uploaded"));
+    EXPECT_EQ(status("sales_order", "Sales_Order_No", 1234), QStringLiteral("Uploaded"));
+    EXPECT_EQ(status("credits", "Credit_No", 61), QStringLiteral("Uploaded"));
+    EXPECT_EQ(status("invoice", "Invoice_No", 600), QStringLiteral("Complete"));
+
+    seams->saveFiles.enqueue(path);
+    SageExport();
+    EXPECT_EQ(readFile(path), QString());
+}
+
+TEST_F(ExportTest, InvoiceAndCreditLinesFollowTheirAmounts)
+{
+    const QDate today(2006, 1, 9);
+    auto lines = [&](QVariant net, QVariant carriage, QVariant surcharge, QVariant date, const char *code = "T1") {
+        InvoiceDocument d;
+        d.invoiceNo = 7;
+        d.customerNo = QStringLiteral("A,1\r\n");
+        d.net = net;
+        d.tax = QStringLiteral("1");
+        d.carriageNet = carriage;
+        d.carriageTax = carriage.isNull() ? QVariant() : QVariant(QStringLiteral("0.5"));
+        d.surcharge = surcharge;
+        d.invoiceDate = date;
+        d.taxCode = QString::fromLatin1(code);
+        return InvoiceLines(d, {}, today).join(QLatin1Char('|'));
+    };
+    const QVariant none;
+    EXPECT_EQ(lines("10", "0", none, "2006-01-05"), QStringLiteral("SI,A1,4000,1,05/01/2006,'7', '',10,T1,1"));
+    EXPECT_EQ(lines("10", none, "0", "2006-01-05"), QStringLiteral("SI,A1,4000,1,05/01/2006,'7', '',10,T1,1"));
+    EXPECT_EQ(lines("10", "-5", "-1", "2006-01-05"), QStringLiteral("SI,A1,4000,1,05/01/2006,'7', '',10,T1,1"));
+    EXPECT_EQ(lines("0", "10", none, "2006-01-05"), QStringLiteral("SI,A1,4100,0,05/01/2006,7: Carriage Amount,,10,T1,0.5,,"));
+    EXPECT_EQ(lines("-3.125", none, "1.00", none, "T0"),
+              QStringLiteral("SI,A1,4000,1,09/01/2006,'7', '',-3.12,T0,1|SI,A1,4400,0,09/01/2006,7: Surcharge Amount,,0.85,T1,0.15,,"));
+
+    CreditDocument c{61, QStringLiteral("ACC001"), QStringLiteral("2006-01-07"), QStringLiteral("100.1"), QStringLiteral("17.5"),
+                     QStringLiteral("5.2"), QVariant(), QVariant()};
+    EXPECT_EQ(CreditLine(c), QStringLiteral("SC,ACC001,0020,1,07/01/2006,'61','Credit: 61',105.3,T1,17.5"));
+    c.net = QVariant();
+    EXPECT_THROW(CreditLine(c), AppError);
+}
+
+TEST_F(ExportTest, DetailsTextGroupsWithCaseAndCutsAtSixty)
+{
+    auto rel = [](const char *m, const char *c, int q = 1) {
+        return ReleasedLine{QString::fromLatin1(m), QString::fromLatin1(c), q};
+    };
+    EXPECT_EQ(DetailsText({rel("ACME", "LAPTOP"), rel("ACME", "LAPTOP", 2), rel("ACME", "MONITOR")}),
+              QStringLiteral("3 ACME LAPTOP\t1 ACME MONITOR\t"));
+    EXPECT_EQ(DetailsText({rel("ACME", "LAPTOP"), rel("Acme", "LAPTOP")}), QStringLiteral("1 ACME LAPTOP\t1 Acme LAPTOP\t"));
+    EXPECT_EQ(DetailsText({rel("O'Neil, Ltd", "PC")}), QStringLiteral("1 ONeil Ltd PC\t"));
+    // "1 " + m + " " + c + Tab: 60 characters stay, 61 are cut to 44 + " + CHECK INVOICE".
+    const QString m56(55, QLatin1Char('M'));
+    const QString sixty = DetailsText({ReleasedLine{m56, QStringLiteral("C"), 1}});
+    EXPECT_EQ(sixty.size(), 60);
+    EXPECT_TRUE(sixty.endsWith(QLatin1Char('\t')));
+    const QString cut = DetailsText({ReleasedLine{m56 + QLatin1Char('M'), QStringLiteral("C"), 1}});
+    EXPECT_EQ(cut, (QStringLiteral("1 ") + m56).left(44) + QStringLiteral(" + CHECK INVOICE"));
+    EXPECT_EQ(cut.size(), 60);
+    EXPECT_THROW(DetailsText({ReleasedLine{QVariant(), QStringLiteral("C"), 1}}), AppError);
+}
+
+TEST_F(ExportTest, NothingIsMarkedUnlessTheFileAndEveryMarkSucceed)
+{
+    addOrder(10, "ACC001", "100", "17.5", QVariant(), QVariant(), QVariant());
+    addInvoice(20, 10, QStringLiteral("2006-01-05"));
+    addCredit(30, "ACC001", "2006-01-06", "5", "0.88", QVariant(), QVariant());
+
+    SageExport(); // cancelled
+    EXPECT_TRUE(seams->messages.isEmpty());
+
+    seams->saveFiles.enqueue(out("no-such-folder/t.csv"));
+    SageExport();
+    ASSERT_EQ(seams->messages.size(), 1);
+    EXPECT_TRUE(seams->lastMessage().startsWith(QStringLiteral("Error in OstrevanBas.SageExport : 75 : ")));
+    EXPECT_EQ(status("invoice", "Invoice_No", 20), QStringLiteral("Complete"));
+
+    Db::Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON credits BEGIN SELECT RAISE(ABORT, 'held'); END"));
+    seams->saveFiles.enqueue(out("t.csv"));
+    SageExport();
+    ASSERT_EQ(seams->messages.size(), 2);
+    EXPECT_TRUE(seams->lastMessage().contains(QStringLiteral("do not import the file ") + out("t.csv")))
+        << seams->lastMessage().toStdString();
+    EXPECT_EQ(status("invoice", "Invoice_No", 20), QStringLiteral("Complete"));
+    EXPECT_EQ(status("sales_order", "Sales_Order_No", 10), QStringLiteral("Complete"));
+    EXPECT_EQ(status("credits", "Credit_No", 30), QStringLiteral("Complete"));
+}
+
+TEST_F(ExportTest, CustomerLinesInBothForms)
+{
+    EXPECT_EQ(CustomerLine(smith(), CustomerLineForm::AllCustomers),
+              QStringLiteral("A1,SMITH LTD,\"1 Mill Lane\",\"\",\"Leeds\",\"\",\"LS1 1AA\",\"J Smith\",\"0113 000\",\"\",Open Account,"
+                             "Rep 1,Region 1,0,,0.00,0.00,0.00,500.00,Agreed,30,0.00,0020,T1,\"\",\"\",\"\",\"\",0,30,1"));
+    EXPECT_EQ(CustomerLine(smith(), CustomerLineForm::NewCustomers),
+              QStringLiteral("A1,SMITH LTD,'1 Mill Lane','','Leeds','','LS1 1AA','J Smith','0113 000','',Open Account,Rep 1,"
+                             "Region 1,0,,0.00,0.00,0.00,500.00,Agreed,30,0.00,0020,T1,'','','','',0,30,1"));
+    QVariantMap c = smith();
+    c.insert(QStringLiteral("Account_Name"), QStringLiteral(" O'NEIL, SONS "));
+    c.insert(QStringLiteral("Street"), QStringLiteral("1, Mill Lane"));
+    c.insert(QStringLiteral("Street_1"), QStringLiteral("Line\r\nTwo \"B\""));
+    c.insert(QStringLiteral("Phone_No"), QStringLiteral("0113, 000"));
+    c.insert(QStringLiteral("Credit_Limit"), QStringLiteral("1234.5"));
+    c.insert(QStringLiteral("Credit_Terms"), QStringLiteral(" 30 DAYS "));
+    const QStringList all = CustomerLine(c, CustomerLineForm::AllCustomers).split(QLatin1Char(','));
+    ASSERT_EQ(all.size(), 31);
+    EXPECT_EQ(all.at(1), QStringLiteral("O'NEIL SONS"));
+    EXPECT_EQ(all.at(2), QStringLiteral("\"1 Mill Lane\""));
+    EXPECT_EQ(all.at(3), QStringLiteral("\"LineTwo B\""));
+    EXPECT_EQ(all.at(18), QStringLiteral("1234.50"));
+    EXPECT_EQ(all.at(19), QStringLiteral("30 DAYS"));
+    const QStringList fresh = CustomerLine(c, CustomerLineForm::NewCustomers).split(QLatin1Char(','));
+    ASSERT_EQ(fresh.size(), 31);
+    EXPECT_EQ(fresh.at(1), QStringLiteral("ONEIL SONS"));
+    EXPECT_EQ(fresh.at(8), QStringLiteral("'0113 000'"));
+    c.insert(QStringLiteral("Credit_Limit"), QVariant());
+    c.insert(QStringLiteral("Credit_Terms"), QString());
+    const QStringList empties = CustomerLine(c, CustomerLineForm::AllCustomers).split(QLatin1Char(','));
+    EXPECT_EQ(empties.at(18), QStringLiteral("0.00"));
+    EXPECT_EQ(empties.at(19), QString());
+    EXPECT_EQ(Windows1252(QStringLiteral("£€é\u0141")), QByteArray("\xA3\x80\xE9?"));
+}
+
+TEST_F(ExportTest, AllAndNewCustomerExports)
+{
+    setDataSource(QStringLiteral("Acc Ledger"));
+    addCustomer(smith());
+    QVariantMap known = smith();
+    known.insert(QStringLiteral("Account_No"), QStringLiteral("K1"));
+    addCustomer(known);
+    QVariantMap nameless = smith();
+    nameless.insert(QStringLiteral("Account_No"), QStringLiteral("N1"));
+    nameless.insert(QStringLiteral("Account_Name"), QVariant());
+    addCustomer(nameless);
+    QVariantMap supplier = smith();
+    supplier.insert(QStringLiteral("Account_No"), QStringLiteral("S1"));
+    addCustomer(supplier, "Supplier");
+    addLedgerRow(QStringLiteral("SALES_LEDGER"), {{QStringLiteral("ACCOUNT_REF"), QStringLiteral("K1")}});
+
+    seams->saveFiles.enqueue(out("all.csv"));
+    ExportAllCustomers();
+    EXPECT_EQ(seams->fileDialogs.last().fileName, out("Customer_090106_14_05.csv"));
+    EXPECT_EQ(readFile(out("all.csv")).count(QStringLiteral("\r\n")), 3);
+
+    seams->saveFiles.enqueue(out("new.csv"));
+    ExportNewCustomers();
+    EXPECT_EQ(seams->fileDialogs.last().fileName, out("customers090106.csv"));
+    EXPECT_EQ(readFile(out("new.csv")),
+              QStringLiteral("A1,SMITH LTD,'1 Mill Lane','','Leeds','','LS1 1AA','J Smith','0113 000','',Open Account,Rep 1,"
+                             "Region 1,0,,0.00,0.00,0.00,500.00,Agreed,30,0.00,0020,T1,'','','','',0,30,1\r\n"));
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("These customers have no account name and were not exported: N1"));
+}
+
+TEST_F(ExportTest, SelectiveExportRemembersWhatIsKeptOut)
+{
+    setDataSource(QStringLiteral("Acc Ledger"));
+    for (const char *no : {"C3", "A1", "B2", "D4", "K1"}) {
+        QVariantMap c = smith();
+        c.insert(QStringLiteral("Account_No"), QString::fromLatin1(no));
+        addCustomer(c);
+    }
+    addLedgerRow(QStringLiteral("SALES_LEDGER"), {{QStringLiteral("ACCOUNT_REF"), QStringLiteral("K1")}});
+    // Exact lines count; a trailing blank or another case keeps nothing out; K1 is in the ledger.
+    WriteLines(ExcludesPath(), {QStringLiteral("B2"), QStringLiteral("c3 "), QStringLiteral("d4"), QStringLiteral("K1")});
+    AccountsLinkUi::PrepareCustomerExport();
+    auto *w = Forms::Find<frmExportContacts>(QStringLiteral("frmExportContacts"));
+    ASSERT_NE(w, nullptr);
+    auto texts = [](QListWidget *l) {
+        QStringList s;
+        for (int i = 0; i < l->count(); ++i) s << l->item(i)->text();
+        return s;
+    };
+    EXPECT_EQ(texts(w->lstKeep), QStringList({QStringLiteral("B2")}));
+    EXPECT_EQ(texts(w->lstOut), QStringList({QStringLiteral("A1"), QStringLiteral("C3"), QStringLiteral("D4")}));
+    EXPECT_FALSE(w->cbtOut->isEnabled());
+    w->cbtIn->click(); // disabled until the list is clicked
+    EXPECT_EQ(w->lstKeep->count(), 1);
+    w->lstOut->setCurrentRow(2); // D4 kept out
+    Q_EMIT w->lstOut->itemClicked(w->lstOut->currentItem());
+    w->cbtIn->click();
+    EXPECT_EQ(texts(w->lstKeep), QStringList({QStringLiteral("B2"), QStringLiteral("D4")}));
+
+    w->cbtExport->click(); // the dialog cancelled: the list is saved, the window stays
+    EXPECT_EQ(readFile(ExcludesPath()), QStringLiteral("B2\r\nD4\r\n"));
+    ASSERT_EQ(Forms::Find<frmExportContacts>(QStringLiteral("frmExportContacts")), w);
+    seams->saveFiles.enqueue(out("chosen.csv"));
+    w->cbtExport->click();
+    const QString file = readFile(out("chosen.csv"));
+    EXPECT_TRUE(file.startsWith(QStringLiteral("A1,SMITH LTD,\"1 Mill Lane\"")));
+    EXPECT_EQ(file.count(QStringLiteral("\r\n")), 2);
+    EXPECT_TRUE(file.contains(QStringLiteral("\r\nC3,")));
+    EXPECT_EQ(Forms::Find<frmExportContacts>(QStringLiteral("frmExportContacts")), nullptr);
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+}
+
+TEST_F(ExportTest, TheLinkProgramStartsThroughTheDesktopLauncher)
+{
+    // The desktop's launcher behind the scripted boxes.
+    struct Desktop : ScriptedSeams {
+        std::unique_ptr<Seams::Provider> real = MakeDesktopSeams();
+        bool startProgram(const QString &p, const QStringList &a, const QString &d) override { return real->startProgram(p, a, d); }
+    };
+    auto *desktop = new Desktop;
+    auto previous = Seams::install(std::unique_ptr<Seams::Provider>(desktop));
+    const QString marker = out("started.txt");
+    QFile script(AccountsLinkProgram());
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\necho run >> '%1'\n").arg(marker).toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    RunAccountsLink();
+    RunAccountsLink();
+    EXPECT_EQ(desktop->messageTexts(), QStringList({QStringLiteral("Process Completed"), QStringLiteral("Process Completed")}));
+    for (int i = 0; i < 50 && readFile(marker).count(QStringLiteral("run")) < 2; ++i) QThread::msleep(50);
+    EXPECT_EQ(readFile(marker).count(QStringLiteral("run")), 2);
+    Seams::install(std::move(previous));
+}
+
+TEST_F(ExportTest, EveryEntryPointNeedsASignedInAdministrator)
+{
+    AccountsLinkUi::RegisterAccountsLinkOpeners();
+    const QString savedUser = OstrevanBas::CurrentUser;
+    const bool savedAdmin = OstrevanBas::IsAdmin;
+    OstrevanBas::CurrentUser = QStringLiteral("ann");
+    OstrevanBas::IsAdmin = false;
+    for (const char *word : {"Sage Connect", "Import Sage Customers", "Import Sage Suppliers", "Import Sage Contacts",
+                             "Select Customers to Export", "Export All Customers", "Export New Customers", "Export Transactions"})
+        EXPECT_TRUE(Openers::Open(QString::fromLatin1(word))) << word;
+    EXPECT_EQ(seams->messages.size(), 8);
+    EXPECT_TRUE(seams->fileDialogs.isEmpty());
+    OstrevanBas::IsAdmin = true;
+    seams->clear();
+    Openers::Open(QStringLiteral("Export Transactions")); // cancelled dialog, quietly
+    EXPECT_EQ(seams->fileDialogs.size(), 1);
+    EXPECT_TRUE(seams->messages.isEmpty());
+    OstrevanBas::CurrentUser = savedUser;
+    OstrevanBas::IsAdmin = savedAdmin;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The HTML invoice of the e-mail test (invoice 80), byte for byte without its CR LF:
+// Windows-1252, every value escaped.
+namespace InvoiceGolden {
+inline const char Invoice80[] =
+    "<HTML><HEAD><TITLE>Invoice</TITLE><BODY><font face='Arial, Helvetica, sans-serif'><table style='width: 90%;'><"
+    "TR vAlign=top align=middle><TD colSpan=6><P><IMG alt='Logo' src='' border=0><BR><font size=2><B>Ostrevan Tradi"
+    "ng</B></FONT><B><FONT size=2><BR> - </FONT></B></P><TABLE width='90%' border=0><TR><TD width='50%' height=20><"
+    "P><FONT size=2><B>Invoice to:</B></FONT></P></TD><TD colSpan=2 height=20></TD><TD width='50%' height=20><FONT "
+    "size=2><B></B></FONT></TD><TD width='50%' height=20></TD></TR><TR><TD width='26%' height=20><FONT size=2><B>O&"
+    "#39;Brien &amp; &lt;Sons&gt;</B></FONT></TD><TD colSpan=2 height=20></TD><TD colSpan=2 height=20><FONT size=2>"
+    "<B>Ostrevan Trading</B></FONT></TD></TR><TR><TD width='50%' height=20><FONT size=2><B><BR>Rue \xE9" " 9<BR>Par"
+    "is<BR>75001</B></FONT></TD><TD colSpan=2 height=20>&nbsp;</TD><TD colSpan=2 height=20><FONT size=2><B><BR><BR>"
+    "Leeds<BR>UK<BR>LS1 1AA<BR></B></FONT></TD></TR><TR><TD width='26%' height=20><FONT size=2></FONT></TD><TD colS"
+    "pan=2 height=20>&nbsp;</TD><TD colSpan=2 height=20><FONT size=2></FONT></TD></TR><TR><TD width='26%' height=20"
+    "></TD><TD colSpan=2 height=20></TD><TD colSpan=2 height=20></TD></TR><TR><TD width='26%'height=20></TD><TD col"
+    "Span=2 height=20>&nbsp;</TD><TD colSpan=2 height=20>&nbsp;</TD></TR></TABLE><TABLE width='90%' border=0><TR><T"
+    "D colSpan=2><FONT size=2><B>Tax Date : </B></FONT><FONT size=2>13/12/2026</FONT></TD><TD width='11%'>&nbsp;</T"
+    "D><TD width='14%'>&nbsp;</TD><TD width='14%'>&nbsp;</TD></TR><TR><TD colSpan=2><FONT size=2><B>Invoice No :</B"
+    "></FONT><FONT size=2>80</FONT></TD><TD width='11%'>&nbsp;</TD><TD width='14%'>&nbsp;</TD><TD width='14%'>&nbsp"
+    ";</TD></TR><TR><TD colSpan=2>&nbsp;</TD><TD width='11%'>&nbsp;</TD><TD width='14%'>&nbsp;</TD><TD width='14%'>"
+    "&nbsp;</TD></TR><TR><TD width='5%'><FONT size=2><B>QTY</B></FONT></TD><TD width='56%'><FONT size=2><B>Descript"
+    "ion</B></FONT></TD><TD width='11%'><FONT size=2><B>Unit price</B></FONT></TD><TD width='14%'><FONT size=2></FO"
+    "NT></TD><TD width='14%'><FONT size=2><B>Subtotal</B></FONT></TD></TR><TR><TD width='5%'><FONT size=2>1</FONT><"
+    "/TD><TD width='56%'><FONT size=2>Acme&nbsp;X1&nbsp;8GB</FONT></TD><TD width='11%'><FONT size=2>\xA3" "12.5</FO"
+    "NT></TD><TD width='14%'><FONT size=2>&nbsp;</FONT></TD><TD width='14%'><FONT size=2>\xA3" "12.5</FONT></TD></T"
+    "R><TR><TD width='5%'><FONT size=2>2</FONT></TD><TD width='56%'><FONT size=2>Acme&nbsp;X1&nbsp;8GB</FONT></TD><"
+    "TD width='11%'><FONT size=2>\xA3" "100</FONT></TD><TD width='14%'><FONT size=2>&nbsp;</FONT></TD><TD width='14"
+    "%'><FONT size=2>\xA3" "200</FONT></TD></TR></TABLE></TD></TR><TR vAlign=top align=middle><TD colSpan=6 height="
+    "100></TD></TR><TR vAlign=top align=middle><TD colSpan=6 height=189><TABLE width='90%' border=0><TR><TD vAlign="
+    "top align=left rowSpan=5><P><FONT size=2><BR></FONT></P><P><FONT size=2>Contact Tel -<BR>Mobile Tel - <BR>Work"
+    "s Tel - </FONT></P></TD><TD rowSpan=5>&nbsp;</TD><TD width='14 '><FONT size=2><B>Sub Total</B></FONT></TD><TD "
+    "width='14%'><FONT size=2>\xA3" "212.50</FONT></TD></TR><TR><TD width='14%'><FONT size=2><B>Carriage</B></FONT>"
+    "</TD><TD width='14%'><FONT size=2>\xA3" "0.00</FONT></TD></TR><TR><TD width='14%'><FONT size=2><B>Card Charge<"
+    "/B></FONT></TD><TD width='14%'><FONT size=2>\xA3" "0.00</FONT></TD></TR><TR><TD width='14%'><FONT size=2><B>VA"
+    "T @ 17.5% </B></FONT></TD><TD width='14%'><FONT size=2>\xA3" "37.19</FONT></TD></TR><TR><TD width='14%'><FONT "
+    "size=2><B>Total</B></FONT></TD><TD width='14%'><FONT size=2>\xA3" "249.69</FONT></TD></TR></TABLE></TD></TR><T"
+    "R vAlign=top align=middle><TD colSpan=6><P><FONT size=1>VAT No: GB 123</FONT></P><P><FONT  size=1><FONT></P></"
+    "TD></TR></TABLE></font></BODY></HTML>";
+}

@@ -1,0 +1,303 @@
+#include "core/AppError.h"
+#include "core/ui/Forms.h"
+#include "reports/ProgramPrinter.h"
+#include "reports/Report.h"
+#include "reports/ui/ReportPreview.h"
+#include "support/PdfReading.h"
+#include "support/WindowTest.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace Reports;
+
+namespace {
+
+// A letterhead once, column headings and a footer on every page, and one detail per row.
+Report ListReport(int rows)
+{
+    Report r;
+    r.title = QStringLiteral("Test List");
+    r.width = 10680;
+    r.leftMargin = r.rightMargin = r.topMargin = r.bottomMargin = 567;
+    r.reportHeader.height = 2000;
+    r.reportHeader.add(Label(QStringLiteral("lblHead"), 0, 100, 4000, 300, QStringLiteral("LETTERHEAD")));
+    r.pageHeader.height = 400;
+    r.pageHeader.add(Label(QStringLiteral("lblCols"), 0, 60, 2000, 240, QStringLiteral("HEADINGS")));
+    r.pageHeader.add(Line(0, 380, 10680, 0));
+    r.detail.height = 500;
+    r.detail.add(Field(QStringLiteral("txtCode"), 0, 100, 3000, 240, QStringLiteral("Code")));
+    r.pageFooter.height = 1000;
+    r.pageFooter.add(Label(QStringLiteral("lblFoot"), 0, 100, 3000, 240, QStringLiteral("FOOTER")));
+    r.reportFooter.height = 400;
+    r.reportFooter.add(Label(QStringLiteral("lblEnd"), 0, 60, 3000, 240, QStringLiteral("THEEND")));
+    QList<QVariantMap> data;
+    for (int i = 1; i <= rows; ++i) data.append({{QStringLiteral("Code"), QStringLiteral("ROW%1").arg(i)}});
+    r.setRows(data);
+    return r;
+}
+
+QList<DrawOp> TextsOf(const Page &page, const QString &text)
+{
+    QList<DrawOp> out;
+    for (const DrawOp &op : page.ops)
+        if (op.kind == DrawOp::Kind::Text && op.text == text) out.append(op);
+    return out;
+}
+
+} // namespace
+
+TEST(ReportLayer, PagesRepeatHeaderAndFooterAndTheLetterheadPrintsOnce)
+{
+    PdfPrinterScope pdf;
+    Report r = ListReport(60);
+    const Document doc = Layout(r);
+    WritePdf(doc, pdf.path());
+    const PdfText text = ReadPdfText(pdf.path());
+    ASSERT_GE(text.pages(), 2);
+    EXPECT_EQ(text.pages(), doc.pages.size());
+    EXPECT_EQ(text.find(QStringLiteral("LETTERHEAD")).size(), 1);
+    EXPECT_EQ(text.find(QStringLiteral("LETTERHEAD")).first().page, 0);
+    EXPECT_EQ(text.find(QStringLiteral("THEEND")).size(), 1);
+    EXPECT_EQ(text.find(QStringLiteral("THEEND")).first().page, text.pages() - 1);
+    const double footerTop = (text.pageSizes.first().height() * 20 - 567 - 1000) / 20;
+    for (int p = 0; p < text.pages(); ++p) {
+        EXPECT_EQ(text.wordsOf(p).count(QStringLiteral("HEADINGS")), 1) << p;
+        EXPECT_EQ(text.wordsOf(p).count(QStringLiteral("FOOTER")), 1) << p;
+        for (const PdfWord &w : text.words)
+            if (w.page == p && w.text.startsWith(QLatin1String("ROW"))) EXPECT_LT(w.box.bottom(), footerTop) << w.text.toStdString();
+    }
+    // Every row once, in order; on page 1 the headings stand below the letterhead.
+    for (int i = 1; i <= 60; ++i) EXPECT_EQ(text.find(QStringLiteral("ROW%1").arg(i)).size(), 1) << i;
+    EXPECT_GT(text.find(QStringLiteral("HEADINGS")).first().box.top(), text.find(QStringLiteral("LETTERHEAD")).first().box.bottom());
+    // Page 1 holds what fits below 567 + 2000 + 400 and above the footer: the rest moves on.
+    const int firstPageRows = int(text.wordsOf(0).filter(QStringLiteral("ROW")).size());
+    EXPECT_EQ(firstPageRows, int((footerTop * 20 - 567 - 2000 - 400) / 500));
+}
+
+TEST(ReportLayer, NoRowsStillPrintsOnePageWithItsBands)
+{
+    PdfPrinterScope pdf;
+    const Document doc = Layout(ListReport(0));
+    ASSERT_EQ(doc.pages.size(), 1);
+    EXPECT_EQ(TextsOf(doc.pages[0], QStringLiteral("LETTERHEAD")).size(), 1);
+    EXPECT_EQ(TextsOf(doc.pages[0], QStringLiteral("FOOTER")).size(), 1);
+    EXPECT_EQ(TextsOf(doc.pages[0], QStringLiteral("THEEND")).size(), 1);
+}
+
+TEST(ReportLayer, CanGrowFieldPushesTheItemsBelowItAndItsBand)
+{
+    PdfPrinterScope pdf;
+    Report r;
+    r.width = 9000;
+    r.leftMargin = r.topMargin = 500;
+    r.detail.height = 735;
+    r.detail.add(Field(QStringLiteral("txtQty"), 0, 105, 600, 240, QStringLiteral("Qty")));
+    r.detail.add(Field(QStringLiteral("Text1"), 2175, 390, 3000, 330, QStringLiteral("Spec"))).growing();
+    r.detail.add(Label(QStringLiteral("lblBelow"), 0, 720, 600, 10, QStringLiteral("BELOW")));
+    const QString longText = QStringLiteral("a long specification that wraps over several lines of the box ").repeated(4);
+    r.setRows({{{QStringLiteral("Qty"), 1}, {QStringLiteral("Spec"), longText}},
+               {{QStringLiteral("Qty"), 2}, {QStringLiteral("Spec"), QStringLiteral("short")}}});
+    const Document doc = Layout(r);
+    ASSERT_EQ(doc.pages.size(), 1);
+    const Page &page = doc.pages[0];
+    const DrawOp spec = TextsOf(page, longText).value(0);
+    const double grown = spec.rect.height() - 330;
+    ASSERT_GT(grown, 200);  // several lines of Arial
+    const QList<DrawOp> below = TextsOf(page, QStringLiteral("BELOW"));
+    ASSERT_EQ(below.size(), 2);
+    EXPECT_DOUBLE_EQ(below[0].rect.top(), 500 + 720 + grown);
+    // The next row starts after the grown band; its short text does not grow.
+    EXPECT_DOUBLE_EQ(TextsOf(page, QStringLiteral("2")).value(0).rect.top(), 500 + 735 + grown + 105);
+    EXPECT_DOUBLE_EQ(below[1].rect.top(), 500 + 735 + grown + 720);
+    // The quantity beside it, above the grown box's foot, stays.
+    EXPECT_DOUBLE_EQ(TextsOf(page, QStringLiteral("1")).value(0).rect.top(), 500 + 105);
+}
+
+TEST(ReportLayer, GroupHeaderAndFooterOnAChangeOfKey)
+{
+    PdfPrinterScope pdf;
+    Report r;
+    r.width = 9000;
+    Group g;
+    g.keyColumn = QStringLiteral("Cat");
+    g.header.height = 300;
+    g.header.add(Field(QStringLiteral("hdr"), 0, 0, 2000, 240, QStringLiteral("Cat"))).formatted([](const QVariant &v) {
+        return QStringLiteral("H-") + v.toString();
+    });
+    g.footer.height = 300;
+    g.footer.add(Field(QStringLiteral("ftr"), 0, 0, 2000, 240, QStringLiteral("Cat"))).formatted([](const QVariant &v) {
+        return QStringLiteral("F-") + v.toString();
+    });
+    r.groups.append(g);
+    r.detail.height = 300;
+    r.detail.add(Field(QStringLiteral("d"), 0, 0, 2000, 240, QStringLiteral("Item")));
+    r.setRows({{{QStringLiteral("Cat"), QStringLiteral("A")}, {QStringLiteral("Item"), QStringLiteral("a1")}},
+               {{QStringLiteral("Cat"), QStringLiteral("A")}, {QStringLiteral("Item"), QStringLiteral("a2")}},
+               {{QStringLiteral("Cat"), QStringLiteral("B")}, {QStringLiteral("Item"), QStringLiteral("b1")}}});
+    const Document doc = Layout(r);
+    QStringList order;
+    for (const DrawOp &op : doc.pages[0].ops) order.append(op.text);
+    EXPECT_EQ(order.join(QLatin1Char(' ')), QStringLiteral("H-A a1 a2 F-A H-B b1 F-B"));
+}
+
+TEST(ReportLayer, PictureIsStretchedOverItsBox)
+{
+    PdfPrinterScope pdf;
+    QImage red(4, 1, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buf(&png);
+    red.save(&buf, "PNG");
+    Report r;
+    r.width = 9000;
+    r.reportHeader.height = 3000;
+    Item &logo = r.reportHeader.add(Picture(QStringLiteral("Image1"), 300, 200, 1000, 2000));
+    logo.bytes = png;
+    FitLongerSide(*r.find(QStringLiteral("Image1")), 3975);
+    const Document doc = Layout(r);
+    ASSERT_EQ(doc.pages[0].ops.size(), 1);
+    EXPECT_EQ(doc.pages[0].ops[0].rect, QRectF(300, 200, 1987.5, 3975));
+    // Painted, the whole box is red: the picture's own 4:1 shape is not kept.
+    QImage page(1000, 1000, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter p(&page);
+    p.scale(0.2, 0.2);
+    PaintPage(p, doc.pages[0]);
+    p.end();
+    EXPECT_EQ(QColor(page.pixel(60 + 5, 40 + 5)), QColor(Qt::red));
+    EXPECT_EQ(QColor(page.pixel(60 + 390, 40 + 790)), QColor(Qt::red));
+    EXPECT_EQ(QColor(page.pixel(60 + 400, 40 + 400)), QColor(Qt::white));
+}
+
+TEST(ReportLayer, FitLongerSideKeepsTheProportions)
+{
+    struct Case {
+        double w, h, ew, eh;
+    };
+    for (const Case &c : {Case{1000, 2000, 1987.5, 3975}, Case{2000, 1000, 3975, 1987.5}, Case{3975, 1710, 3975, 1710},
+                          Case{1680, 3975, 1680, 3975}, Case{500, 500, 3975, 3975}}) {
+        Item box = Picture(QStringLiteral("x"), 0, 0, c.w, c.h);
+        FitLongerSide(box, 3975);
+        EXPECT_NEAR(box.width, c.ew, 0.01) << c.w << "x" << c.h;
+        EXPECT_NEAR(box.height, c.eh, 0.01) << c.w << "x" << c.h;
+    }
+}
+
+TEST(ReportLayer, WiderThanThePaperRaises8542BeforeAnythingPrints)
+{
+    // A5 is 8391 twips wide upright, 11906 across.
+    struct Case {
+        QPageLayout::Orientation orientation;
+        double width;
+        bool fails;
+    };
+    for (const Case &c : {Case{QPageLayout::Portrait, 10680, true}, Case{QPageLayout::Landscape, 10680, false},
+                          Case{QPageLayout::Portrait, 8391 - 2 * 567, false}, Case{QPageLayout::Portrait, 8391 - 2 * 567 + 20, true}}) {
+        PdfPrinterScope pdf(QPageSize(QPageSize::A5));
+        Report r = ListReport(3);
+        r.width = c.width;
+        r.orientation = c.orientation;
+        try {
+            Layout(r);
+            EXPECT_FALSE(c.fails) << c.width;
+        } catch (const AppError &e) {
+            EXPECT_TRUE(c.fails) << c.width;
+            EXPECT_EQ(e.number(), ErrWidthGreaterThanPaper);
+        }
+        EXPECT_FALSE(pdf.written());
+    }
+}
+
+TEST(ReportLayer, BarcodesDecodeAndStartAtTheirCorner)
+{
+    PdfPrinterScope pdf;
+    Report r;
+    r.width = 9000;
+    r.reportHeader.height = 3000;
+    r.reportHeader.add(Barcode(QStringLiteral("bc39"), 600, 400, Symbology::Code39, 15, 320, QStringLiteral("57")));
+    r.reportHeader.add(Barcode(QStringLiteral("bc128"), 600, 1600, Symbology::Code128, 14.4, 576, QStringLiteral("AB-1234x")));
+    const Document doc = Layout(r);
+    ASSERT_EQ(doc.pages[0].ops.size(), 2);
+    for (const DrawOp &op : doc.pages[0].ops) {
+        ASSERT_FALSE(op.bars.isEmpty());
+        EXPECT_DOUBLE_EQ(op.bars.first().left(), 600);
+        EXPECT_DOUBLE_EQ(op.bars.first().top(), op.text == QLatin1String("57") ? 400 : 1600);
+    }
+    // Code 39 of "57": start, 5, 7 and stop of 12 modules each, a narrow gap between them.
+    EXPECT_DOUBLE_EQ(doc.pages[0].ops[0].rect.width(), (4 * 12 + 3) * 15);
+    Print(doc);
+    EXPECT_EQ(DecodeBarcodes(pdf.path(), 0, QRectF(0, 0, 9000, 1300)), QStringList{QStringLiteral("CODE-39:57")});
+    EXPECT_EQ(DecodeBarcodes(pdf.path(), 0, QRectF(0, 1300, 9000, 1400)),
+              QStringList{QStringLiteral("CODE-128:AB-1234x")});
+}
+
+TEST(ReportLayer, BoundColumnMissingIsAnError)
+{
+    PdfPrinterScope pdf;
+    Report r = ListReport(0);
+    r.setRows({{{QStringLiteral("Other"), 1}}});
+    EXPECT_THROW(Layout(r), AppError);
+    EXPECT_THROW(r.setText(QStringLiteral("noSuchLabel"), QStringLiteral("x")), AppError);
+}
+
+TEST(PrinterOrientation, SetsTheProgramsLaterJobsOnly)
+{
+    PdfPrinterScope pdf;
+    {
+        PrintBas::OrientationScope landscape(2);
+        EXPECT_TRUE(landscape.set());
+        EXPECT_EQ(PrintBas::PrinterOrientation(), 2);
+        Report r = ListReport(1);
+        Print(Layout(r));
+    }
+    EXPECT_EQ(PrintBas::PrinterOrientation(), 1);
+    const PdfText text = ReadPdfText(pdf.path());
+    ASSERT_EQ(text.pages(), 1);
+    EXPECT_GT(text.pageSizes[0].width(), text.pageSizes[0].height());
+    // Only 1 and 2 are orientations.
+    for (int bad : {0, 3, -1}) EXPECT_FALSE(PrintBas::SetPrinterOrientation(bad)) << bad;
+    EXPECT_EQ(PrintBas::PrinterOrientation(), 1);
+    // A name that is no installed printer changes nothing.
+    PrinterSetup unknown;
+    unknown.name = QStringLiteral("No Such Printer 7");
+    ProgramPrinterScope scope(unknown);
+    EXPECT_FALSE(PrintBas::SetPrinterOrientation(2));
+    EXPECT_EQ(PrintBas::PrinterOrientation(), 1);
+}
+
+class ReportPreviewTest : public WindowTest {};
+
+TEST_F(ReportPreviewTest, PreviewIsAMaximisedChildAndItsPrintAsksThenPrintsAllPages)
+{
+    PdfPrinterScope pdf;
+    Report r = ListReport(60);
+    r.orientation = QPageLayout::Portrait;
+    ReportPreview *preview = ReportPreview::Show(Layout(r));
+    auto *sub = qobject_cast<QMdiSubWindow *>(preview->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_EQ(sub->windowTitle(), QStringLiteral("Test List"));
+    EXPECT_EQ(preview->lblPage->text(), QStringLiteral("Page 1 of %1").arg(preview->document().pages.size()));
+    preview->cbtNext->click();
+    EXPECT_EQ(preview->pageIndex(), 1);
+
+    // Cancel: nothing printed. OK: every page.
+    seams->printerAnswers.enqueue(false);
+    preview->cbtPrint->click();
+    EXPECT_FALSE(pdf.written());
+    seams->printerAnswers.enqueue(true);
+    // The preview keeps its own orientation even when the program's printer turns.
+    ASSERT_TRUE(PrintBas::SetPrinterOrientation(2));
+    preview->cbtPrint->click();
+    ASSERT_EQ(seams->printerDialogs.size(), 2);
+    const PdfText text = ReadPdfText(pdf.path());
+    EXPECT_EQ(text.pages(), preview->document().pages.size());
+    EXPECT_LT(text.pageSizes[0].width(), text.pageSizes[0].height());
+    EXPECT_TRUE(seams->messages.isEmpty());
+}

@@ -1,0 +1,343 @@
+#include "core/ui/Forms.h"
+#include "mainwindow/ui/Openers.h"
+#include "sales/SalesFixture.h"
+#include "sales/ui/SalesOrderFrm.h"
+#include "stock/ui/StockItemFrm.h"
+#include "stock/ui/StockItemListFrm.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+using namespace OstrevanBas;
+
+namespace {
+
+void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+int rowOf(QTableWidget *grid, int column, const QString &text)
+{
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, column) && grid->item(r, column)->text() == text) return r;
+    return -1;
+}
+
+// Records what an opener was asked for, and puts the old one back afterwards.
+class OpenerRecorder {
+public:
+    explicit OpenerRecorder(const QString &word) : m_word(word)
+    {
+        m_previous = Openers::Replace(word, [this](const QVariant &arg) { args << arg; });
+    }
+    ~OpenerRecorder() { Openers::Replace(m_word, m_previous); }
+    QVariantList args;
+
+private:
+    QString m_word;
+    Openers::Opener m_previous;
+};
+
+class SalesWindow : public SalesTest {
+protected:
+    SalesOrderFrm *open()
+    {
+        EXPECT_TRUE(Openers::Open(QStringLiteral("Sales")));
+        SalesOrderFrm *w = SalesOrderFrm::Instance();
+        EXPECT_TRUE(w);
+        return w;
+    }
+    void chooseCustomer(SalesOrderFrm *w, const QString &name)
+    {
+        w->findCustCbt_Click(0);
+        auto found = w->custLst[0]->findItems(name, Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty());
+        w->custLst[0]->setCurrentItem(found.first());
+        w->custLst_DblClick(0);
+    }
+    void choosePayment(SalesOrderFrm *w, const QString &type)
+    {
+        w->cboPaymentType->setCurrentIndex(w->cboPaymentType->findText(type));
+        w->cboPaymentType_Click();
+    }
+};
+
+} // namespace
+
+TEST_F(SalesWindow, MainRoadFromNewOrderToCancel)
+{
+    Db::Exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('sales_order', 1000)"));
+    const qint64 batch = StockRows::AddLine(QStringLiteral("QX9"), 1, {{QStringLiteral("Sales_Price"), QStringLiteral("0")}});
+    StockRows::AddUnit(QStringLiteral("stock_items"), batch, QStringLiteral("57-4D2"), QStringLiteral("SN1"),
+                       {{QStringLiteral("Sales_Price"), QStringLiteral("0")}});
+    SalesOrderFrm *w = open();
+    w->cbtNewSO_Click();
+    ASSERT_EQ(w->currentSONum, 1001);
+    EXPECT_EQ(orderValue(1001, QStringLiteral("Status")).toString(), QStringLiteral("Pending"));
+    EXPECT_EQ(w->salesOrderTab->currentIndex(), 1);
+
+    chooseCustomer(w, QStringLiteral("Bay Traders"));
+    EXPECT_EQ(orderValue(1001, QStringLiteral("Customer_No")).toString(), QStringLiteral("BAY01"));
+    EXPECT_EQ(orderValue(1001, QStringLiteral("Delivery_Address")).toString(),
+              QStringLiteral("Bay Traders\r\n1 Quay Road\r\nPorthaven\r\nPH1 2AB"));
+
+    {
+        OpenerRecorder stock(QStringLiteral("Stock"));
+        w->addItemCbt_Click();
+        EXPECT_EQ(stock.args.size(), 1);
+        EXPECT_TRUE(BookForSalesOrder);
+    }
+    ASSERT_TRUE(OpenUnitsList(int(batch)));
+    auto *list = Forms::Find<StockItemListFrm>(QStringLiteral("StockItemListFrm"));
+    list->ItemListGrd->selectRow(rowOf(list->ItemListGrd, 1, QStringLiteral("57-4D2")));
+    seams->inputs.enqueue(QStringLiteral("100"));
+    list->mnuAdd_Click();
+    EXPECT_EQ(unitValue(QStringLiteral("57-4D2"), QStringLiteral("Allocated")).toString(), QStringLiteral("TRUE"));
+    EXPECT_EQ(unitValue(QStringLiteral("57-4D2"), QStringLiteral("Sales_Price")).toString(), QStringLiteral("100"));
+    EXPECT_EQ(counts(batch), QStringLiteral("0/1/0"));
+    EXPECT_EQ(w->salesItemsGrd->rowCount(), 1);
+    EXPECT_EQ(w->txtTotalsNet->text(), QStringLiteral("100.00"));
+    EXPECT_EQ(w->txtTotalsVAT->text(), QStringLiteral("17.50"));
+
+    w->txtCarriageNet->setText(QStringLiteral("10.00"));
+    w->AddItemValues();
+    EXPECT_EQ(w->txtCarriageVAT->text(), QStringLiteral("1.75"));
+    choosePayment(w, QStringLiteral("Credit Card"));
+    EXPECT_EQ(w->txtSurchargePercent->text(), QStringLiteral("2.5"));
+    EXPECT_EQ(w->txtSurcharge->text(), QStringLiteral("3.23"));
+    EXPECT_EQ(w->txtSurVat->text(), QStringLiteral("0.57"));
+    EXPECT_EQ(w->txtTotalGross->text(), QStringLiteral("133.05"));
+
+    seams->clear();
+    w->cbtSave_Click();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("Sales Order saved"));
+    EXPECT_EQ(orderValue(1001, QStringLiteral("Surcharge")).toString(), QStringLiteral("3.8"));
+    EXPECT_EQ(orderValue(1001, QStringLiteral("Tax")).toString(), QStringLiteral("17.5"));
+    EXPECT_EQ(orderValue(1001, QStringLiteral("Gross")).toString(), QStringLiteral("133.05"));
+    EXPECT_EQ(orderValue(1001, QStringLiteral("Ref_No")).toString(), QStringLiteral("1001"));
+    EXPECT_TRUE(orderValue(1001, QStringLiteral("Notes")).isNull());
+
+    seams->answers.enqueue(Seams::Answer::Yes);
+    w->cbtCancelSO_Click();
+    EXPECT_FALSE(Sales::OrderRow(1001));
+    EXPECT_EQ(unitValue(QStringLiteral("57-4D2"), QStringLiteral("Allocated")).toString(), QStringLiteral("FALSE"));
+    EXPECT_TRUE(unitValue(QStringLiteral("57-4D2"), QStringLiteral("Sales_Order_No")).isNull());
+    EXPECT_EQ(counts(batch), QStringLiteral("1/0/0"));
+    EXPECT_EQ(w->currentSONum, 0);
+    EXPECT_EQ(w->salesOrderTab->currentIndex(), 0);
+}
+
+TEST_F(SalesWindow, SaveChecksCardGroupsAndKeepsOnlyTheLastFour)
+{
+    const qint64 order = addOrder();
+    SalesOrderFrm *w = open();
+    w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(order)));
+    ASSERT_EQ(w->currentSONum, order);
+    choosePayment(w, QStringLiteral("Credit Card"));
+    ASSERT_TRUE(w->fraCard->isEnabled());
+
+    struct Case {
+        const char *typed;
+        bool refused;
+    } cases[] = {{"12.3", true}, {"-123", true}, {"12a4", true}, {"1.234", false}};
+    for (const Case &c : cases) {
+        for (QLineEdit *box : w->txtCardNo) box->clear();
+        w->salesOrderTab->setCurrentIndex(1);
+        w->txtCardNo[0]->setText(QString::fromLatin1(c.typed));
+        seams->clear();
+        w->cbtSave_Click();
+        EXPECT_EQ(seams->messageTexts().contains(QStringLiteral("Invalid Card Number!")), c.refused) << c.typed;
+        if (c.refused) EXPECT_EQ(w->salesOrderTab->currentIndex(), 2) << c.typed;
+    }
+
+    const char *groups[] = {"4111", "2222", "3333", "1234"};
+    for (int i = 0; i < 4; ++i) {
+        w->txtCardNo[i]->setText(QString::fromLatin1(groups[i]));
+        emit w->txtCardNo[i]->textEdited(w->txtCardNo[i]->text());
+    }
+    w->txtSecurityCode->setText(QStringLiteral("999"));
+    w->cbtSave_Click();
+    EXPECT_EQ(orderValue(order, QStringLiteral("Card_Details")).toString(), QStringLiteral("************1234"));
+    EXPECT_TRUE(orderValue(order, QStringLiteral("Security_Code")).isNull());
+    EXPECT_TRUE(w->txtSecurityCode->text().isEmpty());
+
+    // Reopened: the last group alone, and a save without retyping keeps it.
+    w->cbtCloseOrder_Click();
+    w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(order)));
+    EXPECT_EQ(w->txtCardNo[3]->text(), QStringLiteral("1234"));
+    EXPECT_TRUE(w->txtCardNo[0]->text().isEmpty());
+    EXPECT_FALSE(w->txtCardNo[4]->isVisibleTo(w->fraCard));
+    w->cbtSave_Click();
+    EXPECT_EQ(orderValue(order, QStringLiteral("Card_Details")).toString(), QStringLiteral("************1234"));
+
+    choosePayment(w, QStringLiteral("Cash"));
+    w->cbtSave_Click();
+    EXPECT_TRUE(orderValue(order, QStringLiteral("Card_Details")).isNull());
+    EXPECT_TRUE(orderValue(order, QStringLiteral("Card_Type")).isNull());
+}
+
+TEST_F(SalesWindow, SaveRefusalsWriteNothing)
+{
+    const qint64 order = addOrder();
+    SalesOrderFrm *w = open();
+    w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(order)));
+    w->txtCustomerNo1[0]->clear();
+    w->cbtSave_Click();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("Customer No has not been filled!"));
+    EXPECT_TRUE(orderValue(order, QStringLiteral("Payment_Type")).isNull());
+
+    // Another workstation sends the order for despatch meanwhile.
+    w->txtCustomerNo1[0]->setText(QStringLiteral("BAY01"));
+    choosePayment(w, QStringLiteral("Cash"));
+    Db::Exec(QStringLiteral("UPDATE sales_order SET Status = 'In Despatch'"));
+    w->cbtSave_Click();
+    EXPECT_EQ(seams->lastMessage(), Sales::NotPendingMessage());
+    EXPECT_TRUE(orderValue(order, QStringLiteral("Payment_Type")).isNull());
+}
+
+TEST_F(SalesWindow, ListsLayoutsSearchAndAccess)
+{
+    const qint64 mine = addOrder(QStringLiteral("ann"), QStringLiteral("Pending"), {{QStringLiteral("Gross"), QStringLiteral("1234.5")}});
+    const qint64 other = addOrder(QStringLiteral("O'Neil"));
+    addOrder(QStringLiteral("ann"), QStringLiteral("In Despatch"));
+    // The same account as a supplier with the same e-mail: listed twice by an e-mail search.
+    addContact(QStringLiteral("BAY01"), QStringLiteral("Bay Traders"), QStringLiteral("Supplier"), QString());
+
+    SalesOrderFrm *w = open();
+    EXPECT_EQ(w->SalesOrderGrd->columnCount(), 6);
+    EXPECT_EQ(w->SalesOrderGrd->rowCount(), 2);
+    EXPECT_EQ(w->SalesOrderGrd->item(rowOf(w->SalesOrderGrd, 0, QString::number(mine)), 4)->text(), QStringLiteral("1,234.50"));
+    EXPECT_EQ(w->SalesOrderGrd->item(0, 2)->text(), QStringLiteral("15/12/2026 09:00:00"));
+    EXPECT_EQ(w->cboSalesPerson->itemText(0), QStringLiteral("ALL"));
+
+    w->cboSalesPerson->setEditText(QStringLiteral("O'Neil"));
+    EXPECT_EQ(w->SalesOrderGrd->rowCount(), 1);
+    w->cboSalesPerson->setEditText(QStringLiteral("ALL"));
+    EXPECT_EQ(w->SalesOrderGrd->rowCount(), 2);
+
+    w->CboFieldName->setCurrentText(QStringLiteral("Email"));
+    w->CboOperator->setCurrentText(QStringLiteral("LIKE"));
+    w->txtCondition->setText(QStringLiteral("bay.example"));
+    w->CmdSearch_Click();
+    EXPECT_EQ(w->SalesOrderGrd->rowCount(), 4);
+    w->txtCondition->setText(QStringLiteral("nobody"));
+    w->CmdSearch_Click();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("Sorry, no results found! Please try another searching condition!"));
+    EXPECT_EQ(w->SalesOrderGrd->rowCount(), 0);
+
+    w->cbtRefresh_Click();
+    w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(other)));
+    EXPECT_EQ(seams->lastMessage(),
+              QStringLiteral("You do not have access to this order\r\nOnly user O'NEIL or an Admin user can open this Order"));
+    EXPECT_EQ(w->currentSONum, 0);
+    w->salesOrderTab_Click(1);
+    EXPECT_EQ(w->salesOrderTab->currentIndex(), 0);
+
+    IsAdmin = true;
+    Forms::Unload(w);
+    settle();
+    w = open();
+    EXPECT_EQ(w->SalesOrderGrd->columnCount(), 7);
+    EXPECT_EQ(w->SalesOrderGrd->item(rowOf(w->SalesOrderGrd, 0, QString::number(mine)), 5)->text(), QStringLiteral("1,234.50"));
+}
+
+TEST_F(SalesWindow, ViewShowsComputedTotalsWithoutWritingForOthers)
+{
+    const qint64 batch = StockRows::AddLine(QStringLiteral("QX9"), 0);
+    const qint64 order = addOrder(QStringLiteral("bob"), QStringLiteral("Pending"),
+                                  {{QStringLiteral("Payment_Type"), QStringLiteral("Credit Card")},
+                                   {QStringLiteral("Carriage_Net"), QStringLiteral("1234.5")}});
+    StockRows::AddUnit(QStringLiteral("stock_items"), batch, QStringLiteral("U1"), QStringLiteral("U1"),
+                       {{QStringLiteral("Sales_Order_No"), order}, {QStringLiteral("Allocated"), QStringLiteral("TRUE")},
+                        {QStringLiteral("Sales_Price"), QStringLiteral("100")}});
+    IsAdmin = true;
+    SalesOrderFrm *w = open();
+    seams->answers.enqueue(Seams::Answer::Yes); // still in progress: continue
+    w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(order)));
+    EXPECT_EQ(w->cboPaymentType->currentText(), QStringLiteral("CREDIT CARD"));
+    EXPECT_EQ(w->txtSurchargePercent->text(), QStringLiteral("2.5"));
+    EXPECT_EQ(w->txtCarriageNet->text(), QStringLiteral("1234.50"));
+    EXPECT_EQ(orderValue(order, QStringLiteral("Tax_Code")).toString(), QStringLiteral("T1"));
+
+    // Another user's view through CallSOView shows the totals and stores none; nothing of
+    // the order shown before stays.
+    const qint64 mine = addOrder(QStringLiteral("ann"));
+    IsAdmin = false;
+    Db::Exec(QStringLiteral("UPDATE sales_order SET Gross = NULL, Tax_Code = NULL WHERE Sales_Order_No = ?"), {order});
+    w->currentSONum = mine;
+    w->CallSOView();
+    EXPECT_TRUE(w->txtSalesOrderNo2->text().isEmpty());
+    EXPECT_TRUE(w->txtCardNo[3]->text().isEmpty());
+    w->currentSONum = order;
+    w->CallSOView();
+    EXPECT_FALSE(w->txtTotalGross->text().isEmpty());
+    EXPECT_TRUE(orderValue(order, QStringLiteral("Gross")).isNull());
+    EXPECT_TRUE(orderValue(order, QStringLiteral("Tax_Code")).isNull());
+}
+
+TEST_F(SalesWindow, PopupPricesFlowDownAndSkipAllocatedUnits)
+{
+    const qint64 batch = StockRows::AddLine(QStringLiteral("QX9"), 3, {{QStringLiteral("Sales_Price"), QStringLiteral("0")}});
+    const char *units[][3] = {{"B3", "0", "FALSE"}, {"B2", "50", "TRUE"}, {"B1", "0", "FALSE"}};
+    for (const auto &u : units)
+        StockRows::AddUnit(QStringLiteral("stock_items"), batch, QString::fromLatin1(u[0]), QString::fromLatin1(u[0]),
+                           {{QStringLiteral("Sales_Price"), QString::fromLatin1(u[1])},
+                            {QStringLiteral("Allocated"), QString::fromLatin1(u[2])}});
+    const qint64 order = addOrder();
+    SalesOrderFrm *w = open();
+    w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(order)));
+    BookForSalesOrder = true;
+    ASSERT_TRUE(OpenUnitsList(int(batch)));
+    auto *list = Forms::Find<StockItemListFrm>(QStringLiteral("StockItemListFrm"));
+    Db::Exec(QStringLiteral("UPDATE stock_items SET Allocated = 'FALSE', Sales_Price = '50' WHERE Barcode_No = 'B2'"));
+    Db::Exec(QStringLiteral("UPDATE stock_items SET Allocated = 'TRUE' WHERE Barcode_No = 'B1'"));
+    // A selection made upwards: the current row is its last.
+    list->ItemListGrd->setCurrentCell(2, 0);
+    list->ItemListGrd->setRangeSelected(QTableWidgetSelectionRange(0, 0, 2, 1), true);
+    seams->inputs.enqueue(QStringLiteral("40"));
+    seams->answers.enqueue(Seams::Answer::No);
+    list->mnuAdd_Click();
+    EXPECT_EQ(seams->messageTexts().count(QStringLiteral("This Item - B1 - has already been allocated to an Order")), 1);
+    EXPECT_EQ(unitValue(QStringLiteral("B3"), QStringLiteral("Sales_Price")).toString(), QStringLiteral("40"));
+    EXPECT_EQ(unitValue(QStringLiteral("B2"), QStringLiteral("Sales_Price")).toString(), QStringLiteral("50"));
+    EXPECT_EQ(w->salesItemsGrd->rowCount(), 2);
+    EXPECT_EQ(w->txtTotalsNet->text(), QStringLiteral("90.00"));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Sales_Price FROM stock_batch WHERE Batch_Code = ?"), {batch}).toString(),
+              QStringLiteral("40"));
+
+    // Delete Item with the selection made upwards takes both lines off.
+    w->salesItemsGrd->setCurrentCell(1, 0);
+    w->salesItemsGrd->setRangeSelected(QTableWidgetSelectionRange(0, 0, 1, 1), true);
+    w->cbtDelItem_Click();
+    EXPECT_EQ(w->salesItemsGrd->rowCount(), 0);
+    EXPECT_EQ(w->txtTotalsNet->text(), QStringLiteral("0.00"));
+}
+
+TEST_F(SalesWindow, UnitWindowAddToOrderCancelWritesNothing)
+{
+    const qint64 batch = StockRows::AddLine(QStringLiteral("QX9"), 1);
+    StockRows::AddUnit(QStringLiteral("stock_items"), batch, QStringLiteral("Z1"), QStringLiteral("Z1"),
+                       {{QStringLiteral("Sales_Price"), QStringLiteral("0")}});
+    const qint64 order = addOrder();
+    SalesOrderFrm *w = open();
+    w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(order)));
+    BookForSalesOrder = true;
+    StockItemFrm *unit = LoadUnitWindowForFill();
+    unit->barcodeTxt->setText(QStringLiteral("Z1"));
+    seams->inputs.enqueue(QStringLiteral("0"));
+    seams->answers.enqueue(Seams::Answer::Cancel);
+    unit->cbtAddOrder_Click();
+    EXPECT_EQ(unitValue(QStringLiteral("Z1"), QStringLiteral("Allocated")).toString(), QStringLiteral("FALSE"));
+    ASSERT_TRUE(Forms::Find(QStringLiteral("StockItemFrm")));
+
+    seams->inputs.enqueue(QStringLiteral("75"));
+    unit->cbtAddOrder_Click();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("Unit added successfully"));
+    EXPECT_EQ(unitValue(QStringLiteral("Z1"), QStringLiteral("Sales_Order_No")).toLongLong(), order);
+    EXPECT_EQ(w->txtTotalsNet->text(), QStringLiteral("75.00"));
+}

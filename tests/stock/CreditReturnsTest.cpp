@@ -1,0 +1,128 @@
+#include "stock/CreditReturns.h"
+#include "StockFixture.h"
+
+using namespace Stock;
+using CreditReturns = StockTest;
+
+namespace {
+
+qint64 addCredit(const QVariant &returnNo, const QString &margin = QStringLiteral("5"))
+{
+    Db::Exec(QStringLiteral("INSERT INTO credits (Return_No, Margin) VALUES (?, ?)"), {returnNo, margin});
+    return Db::LastInsertId();
+}
+
+void addReturned(qint64 returnNo, const QVariant &barcode)
+{
+    Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No) VALUES (?, ?)"), {returnNo, barcode});
+}
+
+QString margin(qint64 credit)
+{
+    return Db::Scalar(QStringLiteral("SELECT Margin FROM credits WHERE Credit_No = ?"), {credit}).toString();
+}
+
+} // namespace
+
+TEST_F(CreditReturns, TheMarginSumsCostLessPriceOverTheReturnsUnits)
+{
+    const qint64 line = addLine();
+    auto prices = [](const char *cost, const char *price) {
+        return QVariantMap{{QStringLiteral("Unit_Price"), QString::fromLatin1(cost)},
+                           {QStringLiteral("Sales_Price"), QString::fromLatin1(price)}};
+    };
+    addUnit(QStringLiteral("released_items"), QStringLiteral("R1"), line, prices("80.00", "100.00"));
+    addUnit(QStringLiteral("stock_items"), QStringLiteral("S1"), line, prices("10.004", "4"));
+    addUnit(QStringLiteral("released_items"), QStringLiteral("NULLP"), line, {{QStringLiteral("Sales_Price"), QVariant()}});
+
+    struct Case {
+        const char *name;
+        QList<QVariant> barcodes; // of return 1..; empty list: a return with no units
+        QVariant returnNo;
+        bool ok;
+        QString margin;
+    };
+    const Case cases[] = {
+        {"released unit", {"R1"}, 1, true, "-20"},
+        {"unit back in stock", {" S1 "}, 2, true, "6"},
+        {"no units", {}, 3, true, "0"},
+        {"in neither table", {"GONE", "R1"}, 4, true, "-20"},
+        {"listed twice", {"R1", "R1", QVariant()}, 5, true, "-40"},
+        {"no return", {}, QVariant(), true, "5"},
+        {"null price", {"R1", "NULLP"}, 6, false, "5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QVariant &b : c.barcodes) addReturned(c.returnNo.toLongLong(), b);
+        const qint64 credit = addCredit(c.returnNo);
+        const Outcome o = CreditMargin(credit);
+        EXPECT_EQ(o.ok, c.ok);
+        EXPECT_EQ(margin(credit), c.margin);
+        if (!c.ok) EXPECT_TRUE(o.message.startsWith(QStringLiteral("Error in CreditMargin : 94 : "))) << o.message.toStdString();
+    }
+    EXPECT_TRUE(CreditMargin(999).ok);
+    EXPECT_TRUE(seams->messages.isEmpty());
+}
+
+TEST_F(CreditReturns, BothCommandsMoveTheUnitBackAndRaiseOneCounter)
+{
+    const qint64 line = addLine();
+    Db::Exec(QStringLiteral("UPDATE stock_batch SET Quantity_available = 2, Faulty = 1 WHERE Batch_Code = ?"), {line});
+    const QVariantMap sold = {{QStringLiteral("Status"), QStringLiteral("Sold")}, {QStringLiteral("Return_No"), 31}};
+    addUnit(QStringLiteral("released_items"), QStringLiteral("U1"), line, sold);
+    addUnit(QStringLiteral("released_items"), QStringLiteral("U2"), line, sold);
+
+    CreditReturnResult r = ReturnCreditedUnit(QStringLiteral("U1"), CreditReturn::ToStock);
+    ASSERT_TRUE(r.outcome.ok);
+    EXPECT_EQ(r.returnNo, 31);
+    EXPECT_EQ(unit(QStringLiteral("stock_items"), QStringLiteral("U1")).value(QStringLiteral("Condition")).toString(),
+              QStringLiteral("NEW"));
+    EXPECT_EQ(counts(line), QStringLiteral("3/0/1"));
+
+    r = ReturnCreditedUnit(QStringLiteral("U2"), CreditReturn::AsFaulty);
+    ASSERT_TRUE(r.outcome.ok);
+    const QVariantMap u2 = unit(QStringLiteral("stock_items"), QStringLiteral("U2"));
+    EXPECT_EQ(u2.value(QStringLiteral("Condition")).toString(), QStringLiteral("FAULTY"));
+    EXPECT_EQ(u2.value(QStringLiteral("Status")).toString(), QStringLiteral("Sold"));
+    EXPECT_EQ(counts(line), QStringLiteral("3/0/2"));
+    EXPECT_EQ(ReturnUnitsInStock(31).size(), 2);
+
+    // Returned already: nothing changes.
+    r = ReturnCreditedUnit(QStringLiteral("U1"), CreditReturn::ToStock);
+    EXPECT_FALSE(r.outcome.ok);
+    EXPECT_EQ(r.outcome.message, QStringLiteral("Item could not be found in Sold Items database"));
+    EXPECT_EQ(counts(line), QStringLiteral("3/0/2"));
+}
+
+TEST_F(CreditReturns, AMissingLineOrAFailedMoveChangesNothing)
+{
+    addUnit(QStringLiteral("released_items"), QStringLiteral("ORPHAN"), 777);
+    CreditReturnResult r = ReturnCreditedUnit(QStringLiteral("ORPHAN"), CreditReturn::AsFaulty);
+    EXPECT_FALSE(r.outcome.ok);
+    EXPECT_EQ(r.outcome.message, QStringLiteral("The Stock Batch was not found in the Database!"));
+    EXPECT_EQ(count(QStringLiteral("released_items"), QStringLiteral("ORPHAN")), 1);
+    EXPECT_EQ(unit(QStringLiteral("released_items"), QStringLiteral("ORPHAN")).value(QStringLiteral("Condition")).toString(),
+              QStringLiteral("NEW"));
+
+    // A unit the move refuses (no engineer) stays released and unmarked.
+    const qint64 line = addLine();
+    addUnit(QStringLiteral("released_items"), QStringLiteral("BROKEN"), line, {{QStringLiteral("Engineer"), QVariant()}});
+    r = ReturnCreditedUnit(QStringLiteral("BROKEN"), CreditReturn::AsFaulty);
+    EXPECT_FALSE(r.outcome.ok);
+    EXPECT_EQ(count(QStringLiteral("released_items"), QStringLiteral("BROKEN")), 1);
+    EXPECT_EQ(unit(QStringLiteral("released_items"), QStringLiteral("BROKEN")).value(QStringLiteral("Condition")).toString(),
+              QStringLiteral("NEW"));
+    EXPECT_EQ(counts(line), QStringLiteral("0/0/0"));
+}
+
+TEST_F(CreditReturns, TwoWorkstationsReturningOneUnitCountItOnce)
+{
+    const qint64 line = addLine();
+    addUnit(QStringLiteral("released_items"), QStringLiteral("ONE"), line);
+    QSqlDatabase other = secondWorkstation();
+    const bool first = ReturnCreditedUnit(QStringLiteral("ONE"), CreditReturn::ToStock).outcome.ok;
+    const bool second = ReturnCreditedUnit(QStringLiteral("ONE"), CreditReturn::ToStock, other).outcome.ok;
+    EXPECT_NE(first, second);
+    EXPECT_EQ(counts(line), QStringLiteral("1/0/0"));
+    EXPECT_EQ(count(QStringLiteral("stock_items"), QStringLiteral("ONE")), 1);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Reads what a test printout put into a PDF: words with their boxes in points
+// (pdftotext -bbox) and the barcodes of a region (pdftoppm, then zbarimg).
+#include "reports/ProgramPrinter.h"
+
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+struct PdfWord {
+    int page = 0;     // from 0
+    QString text;
+    QRectF box;       // points from the page's top-left corner (twips / 20)
+};
+
+struct PdfText {
+    QList<QSizeF> pageSizes;  // points
+    QList<PdfWord> words;
+    int pages() const { return int(pageSizes.size()); }
+    QList<PdfWord> find(const QString &text) const;
+    QStringList wordsOf(int page) const;
+};
+
+PdfText ReadPdfText(const QString &pdfPath);
+
+// The symbols zbarimg finds in a region of a page (twips from the page's top-left),
+// rendered at 300 dpi; "TYPE:data" each, e.g. "CODE-39:57".
+QStringList DecodeBarcodes(const QString &pdfPath, int page, const QRectF &twips);
+
+// The program's printer pointed at a PDF file in a temporary folder for the test's
+// life; the earlier printer is restored after.
+class PdfPrinterScope {
+public:
+    explicit PdfPrinterScope(QPageSize paper = QPageSize(QPageSize::A4));
+    QString path() const { return m_path; }
+    bool written() const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    Reports::ProgramPrinterScope m_scope;
+};
