@@ -5,6 +5,7 @@
 #include "core/ui/Startup.h"
 #include "data/Database.h"
 #include "invoicing/ui/InvoiceOpeners.h"
+#include "purchasing/ui/PurchasingOpeners.h"
 #include "sales/ui/SalesOpeners.h"
 #include "settings/ui/SettingsHooks.h"
 #include "stock/ui/StockOpeners.h"
@@ -37,6 +38,7 @@ int main(int argc, char *argv[])
     RegisterBrowserOpeners();
     Invoicing::RegisterInvoicingOpeners();
     RegisterSalesOpeners();
+    Purchasing::RegisterPurchasingOpeners();
     if (!OstrevanBas::Main()) return 1;
     return app.exec();
 }

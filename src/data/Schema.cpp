@@ -195,11 +195,23 @@ QStringList InitialSchema()
 #undef DATE_COL
 #undef COUNTER
 
+// Categories get a lasting id (batch codes of several-unit bookings start with it),
+// each row keeping its old row number; the order list reads by status, newest first.
+QStringList CategoryIdsAndOrderListIndex()
+{
+    return {QStringLiteral("CREATE TABLE categories_new (Category TEXT COLLATE NOCASE, id INTEGER PRIMARY KEY AUTOINCREMENT)"),
+            QStringLiteral("INSERT INTO categories_new (Category, id) SELECT Category, rowid FROM categories"),
+            QStringLiteral("DROP TABLE categories"),
+            QStringLiteral("ALTER TABLE categories_new RENAME TO categories"),
+            QStringLiteral("CREATE UNIQUE INDEX categories_key ON categories (Category)"),
+            QStringLiteral("CREATE INDEX purchase_order_Status ON purchase_order (Status, PO_No)")};
+}
+
 // Each step moves the file one version on. Never edit a step that has shipped:
 // add a new one.
 const QList<QStringList> &Steps()
 {
-    static const QList<QStringList> steps = {InitialSchema()};
+    static const QList<QStringList> steps = {InitialSchema(), CategoryIdsAndOrderListIndex()};
     return steps;
 }
 

@@ -448,7 +448,7 @@ QString qualifiedColumns(bool admin)
 }
 } // namespace
 
-QList<QVariantMap> PendingOrders(bool admin, const QString &salesPerson, QSqlDatabase db)
+QSqlQuery PendingOrders(bool admin, const QString &salesPerson, QSqlDatabase db)
 {
     const QString who = salesPerson.trimmed();
     QString sql = QStringLiteral("SELECT ") + qualifiedColumns(admin) +
@@ -459,10 +459,10 @@ QList<QVariantMap> PendingOrders(bool admin, const QString &salesPerson, QSqlDat
         binds << who;
     }
     sql += QStringLiteral(" ORDER BY Sales_Order_No");
-    return Db::Rows(sql, binds, db);
+    return Db::Exec(sql, binds, db);
 }
 
-std::optional<QList<QVariantMap>> SearchOrders(bool admin, const QString &field, const QString &op,
+std::optional<QSqlQuery> SearchOrders(bool admin, const QString &field, const QString &op,
                                                const QString &condition, QSqlDatabase db)
 {
     static const QStringList ops{QStringLiteral("LIKE"), QStringLiteral("="), QStringLiteral(">"), QStringLiteral("<")};
@@ -481,7 +481,7 @@ std::optional<QList<QVariantMap>> SearchOrders(bool admin, const QString &field,
     const QString text = condition.trimmed();
     const QString test = op == QLatin1String("LIKE") ? column + QStringLiteral(" LIKE '%' || ? || '%'")
                                                      : column + QLatin1Char(' ') + op + QStringLiteral(" ?");
-    return Db::Rows(QStringLiteral("SELECT ") + qualifiedColumns(admin) + from +
+    return Db::Exec(QStringLiteral("SELECT ") + qualifiedColumns(admin) + from +
                         QStringLiteral(" WHERE sales_order.Status = 'Pending' AND ") + test +
                         QStringLiteral(" ORDER BY sales_order.Sales_Order_No"),
                     {text}, db);

@@ -156,11 +156,12 @@ bool ChangeCustomerBalance(const QString &accountNo, Currency amount, QSqlDataba
 
 // The list's columns for an administrator or another user.
 QStringList OrderListColumns(bool admin);
-// Pending orders, of one sales person unless the filter is "ALL" or empty.
-QList<QVariantMap> PendingOrders(bool admin, const QString &salesPerson, QSqlDatabase db = Db::ControlCN());
+// Pending orders, of one sales person unless the filter is "ALL" or empty, as a
+// forward-only query whose columns are OrderListColumns(admin).
+QSqlQuery PendingOrders(bool admin, const QString &salesPerson, QSqlDatabase db = Db::ControlCN());
 // A search by "Customer No" or "Email" with "LIKE", "=", ">" or "<"; nothing when the
 // field or operator is not one of those.
-std::optional<QList<QVariantMap>> SearchOrders(bool admin, const QString &field, const QString &op,
+std::optional<QSqlQuery> SearchOrders(bool admin, const QString &field, const QString &op,
                                                const QString &condition, QSqlDatabase db = Db::ControlCN());
 // "ALL" and the distinct sales persons of every order; empty when there are no orders.
 QStringList SalesPersonChoices(QSqlDatabase db = Db::ControlCN());

@@ -11,13 +11,25 @@
 
 namespace Stock {
 
+const QString &BarcodeFreeCondition()
+{
+    static const QString c = QStringLiteral("NOT EXISTS (SELECT 1 FROM stock_items WHERE Barcode_No = ?) "
+                                            "AND NOT EXISTS (SELECT 1 FROM released_items WHERE Barcode_No = ?)");
+    return c;
+}
+
+const QString &BarcodeHeldMessage()
+{
+    static const QString m = QStringLiteral("This barcode is already held by another unit!\n"
+                                            "Please scan a different barcode.");
+    return m;
+}
+
 namespace {
 
 using Columns = QList<QPair<QString, QVariant>>;
 
-const QString kBarcodeFree = QStringLiteral(
-    "NOT EXISTS (SELECT 1 FROM stock_items WHERE Barcode_No = ?) "
-    "AND NOT EXISTS (SELECT 1 FROM released_items WHERE Barcode_No = ?)");
+const QString kBarcodeFree = BarcodeFreeCondition();
 
 // INSERT ... SELECT ... WHERE <condition>: the check and the write are one statement.
 // Column names come from this file only. Returns the rows written (0 or 1).
@@ -118,8 +130,7 @@ AddResult refuse(const QString &text, const QString &field, Seams::Icon icon = S
 
 const QString kSerialBooked = QStringLiteral("This item's serial number and type is already booked into the system!\n"
                                              "Please check the unique serial number.");
-const QString kBarcodeBooked = QStringLiteral("This barcode is already held by another unit!\n"
-                                              "Please scan a different barcode.");
+const QString kBarcodeBooked = BarcodeHeldMessage();
 
 // Ends the progress display however the run ends.
 struct ProgressScope {

@@ -9,6 +9,12 @@
 
 namespace Stock {
 
+// "No unit in stock or released holds this barcode": a condition taking the barcode
+// twice as its binds, for a conditional insert or update.
+const QString &BarcodeFreeCondition();
+// The refusal of a barcode another unit holds.
+const QString &BarcodeHeldMessage();
+
 // What the "Add Model" window shows: the line's values as its labels show them,
 // and the new unit's own entries as typed.
 struct NewUnitEntry {

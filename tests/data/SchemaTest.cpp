@@ -39,7 +39,7 @@ TEST_F(SchemaFixture, FreshFileHasEveryTableWithItsColumnsInOrder)
         {"released_items", Split(kUnitHead) + Split(kUnitTail)},
         {"Stock_Attributes", Split("category attribute")},
         {"category_attributes", Split("category attribute value")},
-        {"categories", Split("Category")},
+        {"categories", Split("Category id")},
         {"sub_cat", Split("Category Sub_Category Value")},
         {"grade", Split("grade")},
         {"condition", Split("condition")},
@@ -90,7 +90,11 @@ TEST_F(SchemaFixture, FreshFileHasEveryTableWithItsColumnsInOrder)
             out << row.value(QStringLiteral("name")).toString();
         return out;
     }();
-    EXPECT_EQ(created, names);
+    // Later steps rebuild some tables, which then stand after the others.
+    QStringList createdSorted = created, namesSorted = names;
+    createdSorted.sort();
+    namesSorted.sort();
+    EXPECT_EQ(createdSorted, namesSorted);
     // Nothing is seeded: a new file starts empty.
     for (const QString &table : names)
         EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)).toInt(), 0) << table.toStdString();
@@ -160,7 +164,7 @@ TEST_F(SchemaFixture, UniqueIndexesRefuseDuplicateEntries)
         bool refused;
     };
     const Case cases[] = {
-        {"INSERT INTO categories VALUES ('LAPTOP')", "INSERT INTO categories VALUES ('laptop')", true},
+        {"INSERT INTO categories (Category) VALUES ('LAPTOP')", "INSERT INTO categories (Category) VALUES ('laptop')", true},
         {"INSERT INTO grade VALUES ('A')", "INSERT INTO grade VALUES ('a')", true},
         {"INSERT INTO condition VALUES ('NEW')", "INSERT INTO condition VALUES ('new')", true},
         {"INSERT INTO sub_cat VALUES ('PC', 'TOWER', NULL)", "INSERT INTO sub_cat VALUES ('pc', 'tower', 'x')", true},
@@ -199,7 +203,7 @@ TEST_F(SchemaFixture, UniqueIndexesRefuseDuplicateEntries)
 
 TEST_F(SchemaFixture, CurrentFileIsLeftAloneAndNewerFileIsRefused)
 {
-    Db::Exec(QStringLiteral("INSERT INTO categories VALUES ('PC')"));
+    Db::Exec(QStringLiteral("INSERT INTO categories (Category) VALUES ('PC')"));
     const QVariant objects = Db::Scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     Db::CloseConnections();
     Db::SetDBConnection();
@@ -216,4 +220,31 @@ TEST_F(SchemaFixture, CurrentFileIsLeftAloneAndNewerFileIsRefused)
                          QSqlDatabase::database(QStringLiteral("Workstation2")))
                   .toInt(),
               1);
+}
+
+TEST_F(SchemaFixture, FirstVersionFileKeepsItsCategoriesWithTheirRowNumbersAsIds)
+{
+    // Put the file back to the first version's categories table.
+    Db::Exec(QStringLiteral("DROP TABLE categories"));
+    Db::Exec(QStringLiteral("DROP INDEX purchase_order_Status"));
+    Db::Exec(QStringLiteral("CREATE TABLE categories (Category TEXT COLLATE NOCASE)"));
+    Db::Exec(QStringLiteral("CREATE UNIQUE INDEX categories_key ON categories (Category)"));
+    for (const char *c : {"LAPTOP", "GONE", "MEMORY"})
+        Db::Exec(QStringLiteral("INSERT INTO categories (Category) VALUES (?)"), {QString::fromLatin1(c)});
+    Db::Exec(QStringLiteral("DELETE FROM categories WHERE Category = 'GONE'"));
+    Db::Exec(QStringLiteral("PRAGMA user_version = 1"));
+    Db::CloseConnections();
+    Db::SetDBConnection();
+
+    EXPECT_EQ(Db::Scalar(QStringLiteral("PRAGMA user_version")).toInt(), Db::SchemaVersion());
+    const auto rows = Db::Rows(QStringLiteral("SELECT Category, id FROM categories ORDER BY id"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].value(QStringLiteral("Category")).toString(), QStringLiteral("LAPTOP"));
+    EXPECT_EQ(rows[0].value(QStringLiteral("id")).toInt(), 1);
+    EXPECT_EQ(rows[1].value(QStringLiteral("id")).toInt(), 3);
+    // Still unique without letter case; new rows never take an old number.
+    EXPECT_THROW(Db::Exec(QStringLiteral("INSERT INTO categories (Category) VALUES ('laptop')")), AppError);
+    Db::Exec(QStringLiteral("INSERT INTO categories (Category) VALUES ('CPU')"));
+    EXPECT_EQ(Db::LastInsertId(), 4);
+    EXPECT_TRUE(Db::Scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'purchase_order_Status'")).isValid());
 }

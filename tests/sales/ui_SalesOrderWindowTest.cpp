@@ -1,10 +1,13 @@
+#include "contacts/ContactsBas.h"
 #include "core/ui/Forms.h"
 #include "mainwindow/ui/Openers.h"
 #include "sales/SalesFixture.h"
 #include "sales/ui/SalesOrderFrm.h"
+#include "stock/ui/AddStockFrm.h"
 #include "stock/ui/StockItemFrm.h"
 #include "stock/ui/StockItemListFrm.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QCoreApplication>
@@ -340,4 +343,69 @@ TEST_F(SalesWindow, UnitWindowAddToOrderCancelWritesNothing)
     EXPECT_EQ(seams->lastMessage(), QStringLiteral("Unit added successfully"));
     EXPECT_EQ(unitValue(QStringLiteral("Z1"), QStringLiteral("Sales_Order_No")).toLongLong(), order);
     EXPECT_EQ(w->txtTotalsNet->text(), QStringLiteral("75.00"));
+}
+
+TEST_F(SalesWindow, QuantityLineWindowPutsItemsOnTheOrder)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("P5"), 5,
+                                           {{QStringLiteral("Multi_Item"), QStringLiteral("TRUE")},
+                                            {QStringLiteral("Direct"), QStringLiteral("FALSE")},
+                                            {QStringLiteral("Category"), QStringLiteral("PRINTER")},
+                                            {QStringLiteral("Sales_Price"), QStringLiteral("10")}});
+    const qint64 order = addOrder();
+    SalesOrderFrm *w = open();
+    w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(order)));
+    BookForSalesOrder = true;
+    const auto row = Db::FirstRow(QStringLiteral("SELECT * FROM stock_batch WHERE Batch_Code = ?"), {line});
+    AddStockFrm *stock = AddStockFrm::OpenExistingLine(*row);
+    ASSERT_TRUE(stock);
+    stock->txtOrderQty->setText(QStringLiteral("9"));
+    stock->cbtOrderAdd_Click();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("Not enough available stock"));
+    EXPECT_EQ(counts(line), QStringLiteral("5/0/0"));
+    stock->txtOrderQty->setText(QStringLiteral("3"));
+    stock->cbtOrderAdd_Click();
+    settle();
+    EXPECT_EQ(counts(line), QStringLiteral("2/3/0"));
+    EXPECT_EQ(w->salesItemsGrd->rowCount(), 1);
+    EXPECT_EQ(w->txtTotalsNet->text(), QStringLiteral("30.00"));
+    EXPECT_FALSE(Forms::Find(QStringLiteral("AddStockFrm")));
+}
+
+TEST_F(SalesWindow, CustomerDetailsAndTheNewCustomerHandOver)
+{
+    addContact(QStringLiteral("ZERO1"), QStringLiteral("Zero Rated Ltd"), QStringLiteral("Customer"), QStringLiteral("T0"));
+    Db::Exec(QStringLiteral("UPDATE Contacts SET Street = NULL, Country = 'Norland', Post_Code = NULL WHERE Account_No = 'ZERO1'"));
+    // A supplier of the same name comes first in the list; the customer is used.
+    addContact(QStringLiteral("AAA1"), QStringLiteral("Zero Rated Ltd"), QStringLiteral("Supplier"), QString());
+    loadLists();
+    SalesOrderFrm *w = open();
+    w->cbtNewSO_Click();
+    ASSERT_TRUE(Contacts::SalesHandOver());
+    Contacts::SalesHandOver()(QStringLiteral("ZERO1"), QStringLiteral("Zero Rated Ltd"));
+    EXPECT_EQ(w->txtCustomerNo1[0]->text(), QStringLiteral("ZERO1"));
+    EXPECT_EQ(w->txtAddress->toPlainText(), QStringLiteral("Porthaven\nNorland\n"));
+    EXPECT_EQ(w->cboSalesTax->currentText(), QStringLiteral("T0"));
+    EXPECT_EQ(w->Charges().salesTaxPercent, Currency());
+    EXPECT_EQ(w->Charges().carrTaxCode, QStringLiteral("T0"));
+}
+
+TEST_F(SalesWindow, DeleteFromTheList)
+{
+    const qint64 mine = addOrder();
+    const qint64 bobs = addOrder(QStringLiteral("bob"));
+    SalesOrderFrm *w = open();
+    w->SalesOrderGrd->selectRow(rowOf(w->SalesOrderGrd, 0, QString::number(bobs)));
+    seams->answers.enqueue(Seams::Answer::Yes);
+    w->cbtDelete_Click();
+    EXPECT_TRUE(Sales::OrderRow(bobs));
+    EXPECT_FALSE(seams->messageTexts().contains(QStringLiteral("Deletion has been finished successfully!")));
+
+    w->SalesOrderGrd->selectRow(rowOf(w->SalesOrderGrd, 0, QString::number(mine)));
+    seams->answers.enqueue(Seams::Answer::Yes);
+    w->cbtDelete_Click();
+    EXPECT_FALSE(Sales::OrderRow(mine));
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("Deletion has been finished successfully!"));
+    EXPECT_EQ(w->SalesOrderGrd->rowCount(), 1);
+    EXPECT_EQ(w->currentSONum, 0);
 }

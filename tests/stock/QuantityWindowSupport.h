@@ -24,7 +24,7 @@ protected:
         m_direct = Openers::Find(QStringLiteral("Direct Items"));
         m_openLine = StockUiHooks::OpenStockLine;
         StockUi::RegisterStockOpeners();
-        for (const char *c : {"MONITOR", "PC"}) Db::Exec(QStringLiteral("INSERT INTO categories VALUES (?)"), {QString::fromLatin1(c)});
+        for (const char *c : {"MONITOR", "PC"}) Db::Exec(QStringLiteral("INSERT INTO categories (Category) VALUES (?)"), {QString::fromLatin1(c)});
         Db::Exec(QStringLiteral("INSERT INTO sub_cat VALUES ('PC', 'DESKTOP', ''), ('PC', 'TOWER', ''), ('MONITOR', 'TFT', '')"));
         Db::Exec(QStringLiteral("INSERT INTO condition VALUES ('NEW'), ('USED')"));
         for (const char *a : {"cpu", "ram", "wifi"})

@@ -69,7 +69,7 @@ TEST_F(QuantityWindow, TheMainRoadFromAnOrderLineToARemovedLine)
     EXPECT_EQ(w->lblPODate2->text(), QStringLiteral("30/11/2026"));
     EXPECT_EQ(w->lblSupplier2->text(), QStringLiteral("SUP7"));
     EXPECT_EQ(w->lblAvailable->text(), QStringLiteral("10"));
-    EXPECT_FALSE(w->cboPONo->isVisible());
+    EXPECT_TRUE(w->cboPONo->isHidden());
     EXPECT_FALSE(w->cboCategory->isEnabled());
 
     w->txtAddQty->setText(QStringLiteral("-3"));

@@ -7,11 +7,16 @@
 #include "core/ui/GridHelpers.h"
 #include "sales/Allocation.h"
 #include "sales/ui/SalesOrderFrm.h"
+#include "stock/ui/AddStockFrm.h"
 #include "stock/ui/StockItemFrm.h"
 #include "stock/ui/StockItemListFrm.h"
 #include "stock/ui/StockUiHooks.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTableWidget>
 #include <algorithm>
 
@@ -149,8 +154,46 @@ void AddUnitToOrder(StockItemFrm *w)
     Forms::Unload(w);
 }
 
+void AddQuantityToOrder(AddStockFrm *w)
+{
+    SalesOrderFrm *order = SalesOrderFrm::Instance();
+    if (!order) return;
+    Sales::QuantityRequest req;
+    req.batchCode = w->txtBatchCode->text().trimmed().toLongLong();
+    req.availableText = w->lblAvailable->text();
+    req.quantityText = w->txtOrderQty->text();
+    req.suppliedDirect = w->chkDirect->isChecked();
+    req.category = w->cboCategory->currentText();
+    req.manufacturer = w->cboManufacturer->currentText();
+    req.modelName = w->cboModelName->currentText();
+    req.specification = w->specTxt->toPlainText();
+    req.location = w->txtLocation2->text();
+    req.poNo = w->lblPONo->text();
+    req.supplier = w->lblSupplier2->text();
+    req.sellPrice = w->txtSellPrice2->text();
+    req.costPrice = w->txtCostPrice2->text();
+    Sales::AllocationResult done;
+    {
+        HourGlass wait;
+        done = Sales::AllocateQuantity(order->currentSONum, req, order->Charges());
+    }
+    if (!done.ok()) {
+        if (!done.message.isEmpty())
+            Seams::MsgBox(done.message,
+                          done.outcome == Sales::Allocation::NotFound ? Seams::Icon::Exclamation : Seams::Icon::None);
+        if (done.outcome != Sales::Allocation::Nothing) reloadOrder(order);
+        return;
+    }
+    reloadOrder(order);
+    if (!BookForSalesOrder) StockUiHooks::CallRefreshStockBrowser();
+    Forms::Unload(w);
+}
+
 void InstallAllocationHooks()
 {
+    StockUiHooks::AddQuantityToOrder = [](AddStockFrm *w) {
+        Guarded(QStringLiteral("AddStockFrm"), QStringLiteral("cbtOrderAdd"), [w] { AddQuantityToOrder(w); });
+    };
     StockUiHooks::AddSelectionToOrder = [](StockItemListFrm *list) {
         Guarded(QStringLiteral("MainMenuFrm"), QStringLiteral("mnuAdd"), [list] { AddSelectionToOrder(list); });
     };

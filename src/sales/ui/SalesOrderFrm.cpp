@@ -69,6 +69,16 @@ QString BoxText(const QPlainTextEdit *box)
     return t;
 }
 
+// A stored date and time shown day first; the usual ISO form is rearranged directly.
+QString ShownDateTime(const QVariant &v)
+{
+    const QString s = Db::Text(v);
+    if (s.size() == 19 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-') &&
+        (s.at(10) == QLatin1Char(' ') || s.at(10) == QLatin1Char('T')))
+        return s.mid(8, 2) + QLatin1Char('/') + s.mid(5, 2) + QLatin1Char('/') + s.left(4) + QLatin1Char(' ') + s.mid(11);
+    return Dates::ShowDateTime(v);
+}
+
 QString MoneyOrZero(const QVariant &v)
 {
     return Text(v).trimmed().isEmpty() ? QStringLiteral("0.00") : FormatMoney(Currency::fromVariant(v));
@@ -546,35 +556,44 @@ void SalesOrderFrm::salesOrderTab_Click(int index)
     });
 }
 
-void SalesOrderFrm::fillOrderList(const QList<QVariantMap> &rows)
+int SalesOrderFrm::fillOrderList(QSqlQuery *rows)
 {
     const QStringList cols = Sales::OrderListColumns(IsAdmin);
     const int grossCol = int(cols.indexOf(QStringLiteral("Gross")));
+    const int dateCol = int(cols.indexOf(QStringLiteral("Order_Date")));
+    SalesOrderGrd->setUpdatesEnabled(false);
     SalesOrderGrd->setSortingEnabled(false);
     SalesOrderGrd->clear();
+    SalesOrderGrd->setRowCount(0);
     SalesOrderGrd->setColumnCount(cols.size());
     SalesOrderGrd->setHorizontalHeaderLabels(cols);
-    SalesOrderGrd->setRowCount(rows.size());
-    for (int r = 0; r < rows.size(); ++r) {
-        const QVariantMap &row = rows[r];
+    // Copied from the forward-only query in blocks, so the grid grows a few times only.
+    int n = 0;
+    while (rows && rows->next()) {
+        if (n >= SalesOrderGrd->rowCount()) SalesOrderGrd->setRowCount(n + 1024);
         for (int c = 0; c < cols.size(); ++c) {
-            const QVariant v = row.value(cols[c]);
+            const QVariant v = rows->value(c);
             QString text = Text(v);
             if (c == grossCol) text = FormatMoneyText(text);
-            else if (cols[c] == QLatin1String("Order_Date")) text = Dates::ShowDateTime(v);
-            SalesOrderGrd->setItem(r, c, new QTableWidgetItem(text));
+            else if (c == dateCol) text = ShownDateTime(v);
+            SalesOrderGrd->setItem(n, c, new QTableWidgetItem(text));
         }
+        ++n;
     }
+    SalesOrderGrd->setRowCount(n);
     m_listSortCol = m_itemsSortCol = -1;
     m_listAscending = m_itemsAscending = true;
     SetColWidths(SalesOrderGrd, 0, 0, 0, 0, 0);
     MarkOpenOrder();
+    SalesOrderGrd->setUpdatesEnabled(true);
+    return n;
 }
 
 void SalesOrderFrm::SetSOList()
 {
     Guarded(Module, QStringLiteral("SetSOList"), [&] {
-        fillOrderList(Sales::PendingOrders(IsAdmin, cboSalesPerson->currentText()));
+        QSqlQuery rows = Sales::PendingOrders(IsAdmin, cboSalesPerson->currentText());
+        fillOrderList(&rows);
     });
 }
 
@@ -595,16 +614,12 @@ void SalesOrderFrm::MarkOpenOrder()
 void SalesOrderFrm::CmdSearch_Click()
 {
     Guarded(Module, QStringLiteral("CmdSearch_Click"), [&] {
-        const auto rows =
+        auto rows =
             Sales::SearchOrders(IsAdmin, CboFieldName->currentText(), CboOperator->currentText(), txtCondition->text());
         if (!rows) return;
-        fillOrderList({});
-        if (rows->isEmpty()) {
+        if (fillOrderList(&*rows) == 0)
             Seams::MsgBox(QStringLiteral("Sorry, no results found! Please try another searching condition!"),
                           Seams::Icon::None, Seams::Buttons::OK, QStringLiteral("Info"));
-            return;
-        }
-        fillOrderList(*rows);
     });
 }
 

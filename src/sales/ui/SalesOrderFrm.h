@@ -3,6 +3,7 @@
 // and totals, and its customer. It exists once; other windows reach it by name.
 #include "sales/SalesOrders.h"
 
+#include <QSqlQuery>
 #include <QWidget>
 #include <functional>
 
@@ -99,7 +100,8 @@ private:
     void SalesOrderView();
     void PopCustList();
     void MarkOpenOrder();
-    void fillOrderList(const QList<QVariantMap> &rows);
+    // Fills the list from the query (null: empties it); returns the number of rows.
+    int fillOrderList(QSqlQuery *rows);
     void showTotals(const Sales::Totals &t);
     void movetextbox(QLineEdit *box, int row, int column);
     void showCardNumber(const QString &stored);

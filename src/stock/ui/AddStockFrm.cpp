@@ -794,7 +794,7 @@ void AddStockFrm::showSavedLine(qint64 batchCode)
     const auto row = Db::FirstRow(QStringLiteral("SELECT * FROM stock_batch WHERE Batch_Code = ?"), {batchCode});
     if (!row) throw AppError(ErrorNumber::Generic, QStringLiteral("The new stock line could not be found"));
     const bool direct = m_directItems;
-    const bool printHidden = !cbtPrint->isVisible();
+    const bool printHidden = cbtPrint->isHidden();
     Reset();
     m_opening = Opening::ExistingLine;
     newStock = false;

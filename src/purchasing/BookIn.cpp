@@ -1,0 +1,361 @@
+#include "purchasing/BookIn.h"
+
+#include "core/AppError.h"
+#include "core/Dates.h"
+#include "core/OstrevanBas.h"
+#include "purchasing/PurchaseOrders.h"
+#include "stock/StockCount.h"
+#include "stock/StockValues.h"
+#include "stock/UnitAdd.h"
+
+#include <QRandomGenerator>
+
+namespace Purchasing {
+
+namespace {
+
+using Columns = QList<QPair<QString, QVariant>>;
+
+QString stored(const QString &text) { return text.trimmed().toUpper(); }
+
+void addIf(Columns &cols, bool when, const char *column, const QVariant &value)
+{
+    if (when) cols.append({QString::fromLatin1(column), value});
+}
+
+// INSERT ... SELECT ... [WHERE condition]; returns the rows written.
+int insertWhere(const QString &table, const Columns &cols, const QString &condition, const QVariantList &conditionBinds,
+                QSqlDatabase db)
+{
+    QStringList names, marks;
+    QVariantList binds;
+    for (const auto &c : cols) {
+        names << c.first;
+        marks << QStringLiteral("?");
+        binds << c.second;
+    }
+    QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+                  QStringLiteral(") SELECT ") + marks.join(QStringLiteral(", "));
+    if (!condition.isEmpty()) sql += QStringLiteral(" WHERE ") + condition;
+    return Db::ExecCount(sql, binds + conditionBinds, db);
+}
+
+qint64 orderNumber(const QString &text)
+{
+    if (text.trimmed().isEmpty()) return 0;
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    if (!ok) throw AppError(Stock::Err::TypeMismatch, QStringLiteral("Type mismatch (PO number)"));
+    return n;
+}
+
+bool isNumber(const QString &text) { return NumberOf(text).has_value(); }
+
+const QString kSerialOnLine = QStringLiteral(
+    "NOT EXISTS (SELECT 1 FROM stock_items WHERE Manufacturer = ? AND Model_Name = ? AND Serial_No = ?)");
+
+// The live line of this description, manufacturer, model (and order, when given).
+std::optional<QVariantMap> findLine(const BookInEntry &e, std::optional<qint64> poNo, QSqlDatabase db)
+{
+    QString sql = QStringLiteral("SELECT id, Batch_Code, Quantity_available, Faulty, Cost_Price, Sales_Price "
+                                 "FROM stock_batch WHERE Model_Specification = ? AND Manufacturer = ? AND Model_Name = ? "
+                                 "AND Batch_Code IS NOT NULL AND IFNULL(Status, '') <> 'Deleted'");
+    QVariantList binds = {e.specification.trimmed(), stored(e.manufacturer), stored(e.model)};
+    if (poNo) {
+        sql += QStringLiteral(" AND PO_No = ?");
+        binds << *poNo;
+    }
+    return Db::FirstRow(sql + QStringLiteral(" ORDER BY id LIMIT 1"), binds, db);
+}
+
+void recordBarcode(const QString &barcode, QSqlDatabase db)
+{
+    Db::Exec(QStringLiteral("INSERT INTO barcode (Barcode) VALUES (?)"), {barcode}, db);
+}
+
+// Gives a new unit its generated barcode while no other unit holds it.
+bool giveGeneratedBarcode(qint64 unitId, const QString &barcode, QSqlDatabase db)
+{
+    return Db::ExecCount(QStringLiteral("UPDATE stock_items SET Barcode_No = ? WHERE id = ? AND ") +
+                             Stock::BarcodeFreeCondition(),
+                         {barcode, unitId, barcode, barcode}, db) == 1;
+}
+
+} // namespace
+
+bool MayBookIn(bool forSalesOrder)
+{
+    using namespace OstrevanBas;
+    if (IsAdmin || CanBookIn) return true;
+    return forSalesOrder && (CanSell || HasRight(Right::Sales));
+}
+
+QString CleanedReport(const QString &report)
+{
+    if (report == QLatin1String("None") || report == QLatin1String("none") || report == QLatin1String("NONE"))
+        return QString();
+    return report;
+}
+
+std::optional<Refusal> CheckEntry(const BookInEntry &e)
+{
+    using Seams::Icon;
+    if (e.model.isEmpty()) return Refusal{QStringLiteral("Model has not been entered."), Icon::Exclamation, QStringLiteral("modelTxt"), true};
+    if (e.manufacturer.isEmpty())
+        return Refusal{QStringLiteral("Manufacturer has not been entered."), Icon::Exclamation, QStringLiteral("manufacturerTxt"), true};
+    if (e.grade.isEmpty()) return Refusal{QStringLiteral("Grade has not been specified."), Icon::Information, QStringLiteral("gradeCbo"), false};
+    if (e.condition.isEmpty())
+        return Refusal{QStringLiteral("Condition has not been specified."), Icon::Information, QStringLiteral("conditionCbo"), false};
+    if (!e.cost.isEmpty() && !isNumber(e.cost))
+        return Refusal{QStringLiteral("Unit Price should be numeric in currency format"), Icon::Exclamation, QStringLiteral("costTxt"), true};
+    if (!e.sell.isEmpty() && !isNumber(e.sell))
+        return Refusal{QStringLiteral("Sales Price should be numeric in currency format"), Icon::Exclamation, QStringLiteral("sellTxt"), true};
+    if (e.poNo.isEmpty() && e.salesOrderNo < 1)
+        return Refusal{QStringLiteral("You have not selected a PO Number!"), Icon::Exclamation, QString(), false};
+    if (e.specification.isEmpty())
+        return Refusal{QStringLiteral("Specification has not been entered."), Icon::Exclamation, QStringLiteral("specTxt"), false};
+    if (e.location.isEmpty())
+        return Refusal{QStringLiteral("Location has not been provided.\nPlease make sure a location exists for this item."),
+                       Icon::Exclamation, QStringLiteral("locationTxt"), true};
+    return std::nullopt;
+}
+
+bool SerialBooked(const QString &manufacturer, const QString &model, const QString &serial, QSqlDatabase db)
+{
+    if (serial.trimmed().isEmpty()) return false;
+    return Db::Scalar(QStringLiteral("SELECT 1 FROM stock_items WHERE Manufacturer = ? AND Model_Name = ? AND Serial_No = ? "
+                                     "LIMIT 1"),
+                      {stored(manufacturer), stored(model), stored(serial)}, db)
+        .isValid();
+}
+
+bool BarcodeHeld(const QString &barcode, QSqlDatabase db)
+{
+    return Db::Scalar(QStringLiteral("SELECT 1 WHERE NOT (") + Stock::BarcodeFreeCondition() + QLatin1Char(')'),
+                      {barcode, barcode}, db)
+        .isValid();
+}
+
+BookResult BookUnit(const BookInEntry &e, const QString &barcodeGiven, QSqlDatabase db)
+{
+    BookResult r;
+    const qint64 poNo = orderNumber(e.poNo);
+    const QString serial = stored(e.serial);
+    const QString barcode = barcodeGiven;
+    const QString report = CleanedReport(e.fault);
+
+    Db::TransactionGuard tx(db);
+    if (SerialBooked(e.manufacturer, e.model, e.serial, db)) {
+        r.outcome = BookOutcome::SerialBooked;
+        return r;
+    }
+    if (!barcode.isEmpty() && BarcodeHeld(barcode, db)) {
+        r.outcome = BookOutcome::BarcodeHeld;
+        return r;
+    }
+
+    // The stock line.
+    if (const auto line = findLine(e, poNo, db)) {
+        r.batchCode = line->value(QStringLiteral("Batch_Code")).toLongLong();
+    } else {
+        Columns cols;
+        cols.append({QStringLiteral("Category"), e.category});
+        addIf(cols, !e.model.trimmed().isEmpty(), "Model_Name", stored(e.model));
+        addIf(cols, !e.manufacturer.trimmed().isEmpty(), "Manufacturer", stored(e.manufacturer));
+        addIf(cols, !e.specification.trimmed().isEmpty(), "Model_Specification", e.specification.trimmed());
+        addIf(cols, !e.supplier.trimmed().isEmpty(), "Supplier", e.supplier.trimmed());
+        addIf(cols, !e.stockCode.trimmed().isEmpty(), "Stock_Code", e.stockCode.trimmed());
+        addIf(cols, !e.subCategory.trimmed().isEmpty(), "Sub_Category", e.subCategory.trimmed());
+        addIf(cols, !e.partNumber.trimmed().isEmpty(), "Part_Number", e.partNumber.trimmed());
+        addIf(cols, !e.interface_.trimmed().isEmpty(), "Interface", e.interface_);
+        cols.append({QStringLiteral("PO_No"), poNo});
+        if (const auto sell = NumberOf(e.sell)) cols.append({QStringLiteral("Sales_Price"), RoundCurrency(*sell, 2).toDbText()});
+        if (const auto cost = NumberOf(e.cost)) cols.append({QStringLiteral("Cost_Price"), RoundCurrency(*cost, 2).toDbText()});
+        cols.append({QStringLiteral("Status"), QStringLiteral("Complete")});
+        cols.append({QStringLiteral("Multi_Item"), Db::FlagText(false)});
+        cols.append({QStringLiteral("Direct"), Db::FlagText(false)});
+        insertWhere(QStringLiteral("stock_batch"), cols, QString(), {}, db);
+        r.batchCode = Db::LastInsertId(db);
+        Db::Exec(QStringLiteral("UPDATE stock_batch SET Batch_Code = ? WHERE id = ?"), {r.batchCode, r.batchCode}, db);
+    }
+
+    // The unit, only while its serial and barcode are free.
+    Columns cols;
+    cols.append({QStringLiteral("Category"), e.category});
+    addIf(cols, !e.manufacturer.trimmed().isEmpty(), "Manufacturer", stored(e.manufacturer));
+    addIf(cols, !e.model.trimmed().isEmpty(), "Model_Name", stored(e.model));
+    addIf(cols, !serial.isEmpty(), "Serial_No", serial);
+    addIf(cols, !e.specification.trimmed().isEmpty(), "Specification", e.specification.trimmed());
+    addIf(cols, !e.stockCode.trimmed().isEmpty(), "Stock_Code", e.stockCode.trimmed());
+    cols.append({QStringLiteral("Status"), QStringLiteral("In Stock")});
+    cols.append({QStringLiteral("Quantity"), 1});
+    cols.append({QStringLiteral("Multi_Item"), Db::FlagText(false)});
+    addIf(cols, !e.location.trimmed().isEmpty(), "Location", e.location.trimmed());
+    addIf(cols, !e.user.trimmed().isEmpty(), "Engineer", e.user.trimmed());
+    const bool damaged = !report.trimmed().isEmpty();
+    addIf(cols, damaged, "Fault_Report", stored(report));
+    cols.append({QStringLiteral("Cosmetic_Damage"), Db::FlagText(damaged)});
+    cols.append({QStringLiteral("PO_No"), poNo});
+    addIf(cols, !e.supplier.trimmed().isEmpty(), "Supplier_No", e.supplier.left(8));
+    if (const auto sell = NumberOf(e.sell)) cols.append({QStringLiteral("Sales_Price"), sell->toDbText()});
+    addIf(cols, !e.subCategory.trimmed().isEmpty(), "Sub_Category", e.subCategory.trimmed());
+    addIf(cols, !e.partNumber.trimmed().isEmpty(), "Part_Number", e.partNumber.trimmed());
+    addIf(cols, !e.interface_.trimmed().isEmpty(), "Interface", e.interface_.trimmed());
+    if (const auto cost = NumberOf(e.cost); cost && cost->raw() > 0) cols.append({QStringLiteral("Unit_Price"), cost->toDbText()});
+    addIf(cols, !e.grade.isEmpty(), "Grade", e.grade.trimmed());
+    addIf(cols, !e.condition.isEmpty(), "Condition", e.condition.trimmed());
+    cols.append({QStringLiteral("Allocated"), Db::FlagText(false)});
+    cols.append({QStringLiteral("Batch_Code"), r.batchCode});
+    addIf(cols, !barcode.isEmpty(), "Barcode_No", barcode);
+    cols.append({QStringLiteral("Entry_Date"), Dates::StoredDate(Seams::Today())});
+    cols.append({QStringLiteral("Despatch_Status"), Db::FlagText(false)});
+    cols.append({QStringLiteral("Direct"), Db::FlagText(false)});
+    static const char *extraCols[] = {"Extra1", "Extra2", "Extra3", "Extra4", "Extra5"};
+    for (int i = 0; i < 5; ++i) addIf(cols, !e.extras[i].isEmpty(), extraCols[i], e.extras[i].trimmed());
+    addIf(cols, e.salesOrderNo >= 1, "Sales_Order_No", e.salesOrderNo);
+
+    QStringList conditions;
+    QVariantList binds;
+    if (!serial.isEmpty()) {
+        conditions << kSerialOnLine;
+        binds << stored(e.manufacturer) << stored(e.model) << serial;
+    }
+    if (!barcode.isEmpty()) {
+        conditions << Stock::BarcodeFreeCondition();
+        binds << barcode << barcode;
+    }
+    if (insertWhere(QStringLiteral("stock_items"), cols, conditions.join(QStringLiteral(" AND ")), binds, db) != 1) {
+        r.outcome = SerialBooked(e.manufacturer, e.model, e.serial, db) ? BookOutcome::SerialBooked : BookOutcome::BarcodeHeld;
+        return r;
+    }
+    r.unitId = Db::LastInsertId(db);
+    r.barcode = barcode;
+    if (barcode.isEmpty()) {
+        r.barcode = Stock::GeneratedBarcode(r.batchCode, r.unitId);
+        if (!giveGeneratedBarcode(r.unitId, r.barcode, db)) {
+            r.outcome = BookOutcome::BarcodeHeld;
+            return r;
+        }
+        recordBarcode(r.barcode, db);
+    }
+    if (!Stock::CheckItemQty(r.batchCode, db)) {
+        r.outcome = BookOutcome::RecountFailed;
+        return r;
+    }
+    tx.commit();
+    return r;
+}
+
+bool MultiAddRefusedCategory(const QString &category)
+{
+    static const QStringList refused = {QStringLiteral("SERVER"), QStringLiteral("DESKTOP"), QStringLiteral("SERVERS"),
+                                        QStringLiteral("DESKTOPS"), QStringLiteral("LAPTOP"), QStringLiteral("LAPTOPS")};
+    return refused.contains(category);
+}
+
+MultiResult BookSeveralUnits(const BookInEntry &e, int quantity, const Stock::Progress &progress, QSqlDatabase db)
+{
+    MultiResult r;
+    const qint64 poNo = orderNumber(e.poNo);
+    const bool faulty = stored(e.condition) == QLatin1String("FAULTY");
+    const QString report = e.fault;
+    Currency unitCost, unitSell;
+    qint64 running = 0;
+
+    Db::TransactionGuard tx(db);
+    if (const auto line = findLine(e, std::nullopt, db)) {
+        r.batchCode = line->value(QStringLiteral("Batch_Code")).toLongLong();
+        unitSell = Currency::fromVariant(line->value(QStringLiteral("Sales_Price")));
+        unitCost = Currency::fromVariant(line->value(QStringLiteral("Cost_Price")));
+        running = line->value(faulty ? QStringLiteral("Faulty") : QStringLiteral("Quantity_available")).toLongLong() + quantity;
+    } else {
+        Columns cols = {{QStringLiteral("Model_Name"), stored(e.model)},
+                        {QStringLiteral("Manufacturer"), stored(e.manufacturer)},
+                        {QStringLiteral("Model_Specification"), e.specification.trimmed()},
+                        {QStringLiteral("Category"), e.category},
+                        {QStringLiteral("PO_No"), poNo},
+                        {QStringLiteral("Status"), QStringLiteral("Complete")},
+                        {QStringLiteral("Multi_Item"), Db::FlagText(false)},
+                        {QStringLiteral("Direct"), Db::FlagText(false)}};
+        if (const auto sell = NumberOf(e.sell)) cols.append({QStringLiteral("Sales_Price"), RoundCurrency(*sell, 2).toDbText()});
+        insertWhere(QStringLiteral("stock_batch"), cols, QString(), {}, db);
+        const qint64 lineId = Db::LastInsertId(db);
+        const QVariant categoryId =
+            Db::Scalar(QStringLiteral("SELECT id FROM categories WHERE Category = ?"), {e.category.trimmed()}, db);
+        const qint64 prefix = categoryId.isValid() ? categoryId.toLongLong() : QRandomGenerator::global()->bounded(12);
+        r.batchCode = (QString::number(prefix) + QString::number(lineId)).toLongLong();
+        if (Db::ExecCount(QStringLiteral("UPDATE stock_batch SET Batch_Code = ? WHERE id = ? AND NOT EXISTS "
+                                         "(SELECT 1 FROM stock_batch WHERE Batch_Code = ? AND id <> ?)"),
+                          {r.batchCode, lineId, r.batchCode, lineId}, db) != 1) {
+            r.outcome = MultiOutcome::BatchCodeTaken;
+            return r;
+        }
+    }
+
+    const QString model = e.model.trimmed();
+    struct Finish {
+        const Stock::Progress &p;
+        ~Finish() { if (p.finish) p.finish(); }
+    } finish{progress};
+    if (progress.start) progress.start(quantity);
+    for (int piece = 1; piece <= quantity; ++piece) {
+        QString serial;
+        do {
+            ++running;
+            serial = stored(model + QString::number(r.batchCode) + QString::number(running));
+        } while (Db::Scalar(QStringLiteral("SELECT 1 WHERE EXISTS (SELECT 1 FROM stock_items WHERE Batch_Code = ? AND "
+                                           "Serial_No = ?) OR EXISTS (SELECT 1 FROM released_items WHERE Batch_Code = ? "
+                                           "AND Serial_No = ?)"),
+                            {r.batchCode, serial, r.batchCode, serial}, db)
+                     .isValid());
+        Columns cols = {{QStringLiteral("Category"), e.category},
+                        {QStringLiteral("Manufacturer"), stored(e.manufacturer)},
+                        {QStringLiteral("Model_Name"), stored(e.model)},
+                        {QStringLiteral("Serial_No"), serial},
+                        {QStringLiteral("Specification"), e.specification.trimmed()},
+                        {QStringLiteral("Status"), QStringLiteral("In Stock")},
+                        {QStringLiteral("Quantity"), 1},
+                        {QStringLiteral("Multi_Item"), Db::FlagText(false)},
+                        {QStringLiteral("Direct"), Db::FlagText(false)},
+                        {QStringLiteral("Despatch_Status"), Db::FlagText(false)}};
+        addIf(cols, !e.location.isEmpty(), "Location", e.location.trimmed());
+        cols.append({QStringLiteral("Engineer"), e.user});
+        addIf(cols, !report.isEmpty(), "Fault_Report", report.toUpper());
+        cols.append({QStringLiteral("Cosmetic_Damage"), Db::FlagText(!report.isEmpty())});
+        cols.append({QStringLiteral("PO_No"), poNo});
+        addIf(cols, !e.supplier.isEmpty(), "Supplier_No", e.supplier.left(8));
+        addIf(cols, !unitCost.isZero(), "Unit_Price", unitCost.toDbText());
+        addIf(cols, !unitSell.isZero(), "Sales_Price", unitSell.toDbText());
+        addIf(cols, !e.grade.trimmed().isEmpty(), "Grade", e.grade.trimmed());
+        addIf(cols, !e.condition.trimmed().isEmpty(), "Condition", e.condition.trimmed());
+        cols.append({QStringLiteral("Allocated"), Db::FlagText(false)});
+        cols.append({QStringLiteral("Batch_Code"), r.batchCode});
+        cols.append({QStringLiteral("Entry_Date"), Dates::StoredDateTime(Seams::Now())});
+        insertWhere(QStringLiteral("stock_items"), cols, QString(), {}, db);
+        const qint64 unitId = Db::LastInsertId(db);
+        const QString barcode = Stock::GeneratedBarcode(r.batchCode, unitId);
+        if (!giveGeneratedBarcode(unitId, barcode, db))
+            throw AppError(ErrorNumber::Generic, Stock::BarcodeHeldMessage() + QStringLiteral(" (") + barcode + QLatin1Char(')'));
+        recordBarcode(barcode, db);
+        r.serials << serial;
+        r.barcodes << barcode;
+        if (progress.step) progress.step(piece, serial);
+    }
+    if (!Stock::CheckItemQty(r.batchCode, db))
+        throw AppError(ErrorNumber::Database, QStringLiteral("The stock line could not be recounted"));
+    tx.commit();
+    return r;
+}
+
+QString ReserveBarcodeNumber(const QString &user, QSqlDatabase db)
+{
+    Db::TransactionGuard tx(db);
+    Db::Exec(QStringLiteral("INSERT INTO barcode (Barcode) VALUES (?)"), {QStringLiteral("PENDING") + user.toUpper()}, db);
+    const qint64 id = Db::LastInsertId(db);
+    const QString number = QString::number(id, 16).toUpper();
+    Db::Exec(QStringLiteral("UPDATE barcode SET Barcode = ? WHERE ID = ?"), {number, id}, db);
+    tx.commit();
+    return number;
+}
+
+} // namespace Purchasing

@@ -1,0 +1,103 @@
+#pragma once
+// The purchase order editor: one order's header, its lines with their receipt
+// ticks, its totals, and Save, Complete, Close, Delete, Print and Email.
+#include "core/Currency.h"
+
+#include <QWidget>
+
+class QCalendarWidget;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+
+class POrderFrm : public QWidget {
+    Q_OBJECT
+public:
+    explicit POrderFrm(QWidget *parent = nullptr);
+
+    // The editor (loaded and shown once); a fresh one runs the opening steps.
+    static POrderFrm *Open();
+
+    // Kept from one opening to the next.
+    static inline QString POStatus;
+    static inline bool ready = false;
+
+    int poNo = 0;
+    Currency salesTaxRate, carrTaxRate; // percent
+    bool isDirectOrder = false;
+    QString emailFile;
+    int sortedCol = -1;
+    bool sortAscending = true;
+
+    void POView(int number);
+    // After a line changed: the order shown keeps the header as typed and reloads its
+    // lines; another order is loaded whole.
+    void ReloadAfterLineChange(int number);
+    void AddItemValues();
+    void RefreshList();
+
+public Q_SLOTS:
+    bool finishCbt_Click(); // Save; true when stored
+    void cbtComplete_Click();
+    void cbtCancel_Click();
+    void cbtDelete_Click();
+    void cbtPrint_Click();
+    void cmdEmail_Click();
+    void cbtCalc_Click();
+    void chkSurcharge_Click();
+    void txtSurcharge_Enter();
+    void cboPaymentType_Change();
+    void cboSalesTax_Click();
+    void cboCarrTax_Click();
+    void addItemCbt_Click();
+    void POItemsGrd_Click(int row, int column);
+    void POItemsGrd_HeaderClick(int column);
+    void POItemsGrd_DblClick(int row);
+    void cbtSupplier_Click();
+    void lstSupplier_DblClick();
+    void cbtDelDate_Click();
+    void delCal_Click(const QDate &day);
+
+public:
+    // Writes the HTML document; true when a file was written.
+    bool CreateEmail();
+
+    QLineEdit *txtPODate, *txtPONo, *txtSalesOrder, *supplierTxt, *txtDeliveryDate, *txtBuyer;
+    QPushButton *cbtSupplier, *cbtDelDate;
+    QListWidget *lstSupplier;
+    QCalendarWidget *delCal;
+    QTableWidget *POItemsGrd;
+    QPushButton *addItemCbt;
+    QPlainTextEdit *txtNotes;
+    QComboBox *cboPaymentType, *cboPaymentTerm, *cboSalesTax, *cboCarrTax, *cboCurrency;
+    QCheckBox *chkSurcharge;
+    QLineEdit *txtSurcharge;
+    QLineEdit *txtNet, *txtTax, *txtCarriageNet, *txtCarriageTax, *txtSurchargeAmount, *txtGross;
+    QPushButton *cbtCalc, *cbtCancel, *cbtDelete, *cbtPrint, *cmdEmail, *finishCbt, *cbtComplete;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void load();
+    void POrderInit();
+    void PopSuppliers();
+    void populateCombos();
+    void SetCombos(const QString &taxCode, const QString &carrTaxCode, const QString &currency);
+    void ClearHeader();
+    void DeletePO();
+    void closeEditor();
+    bool save(); // the checks and the write, without the guard
+    QString taxCodeAt(int index) const;
+    void refreshOrderList(bool withColumns);
+};
+
+namespace Purchasing {
+// Opens the editor on an existing order (ready False, then POView): the list's
+// double-click and the despatch hand-over use it.
+POrderFrm *ShowPurchaseOrder(int poNo);
+} // namespace Purchasing

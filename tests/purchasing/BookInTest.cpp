@@ -1,0 +1,269 @@
+#include "purchasing/BookIn.h"
+
+#include "core/AppError.h"
+#include "core/OstrevanBas.h"
+#include "support/StockRows.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace Purchasing;
+
+namespace {
+
+BookInEntry unit(const char *serial)
+{
+    BookInEntry e;
+    e.poNo = QStringLiteral("1234");
+    e.supplier = QStringLiteral("ACME01");
+    e.user = QStringLiteral("stores1");
+    e.category = QStringLiteral("MEMORY");
+    e.manufacturer = QStringLiteral("Acme ");
+    e.model = QStringLiteral("x100");
+    e.cost = QStringLiteral("12.5");
+    e.specification = QStringLiteral("8GB DIMM");
+    e.condition = QStringLiteral("NEW");
+    e.grade = QStringLiteral("A");
+    e.serial = QString::fromLatin1(serial);
+    e.location = QStringLiteral("A1");
+    return e;
+}
+
+QVariantMap unitRow(qint64 id)
+{
+    return *Db::FirstRow(QStringLiteral("SELECT * FROM stock_items WHERE id = ?"), {id});
+}
+
+int count(const char *sql, const QVariantList &binds = {})
+{
+    return Db::Scalar(QString::fromLatin1(sql), binds).toInt();
+}
+
+class BookInRows : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        OstrevanBas::IsAdmin = false;
+        OstrevanBas::CanBookIn = true;
+        OstrevanBas::CanSell = false;
+    }
+    void TearDown() override
+    {
+        OstrevanBas::CanBookIn = false;
+        OstrevanBas::CanSell = false;
+        DatabaseTest::TearDown();
+    }
+    static void nextNumber(const char *table, qint64 next)
+    {
+        Db::Exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {QString::fromLatin1(table)});
+        Db::Exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"),
+                 {QString::fromLatin1(table), next - 1});
+    }
+};
+
+} // namespace
+
+TEST_F(BookInRows, ChecksInTheirOrder)
+{
+    struct Case { std::function<void(BookInEntry &)> change; const char *text; const char *focus; };
+    const Case cases[] = {
+        {[](BookInEntry &e) { e.model.clear(); e.manufacturer.clear(); }, "Model has not been entered.", "modelTxt"},
+        {[](BookInEntry &e) { e.manufacturer.clear(); e.grade.clear(); }, "Manufacturer has not been entered.", "manufacturerTxt"},
+        {[](BookInEntry &e) { e.grade.clear(); e.condition.clear(); }, "Grade has not been specified.", "gradeCbo"},
+        {[](BookInEntry &e) { e.condition.clear(); }, "Condition has not been specified.", "conditionCbo"},
+        {[](BookInEntry &e) { e.cost = QStringLiteral("12,5p"); }, "Unit Price should be numeric in currency format", "costTxt"},
+        {[](BookInEntry &e) { e.sell = QStringLiteral("lots"); }, "Sales Price should be numeric in currency format", "sellTxt"},
+        {[](BookInEntry &e) { e.poNo.clear(); e.specification.clear(); }, "You have not selected a PO Number!", ""},
+        {[](BookInEntry &e) { e.specification.clear(); e.location.clear(); }, "Specification has not been entered.", "specTxt"},
+        {[](BookInEntry &e) { e.location.clear(); }, "Location has not been provided.\nPlease make sure a location exists for this item.", "locationTxt"},
+        // The open sales order stands in for the purchase order; a closed one does not.
+        {[](BookInEntry &e) { e.poNo.clear(); e.salesOrderNo = 0; }, "You have not selected a PO Number!", ""},
+    };
+    for (const Case &c : cases) {
+        BookInEntry e = unit("SN1");
+        c.change(e);
+        const auto r = CheckEntry(e);
+        ASSERT_TRUE(r) << c.text;
+        EXPECT_EQ(r->text, QString::fromLatin1(c.text));
+        EXPECT_EQ(r->focus, QString::fromLatin1(c.focus));
+    }
+    BookInEntry forSale = unit("SN1");
+    forSale.poNo.clear();
+    forSale.salesOrderNo = 7;
+    EXPECT_FALSE(CheckEntry(forSale));
+    BookInEntry blanks = unit("SN1");
+    blanks.specification = QStringLiteral(" "); // a blank counts as typed
+    blanks.cost.clear();
+    EXPECT_FALSE(CheckEntry(blanks));
+}
+
+TEST_F(BookInRows, FinishWritesLineUnitGeneratedBarcodeAndRecount)
+{
+    nextNumber("stock_batch", 57);
+    nextNumber("stock_items", 255);
+    BookInEntry e = unit("sn1");
+    e.fault = QStringLiteral("NONE");
+    const BookResult r = BookUnit(e, QString());
+    ASSERT_EQ(r.outcome, BookOutcome::Booked);
+    EXPECT_EQ(r.batchCode, 57);
+    EXPECT_EQ(r.unitId, 255);
+    EXPECT_EQ(r.barcode, QStringLiteral("57-FF"));
+    const QVariantMap u = unitRow(255);
+    EXPECT_EQ(u.value(QStringLiteral("Barcode_No")).toString(), QStringLiteral("57-FF"));
+    EXPECT_EQ(u.value(QStringLiteral("Serial_No")).toString(), QStringLiteral("SN1"));
+    EXPECT_EQ(u.value(QStringLiteral("Manufacturer")).toString(), QStringLiteral("ACME"));
+    EXPECT_EQ(u.value(QStringLiteral("Model_Name")).toString(), QStringLiteral("X100"));
+    EXPECT_EQ(u.value(QStringLiteral("Unit_Price")).toString(), QStringLiteral("12.5"));
+    EXPECT_EQ(u.value(QStringLiteral("Cosmetic_Damage")).toString(), QStringLiteral("FALSE"));
+    EXPECT_TRUE(u.value(QStringLiteral("Fault_Report")).isNull());
+    EXPECT_EQ(u.value(QStringLiteral("Entry_Date")).toString(), QStringLiteral("2026-12-15"));
+    EXPECT_EQ(u.value(QStringLiteral("PO_No")).toInt(), 1234);
+    EXPECT_TRUE(u.value(QStringLiteral("Sales_Order_No")).isNull());
+    EXPECT_EQ(count("SELECT count(*) FROM barcode WHERE Barcode = '57-FF'"), 1);
+    const auto line = Db::FirstRow(QStringLiteral("SELECT * FROM stock_batch WHERE id = 57"));
+    EXPECT_EQ(line->value(QStringLiteral("Batch_Code")).toInt(), 57);
+    EXPECT_EQ(line->value(QStringLiteral("Status")).toString(), QStringLiteral("Complete"));
+    EXPECT_EQ(line->value(QStringLiteral("Cost_Price")).toString(), QStringLiteral("12.5"));
+    EXPECT_EQ(line->value(QStringLiteral("Quantity_available")).toInt(), 1);
+    EXPECT_EQ(line->value(QStringLiteral("Multi_Item")).toString(), QStringLiteral("FALSE"));
+
+    // The next unit of the same model, description and order joins the line; a scanned
+    // barcode is kept and adds no barcode row.
+    const BookResult second = BookUnit(unit("SN2"), QStringLiteral("SCAN-1"));
+    ASSERT_EQ(second.outcome, BookOutcome::Booked);
+    EXPECT_EQ(second.batchCode, 57);
+    EXPECT_EQ(second.barcode, QStringLiteral("SCAN-1"));
+    EXPECT_EQ(count("SELECT count(*) FROM barcode"), 1);
+    EXPECT_EQ(count("SELECT Quantity_available FROM stock_batch WHERE id = 57"), 2);
+}
+
+TEST_F(BookInRows, DuplicatesHeldBarcodesAndTheirExceptions)
+{
+    ASSERT_EQ(BookUnit(unit("abc "), QString()).outcome, BookOutcome::Booked);
+    EXPECT_TRUE(SerialBooked(QStringLiteral(" acme"), QStringLiteral("X100 "), QStringLiteral("ABC")));
+    EXPECT_EQ(BookUnit(unit("ABC"), QString()).outcome, BookOutcome::SerialBooked);
+    EXPECT_EQ(BookUnit(unit("0"), QString()).outcome, BookOutcome::Booked);
+    EXPECT_EQ(BookUnit(unit("0"), QString()).outcome, BookOutcome::SerialBooked);
+    // No serial is never a duplicate.
+    EXPECT_EQ(BookUnit(unit(""), QString()).outcome, BookOutcome::Booked);
+    EXPECT_EQ(BookUnit(unit(""), QString()).outcome, BookOutcome::Booked);
+    // A sold unit's serial comes in again.
+    const qint64 batch = StockRows::AddLine(QStringLiteral("X100"));
+    StockRows::AddUnit(QStringLiteral("released_items"), batch, QStringLiteral("OLD-1"), QStringLiteral("SOLD1"),
+                       {{QStringLiteral("Model_Name"), QStringLiteral("X100")}});
+    EXPECT_EQ(BookUnit(unit("SOLD1"), QString()).outcome, BookOutcome::Booked);
+    // A barcode held in either table is refused and nothing is written.
+    const int units = count("SELECT count(*) FROM stock_items");
+    EXPECT_TRUE(BarcodeHeld(QStringLiteral("old-1")));
+    EXPECT_EQ(BookUnit(unit("NEW9"), QStringLiteral("OLD-1")).outcome, BookOutcome::BarcodeHeld);
+    EXPECT_EQ(count("SELECT count(*) FROM stock_items"), units);
+    // A generated barcode that a unit already carries refuses the booking whole.
+    nextNumber("stock_items", 500);
+    const qint64 line = count("SELECT Batch_Code FROM stock_batch WHERE Manufacturer = 'ACME' AND PO_No = 1234");
+    StockRows::AddUnit(QStringLiteral("stock_items"), 999, QStringLiteral("%1-1F5").arg(line), QStringLiteral("Z"));
+    const int lines = count("SELECT count(*) FROM stock_batch");
+    EXPECT_EQ(BookUnit(unit("NEW9"), QString()).outcome, BookOutcome::BarcodeHeld);
+    EXPECT_EQ(count("SELECT count(*) FROM stock_items WHERE Serial_No = 'NEW9'"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM stock_batch"), lines);
+}
+
+TEST_F(BookInRows, ForTheOpenSalesOrderWithoutAnOrderLineZeroIsReused)
+{
+    BookInEntry e = unit("S1");
+    e.poNo.clear();
+    e.salesOrderNo = 42;
+    const BookResult a = BookUnit(e, QString());
+    e.serial = QStringLiteral("S2");
+    const BookResult b = BookUnit(e, QString());
+    ASSERT_EQ(a.outcome, BookOutcome::Booked);
+    EXPECT_EQ(a.batchCode, b.batchCode);
+    const QVariantMap u = unitRow(a.unitId);
+    EXPECT_EQ(u.value(QStringLiteral("Sales_Order_No")).toInt(), 42);
+    EXPECT_EQ(u.value(QStringLiteral("Allocated")).toString(), QStringLiteral("FALSE"));
+    EXPECT_EQ(u.value(QStringLiteral("PO_No")).toInt(), 0);
+    EXPECT_EQ(count("SELECT Quantity_available FROM stock_batch WHERE Batch_Code = ?", {a.batchCode}), 2);
+    // A deleted line is never booked into.
+    Db::Exec(QStringLiteral("UPDATE stock_batch SET Status = 'Deleted' WHERE Batch_Code = ?"), {a.batchCode});
+    e.serial = QStringLiteral("S3");
+    EXPECT_NE(BookUnit(e, QString()).batchCode, a.batchCode);
+}
+
+TEST_F(BookInRows, RightsAndAFailureMidwayLeaveNothing)
+{
+    struct Case { bool admin, bookIn, sell, forSale, allowed; };
+    for (const Case &c : {Case{true, false, false, false, true}, Case{false, true, false, false, true},
+                          Case{false, false, true, true, true}, Case{false, false, true, false, false},
+                          Case{false, false, false, true, false}}) {
+        OstrevanBas::IsAdmin = c.admin;
+        OstrevanBas::CanBookIn = c.bookIn;
+        OstrevanBas::CanSell = c.sell;
+        EXPECT_EQ(MayBookIn(c.forSale), c.allowed) << c.admin << c.bookIn << c.sell << c.forSale;
+    }
+    OstrevanBas::IsAdmin = false;
+
+    // The barcode row cannot be written: the line, the unit and the recount go too.
+    Db::Exec(QStringLiteral("CREATE TRIGGER no_barcodes BEFORE INSERT ON barcode BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    EXPECT_THROW(BookUnit(unit("SN1"), QString()), AppError);
+    EXPECT_EQ(count("SELECT count(*) FROM stock_items"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM stock_batch"), 0);
+    EXPECT_FALSE(Db::InTransaction());
+}
+
+TEST_F(BookInRows, TwoWorkstationsBookingOneSerialOnlyOneSucceeds)
+{
+    QSqlDatabase other = secondWorkstation();
+    // The other workstation books the serial between this one's first test and its write.
+    ASSERT_FALSE(SerialBooked(QStringLiteral("Acme"), QStringLiteral("X100"), QStringLiteral("SN1")));
+    ASSERT_EQ(BookUnit(unit("SN1"), QString(), other).outcome, BookOutcome::Booked);
+    EXPECT_EQ(BookUnit(unit("SN1"), QString()).outcome, BookOutcome::SerialBooked);
+    EXPECT_EQ(count("SELECT count(*) FROM stock_items WHERE Serial_No = 'SN1'"), 1);
+}
+
+TEST_F(BookInRows, ReservationsAreDistinctAndHex)
+{
+    nextNumber("barcode", 1000);
+    EXPECT_EQ(ReserveBarcodeNumber(QStringLiteral("stores1")), QStringLiteral("3E8"));
+    EXPECT_EQ(ReserveBarcodeNumber(QStringLiteral("stores1"), secondWorkstation()), QStringLiteral("3E9"));
+    EXPECT_EQ(count("SELECT count(*) FROM barcode WHERE Barcode LIKE 'PENDING%'"), 0);
+}
+
+TEST_F(BookInRows, SeveralUnitsGetSerialsBarcodesAndOneRecount)
+{
+    Db::Exec(QStringLiteral("INSERT INTO categories (Category, id) VALUES ('MEMORY', 3)"));
+    nextNumber("stock_batch", 125);
+    BookInEntry e = unit("");
+    e.model = QStringLiteral("T42");
+    e.condition = QStringLiteral("faulty");
+    e.fault = QStringLiteral("scratched");
+    MultiResult r = BookSeveralUnits(e, 2);
+    ASSERT_EQ(r.outcome, MultiOutcome::Booked);
+    EXPECT_EQ(r.batchCode, 3125);
+    EXPECT_EQ(r.serials, (QStringList{QStringLiteral("T4231251"), QStringLiteral("T4231252")}));
+    EXPECT_EQ(count("SELECT count(*) FROM barcode"), 2);
+    auto line = Db::FirstRow(QStringLiteral("SELECT * FROM stock_batch WHERE Batch_Code = 3125"));
+    EXPECT_EQ(line->value(QStringLiteral("Faulty")).toInt(), 2); // recounted from the units
+    EXPECT_EQ(line->value(QStringLiteral("Status")).toString(), QStringLiteral("Complete"));
+    const QVariantMap u = *Db::FirstRow(QStringLiteral("SELECT * FROM stock_items WHERE Serial_No = 'T4231251'"));
+    EXPECT_EQ(u.value(QStringLiteral("Fault_Report")).toString(), QStringLiteral("SCRATCHED"));
+    EXPECT_EQ(u.value(QStringLiteral("Barcode_No")).toString(), QStringLiteral("3125-%1").arg(u.value(QStringLiteral("id")).toLongLong(), 0, 16).toUpper());
+
+    // Again: numbered on from the count, skipping a serial the line already holds.
+    StockRows::AddUnit(QStringLiteral("released_items"), 3125, QStringLiteral("R-1"), QStringLiteral("T4231255"));
+    r = BookSeveralUnits(e, 2);
+    EXPECT_EQ(r.batchCode, 3125);
+    EXPECT_EQ(r.serials, (QStringList{QStringLiteral("T4231256"), QStringLiteral("T4231257")}));
+
+    // A new line whose code another line holds already is refused whole: category 31
+    // and line 127 give 31127, which line 126 carries.
+    Db::Exec(QStringLiteral("INSERT INTO categories (Category, id) VALUES ('CPU', 31)"));
+    Db::Exec(QStringLiteral("INSERT INTO stock_batch (id, Batch_Code, Model_Name) VALUES (126, 31127, 'OTHER')"));
+    const int before = count("SELECT count(*) FROM stock_items");
+    e.category = QStringLiteral("CPU");
+    e.model = QStringLiteral("P4");
+    const MultiResult clash = BookSeveralUnits(e, 1);
+    EXPECT_EQ(clash.outcome, MultiOutcome::BatchCodeTaken);
+    EXPECT_EQ(clash.batchCode, 31127);
+    EXPECT_EQ(count("SELECT count(*) FROM stock_items"), before);
+    EXPECT_EQ(count("SELECT count(*) FROM stock_batch WHERE Model_Name = 'P4'"), 0);
+}

@@ -1,0 +1,152 @@
+#include "core/OstrevanBas.h"
+#include "core/ui/Forms.h"
+#include "data/Database.h"
+#include "despatch/ui/despatchDetailsFrm.h"
+#include "mainwindow/ui/ItemCheck.h"
+#include "mainwindow/ui/MainMenuFrm.h"
+#include "stock/ui/CreditsPopup.h"
+#include "stock/ui/StockItemFrm.h"
+#include "stock/ui/frmAnotherModel.h"
+#include "support/StockRows.h"
+#include "support/WindowTest.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace OstrevanBas;
+
+namespace {
+
+class UnitButtons : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        line = StockRows::AddLine(QStringLiteral("QX9"), 1);
+    }
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    static StockItemFrm *unitWindow() { return Forms::Find<StockItemFrm>(QStringLiteral("StockItemFrm")); }
+    static despatchDetailsFrm *details() { return Forms::Find<despatchDetailsFrm>(QStringLiteral("despatchDetailsFrm")); }
+    static QStringList boxes(despatchDetailsFrm *d)
+    {
+        QStringList out;
+        for (QLineEdit *e : {d->txtPicker, d->txtCustomer, d->txtInvoiceNo, d->txtDespatchNo, d->txtDespatchDate,
+                             d->txtSalesOrderNo})
+            out << e->text();
+        return out;
+    }
+    qint64 line = 0;
+};
+
+} // namespace
+
+TEST_F(UnitButtons, GoodsOutShowsWhereTheUnitWent)
+{
+    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("NEVER"), QStringLiteral("SN1"));
+    StockRows::AddUnit(QStringLiteral("released_items"), line, QStringLiteral("GONE"), QStringLiteral("SN2"),
+                       {{QStringLiteral("Item_Picker"), QStringLiteral("picker1")},
+                        {QStringLiteral("Despatch_No"), 12},
+                        {QStringLiteral("Sales_Order_No"), 30},
+                        {QStringLiteral("Invoice_No"), 99},
+                        {QStringLiteral("Status"), QStringLiteral("Sold")}});
+    Db::Exec(QStringLiteral("INSERT INTO sales_order (Sales_Order_No, Customer_No) VALUES (30, ' CUST1 ')"));
+    Db::Exec(QStringLiteral("INSERT INTO invoice (Invoice_No, Sales_Order_No) VALUES (77, 30)"));
+    Db::Exec(QStringLiteral("INSERT INTO despatch (Despatch_No, Despatch_Date, Despatcher) VALUES (12, '2026-12-01 14:05:09', 'desp')"));
+    const int changes = Db::Scalar(QStringLiteral("SELECT total_changes()")).toInt();
+
+    ItemCheck(QStringLiteral("SN2"));
+    unitWindow()->cbtDespatch_Click();
+    ASSERT_TRUE(details());
+    EXPECT_EQ(boxes(details()), (QStringList{"desp", "CUST1", "77", "12", "01/12/2026 14:05:09", "30"}));
+    EXPECT_TRUE(unitWindow());
+
+    // Refilled for a unit never sold: nothing of the last one stays.
+    ItemCheck(QStringLiteral("SN1"));
+    unitWindow()->cbtDespatch_Click();
+    EXPECT_EQ(boxes(details()), (QStringList{"", "", "0", "0", "", "0"}));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT total_changes()")).toInt(), changes);
+
+    // A despatch stamped at midnight shows its day alone.
+    Db::Exec(QStringLiteral("UPDATE despatch SET Despatch_Date = '2026-12-02 00:00:00'"));
+    ItemCheck(QStringLiteral("SN2"));
+    unitWindow()->cbtDespatch_Click();
+    EXPECT_EQ(details()->txtDespatchDate->text(), QStringLiteral("02/12/2026"));
+
+    despatchDetailsFrm *d = details();
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Despatch Details"));
+    EXPECT_TRUE(d->txtInvoiceNo->isReadOnly());
+    d->cbtInvoice_Click();
+    EXPECT_EQ(main->statusText(), QStringLiteral("Invoice is not available yet."));
+    d->cbtSalesOrder_Click();
+    EXPECT_EQ(main->statusText(), QStringLiteral("Sales Order is not available yet."));
+    d->cbtClose_Click();
+    settle();
+    EXPECT_FALSE(details());
+}
+
+TEST_F(UnitButtons, AddSameModelHandsTheUnitToTheAddWindow)
+{
+    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B1"), QStringLiteral("SN1"),
+                       {{QStringLiteral("Unit_Price"), QStringLiteral("12.5")}, {QStringLiteral("Engineer"), QStringLiteral("other")}});
+    const bool admin = IsAdmin, bookIn = CanBookIn;
+    IsAdmin = false;
+    CanBookIn = false;
+    ItemCheck(QStringLiteral("SN1"));
+    unitWindow()->cbtAddSame_Click();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("You do not have privileges to add stock"));
+    EXPECT_EQ(seams->messages.last().title, QStringLiteral("Access Restricted"));
+    EXPECT_FALSE(Forms::Find(QStringLiteral("frmAnotherModel")));
+    IsAdmin = admin;
+    CanBookIn = bookIn;
+
+    ItemCheck(QStringLiteral("SN1"));
+    StockItemFrm *u = unitWindow();
+    u->sellTxt->setText(QStringLiteral("not a price"));
+    u->cbtAddSame_Click();
+    settle();
+    EXPECT_FALSE(unitWindow());
+    auto *add = Forms::Find<frmAnotherModel>(QStringLiteral("frmAnotherModel"));
+    ASSERT_TRUE(add);
+    EXPECT_EQ(add->lblBatch->text(), QString::number(line));
+    EXPECT_EQ(add->lblCost->text(), QStringLiteral("12.50"));
+    EXPECT_EQ(add->lblSales->text(), QStringLiteral("not a price"));
+    EXPECT_EQ(add->lblEngineer->text(), CurrentUser);
+    EXPECT_EQ(add->lblModelName->text(), QStringLiteral("QX9"));
+    EXPECT_EQ(add->lblstatus->text(), QStringLiteral("In Stock"));
+}
+
+TEST_F(UnitButtons, LabelsAndOrdersSayWhatIsNotAvailableYet)
+{
+    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B1"), QStringLiteral("SN1"));
+    ItemCheck(QStringLiteral("SN1"));
+    const int changes = Db::Scalar(QStringLiteral("SELECT total_changes()")).toInt();
+    unitWindow()->cbtPrint_Click();
+    EXPECT_EQ(main->statusText(), QStringLiteral("Label printing is not available yet."));
+    unitWindow()->cbtAddOrder_Click();
+    EXPECT_EQ(main->statusText(), QStringLiteral("Add to Order is not available yet."));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT total_changes()")).toInt(), changes);
+}
+
+TEST_F(UnitButtons, TheCreditsPopupReturnsTheUnitAndRefillsTheGrid)
+{
+    StockRows::AddUnit(QStringLiteral("released_items"), line, QStringLiteral("C1"), QStringLiteral("SN1"),
+                       {{QStringLiteral("Return_No"), 8}, {QStringLiteral("Status"), QStringLiteral("Sold")}});
+    qint64 refilledFor = 0;
+    QMenu *menu = StockUi::CreateCreditsPopup(main, QStringLiteral("C1"), [&](qint64 r) { refilledFor = r; });
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("Return to Stock"));
+    menu->actions().at(1)->trigger(); // "Return as Faulty"
+    EXPECT_EQ(refilledFor, 8);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Condition FROM stock_items WHERE Barcode_No = 'C1'")).toString(),
+              QStringLiteral("FAULTY"));
+    refilledFor = 0;
+    menu->actions().at(0)->trigger();
+    EXPECT_EQ(refilledFor, 0);
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("Item could not be found in Sold Items database"));
+    delete menu;
+}
