@@ -5,6 +5,8 @@
 #include "core/ui/Startup.h"
 #include "data/Database.h"
 #include "invoicing/ui/InvoiceOpeners.h"
+#include "returns/ui/returnsFrm.h"
+#include "labels/ui/LabelsOpeners.h"
 #include "purchasing/ui/PurchasingOpeners.h"
 #include "sales/ui/SalesOpeners.h"
 #include "settings/ui/SettingsHooks.h"
@@ -34,10 +36,12 @@ int main(int argc, char *argv[])
     Seams::install(MakeDesktopSeams());
     Settings::InstallSettingsHooks();
     AccountsLinkUi::RegisterAccountsLinkOpeners();
+    ReturnsUi::RegisterReturnsOpeners();
     StockUi::RegisterStockOpeners();
     RegisterBrowserOpeners();
     Invoicing::RegisterInvoicingOpeners();
     RegisterSalesOpeners();
+    LabelsUi::RegisterLabelsOpeners();
     Purchasing::RegisterPurchasingOpeners();
     if (!OstrevanBas::Main()) return 1;
     return app.exec();

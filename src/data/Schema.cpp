@@ -207,11 +207,19 @@ QStringList CategoryIdsAndOrderListIndex()
             QStringLiteral("CREATE INDEX purchase_order_Status ON purchase_order (Status, PO_No)")};
 }
 
+// A barcode stands once on a return; a return has at most one credit.
+QStringList ReturnKeys()
+{
+    return {QStringLiteral("DROP INDEX IF EXISTS returned_items_key"),
+            QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS returned_items_key ON returned_items (Return_No, Barcode_No)"),
+            QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS credits_one_per_return ON credits (Return_No) WHERE Return_No IS NOT NULL")};
+}
+
 // Each step moves the file one version on. Never edit a step that has shipped:
 // add a new one.
 const QList<QStringList> &Steps()
 {
-    static const QList<QStringList> steps = {InitialSchema(), CategoryIdsAndOrderListIndex()};
+    static const QList<QStringList> steps = {InitialSchema(), CategoryIdsAndOrderListIndex(), ReturnKeys()};
     return steps;
 }
 

@@ -18,6 +18,9 @@ BarcodeSymbol MakeBarcode(Symbology symbology, const QString &data, double narro
     symbol->show_hrt = 0;
     symbol->whitespace_width = 0;
     symbol->height = 50;
+    for (const QChar c : data)
+        if (c.unicode() > 0xFF)
+            throw AppError(ErrorNumber::Generic, QStringLiteral("The barcode %1 cannot be made: it holds %2").arg(data, c));
     const QByteArray bytes = data.toLatin1();
     const int rc = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char *>(bytes.constData()),
                                    int(bytes.size()));

@@ -99,6 +99,55 @@ void PaintPage(QPainter &painter, const Page &page)
     }
 }
 
+DrawnPage::DrawnPage(const QString &title)
+{
+    m_doc.title = title;
+    m_doc.fromPrintableArea = true;
+    m_doc.orientation = ProgramPrinter().orientation;
+    const auto printer = MakePrinter(m_doc.orientation);
+    m_doc.pageSize = printer->pageLayout().fullRectPoints().size() * 20.0;
+    m_doc.pages.append(Page());
+}
+
+void DrawnPage::setPosition(double x, double y) { m_pos = QPointF(x, y); }
+void DrawnPage::setFont(const Font &font) { m_font = font; }
+
+void DrawnPage::print(const QString &text)
+{
+    if (text.isEmpty()) return;
+    DrawOp op;
+    op.kind = DrawOp::Kind::Text;
+    op.rect = QRectF(m_pos, QSizeF(0, m_font.pointSize * 20));
+    op.text = text;
+    op.font = m_font;
+    m_doc.pages.last().ops.append(op);
+}
+
+void DrawnPage::barcode(Symbology symbology, const QString &data, double narrowBar, double height, double maxWidth)
+{
+    const BarcodeSymbol sym = MakeBarcode(symbology, data, narrowBar, height, maxWidth);
+    if (sym.bars.isEmpty()) return;
+    DrawOp op;
+    op.kind = DrawOp::Kind::Bars;
+    op.rect = QRectF(m_pos, QSizeF(sym.width, height));
+    op.text = data;
+    for (const QRectF &b : sym.bars) op.bars.append(b.translated(m_pos));
+    m_doc.pages.last().ops.append(op);
+}
+
+void DrawnPage::endDoc()
+{
+    if (m_done) return;
+    m_done = true;
+    Print(m_doc);
+}
+
+void DrawnPage::abort()
+{
+    m_done = true;
+    m_doc.pages = {Page()};
+}
+
 void Print(const Document &document)
 {
     auto printer = PrinterFor(document);

@@ -2,9 +2,12 @@
 // A laid-out printout: pages of drawing steps in twips (1/1440 inch), ready to go
 // to the program's printer, a PDF file or a preview. Nothing reaches a printer
 // until Print() is called, so a printout that fails while it is built sends nothing.
+#include "reports/Barcode.h"
+
 #include <QImage>
 #include <QList>
 #include <QPageLayout>
+#include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -49,6 +52,29 @@ struct Document {
     QSizeF pageSize;               // twips, in the orientation
     bool fromPrintableArea = false;  // origin at the printable area's corner (drawn pages), else the paper's
     QList<Page> pages;
+};
+
+// A page drawn step by step, as label printouts do: a current position in twips from
+// the printable area's top-left corner, a font, texts placed by their top-left corner
+// and barcodes. endDoc() sends it to the program's printer; until then nothing is sent,
+// and abort() (or dropping the page) sends nothing.
+class DrawnPage {
+public:
+    explicit DrawnPage(const QString &title = QString());
+    void setPosition(double x, double y);
+    void setFont(const Font &font);
+    void print(const QString &text);
+    // A barcode symbol with its top-left corner at the current position (Barcode.h).
+    void barcode(Symbology symbology, const QString &data, double narrowBar, double height, double maxWidth = 0);
+    const Document &document() const { return m_doc; }
+    void endDoc();
+    void abort();
+
+private:
+    Document m_doc;
+    QPointF m_pos;
+    Font m_font;
+    bool m_done = false;
 };
 
 // Paints one page; the painter's unit must be one twip at the page's origin.

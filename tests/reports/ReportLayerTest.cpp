@@ -69,8 +69,11 @@ TEST(ReportLayer, PagesRepeatHeaderAndFooterAndTheLetterheadPrintsOnce)
     for (int p = 0; p < text.pages(); ++p) {
         EXPECT_EQ(text.wordsOf(p).count(QStringLiteral("HEADINGS")), 1) << p;
         EXPECT_EQ(text.wordsOf(p).count(QStringLiteral("FOOTER")), 1) << p;
-        for (const PdfWord &w : text.words)
-            if (w.page == p && w.text.startsWith(QLatin1String("ROW"))) EXPECT_LT(w.box.bottom(), footerTop) << w.text.toStdString();
+        for (const PdfWord &w : text.words) {
+            if (w.page == p && w.text.startsWith(QLatin1String("ROW"))) {
+                EXPECT_LT(w.box.bottom(), footerTop) << w.text.toStdString();
+            }
+        }
     }
     // Every row once, in order; on page 1 the headings stand below the letterhead.
     for (int i = 1; i <= 60; ++i) EXPECT_EQ(text.find(QStringLiteral("ROW%1").arg(i)).size(), 1) << i;

@@ -47,7 +47,8 @@ TEST_F(CreditReturns, TheMarginSumsCostLessPriceOverTheReturnsUnits)
         {"unit back in stock", {" S1 "}, 2, true, "6"},
         {"no units", {}, 3, true, "0"},
         {"in neither table", {"GONE", "R1"}, 4, true, "-20"},
-        {"listed twice", {"R1", "R1", QVariant()}, 5, true, "-40"},
+        // A return lists a barcode once; padded, it can still stand twice.
+        {"listed twice", {"R1", " R1 ", QVariant()}, 5, true, "-40"},
         {"no return", {}, QVariant(), true, "5"},
         {"null price", {"R1", "NULLP"}, 6, false, "5"},
     };

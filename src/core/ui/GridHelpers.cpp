@@ -1,5 +1,10 @@
 #include "core/ui/GridHelpers.h"
 
+#include <QHeaderView>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableWidget>
+
 #include "core/AppError.h"
 #include "core/Currency.h"
 #include "core/Helpers.h"
@@ -220,5 +225,42 @@ void UnlockWindow() { lockedWindow().reset(); }
 
 HourGlass::HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 HourGlass::~HourGlass() { QApplication::restoreOverrideCursor(); }
+
+void EmptyGrid(QTableWidget *g)
+{
+    g->clear();
+    g->setRowCount(0);
+    g->setColumnCount(0);
+    g->horizontalHeader()->hide();
+}
+
+void FillGridFromQuery(QTableWidget *g, QSqlQuery &q, const std::function<QString(int, const QVariant &)> &cellText)
+{
+    const bool updates = g->updatesEnabled();
+    g->setUpdatesEnabled(false);
+    g->setSortingEnabled(false);
+    EmptyGrid(g);
+    const QSqlRecord rec = q.record();
+    const int cols = rec.count();
+    QList<QTableWidgetItem *> items;
+    while (q.next())
+        for (int c = 0; c < cols; ++c) {
+            const QVariant v = q.value(c);
+            items.append(new QTableWidgetItem(cellText ? cellText(c, v) : (v.isNull() ? QString() : v.toString())));
+        }
+    q.finish();
+    const int rows = cols > 0 ? int(items.size() / cols) : 0;
+    if (rows > 0) {
+        g->setColumnCount(cols);
+        QStringList headers;
+        for (int c = 0; c < cols; ++c) headers << rec.fieldName(c);
+        g->setHorizontalHeaderLabels(headers);
+        g->horizontalHeader()->show();
+        g->setRowCount(rows);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) g->setItem(r, c, items.at(r * cols + c));
+    }
+    g->setUpdatesEnabled(updates);
+}
 
 } // namespace OstrevanBas

@@ -5,8 +5,11 @@
 #include <QMap>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
+#include <functional>
 
 class QComboBox;
+class QSqlQuery;
 class QLineEdit;
 class QTableWidget;
 class QWidget;
@@ -33,6 +36,13 @@ void SetColWidths(QTableWidget *grid, int a, float shareA, int b, float shareB, 
 void SetRowHeights(QTableWidget *grid, int heightTwips);
 // Rewrites the column's data cells in the money format; text that is not a number stays.
 void FormatMoneyColumn(QTableWidget *grid, int column);
+
+// A grid with no rows shows nothing at all, not even its header.
+void EmptyGrid(QTableWidget *grid);
+// Fills the grid in one pass over a forward-only query: the header row shows the column
+// names, each cell the value as text (or as `cellText` writes it). No rows: EmptyGrid.
+void FillGridFromQuery(QTableWidget *grid, QSqlQuery &query,
+                       const std::function<QString(int column, const QVariant &value)> &cellText = {});
 
 // Selects the whole text of the focused text box (or of the given one).
 void SelectAllText();

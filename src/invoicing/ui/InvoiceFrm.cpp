@@ -85,15 +85,6 @@ QVariant value(const QVariantMap &row, const char *column) { return row.value(QS
 // Money shown with the grid format; Null shows "0.00".
 QString money(const QVariantMap &row, const char *column) { return FormatMoney(Currency::fromVariant(value(row, column))); }
 
-// A grid with no rows shows nothing at all, not even its header.
-void EmptyGrid(QTableWidget *g)
-{
-    g->clear();
-    g->setRowCount(0);
-    g->setColumnCount(0);
-    g->horizontalHeader()->hide();
-}
-
 // Fills a grid in one pass over a forward-only query; header texts are the column
 // names. `moneyColumn` (or -1) is written in the money format as it is read, and
 // `dateColumn` (or -1) day first.

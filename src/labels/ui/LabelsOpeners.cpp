@@ -1,0 +1,13 @@
+#include "labels/ui/LabelsOpeners.h"
+
+#include "labels/ui/frmLabelDesigner.h"
+#include "mainwindow/ui/Openers.h"
+
+namespace LabelsUi {
+
+void RegisterLabelsOpeners()
+{
+    Openers::Register(QStringLiteral("Label Designer"), [](const QVariant &) { frmLabelDesigner::OpenOrdinary(); });
+}
+
+} // namespace LabelsUi

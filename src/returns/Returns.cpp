@@ -1,0 +1,274 @@
+#include "returns/Returns.h"
+
+#include "core/Dates.h"
+#include "core/Helpers.h"
+#include "core/Lookups.h"
+#include "sales/SalesOrders.h"
+#include "stock/CreditReturns.h"
+
+namespace Returns {
+
+namespace {
+
+Outcome refused(const QString &message, const QString &title = QString(), bool exclamation = false)
+{
+    return Outcome{false, message, title, exclamation};
+}
+
+qint64 number(const QVariant &v) { return v.isNull() ? 0 : v.toLongLong(); }
+QString text(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
+
+const QString OtherInvoice = QStringLiteral("This item was sold on a different Invoice to existing items on this Return Note.\r\n"
+                                            "Please create a new Return Note for this item");
+
+} // namespace
+
+qint64 NewReturn(const QString &engineer, std::optional<qint64> rma, const QDateTime &when, QSqlDatabase db)
+{
+    Db::TransactionGuard tx(db);
+    Db::Exec(QStringLiteral("INSERT INTO return_s (Return_Date, Engineer, Status, RMA_No) VALUES (?, ?, 'Pending', ?)"),
+             {Dates::StoredDateTime(when), engineer, rma ? QVariant(*rma) : QVariant()}, db);
+    const qint64 no = Db::LastInsertId(db);
+    if (!rma) Db::Exec(QStringLiteral("UPDATE return_s SET RMA_No = Return_No WHERE Return_No = ?"), {no}, db);
+    tx.commit();
+    return no;
+}
+
+std::optional<QVariantMap> ReturnRow(qint64 returnNo, QSqlDatabase db)
+{
+    return Db::FirstRow(QStringLiteral("SELECT * FROM return_s WHERE Return_No = ?"), {returnNo}, db);
+}
+
+void SaveHeader(qint64 returnNo, const QString &customerNo, const QString &notes, const QString &address,
+                std::optional<qint64> invoiceNo, QSqlDatabase db)
+{
+    Db::Exec(QStringLiteral("UPDATE return_s SET Customer_No = ?, Notes = ?, return_address = ?, "
+                            "Invoice_No = COALESCE(?, Invoice_No) WHERE Return_No = ?"),
+             {customerNo.trimmed(), OstrevanBas::StripQuotes(notes), address.trimmed(),
+              invoiceNo ? QVariant(*invoiceNo) : QVariant(), returnNo},
+             db);
+}
+
+void SetRma(qint64 returnNo, qint64 rma, QSqlDatabase db)
+{
+    Db::Exec(QStringLiteral("UPDATE return_s SET RMA_No = ? WHERE Return_No = ?"), {rma, returnNo}, db);
+}
+
+Outcome CorrectReturnDate(qint64 returnNo, const QString &typed, QSqlDatabase db)
+{
+    const auto when = Dates::ParseTyped(typed);
+    if (!when) return refused(QStringLiteral("Please type the date as dd/mm/yyyy, with the time as hh:mm if wanted."),
+                              QStringLiteral("Return Date"));
+    Db::Exec(QStringLiteral("UPDATE return_s SET Return_Date = ? WHERE Return_No = ?"), {Dates::StoredDateTime(*when), returnNo}, db);
+    return Outcome{true};
+}
+
+void CompleteReturn(qint64 returnNo, QSqlDatabase db)
+{
+    Db::Exec(QStringLiteral("UPDATE return_s SET Status = 'Complete' WHERE Return_No = ?"), {returnNo}, db);
+}
+
+std::optional<qint64> InvoiceOfOrder(qint64 salesOrderNo, QSqlDatabase db)
+{
+    const QVariant v = Db::Scalar(QStringLiteral("SELECT Invoice_No FROM invoice WHERE Sales_Order_No = ? ORDER BY rowid LIMIT 1"),
+                                  {salesOrderNo}, db);
+    if (!v.isValid() || v.isNull()) return std::nullopt;
+    return v.toLongLong();
+}
+
+ScanCandidate CheckScan(qint64 returnNo, const QString &barcode, qint64 returnInvoice, QSqlDatabase db)
+{
+    ScanCandidate c;
+    if (Db::Scalar(QStringLiteral("SELECT 1 FROM returned_items WHERE Return_No = ? AND Barcode_No = ?"), {returnNo, barcode}, db).isValid()) {
+        c.refusal = refused(QStringLiteral("This barcode already exists in this return."), QStringLiteral("Info"));
+        return c;
+    }
+    const auto unit = Db::FirstRow(QStringLiteral("SELECT * FROM released_items WHERE Barcode_No = ?"), {barcode}, db);
+    if (!unit) {
+        c.refusal = refused(QStringLiteral("This Unit was not found in the Sold items database!"), QStringLiteral("Invalid Unit"), true);
+        return c;
+    }
+    const qint64 unitInvoice = number(unit->value(QStringLiteral("Invoice_No")));
+    const qint64 unitOrder = number(unit->value(QStringLiteral("Sales_Order_No")));
+    const qint64 returnOrder = number(ReturnRow(returnNo, db).value_or(QVariantMap()).value(QStringLiteral("Sales_Order_No")));
+    // Nothing writes a unit's invoice number, so the return's sales order decides too.
+    if ((unitInvoice != 0 && unitInvoice != returnInvoice) || (returnOrder != 0 && unitOrder != 0 && unitOrder != returnOrder)) {
+        c.refusal = refused(OtherInvoice);
+        return c;
+    }
+    const qint64 onReturn = number(unit->value(QStringLiteral("Return_No")));
+    if (onReturn != 0 && onReturn != returnNo &&
+        Db::Scalar(QStringLiteral("SELECT 1 FROM return_s WHERE Return_No = ? AND Status = 'Pending'"), {onReturn}, db).isValid()) {
+        c.refusal = refused(QStringLiteral("This unit is already on return %1, which is still pending.").arg(onReturn),
+                            QStringLiteral("Invalid Unit"), true);
+        return c;
+    }
+    c.refusal.ok = true;
+    c.unit = *unit;
+    c.quantityLine = Db::Flag(unit->value(QStringLiteral("Multi_Item")));
+    c.soldQuantity = number(unit->value(QStringLiteral("Quantity")));
+    return c;
+}
+
+Outcome CheckReturnedQuantity(qint64 returned, qint64 sold)
+{
+    if (returned >= 1 && returned <= sold && sold >= 1) return Outcome{true};
+    if (returned > sold) return refused(QStringLiteral("There are more items returned than items sold"), QString(), true);
+    if (sold == 0) return refused(QStringLiteral("Quantity sold is zero!"), QString(), true);
+    return refused(QStringLiteral("Quantity returned is zero!"), QString(), true);
+}
+
+ScanResult RecordScan(qint64 returnNo, const QString &barcode, qint64 returnInvoice, qint64 quantity,
+                      const QString &faultText, QSqlDatabase db)
+{
+    ScanResult r;
+    Db::TransactionGuard tx(db);
+    const ScanCandidate c = CheckScan(returnNo, barcode, returnInvoice, db);
+    if (!c.refusal.ok) {
+        r.outcome = c.refusal;
+        return r;
+    }
+    const qint64 unitOrder = number(c.unit.value(QStringLiteral("Sales_Order_No")));
+    r.salesOrderNo = unitOrder != 0 ? unitOrder : number(ReturnRow(returnNo, db)->value(QStringLiteral("Sales_Order_No")));
+    const auto order = Db::FirstRow(QStringLiteral("SELECT Sales_Person, Customer_No FROM sales_order WHERE Sales_Order_No = ?"),
+                                    {r.salesOrderNo}, db);
+    if (!order) {
+        r.outcome = refused(QStringLiteral("Cannot find corresponding Sales Order!"));
+        return r;
+    }
+    r.customerNo = text(order->value(QStringLiteral("Customer_No")));
+    r.salesPerson = text(order->value(QStringLiteral("Sales_Person")));
+
+    Db::Exec(QStringLiteral("UPDATE return_s SET Customer_No = ?, Despatch_No = ?, Sales_Order_No = ?, "
+                            "Invoice_No = COALESCE(?, Invoice_No) WHERE Return_No = ?"),
+             {r.customerNo, number(c.unit.value(QStringLiteral("Despatch_No"))), r.salesOrderNo,
+              returnInvoice != 0 ? QVariant(returnInvoice) : QVariant(), returnNo},
+             db);
+    const QString fault = faultText.isEmpty() ? QString() : text(c.unit.value(QStringLiteral("Fault_Report"))) + faultText;
+    // The mark is conditional, so two workstations cannot put one unit on two open returns.
+    const QString free = QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM return_s r WHERE r.Return_No = released_items.Return_No "
+                                        "AND r.Return_No <> ? AND r.Status = 'Pending')");
+    const int marked = faultText.isEmpty()
+        ? Db::ExecCount(QStringLiteral("UPDATE released_items SET Return_No = ? WHERE Barcode_No = ?") + free,
+                        {returnNo, barcode, returnNo}, db)
+        : Db::ExecCount(QStringLiteral("UPDATE released_items SET Return_No = ?, Condition = 'FAULTY', Fault_Report = ? "
+                                       "WHERE Barcode_No = ?") + free,
+                        {returnNo, fault, barcode, returnNo}, db);
+    if (marked != 1) {
+        r.outcome = refused(QStringLiteral("This unit has just been put on another return."), QStringLiteral("Invalid Unit"), true);
+        return r;
+    }
+    const int added = Db::ExecCount(
+        QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Fault_Report, Manufacturer, Model_Name, Specification, "
+                       "Customer_No, Sales_Price, Quantity, Batch_Code) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"),
+        {returnNo, barcode, fault, text(c.unit.value(QStringLiteral("Manufacturer"))).trimmed(),
+         text(c.unit.value(QStringLiteral("Model_Name"))).trimmed(), text(c.unit.value(QStringLiteral("Specification"))).trimmed(),
+         r.customerNo, c.unit.value(QStringLiteral("Sales_Price")), quantity, c.unit.value(QStringLiteral("Batch_Code"))},
+        db);
+    if (added != 1) {
+        r.outcome = refused(QStringLiteral("This barcode already exists in this return."), QStringLiteral("Info"));
+        return r;
+    }
+    tx.commit();
+    r.outcome.ok = true;
+    return r;
+}
+
+CreditAmounts ComputeCredit(Currency itemsTotal, Currency carriage, Currency ratePercent)
+{
+    CreditAmounts a;
+    a.net = RoundCurrency(itemsTotal, 2);
+    const Currency hundred = Currency::fromUnits(100);
+    a.tax = ShareOf(a.net, ratePercent.raw(), hundred.raw(), 2);
+    a.carriageNet = RoundCurrency(carriage, 2);
+    a.carriageTax = ShareOf(a.carriageNet, ratePercent.raw(), hundred.raw(), 2);
+    a.gross = a.net + a.tax + a.carriageNet + a.carriageTax;
+    return a;
+}
+
+std::optional<Currency> TaxRate(const QString &taxCode)
+{
+    const LookupList &list = OstrevanBas::TaxCodeList;
+    for (int row = 0; row < list.rowCount(); ++row)
+        if (list.text(0, row).trimmed() == taxCode && !taxCode.isEmpty()) return Currency::parse(list.text(1, row));
+    return std::nullopt;
+}
+
+CreditResult CreditReturn(qint64 returnNo, qint64 rma, std::optional<Currency> carriage, const QDate &today, QSqlDatabase db)
+{
+    CreditResult r;
+    Db::TransactionGuard tx(db);
+    const auto ret = ReturnRow(returnNo, db);
+    if (!ret) {
+        r.outcome = refused(QStringLiteral("This item cannot be found in the Returned Items database!"), QStringLiteral("Invalid Request"));
+        return r;
+    }
+    const QList<QVariantMap> items = Db::Rows(QStringLiteral("SELECT * FROM returned_items WHERE Return_No = ? ORDER BY rowid"), {returnNo}, db);
+    if (items.isEmpty()) {
+        r.outcome = refused(QStringLiteral("There are no Items returned to Credit against!"), QStringLiteral("Invalid Request"), true);
+        return r;
+    }
+    if (Db::Scalar(QStringLiteral("SELECT 1 FROM credits WHERE Return_No = ?"), {returnNo}, db).isValid()) {
+        r.outcome = refused(QStringLiteral("This return has already been credited."), QStringLiteral("Invalid Request"), true);
+        return r;
+    }
+    // One customer for the credit, the balance and the export: the return's own.
+    const QString customer = text(ret->value(QStringLiteral("Customer_No"))).trimmed();
+    if (customer.isEmpty()) {
+        r.outcome = refused(QStringLiteral("This return has no customer: choose the customer and Save before crediting."),
+                            QStringLiteral("Invalid Request"), true);
+        return r;
+    }
+    const qint64 orderNo = number(ret->value(QStringLiteral("Sales_Order_No")));
+    const auto order = Db::FirstRow(QStringLiteral("SELECT Sales_Person, Tax_Code FROM sales_order WHERE Sales_Order_No = ?"), {orderNo}, db);
+    const QString salesPerson = order ? text(order->value(QStringLiteral("Sales_Person"))).trimmed() : QString();
+    const QString taxCode = order ? text(order->value(QStringLiteral("Tax_Code"))).trimmed() : QString();
+
+    Currency total;
+    QString description;
+    for (const QVariantMap &item : items) {
+        const Currency price = Currency::fromVariant(item.value(QStringLiteral("Sales_Price")));
+        total += price * number(item.value(QStringLiteral("Quantity")));
+        description += text(item.value(QStringLiteral("Model_Name"))).trimmed() + QLatin1Char('\t') + price.toDbText() + QStringLiteral("\r\n");
+    }
+    const CreditAmounts a = ComputeCredit(total, carriage.value_or(Currency()), TaxRate(taxCode).value_or(Currency()));
+
+    Db::Exec(QStringLiteral("UPDATE return_s SET Status = 'Complete' WHERE Return_No = ?"), {returnNo}, db);
+    const int inserted = Db::ExecCount(
+        QStringLiteral("INSERT INTO credits (Return_No, RMA_No, Status, Credit_Date, Customer_No, Sales_Person, Despatch_No, "
+                       "Sales_Order_No, Tax_Code, Net, Tax, Carriage_Net, Carriage_Tax, Gross, Description) "
+                       "VALUES (?, ?, 'Complete', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"),
+        {returnNo, rma, Dates::StoredDate(today), customer, salesPerson, number(ret->value(QStringLiteral("Despatch_No"))), orderNo,
+         taxCode, a.net.toString(2), a.tax.toString(2), a.carriageNet.toString(2), a.carriageTax.toString(2), a.gross.toString(2),
+         description},
+        db);
+    if (inserted != 1) {
+        r.outcome = refused(QStringLiteral("This return has already been credited."), QStringLiteral("Invalid Request"), true);
+        return r;
+    }
+    r.creditNo = Db::LastInsertId(db);
+    if (!a.gross.isZero() && !Sales::ChangeCustomerBalance(customer, -a.gross, db)) {
+        r.outcome = refused(QStringLiteral("Customer %1 could not be found: nothing has been credited.").arg(customer),
+                            QStringLiteral("Invalid Request"), true);
+        return r;
+    }
+    for (const QVariantMap &item : items) {
+        const Currency price = Currency::fromVariant(item.value(QStringLiteral("Sales_Price")));
+        const qint64 q = number(item.value(QStringLiteral("Quantity")));
+        Db::Exec(QStringLiteral("INSERT INTO credit_items (Credit_No, Barcode_No, Manufacturer, Model_Name, Unit_Price, Sales_Price, "
+                                "Quantity, [Value]) VALUES (?, ?, ?, ?, '0', ?, ?, ?)"),
+                 {r.creditNo, text(item.value(QStringLiteral("Barcode_No"))).trimmed(), item.value(QStringLiteral("Manufacturer")),
+                  item.value(QStringLiteral("Model_Name")), price.toDbText(), q, (price * q).toDbText()},
+                 db);
+    }
+    const Stock::Outcome margin = Stock::CreditMargin(r.creditNo, db);
+    if (!margin.ok) {
+        r.outcome = refused(margin.message);
+        return r;
+    }
+    tx.commit();
+    r.outcome.ok = true;
+    return r;
+}
+
+} // namespace Returns

@@ -1,0 +1,456 @@
+#include "returns/ui/ReturnDetailsFrm.h"
+
+#include "core/Dates.h"
+#include "core/Helpers.h"
+#include "data/Database.h"
+#include <QSqlError>
+#include <cmath>
+#include "core/Handler.h"
+#include "core/Lookups.h"
+#include "core/OstrevanBas.h"
+#include "core/Seams.h"
+#include "core/ui/Forms.h"
+#include "core/ui/GridHelpers.h"
+#include "mainwindow/ui/Openers.h"
+#include "returns/Returns.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace OstrevanBas;
+
+namespace {
+
+const QString FormName = QStringLiteral("ReturnDetailsFrm");
+const QString NotesPlaceholder = QStringLiteral("(Click Save button after editing Notes)");
+
+void tell(const Returns::Outcome &o)
+{
+    if (o.message.isEmpty()) return;
+    Seams::MsgBox(o.message, o.exclamation ? Seams::Icon::Exclamation : Seams::Icon::None, Seams::Buttons::OK, o.title);
+}
+
+qint64 wholeNumber(const QString &t, bool *ok = nullptr)
+{
+    bool good = false;
+    const qint64 n = t.trimmed().toLongLong(&good);
+    if (ok) *ok = good;
+    return good ? n : 0;
+}
+
+QLineEdit *box(QWidget *parent, bool readOnly = true)
+{
+    auto *e = new QLineEdit(parent);
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+// The fault report dialog: one box and OK, the only way out.
+QString AskFaultReport(QWidget *parent)
+{
+    QDialog dlg(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    dlg.setObjectName(QStringLiteral("frmFault"));
+    dlg.setWindowTitle(QStringLiteral("Fault Report"));
+    auto *text = new QPlainTextEdit(&dlg);
+    text->setObjectName(QStringLiteral("txtFaultReport"));
+    auto *ok = new QPushButton(QStringLiteral("OK"), &dlg);
+    ok->setObjectName(QStringLiteral("OKButton"));
+    auto *lay = new QVBoxLayout(&dlg);
+    lay->addWidget(text);
+    lay->addWidget(ok, 0, Qt::AlignRight);
+    dlg.resize(402, 213);
+    QObject::connect(ok, &QPushButton::clicked, &dlg, [&] {
+        if (text->toPlainText().isEmpty()) Seams::MsgBox(QStringLiteral("This machine will not be marked as Faulty"));
+        dlg.accept();
+    });
+    dlg.exec();
+    return text->toPlainText();
+}
+
+} // namespace
+
+// Tests replace the dialog.
+std::function<QString(QWidget *)> ReturnFaultReportDialog = &AskFaultReport;
+
+ReturnDetailsFrm::ReturnDetailsFrm(QWidget *parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("Returns Record"));
+    txtRMA = box(this, false);
+    cbtUpdate = new QPushButton(QStringLiteral("Set"), this);
+    txtSalesPerson = box(this, false);
+    txtCustomerNo = box(this);
+    txtCustomer = box(this);
+    cboCust = new QComboBox(this);
+    txtReturnDate = box(this);
+    txtEngineer = box(this);
+    txtInvoiceNo = box(this);
+    txtReturnNo = box(this);
+    txtReturnNo->hide();
+    txtRetAddress = new QPlainTextEdit(this);
+    txtRetAddress->setToolTip(QStringLiteral("Please input your return address here."));
+    txtFault = new QPlainTextEdit(this);
+    txtFault->setReadOnly(true);
+    txtNotes = new QPlainTextEdit(this);
+    cbtClose = new QPushButton(QStringLiteral("Close"), this);
+    cbtSave = new QPushButton(QStringLiteral("Save"), this);
+    cbtSave->setDefault(true);
+    cbtScan = new QPushButton(QStringLiteral("Scan Barcode"), this);
+    cbtCredit = new QPushButton(QStringLiteral("Credit"), this);
+    cbtComplete = new QPushButton(QStringLiteral("Complete"), this);
+    cmdPrint = new QPushButton(QStringLiteral("Print"), this);
+    ItemsGrd = new QTableWidget(this);
+    ItemsGrd->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ItemsGrd->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ItemsGrd->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    auto *g = new QGridLayout;
+    auto label = [this](const char *t) { return new QLabel(QString::fromLatin1(t), this); };
+    g->addWidget(label("RMA No:"), 0, 0);
+    g->addWidget(txtRMA, 0, 1);
+    g->addWidget(cbtUpdate, 0, 2);
+    g->addWidget(label("Sales Person:"), 0, 3);
+    g->addWidget(txtSalesPerson, 0, 4);
+    g->addWidget(label("Customer No:"), 0, 5);
+    g->addWidget(txtCustomerNo, 0, 6);
+    g->addWidget(label("Customer:"), 0, 7);
+    g->addWidget(txtCustomer, 0, 8);
+    g->addWidget(cboCust, 0, 8);
+    g->addWidget(label("Return Date:"), 1, 0);
+    g->addWidget(txtReturnDate, 1, 1, 1, 2);
+    g->addWidget(label("Engineer:"), 1, 3);
+    g->addWidget(txtEngineer, 1, 4);
+    g->addWidget(label("Invoice No:"), 1, 5);
+    g->addWidget(txtInvoiceNo, 1, 6);
+    g->addWidget(label("Return Address:"), 2, 0);
+    g->addWidget(txtRetAddress, 3, 0, 1, 3);
+    g->addWidget(label("Engineer Report:"), 2, 3);
+    g->addWidget(txtFault, 3, 3, 1, 3);
+    g->addWidget(label("Notes:"), 2, 6);
+    g->addWidget(txtNotes, 3, 6, 1, 3);
+    auto *buttons = new QVBoxLayout;
+    for (QPushButton *b : {cbtClose, cbtSave, cbtScan, cbtCredit, cbtComplete, cmdPrint}) buttons->addWidget(b);
+    buttons->addStretch();
+    auto *top = new QHBoxLayout;
+    top->addLayout(g, 1);
+    top->addLayout(buttons);
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(top);
+    lay->addWidget(ItemsGrd, 1);
+    resize(11775 / TwipsPerPixel, 6585 / TwipsPerPixel);
+
+    txtCustomer->hide();
+    cboCust->hide();
+    cbtCredit->setEnabled(IsAdmin);
+    loadCustomerCombo();
+    txtNotes->installEventFilter(this);
+    txtReturnDate->installEventFilter(this);
+
+    auto guard = [this](const char *proc, auto fn) {
+        return [this, proc, fn] { Guarded(FormName, QString::fromLatin1(proc), [&] { (this->*fn)(); }); };
+    };
+    connect(cbtScan, &QPushButton::clicked, this, guard("cbtScan", &ReturnDetailsFrm::cbtScan_Click));
+    connect(cbtSave, &QPushButton::clicked, this, guard("cbtSave", &ReturnDetailsFrm::cbtSave_Click));
+    connect(cbtUpdate, &QPushButton::clicked, this, guard("cbtUpdate", &ReturnDetailsFrm::cbtUpdate_Click));
+    connect(cbtComplete, &QPushButton::clicked, this, guard("cbtComplete", &ReturnDetailsFrm::cbtComplete_Click));
+    connect(cbtCredit, &QPushButton::clicked, this, guard("cbtCredit", &ReturnDetailsFrm::cbtCredit_Click));
+    connect(cbtClose, &QPushButton::clicked, this, guard("cbtClose", &ReturnDetailsFrm::cbtClose_Click));
+    // The return details report prints through its own word once the report is built.
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { Openers::Open(QStringLiteral("Print Return"), m_returnNo); });
+    connect(cboCust, QOverload<int>::of(&QComboBox::activated), this, guard("cboCust", &ReturnDetailsFrm::cboCust_Click));
+    connect(ItemsGrd->horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int col) {
+        WindowLock lock(this);
+        SortGrid(ItemsGrd, col, m_sortedCol, m_ascending);
+    });
+    connect(ItemsGrd, &QTableWidget::cellClicked, this,
+            [this](int row, int) { Guarded(FormName, QStringLiteral("ItemsGrd"), [&] { gridClicked(row); }); });
+}
+
+ReturnDetailsFrm *ReturnDetailsFrm::LoadFresh()
+{
+    Forms::UnloadByName(FormName);
+    return Forms::Load<ReturnDetailsFrm>(FormName);
+}
+
+ReturnDetailsFrm *ReturnDetailsFrm::NewReturn()
+{
+    ReturnDetailsFrm *w = LoadFresh();
+    w->SetNewReturn();
+    Forms::ShowChild(w);
+    return w;
+}
+
+bool ReturnDetailsFrm::OpenReturn(qint64 returnNo)
+{
+    const auto row = Returns::ReturnRow(returnNo);
+    if (!row) {
+        Seams::MsgBox(QStringLiteral("There is an error with this record. It does not seem to exist!"), Seams::Icon::Stop,
+                      Seams::Buttons::OK, QStringLiteral("Invalid Record"));
+        return false;
+    }
+    ReturnDetailsFrm *w = LoadFresh();
+    w->fill(*row, Db::Text(row->value(QStringLiteral("Status"))).compare(QLatin1String("Complete"), Qt::CaseInsensitive) == 0);
+    Forms::ShowChild(w);
+    return true;
+}
+
+void ReturnDetailsFrm::fill(const QVariantMap &row, bool complete)
+{
+    const QVariant customer = row.value(QStringLiteral("Customer_No"));
+    if (customer.isNull()) {
+        cboCust->show();
+    } else {
+        txtCustomerNo->setText(customer.toString().trimmed());
+        showCustomerName(txtCustomerNo->text());
+    }
+    txtEngineer->setText(Db::Text(row.value(QStringLiteral("Engineer"))).trimmed());
+    txtReturnDate->setText(Dates::ShowDateTime(row.value(QStringLiteral("Return_Date"))));
+    txtRetAddress->setPlainText(Db::Text(row.value(QStringLiteral("return_address"))));
+    const QString notes = Db::Text(row.value(QStringLiteral("Notes"))).trimmed();
+    txtNotes->setPlainText(notes.isEmpty() ? NotesPlaceholder : notes);
+    txtReturnNo->setText(row.value(QStringLiteral("Return_No")).toString());
+    txtRMA->setText(Db::Text(row.value(QStringLiteral("RMA_No"))));
+    txtInvoiceNo->setText(Db::Text(row.value(QStringLiteral("Invoice_No"))));
+    SetupForm();
+    // The working sales order is the stored one, so Save and Complete never lose it.
+    m_salesOrderNo = row.value(QStringLiteral("Sales_Order_No")).toLongLong();
+    GetInvoiceNo(m_salesOrderNo);
+    const QVariant person = Db::Scalar(QStringLiteral("SELECT Sales_Person FROM sales_order WHERE Sales_Order_No = ?"), {m_salesOrderNo});
+    txtSalesPerson->setText(Db::Text(person));
+    if (complete)
+        for (QPushButton *b : {cbtComplete, cbtSave, cbtScan, cbtCredit, cbtUpdate}) {
+            b->setEnabled(false);
+            b->hide();
+        }
+    RefreshLists();
+}
+
+void ReturnDetailsFrm::loadCustomerCombo()
+{
+    cboCust->clear();
+    for (int r = 0; r < ContactList.rowCount(); ++r)
+        if (ContactList.text(0, r).trimmed() == QLatin1String("Customer")) cboCust->addItem(ContactList.text(1, r));
+}
+
+void ReturnDetailsFrm::showCustomerName(const QString &customerNo)
+{
+    txtCustomer->clear();
+    for (int r = 0; r < ContactList.rowCount(); ++r)
+        if (ContactList.text(0, r).trimmed() == QLatin1String("Customer") &&
+            ContactList.text(2, r).trimmed().compare(customerNo.trimmed(), Qt::CaseInsensitive) == 0) {
+            txtCustomer->setText(ContactList.text(1, r).trimmed());
+            break;
+        }
+    cboCust->hide();
+    txtCustomer->show();
+}
+
+void ReturnDetailsFrm::SetNewReturn()
+{
+    HourGlass wait;
+    bool ok = false;
+    const qint64 rma = wholeNumber(txtRMA->text(), &ok);
+    m_returnNo = Returns::NewReturn(CurrentUser, ok ? std::optional<qint64>(rma) : std::nullopt, Seams::Now());
+    RefreshLists();
+    txtReturnNo->setText(QString::number(m_returnNo));
+    if (txtRMA->text().isEmpty()) txtRMA->setText(QString::number(m_returnNo));
+    txtEngineer->setText(CurrentUser);
+    txtReturnDate->setText(Seams::Now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+    txtCustomer->hide();
+    cboCust->show();
+    loadCustomerCombo();
+}
+
+void ReturnDetailsFrm::SetupForm() { m_returnNo = wholeNumber(txtReturnNo->text()); }
+
+void ReturnDetailsFrm::RefreshLists()
+{
+    QSqlQuery q(Db::ControlCN());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT Manufacturer, Model_Name, Barcode_No, Specification, Quantity FROM returned_items "
+                             "WHERE Return_No = ? ORDER BY rowid"));
+    q.addBindValue(m_returnNo);
+    if (!q.exec()) throw AppError(ErrorNumber::Database, q.lastError().text());
+    FillGridFromQuery(ItemsGrd, q);
+    if (ItemsGrd->rowCount() > 0) {
+        SetColWidths(ItemsGrd, 4, 0.45f, 0, 0, 0);
+        SetRowHeights(ItemsGrd, 500);
+    }
+    m_ascending = true;
+    m_sortedCol = -1;
+}
+
+void ReturnDetailsFrm::GetInvoiceNo(qint64 salesOrderNo)
+{
+    const auto inv = Returns::InvoiceOfOrder(salesOrderNo);
+    txtInvoiceNo->setText(inv ? QString::number(*inv) : QString());
+}
+
+void ReturnDetailsFrm::gridClicked(int row)
+{
+    const QTableWidgetItem *cell = ItemsGrd->item(row, 2);
+    if (!cell) return;
+    const QString barcode = cell->text().trimmed();
+    for (const char *table : {"released_items", "stock_items"}) {
+        const QVariant fault = Db::Scalar(QStringLiteral("SELECT Fault_Report FROM %1 WHERE Barcode_No = ?").arg(QLatin1String(table)), {barcode});
+        if (fault.isValid()) {
+            txtFault->setPlainText(Db::Text(fault).trimmed());
+            return;
+        }
+    }
+}
+
+void ReturnDetailsFrm::cboCust_Click()
+{
+    const QString name = cboCust->currentText().trimmed();
+    if (name.isEmpty()) return;
+    for (int r = 0; r < ContactList.rowCount(); ++r)
+        if (ContactList.text(0, r).trimmed() == QLatin1String("Customer") && ContactList.text(1, r).trimmed() == name) {
+            txtCustomerNo->setText(ContactList.text(2, r).trimmed());
+            return;
+        }
+}
+
+void ReturnDetailsFrm::cbtScan_Click()
+{
+    SetupForm();
+    const auto answer = Seams::InputBox(QStringLiteral("Scan Unit's Barcode now:"), QStringLiteral("Barcode Entry"));
+    if (!answer || answer->isEmpty() || *answer == QLatin1String("0")) return;
+    const QString barcode = *answer;
+    const qint64 invoice = wholeNumber(txtInvoiceNo->text());
+    Returns::ScanCandidate c;
+    {
+        HourGlass wait;
+        c = Returns::CheckScan(m_returnNo, barcode, invoice);
+    }
+    if (!c.refusal.ok) return tell(c.refusal);
+    qint64 quantity = c.soldQuantity;
+    if (c.quantityLine) {
+        for (;;) {
+            const auto q = Seams::InputBox(QStringLiteral("Enter Returned Quantity:"));
+            const auto n = q ? NumberFromText(*q) : std::nullopt;
+            if (!n) continue;
+            quantity = qRound64(*n);
+            if (*n - std::floor(*n) == 0.5 && (quantity % 2) != 0) --quantity; // an exact half goes to the even neighbour
+            break;
+        }
+    }
+    const Returns::Outcome q = Returns::CheckReturnedQuantity(quantity, c.soldQuantity);
+    if (!q.ok) return tell(q);
+    // Asked before the transaction: no write lock while the dialog is up.
+    const QString fault = ReturnFaultReportDialog(this);
+    Returns::ScanResult r;
+    {
+        HourGlass wait;
+        r = Returns::RecordScan(m_returnNo, barcode, invoice, quantity, fault);
+    }
+    if (!r.outcome.ok) return tell(r.outcome);
+    m_salesOrderNo = r.salesOrderNo;
+    txtSalesPerson->setText(r.salesPerson);
+    txtCustomerNo->setText(r.customerNo);
+    showCustomerName(r.customerNo);
+    if (invoice == 0) GetInvoiceNo(m_salesOrderNo);
+    RefreshLists();
+}
+
+void ReturnDetailsFrm::cbtSave_Click()
+{
+    bool ok = false;
+    const qint64 invoice = wholeNumber(txtInvoiceNo->text(), &ok);
+    Returns::SaveHeader(m_returnNo, txtCustomerNo->text(), txtNotes->toPlainText(), txtRetAddress->toPlainText(),
+                        ok ? std::optional<qint64>(invoice) : std::nullopt);
+}
+
+void ReturnDetailsFrm::cbtUpdate_Click()
+{
+    bool ok = false;
+    const qint64 rma = wholeNumber(txtRMA->text(), &ok);
+    if (!ok) {
+        Seams::MsgBox(QStringLiteral("The RMA number must be a whole number."), Seams::Icon::Exclamation);
+        return;
+    }
+    Returns::SetRma(wholeNumber(txtReturnNo->text()), rma);
+}
+
+void ReturnDetailsFrm::cbtComplete_Click()
+{
+    Returns::CompleteReturn(m_returnNo);
+    refreshReturnsList();
+}
+
+void ReturnDetailsFrm::txtReturnDate_DblClick()
+{
+    const auto answer = Seams::InputBox(QStringLiteral("Enter the corrected date"), QStringLiteral("Return Date"));
+    if (!answer || answer->trimmed().isEmpty()) return;
+    HourGlass wait;
+    const Returns::Outcome o = Returns::CorrectReturnDate(wholeNumber(txtReturnNo->text()), answer->trimmed());
+    if (!o.ok) return tell(o);
+    txtReturnDate->setText(*answer);
+}
+
+void ReturnDetailsFrm::cbtCredit_Click()
+{
+    if (!IsAdmin) {
+        Seams::MsgBox(QStringLiteral("Only an administrator can credit a return."), Seams::Icon::Exclamation);
+        return;
+    }
+    if (ItemsGrd->rowCount() == 0) {
+        Seams::MsgBox(QStringLiteral("There are no Items returned to Credit against!"), Seams::Icon::Exclamation, Seams::Buttons::OK,
+                      QStringLiteral("Invalid Request"));
+        return;
+    }
+    bool rmaOk = false;
+    const qint64 rma = wholeNumber(txtRMA->text(), &rmaOk);
+    if (!rmaOk) {
+        Seams::MsgBox(QStringLiteral("The RMA number must be a whole number."), Seams::Icon::Exclamation);
+        return;
+    }
+    std::optional<Currency> carriage;
+    if (Seams::MsgBox(QStringLiteral("Do you wish to credit Carriage?"), Seams::Icon::None, Seams::Buttons::YesNo,
+                      QStringLiteral("Confirm Credit")) == Seams::Answer::Yes) {
+        const auto typed = Seams::InputBox(QStringLiteral("Enter the net Carriage amount:"), QStringLiteral("Carriage Amount"));
+        carriage = typed ? Currency::parse(*typed) : std::nullopt;
+        if (!carriage) {
+            Seams::MsgBox(QStringLiteral("The carriage amount must be a number."), Seams::Icon::Exclamation);
+            return;
+        }
+    }
+    Returns::CreditResult r;
+    {
+        HourGlass wait;
+        WindowLock lock(this);
+        r = Returns::CreditReturn(m_returnNo, rma, carriage, Seams::Today());
+    }
+    if (!r.outcome.ok) return tell(r.outcome);
+    Openers::Open(QStringLiteral("Print Credit Note"), r.creditNo);
+    refreshReturnsList();
+    Forms::Unload(this);
+}
+
+void ReturnDetailsFrm::cbtClose_Click()
+{
+    refreshReturnsList();
+    Forms::Unload(this);
+}
+
+void ReturnDetailsFrm::refreshReturnsList()
+{
+    if (Openers::Find(QStringLiteral("Refresh Returns List"))) Openers::Open(QStringLiteral("Refresh Returns List"));
+}
+
+bool ReturnDetailsFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtNotes && event->type() == QEvent::FocusIn && txtNotes->toPlainText() == NotesPlaceholder) txtNotes->clear();
+    if (watched == txtReturnDate && event->type() == QEvent::MouseButtonDblClick)
+        Guarded(FormName, QStringLiteral("txtReturnDate"), [this] { txtReturnDate_DblClick(); });
+    return QWidget::eventFilter(watched, event);
+}

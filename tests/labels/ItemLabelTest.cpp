@@ -1,0 +1,79 @@
+#include "LabelFixture.h"
+#include "labels/ui/PrintBas.h"
+#include "support/PdfReading.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ItemLabelTest : public DatabaseTest {
+protected:
+    PdfPrinterScope pdf;
+};
+
+QList<QPointF> PlacesOf(const PdfText &text, const QString &word)
+{
+    QList<QPointF> out;
+    for (const PdfWord &w : text.find(word)) out.append(w.box.topLeft() * 20);
+    return out;
+}
+
+void ExpectPlaces(const QList<QPointF> &found, const QList<QPointF> &expected, const char *what)
+{
+    ASSERT_EQ(found.size(), expected.size()) << what;
+    for (int i = 0; i < found.size(); ++i) {
+        EXPECT_NEAR(found[i].x(), expected[i].x(), 20) << what;
+        EXPECT_NEAR(found[i].y(), expected[i].y(), 30) << what;
+    }
+}
+
+} // namespace
+
+TEST_F(ItemLabelTest, BothLabelsCarryTheSymbolAndTheTextsInTheirPlaces)
+{
+    seams->printerAnswers.enqueue(true);
+    OstrevanBas::PrintDoubleLabel(QStringLiteral("1412ABCD"), QStringLiteral("Dell"), QStringLiteral("Latitude"),
+                                  QStringLiteral("SHELF-A"), QStringLiteral("i5-8350U"));
+    EXPECT_TRUE(seams->messages.isEmpty());
+    const PdfText text = ReadPdfText(pdf.path());
+    ASSERT_EQ(text.pages(), 1);
+    ExpectPlaces(PlacesOf(text, QStringLiteral("SHELF-A")), {{2260, 200}, {5240, 200}}, "location");
+    ExpectPlaces(PlacesOf(text, QStringLiteral("Dell")), {{10, 750}, {3000, 750}}, "manufacturer");
+    ExpectPlaces(PlacesOf(text, QStringLiteral("Latitude")), {{10, 970}, {3000, 970}}, "model");
+    ExpectPlaces(PlacesOf(text, QStringLiteral("i5-8350U")), {{10, 1180}, {3000, 1180}}, "specification");
+    // Each symbol decodes within its own label, above the texts and left of the location.
+    EXPECT_EQ(DecodeBarcodes(pdf.path(), 0, QRectF(0, 0, 2250, 700)), QStringList{QStringLiteral("CODE-128:1412ABCD")});
+    EXPECT_EQ(DecodeBarcodes(pdf.path(), 0, QRectF(3000, 0, 2230, 700)), QStringList{QStringLiteral("CODE-128:1412ABCD")});
+}
+
+TEST_F(ItemLabelTest, EmptyLocationAndSpecificationAreLeftOut)
+{
+    seams->printerAnswers.enqueue(true);
+    OstrevanBas::PrintDoubleLabel(QStringLiteral("77"), QStringLiteral("HP"), QStringLiteral("ProBook"), QString(),
+                                  QString());
+    const PdfText text = ReadPdfText(pdf.path());
+    QStringList words;
+    for (const PdfWord &w : text.words) words << w.text;
+    words.sort();
+    EXPECT_EQ(words, (QStringList{"HP", "HP", "ProBook", "ProBook"}));
+}
+
+TEST_F(ItemLabelTest, CancelPrintsAndShowsNothing)
+{
+    OstrevanBas::PrintDoubleLabel(QStringLiteral("77"), QStringLiteral("HP"), QStringLiteral("ProBook"),
+                                  QStringLiteral("A1"), QStringLiteral("x"));
+    EXPECT_EQ(seams->printerDialogs.size(), 1);
+    EXPECT_TRUE(seams->messages.isEmpty());
+    EXPECT_FALSE(pdf.written());
+}
+
+TEST_F(ItemLabelTest, AFailureAfterTheDialogIsReportedAndNothingSent)
+{
+    seams->printerAnswers.enqueue(true);
+    OstrevanBas::PrintDoubleLabel(QStringLiteral("caf\u00e9\u4e2d"), QStringLiteral("HP"), QStringLiteral("ProBook"),
+                                  QString(), QString());
+    ASSERT_EQ(seams->messages.size(), 1);
+    EXPECT_TRUE(seams->messages[0].text.startsWith(QLatin1String("Error in OstrevanBas.PrintDoubleLabel : ")));
+    EXPECT_FALSE(pdf.written());
+}

@@ -1,0 +1,123 @@
+#include "core/Lookups.h"
+#include "core/OstrevanBas.h"
+#include "core/ui/Forms.h"
+#include "data/Database.h"
+#include "mainwindow/ui/Openers.h"
+#include "returns/ui/ReturnDetailsFrm.h"
+#include "returns/ui/returnsFrm.h"
+#include "support/TestDatabase.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+
+extern std::function<QString(QWidget *)> ReturnFaultReportDialog;
+
+namespace {
+
+class ReturnsWindows : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        saved = {OstrevanBas::CurrentUser, OstrevanBas::IsAdmin};
+        savedTax = OstrevanBas::TaxCodeList;
+        savedContacts = OstrevanBas::ContactList;
+        savedDialog = ReturnFaultReportDialog;
+        OstrevanBas::CurrentUser = QStringLiteral("ann");
+        OstrevanBas::IsAdmin = true;
+        OstrevanBas::TaxCodeList = LookupList(2);
+        OstrevanBas::TaxCodeList.appendRow({QStringLiteral("T1"), QStringLiteral("17.5")});
+        OstrevanBas::ContactList = LookupList(15);
+        OstrevanBas::ContactList.appendRow({QStringLiteral("Customer"), QStringLiteral("Acme Co"), QStringLiteral("ACC001")});
+        ReturnFaultReportDialog = [this](QWidget *) { return fault; };
+        ReturnsUi::RegisterReturnsOpeners();
+        Db::Exec(QStringLiteral("INSERT INTO Contacts (IDREF, Account_No, Status, Balance) VALUES ('ACC001CUSTOMER', 'ACC001', 'Customer', '200')"));
+        Db::Exec(QStringLiteral("INSERT INTO sales_order (Sales_Order_No, Customer_No, Tax_Code, Sales_Person) VALUES (1234, 'ACC001', 'T1', 'ann')"));
+        Db::Exec(QStringLiteral("INSERT INTO invoice (Invoice_No, Sales_Order_No, Status) VALUES (517, 1234, 'Complete')"));
+        Db::Exec(QStringLiteral("INSERT INTO released_items (Barcode_No, Serial_No, Batch_Code, Manufacturer, Model_Name, Sales_Order_No, "
+                                "Despatch_No, Sales_Price, Unit_Price, Quantity, Multi_Item, Status) VALUES "
+                                "('57-FF', 'S1', 57, 'ACME', 'X100', 1234, 7, '100', '80', 1, 'FALSE', 'Sold')"));
+    }
+    void TearDown() override
+    {
+        Forms::UnloadAllForms();
+        OstrevanBas::CurrentUser = saved.first;
+        OstrevanBas::IsAdmin = saved.second;
+        OstrevanBas::TaxCodeList = savedTax;
+        OstrevanBas::ContactList = savedContacts;
+        ReturnFaultReportDialog = savedDialog;
+        DatabaseTest::TearDown();
+    }
+    QPair<QString, bool> saved;
+    LookupList savedTax, savedContacts;
+    std::function<QString(QWidget *)> savedDialog;
+    QString fault;
+};
+
+} // namespace
+
+TEST_F(ReturnsWindows, NewReturnScanAndCreditThroughTheWindows)
+{
+    Openers::Open(QStringLiteral("Returns"));
+    auto *list = Forms::Find<returnsFrm>(QStringLiteral("returnsFrm"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->returnsListGrd->rowCount(), 0);
+    EXPECT_TRUE(list->returnsListGrd->horizontalHeader()->isHidden());
+    list->cbtNewReturn->click();
+    auto *w = Forms::Find<ReturnDetailsFrm>(QStringLiteral("ReturnDetailsFrm"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->txtRMA->text(), w->txtReturnNo->text());
+
+    seams->inputs.enqueue(QStringLiteral("57-FF"));
+    fault = QStringLiteral("No display");
+    w->cbtScan->click();
+    ASSERT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    EXPECT_EQ(w->ItemsGrd->rowCount(), 1);
+    EXPECT_EQ(w->ItemsGrd->item(0, 2)->text(), QStringLiteral("57-FF"));
+    EXPECT_EQ(w->txtCustomerNo->text(), QStringLiteral("ACC001"));
+    EXPECT_EQ(w->txtCustomer->text(), QStringLiteral("Acme Co"));
+    EXPECT_EQ(w->txtInvoiceNo->text(), QStringLiteral("517"));
+
+    // The same barcode again is refused before anything is asked.
+    seams->inputs.enqueue(QStringLiteral("57-FF"));
+    w->cbtScan->click();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("This barcode already exists in this return."));
+
+    seams->clear();
+    seams->answers.enqueue(Seams::Answer::Yes);
+    seams->inputs.enqueue(QStringLiteral("10"));
+    w->cbtCredit->click();
+    EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Gross FROM credits"))), QStringLiteral("129.25"));
+    EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Balance FROM Contacts WHERE IDREF = 'ACC001CUSTOMER'"))), QStringLiteral("70.75"));
+    EXPECT_EQ(Forms::Find<ReturnDetailsFrm>(QStringLiteral("ReturnDetailsFrm")), nullptr);
+
+    // The list shows it on the Complete tab; opened from there it can only be closed or printed.
+    list->returnsTab->setCurrentIndex(1);
+    ASSERT_EQ(list->returnsListGrd->rowCount(), 1);
+    list->returnsListGrd->setCurrentCell(0, 0);
+    list->OpenSelected();
+    w = Forms::Find<ReturnDetailsFrm>(QStringLiteral("ReturnDetailsFrm"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->cbtCredit->isHidden());
+    EXPECT_TRUE(w->cbtScan->isHidden());
+    EXPECT_FALSE(w->cmdPrint->isHidden());
+    EXPECT_EQ(w->salesOrderNo(), 1234);
+}
+
+TEST_F(ReturnsWindows, SaveAfterReopeningKeepsTheSalesOrder)
+{
+    Db::Exec(QStringLiteral("INSERT INTO return_s (Return_No, RMA_No, Status, Customer_No, Sales_Order_No, Notes) "
+                            "VALUES (5, 5, 'Pending', 'ACC001', 1234, NULL)"));
+    ASSERT_TRUE(ReturnDetailsFrm::OpenReturn(5));
+    auto *w = Forms::Find<ReturnDetailsFrm>(QStringLiteral("ReturnDetailsFrm"));
+    EXPECT_EQ(w->txtNotes->toPlainText(), QStringLiteral("(Click Save button after editing Notes)"));
+    w->cbtSave->click();
+    w->cbtComplete->click();
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Sales_Order_No FROM return_s WHERE Return_No = 5")).toLongLong(), 1234);
+    EXPECT_FALSE(ReturnDetailsFrm::OpenReturn(99));
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("There is an error with this record. It does not seem to exist!"));
+}
