@@ -140,7 +140,8 @@ QStringList TemplateNames(QSqlDatabase db)
 {
     QStringList out;
     for (const QVariantMap &r :
-         Db::Rows(QStringLiteral("SELECT Name FROM Global_Constants WHERE Type = ? ORDER BY rowid"), {kTemplate}, db))
+         Db::Rows(QStringLiteral("SELECT Name FROM Global_Constants WHERE Type = ? GROUP BY Name ORDER BY min(rowid)"),
+                  {kTemplate}, db))
         out << Db::Text(r.value(QStringLiteral("Name")));
     return out;
 }

@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
+#include "labels/LabelTemplates.h"
 #include "stock/StockValues.h"
 
 #include <QRegularExpression>
@@ -236,14 +237,6 @@ std::optional<QVariantMap> OrderLineFor(qint64 poNo, const QString &manufacturer
                         {poNo, Stock::NonNull(manufacturer), Stock::NonNull(category), Stock::NonNull(model)}, db);
 }
 
-QStringList TemplateNames(QSqlDatabase db)
-{
-    QStringList out;
-    for (const QVariantMap &r : Db::Rows(QStringLiteral("SELECT Name FROM Global_Constants WHERE Type = 'Template' "
-                                                        "GROUP BY Name ORDER BY min(rowid)"),
-                                         {}, db))
-        out << Db::Text(r.value(QStringLiteral("Name")));
-    return out;
-}
+QStringList TemplateNames(QSqlDatabase db) { return Labels::TemplateNames(db); }
 
 } // namespace QuantityLine

@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "mainwindow/ui/Openers.h"
 #include "returns/ui/ReturnDetailsFrm.h"
+#include "returns/ui/retItemFrm.h"
 #include "returns/ui/returnsFrm.h"
 #include "support/TestDatabase.h"
 
@@ -120,4 +121,28 @@ TEST_F(ReturnsWindows, SaveAfterReopeningKeepsTheSalesOrder)
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Sales_Order_No FROM return_s WHERE Return_No = 5")).toLongLong(), 1234);
     EXPECT_FALSE(ReturnDetailsFrm::OpenReturn(99));
     EXPECT_EQ(seams->lastMessage(), QStringLiteral("There is an error with this record. It does not seem to exist!"));
+}
+
+TEST_F(ReturnsWindows, AReturnedItemOpensFromTheGridWithItsDisposals)
+{
+    Db::Exec(QStringLiteral("INSERT INTO return_s (Return_No, RMA_No, Status, Customer_No, Sales_Order_No) VALUES (5, 5, 'Pending', 'ACC001', 1234)"));
+    Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Quantity, Warranty) VALUES (5, '57-FF', 1, '1 year')"));
+    ASSERT_TRUE(ReturnDetailsFrm::OpenReturn(5));
+    auto *w = Forms::Find<ReturnDetailsFrm>(QStringLiteral("ReturnDetailsFrm"));
+    ASSERT_EQ(w->ItemsGrd->rowCount(), 1);
+    Q_EMIT w->ItemsGrd->cellDoubleClicked(0, 0);
+    auto *item = Forms::Find<retItemFrm>(QStringLiteral("retItemFrm"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->txtWarranty->text(), QStringLiteral("1 year"));
+    EXPECT_EQ(item->txtCustnum->text(), QStringLiteral("ACC001"));
+    EXPECT_FALSE(item->cbtRepair->isHidden());
+    item->cmdUpdate->click(); // empty costs are no numbers
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("Please input a number here!"));
+    item->txtCostofTime->setText(QStringLiteral("0"));
+    item->txtCostofParts->setText(QStringLiteral("0"));
+    item->cbtRepair->click();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("This Unit has been set as Repaired."));
+    EXPECT_EQ(Forms::Find<retItemFrm>(QStringLiteral("retItemFrm")), nullptr);
+    EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Status FROM returned_items WHERE Barcode_No = '57-FF'"))), QStringLiteral("Repaired"));
+    EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Cost_Of_Time FROM returned_items WHERE Barcode_No = '57-FF'"))), QStringLiteral("0"));
 }

@@ -1,5 +1,6 @@
 #include "contacts/ContactsBas.h"
 #include "core/ui/Forms.h"
+#include "despatch/ui/despatchDetailsFrm.h"
 #include "mainwindow/ui/Openers.h"
 #include "sales/SalesFixture.h"
 #include "sales/ui/SalesOrderFrm.h"
@@ -408,4 +409,89 @@ TEST_F(SalesWindow, DeleteFromTheList)
     EXPECT_EQ(seams->lastMessage(), QStringLiteral("Deletion has been finished successfully!"));
     EXPECT_EQ(w->SalesOrderGrd->rowCount(), 1);
     EXPECT_EQ(w->currentSONum, 0);
+}
+
+TEST_F(SalesWindow, InGridPriceSpecificationAndSupplier)
+{
+    const qint64 batch = StockRows::AddLine(QStringLiteral("QX9"), 0);
+    const qint64 order = addOrder();
+    StockRows::AddUnit(QStringLiteral("stock_items"), batch, QStringLiteral("U1"), QStringLiteral("U1"),
+                       {{QStringLiteral("Sales_Order_No"), order}, {QStringLiteral("Allocated"), QStringLiteral("TRUE")},
+                        {QStringLiteral("Sales_Price"), QStringLiteral("200")}, {QStringLiteral("Supplier_No"), QString()}});
+    SalesOrderFrm *w = open();
+    w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(order)));
+    ASSERT_EQ(w->salesItemsGrd->rowCount(), 1);
+
+    w->salesItemsGrd_DblClick(0);
+    ASSERT_TRUE(w->txtCell->isVisibleTo(w));
+    EXPECT_EQ(w->txtCell->text(), QStringLiteral("200.00"));
+    w->txtCell->setText(QStringLiteral("140"));
+    w->txtCell_Enter();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("Sales Price cannot be less than set minimum: 150"));
+    EXPECT_EQ(unitValue(QStringLiteral("U1"), QStringLiteral("Sales_Price")).toString(), QStringLiteral("200"));
+    w->salesItemsGrd_DblClick(0);
+    w->txtCell->setText(QStringLiteral("160.005"));
+    w->txtCell_Enter();
+    EXPECT_EQ(unitValue(QStringLiteral("U1"), QStringLiteral("Sales_Price")).toString(), QStringLiteral("160.01"));
+    EXPECT_EQ(w->txtTotalsNet->text(), QStringLiteral("160.01"));
+
+    w->salesItemsGrd_Click(0, true);
+    ASSERT_TRUE(w->txtSpecCell->isVisibleTo(w));
+    w->txtSpecCell->setText(QStringLiteral("  8GB RAM  "));
+    w->txtSpecCell_Enter();
+    EXPECT_EQ(unitValue(QStringLiteral("U1"), QStringLiteral("Specification")).toString(), QStringLiteral("8GB RAM"));
+
+    // The supplier box: typing stores nothing, a choice stores its account.
+    w->salesItemsGrd->setCurrentCell(0, 8);
+    w->salesItemsGrd->edit(w->salesItemsGrd->model()->index(0, 8));
+    auto *box = w->salesItemsGrd->findChild<QComboBox *>(QStringLiteral("CombSupplier"));
+    ASSERT_TRUE(box);
+    ASSERT_EQ(box->findText(QStringLiteral("Quorvex Supply")), 0);
+    emit box->activated(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(unitValue(QStringLiteral("U1"), QStringLiteral("Supplier_No")).toString(), QStringLiteral("SUP1"));
+}
+
+TEST_F(SalesWindow, ScanItemRunsTheItemCheckOnlyForAnAnswer)
+{
+    SalesOrderFrm *w = open();
+    for (const std::optional<QString> &answer : {std::optional<QString>(), std::optional<QString>(QStringLiteral("0")),
+                                                  std::optional<QString>(QString())}) {
+        seams->inputs.enqueue(answer);
+        w->cbtScan_Click();
+    }
+    EXPECT_TRUE(seams->messages.isEmpty());
+    seams->inputs.enqueue(QStringLiteral("NOSUCHCODE"));
+    w->cbtScan_Click();
+    EXPECT_FALSE(seams->messages.isEmpty());
+    EXPECT_EQ(seams->prompts.first().prompt, QStringLiteral("Scan or Type in Barcode, Serial No or Stockcode:"));
+}
+
+TEST_F(SalesWindow, DespatchDetailsOpenTheUnitsOrder)
+{
+    const qint64 order = addOrder(QStringLiteral("bob"));
+    despatchDetailsFrm *details = despatchDetailsFrm::Load();
+    details->txtSalesOrderNo->setText(QString::number(order));
+    details->txtInvoiceNo->setText(QStringLiteral("0"));
+    details->txtDespatchNo->setText(QStringLiteral("5"));
+    details->cbtSalesOrder_Click();
+    EXPECT_FALSE(SalesOrderFrm::Instance());
+
+    details->txtDespatchNo->setText(QStringLiteral("0"));
+    details->cbtSalesOrder_Click();
+    SalesOrderFrm *w = SalesOrderFrm::Instance();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->currentSONum, order);
+    EXPECT_EQ(w->salesOrderTab->currentIndex(), 1);
+    EXPECT_EQ(w->txtCustomerNo1[0]->text(), QStringLiteral("BAY01"));
+    EXPECT_EQ(w->txtCustomer->text(), QStringLiteral("Bay Traders"));
+
+    Db::Exec(QStringLiteral("UPDATE sales_order SET Status = 'In Despatch'"));
+    seams->clear();
+    details->cbtSalesOrder_Click();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("This Sales Order is complete. Please check the associated Invoice"));
+    details->txtInvoiceNo->setText(QStringLiteral("12"));
+    seams->clear();
+    details->cbtSalesOrder_Click();
+    EXPECT_TRUE(seams->messages.isEmpty());
 }

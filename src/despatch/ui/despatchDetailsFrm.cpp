@@ -3,6 +3,9 @@
 #include "core/Handler.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
+#include "core/Seams.h"
+#include "data/Database.h"
+#include "mainwindow/ui/Openers.h"
 #include "stock/ui/StockUiHelpers.h"
 
 #include <QLabel>
@@ -65,4 +68,25 @@ void despatchDetailsFrm::cbtClose_Click()
 
 void despatchDetailsFrm::cbtInvoice_Click() { SetStatusText(QStringLiteral("Invoice is not available yet.")); }
 
-void despatchDetailsFrm::cbtSalesOrder_Click() { SetStatusText(QStringLiteral("Sales Order is not available yet.")); }
+void despatchDetailsFrm::cbtSalesOrder_Click()
+{
+    Guarded(FormName, QStringLiteral("cbtSalesOrder"), [&] {
+        bool isNumber = false;
+        const qint64 order = txtSalesOrderNo->text().trimmed().toLongLong(&isNumber);
+        if (!isNumber || order == 0) return;
+        OstrevanBas::HourGlass wait;
+        const auto number = [](QLineEdit *box) { return box->text().trimmed().toLongLong() != 0; };
+        if (!number(txtInvoiceNo)) {
+            // A unit in a despatch not yet invoiced: nothing to open.
+            if (number(txtDespatchNo)) return;
+            const QVariant status =
+                Db::Scalar(QStringLiteral("SELECT Status FROM sales_order WHERE Sales_Order_No = ?"), {order});
+            if (status.isValid() && !status.isNull() && status.toString() != QLatin1String("Pending")) {
+                Seams::MsgBox(QStringLiteral("This Sales Order is complete. Please check the associated Invoice"),
+                              Seams::Icon::Information);
+                return;
+            }
+        }
+        Openers::Open(QStringLiteral("Sales Order"), order);
+    });
+}

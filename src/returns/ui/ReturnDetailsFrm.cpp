@@ -13,6 +13,7 @@
 #include "core/ui/GridHelpers.h"
 #include "mainwindow/ui/Openers.h"
 #include "returns/Returns.h"
+#include "returns/ui/retItemFrm.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -170,6 +171,12 @@ ReturnDetailsFrm::ReturnDetailsFrm(QWidget *parent) : QWidget(parent)
     connect(ItemsGrd->horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int col) {
         WindowLock lock(this);
         SortGrid(ItemsGrd, col, m_sortedCol, m_ascending);
+    });
+    connect(ItemsGrd, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        Guarded(FormName, QStringLiteral("ItemsGrd"), [&] {
+            if (const QTableWidgetItem *cell = ItemsGrd->item(row, 2))
+                retItemFrm::OpenItem(wholeNumber(txtReturnNo->text()), cell->text().trimmed(), txtCustomerNo->text());
+        });
     });
     connect(ItemsGrd, &QTableWidget::cellClicked, this,
             [this](int row, int) { Guarded(FormName, QStringLiteral("ItemsGrd"), [&] { gridClicked(row); }); });

@@ -32,6 +32,7 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 // The main window's status line.
@@ -469,6 +470,13 @@ SalesOrderFrm::SalesOrderFrm(QWidget *parent) : QWidget(parent)
         WindowLock freeze(this);
         SortGrid(salesItemsGrd, col, m_itemsSortCol, m_itemsAscending);
     });
+
+    // Clears the status line once, five seconds after the window opened.
+    auto *tmrSOList = Named<QTimer>(this, QStringLiteral("tmrSOList"));
+    tmrSOList->setSingleShot(true);
+    tmrSOList->setInterval(5000);
+    connect(tmrSOList, &QTimer::timeout, this, [] { SetStatusText(QString()); });
+    tmrSOList->start();
 
     Guarded(Module, QStringLiteral("Load"), [&] {
         m_orderSaved = false;

@@ -1,0 +1,27 @@
+#pragma once
+// What becomes of one returned item: repaired and sold as second-user goods, put
+// back into stock, sent back to the customer, or sent to the supplier. Each is one
+// transaction; the same disposal of an item twice is refused.
+#include "returns/Returns.h"
+
+namespace Returns {
+
+struct RepairSheet {
+    QString customerNo, lengthOfTime, costOfTime, warranty, costOfParts, partsUsed, labour;
+};
+// Writes the sheet's non-empty boxes; the two costs must be numbers (else the
+// refusal names the box: "Cost_Of_Time" or "Cost_Of_Parts").
+Outcome SaveRepairSheet(qint64 returnNo, const QString &barcode, const RepairSheet &sheet, QSqlDatabase db = Db::ControlCN());
+
+enum class Disposal { Repaired, Restocked, ReturnedToCustomer, ReturnedToSupplier };
+// The status a disposal writes on the returned item.
+QString DisposalStatus(Disposal d);
+
+Outcome UnitRepaired(qint64 returnNo, const QString &barcode, QSqlDatabase db = Db::ControlCN());
+Outcome RepairAndRestock(qint64 returnNo, const QString &barcode, QSqlDatabase db = Db::ControlCN());
+// raiseDespatch: the item joins the return's pending return despatch, or a new one.
+Outcome DespatchToCustomer(qint64 returnNo, const QString &barcode, const QString &location, bool raiseDespatch,
+                           const QString &customerNo, const QString &user, const QDateTime &now, QSqlDatabase db = Db::ControlCN());
+Outcome SendToSupplier(qint64 returnNo, const QString &barcode, QSqlDatabase db = Db::ControlCN());
+
+} // namespace Returns

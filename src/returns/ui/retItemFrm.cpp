@@ -1,0 +1,170 @@
+#include "returns/ui/retItemFrm.h"
+
+#include "core/Handler.h"
+#include "core/OstrevanBas.h"
+#include "core/Seams.h"
+#include "core/ui/Forms.h"
+#include "core/ui/GridHelpers.h"
+#include "mainwindow/ui/ItemCheck.h"
+#include "returns/Disposals.h"
+#include "returns/ui/ReturnDetailsFrm.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace OstrevanBas;
+
+namespace {
+
+const QString FormName = QStringLiteral("retItemFrm");
+
+void tell(const Returns::Outcome &o)
+{
+    if (!o.message.isEmpty())
+        Seams::MsgBox(o.message, o.ok ? Seams::Icon::Information : Seams::Icon::None, Seams::Buttons::OK, o.title);
+}
+
+} // namespace
+
+retItemFrm::retItemFrm(QWidget *parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("Returned Item"));
+    auto *form = new QFormLayout;
+    auto add = [&](const char *label, bool locked = false) {
+        auto *e = new QLineEdit(this);
+        e->setReadOnly(locked);
+        form->addRow(QString::fromLatin1(label), e);
+        return e;
+    };
+    txtReturnNo = add("Return No:", true);
+    txtCustnum = add("Customer A/C:");
+    txtBarcodeNo = add("Barcode No:", true);
+    txtStatus = add("Status:", true);
+    txtLenofTime = add("Length Of Time:");
+    txtCostofTime = add("Cost Of Time:");
+    txtWarranty = add("Warranty:");
+    txtPartsUsed = add("Parts Used:");
+    txtCostofParts = add("Cost Of Parts:");
+    txtLabour = add("Labour:");
+    auto *buttons = new QVBoxLayout;
+    auto button = [&](const char *caption) {
+        auto *b = new QPushButton(QString::fromLatin1(caption), this);
+        buttons->addWidget(b);
+        return b;
+    };
+    cbtClose = button("Close");
+    cmdUpdate = button("Save");
+    cmdUpdate->setDefault(true);
+    cbtOpen = button("Open Item");
+    cbtRestock = button("Repair and Restock");
+    cbtRepair = button("Unit Repaired");
+    cbtReturnCustomer = button("Despatch to Customer");
+    cbtSupplier = button("Send to Supplier");
+    buttons->addStretch();
+    auto *lay = new QHBoxLayout(this);
+    lay->addLayout(form, 1);
+    lay->addLayout(buttons);
+
+    connect(cbtClose, &QPushButton::clicked, this, [this] { Forms::Unload(this); });
+    connect(cmdUpdate, &QPushButton::clicked, this, [this] { Guarded(FormName, QStringLiteral("cmdUpdate"), [this] { cmdUpdate_Click(); }); });
+    connect(cbtOpen, &QPushButton::clicked, this, [this] { ItemCheck(txtBarcodeNo->text()); });
+    connect(cbtRepair, &QPushButton::clicked, this, [this] { Guarded(FormName, QStringLiteral("cbtRepair"), [this] { cbtRepair_Click(); }); });
+    connect(cbtRestock, &QPushButton::clicked, this, [this] { Guarded(FormName, QStringLiteral("cbtRestock"), [this] { cbtRestock_Click(); }); });
+    connect(cbtReturnCustomer, &QPushButton::clicked, this,
+            [this] { Guarded(FormName, QStringLiteral("cbtReturnCustomer"), [this] { cbtReturnCustomer_Click(); }); });
+    connect(cbtSupplier, &QPushButton::clicked, this, [this] { Guarded(FormName, QStringLiteral("cbtSupplier"), [this] { cbtSupplier_Click(); }); });
+}
+
+bool retItemFrm::OpenItem(qint64 returnNo, const QString &barcode, const QString &customerNo)
+{
+    const auto item = Db::FirstRow(QStringLiteral("SELECT * FROM returned_items WHERE Barcode_No = ? AND Return_No = ?"), {barcode, returnNo});
+    if (!item) {
+        Seams::MsgBox(QStringLiteral("Item could not be found in Returned Items database!"), Seams::Icon::Stop);
+        return false;
+    }
+    const bool complete = Db::Text(Db::Scalar(QStringLiteral("SELECT Status FROM return_s WHERE Return_No = ?"), {returnNo})) ==
+                          QLatin1String("Complete");
+    Forms::UnloadByName(FormName);
+    auto *w = Forms::Load<retItemFrm>(FormName);
+    auto text = [&](const char *c) { return Db::Text(item->value(QString::fromLatin1(c))); };
+    w->txtCustnum->setText(customerNo.trimmed());
+    w->txtBarcodeNo->setText(barcode);
+    w->txtReturnNo->setText(QString::number(returnNo));
+    w->txtStatus->setText(text("Status").trimmed());
+    w->txtLenofTime->setText(text("Length_Of_Time"));
+    w->txtCostofTime->setText(text("Cost_Of_Time"));
+    w->txtWarranty->setText(text("Warranty"));
+    w->txtCostofParts->setText(text("Cost_Of_Parts"));
+    w->txtPartsUsed->setText(text("Parts_Used"));
+    w->txtLabour->setText(text("Labour"));
+    for (QPushButton *b : {w->cbtRepair, w->cbtRestock, w->cbtReturnCustomer, w->cbtSupplier, w->cmdUpdate}) b->setVisible(!complete);
+    Forms::ShowChild(w);
+    return true;
+}
+
+qint64 retItemFrm::returnNo() const { return txtReturnNo->text().toLongLong(); }
+QString retItemFrm::barcode() const { return txtBarcodeNo->text().trimmed(); }
+
+void retItemFrm::done(bool refreshReturn)
+{
+    if (refreshReturn)
+        if (auto *r = Forms::Find<ReturnDetailsFrm>(QStringLiteral("ReturnDetailsFrm"))) r->RefreshLists();
+    Forms::Unload(this);
+}
+
+bool retItemFrm::cmdUpdate_Click()
+{
+    const Returns::RepairSheet sheet{txtCustnum->text(), txtLenofTime->text(), txtCostofTime->text(), txtWarranty->text(),
+                                     txtCostofParts->text(), txtPartsUsed->text(), txtLabour->text()};
+    const Returns::Outcome o = Returns::SaveRepairSheet(returnNo(), barcode(), sheet);
+    if (o.ok) return true;
+    QLineEdit *box = o.message == QLatin1String("Cost_Of_Time") ? txtCostofTime : txtCostofParts;
+    Seams::MsgBox(QStringLiteral("Please input a number here!"), Seams::Icon::None, Seams::Buttons::OK, QStringLiteral("Info"));
+    box->setFocus();
+    box->selectAll();
+    return false;
+}
+
+void retItemFrm::cbtRepair_Click()
+{
+    const Returns::Outcome o = Returns::UnitRepaired(returnNo(), barcode());
+    tell(o);
+    if (!o.ok) return;
+    cmdUpdate_Click();
+    done(true);
+}
+
+void retItemFrm::cbtRestock_Click()
+{
+    if (Seams::MsgBox(QStringLiteral("Do you wish to continue?\r\nThis item will be returned into Stock."), Seams::Icon::None,
+                      Seams::Buttons::YesNo, QStringLiteral("Confirm Restock")) != Seams::Answer::Yes)
+        return;
+    const Returns::Outcome o = Returns::RepairAndRestock(returnNo(), barcode());
+    tell(o);
+    if (!o.ok) return;
+    cmdUpdate_Click();
+    done(false);
+}
+
+void retItemFrm::cbtReturnCustomer_Click()
+{
+    const bool raise = Seams::MsgBox(QStringLiteral("Do you wish to raise a Despatch note?\r\nThis item will be sent back to the customer."),
+                                     Seams::Icon::None, Seams::Buttons::YesNo, QStringLiteral("Confirm Restock")) == Seams::Answer::Yes;
+    const QString location = Seams::InputBox(QStringLiteral("Please set a Location for this item to await Despatch")).value_or(QString());
+    const Returns::Outcome o = Returns::DespatchToCustomer(returnNo(), barcode(), location, raise, txtCustnum->text(), CurrentUser, Seams::Now());
+    tell(o);
+    if (o.ok) done(true);
+}
+
+void retItemFrm::cbtSupplier_Click()
+{
+    if (Seams::MsgBox(QStringLiteral("Do you wish to continue?\r\nThis item will be marked returned to Supplier"), Seams::Icon::None,
+                      Seams::Buttons::YesNo, QStringLiteral("Confirm Restock")) != Seams::Answer::Yes)
+        return;
+    const Returns::Outcome o = Returns::SendToSupplier(returnNo(), barcode());
+    tell(o);
+    if (o.ok) done(true);
+}

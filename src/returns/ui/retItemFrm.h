@@ -1,0 +1,30 @@
+#pragma once
+// One returned item: its repair sheet and its four disposals.
+#include <QWidget>
+
+class QLineEdit;
+class QPushButton;
+
+class retItemFrm : public QWidget {
+    Q_OBJECT
+public:
+    explicit retItemFrm(QWidget *parent = nullptr);
+    // Opens the item of the return (an open window is reset first). False, with the
+    // message, when the item is not on the return.
+    static bool OpenItem(qint64 returnNo, const QString &barcode, const QString &customerNo);
+
+    bool cmdUpdate_Click();
+    void cbtRepair_Click();
+    void cbtRestock_Click();
+    void cbtReturnCustomer_Click();
+    void cbtSupplier_Click();
+
+    QLineEdit *txtReturnNo, *txtCustnum, *txtBarcodeNo, *txtStatus, *txtLenofTime, *txtCostofTime, *txtWarranty, *txtPartsUsed,
+        *txtCostofParts, *txtLabour;
+    QPushButton *cbtClose, *cmdUpdate, *cbtOpen, *cbtRestock, *cbtRepair, *cbtReturnCustomer, *cbtSupplier;
+
+private:
+    qint64 returnNo() const;
+    QString barcode() const;
+    void done(bool refreshReturn);
+};

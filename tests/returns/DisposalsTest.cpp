@@ -1,0 +1,133 @@
+#include "returns/Disposals.h"
+
+#include "data/Database.h"
+#include "support/StockRows.h"
+#include "support/TestDatabase.h"
+
+using namespace Returns;
+
+inline void PrintTo(const QVariant &v, std::ostream *os) { *os << v.toString().toStdString(); }
+inline void PrintTo(const QString &s, std::ostream *os) { *os << s.toStdString(); }
+
+namespace {
+
+class Disposals : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        Db::Exec(QStringLiteral("INSERT INTO stock_batch (Batch_Code, Multi_Item, Quantity_available, Allocated, Faulty) VALUES (57, 'FALSE', 0, 0, 0)"));
+        Db::Exec(QStringLiteral("INSERT INTO stock_batch (Batch_Code, Multi_Item, Quantity_available, Allocated, Faulty) VALUES (88, 'TRUE', 10, 0, 0)"));
+        Db::Exec(QStringLiteral("INSERT INTO return_s (Return_No, Status) VALUES (1, 'Pending')"));
+        unit("released_items", "R1", 57, "FALSE", 1, "Sold", "dead;");
+        unit("released_items", "Q1", 88, "TRUE", 5, "Sold", nullptr);
+        item("R1", 1);
+        item("Q1", 3);
+    }
+    static void unit(const char *table, const char *barcode, int line, const char *multi, int quantity, const char *status, const char *fault)
+    {
+        StockRows::AddUnit(QString::fromLatin1(table), line, QString::fromLatin1(barcode), QString::fromLatin1(barcode),
+                           {{QStringLiteral("Multi_Item"), QString::fromLatin1(multi)}, {QStringLiteral("Quantity"), quantity},
+                            {QStringLiteral("Status"), QString::fromLatin1(status)},
+                            {QStringLiteral("Fault_Report"), fault ? QVariant(QString::fromLatin1(fault)) : QVariant()},
+                            {QStringLiteral("Location"), QStringLiteral("A1")}, {QStringLiteral("Return_No"), 1},
+                            {QStringLiteral("Condition"), QStringLiteral("FAULTY")}, {QStringLiteral("Allocated"), QStringLiteral("FALSE")}});
+    }
+    static void item(const char *barcode, int quantity)
+    {
+        Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Quantity) VALUES (1, ?, ?)"), {QString::fromLatin1(barcode), quantity});
+    }
+    static QVariantMap row(const char *table, const char *barcode, const char *columns)
+    {
+        return Db::FirstRow(QStringLiteral("SELECT %1 FROM %2 WHERE Barcode_No = ?").arg(QLatin1String(columns), QLatin1String(table)),
+                            {QString::fromLatin1(barcode)}).value_or(QVariantMap());
+    }
+    static QString itemStatus(const char *barcode) { return row("returned_items", barcode, "Status").value("Status").toString(); }
+    static QString counts(int line)
+    {
+        const auto r = Db::FirstRow(QStringLiteral("SELECT Quantity_available, Allocated, Faulty FROM stock_batch WHERE Batch_Code = ?"), {line});
+        return QStringLiteral("%1/%2/%3").arg(r->value("Quantity_available").toInt()).arg(r->value("Allocated").toInt()).arg(r->value("Faulty").toInt());
+    }
+};
+
+} // namespace
+
+TEST_F(Disposals, RepairAndRestockPutsAUnitOrTheReturnedQuantityBackOnce)
+{
+    const Outcome first = RepairAndRestock(1, QStringLiteral("R1"));
+    ASSERT_TRUE(first.ok) << first.message.toStdString();
+    EXPECT_EQ(row("stock_items", "R1", "Status, Allocated, Fault_Report"),
+              (QVariantMap{{"Status", "In Stock"}, {"Allocated", "FALSE"}, {"Fault_Report", "dead; - ITEM RESTOCKED"}}));
+    EXPECT_TRUE(row("released_items", "R1", "id").isEmpty());
+    EXPECT_EQ(itemStatus("R1"), QStringLiteral("Restocked"));
+    EXPECT_EQ(counts(57), QStringLiteral("0/0/1")); // back in stock, still faulty
+
+    ASSERT_TRUE(RepairAndRestock(1, QStringLiteral("Q1")).ok);
+    EXPECT_EQ(counts(88), QStringLiteral("13/0/0")); // the returned 3, not the 5 sold
+    const Outcome again = RepairAndRestock(1, QStringLiteral("Q1"));
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(again.message, QStringLiteral("This item has already been set as Restocked."));
+    EXPECT_EQ(counts(88), QStringLiteral("13/0/0"));
+    EXPECT_EQ(RepairAndRestock(1, QStringLiteral("NONE")).message, QStringLiteral("This item could not be found in the database!"));
+}
+
+TEST_F(Disposals, UnitRepairedSellsItAsSecondUserWhereItStands)
+{
+    const Outcome o = UnitRepaired(1, QStringLiteral("R1"));
+    ASSERT_TRUE(o.ok);
+    EXPECT_EQ(o.message, QStringLiteral("This Unit has been set as Repaired."));
+    EXPECT_EQ(row("released_items", "R1", "Status, Condition, Fault_Report"),
+              (QVariantMap{{"Status", "Sold"}, {"Condition", "SECOND USER"}, {"Fault_Report", "dead; - UNIT REPAIRED"}}));
+    EXPECT_TRUE(row("released_items", "R1", "Return_No").value("Return_No").isNull());
+    EXPECT_EQ(itemStatus("R1"), QStringLiteral("Repaired"));
+    EXPECT_FALSE(UnitRepaired(1, QStringLiteral("R1")).ok);
+    EXPECT_EQ(UnitRepaired(1, QStringLiteral("NONE")).message, QStringLiteral("Item was not found in either Database!"));
+}
+
+TEST_F(Disposals, DespatchToCustomerJoinsOnlyAPendingReturnDespatch)
+{
+    unit("released_items", "R2", 57, "FALSE", 1, "Sold", nullptr);
+    item("R2", 1);
+    const QDateTime now(QDate(2006, 1, 5), QTime(14, 5));
+    ASSERT_TRUE(DespatchToCustomer(1, QStringLiteral("R1"), QStringLiteral("BAY 2"), true, QStringLiteral(" ACC001 "), QStringLiteral("ann"), now).ok);
+    const auto d = Db::FirstRow(QStringLiteral("SELECT Despatch_No, Customer_No, Status, Sales_Person, Time, Return FROM despatch"));
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(d->value("Customer_No").toString(), QStringLiteral("ACC001"));
+    EXPECT_EQ(d->value("Time").toString(), QStringLiteral("14:05"));
+    EXPECT_EQ(d->value("Return").toString(), QStringLiteral("TRUE"));
+    EXPECT_EQ(row("released_items", "R1", "Location, Fault_Report, Status"),
+              (QVariantMap{{"Location", "BAY 2"}, {"Fault_Report", "dead; - ITEM RETURNED TO CUSTOMER"}, {"Status", "Sold"}}));
+    EXPECT_EQ(itemStatus("R1"), QStringLiteral("Returned to Customer"));
+    EXPECT_FALSE(DespatchToCustomer(1, QStringLiteral("R1"), QString(), true, QStringLiteral("ACC001"), QStringLiteral("ann"), now).ok);
+
+    // The first despatch has gone: the next unit gets a despatch of its own.
+    Db::Exec(QStringLiteral("UPDATE despatch SET Status = 'Complete'"));
+    ASSERT_TRUE(DespatchToCustomer(1, QStringLiteral("R2"), QString(), true, QStringLiteral("ACC001"), QStringLiteral("ann"), now).ok);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM despatch")).toInt(), 2);
+    // No: the unit is marked, no despatch and no item status.
+    unit("stock_items", "S3", 57, "FALSE", 1, "In Stock", nullptr);
+    item("S3", 1);
+    ASSERT_TRUE(DespatchToCustomer(1, QStringLiteral("S3"), QString(), false, QStringLiteral("ACC001"), QStringLiteral("ann"), now).ok);
+    EXPECT_EQ(row("stock_items", "S3", "Status, Location").value("Location").toString(), QStringLiteral("A1"));
+    EXPECT_EQ(itemStatus("S3"), QString());
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM despatch")).toInt(), 2);
+}
+
+TEST_F(Disposals, SendToSupplierPutsItInStockAtTheSupplier)
+{
+    const Outcome sent = SendToSupplier(1, QStringLiteral("R1"));
+    ASSERT_TRUE(sent.ok) << sent.message.toStdString() << seams->lastMessage().toStdString();
+    EXPECT_EQ(row("stock_items", "R1", "Location, Status, Fault_Report"),
+              (QVariantMap{{"Location", "SUPPLIER"}, {"Status", "In Stock"}, {"Fault_Report", "dead;- Returned to Supplier under Warranty"}}));
+    EXPECT_EQ(itemStatus("R1"), QStringLiteral("Returned to Supplier"));
+    EXPECT_FALSE(SendToSupplier(1, QStringLiteral("R1")).ok);
+    EXPECT_FALSE(SendToSupplier(1, QStringLiteral("NONE")).ok);
+
+    RepairSheet sheet{QStringLiteral("ACC9"), QString(), QStringLiteral("abc"), QString(), QStringLiteral("0")};
+    EXPECT_EQ(SaveRepairSheet(1, QStringLiteral("R1"), sheet).message, QStringLiteral("Cost_Of_Time"));
+    sheet.costOfTime = QStringLiteral("12.5");
+    Db::Exec(QStringLiteral("UPDATE returned_items SET Warranty = 'kept' WHERE Barcode_No = 'R1'"));
+    ASSERT_TRUE(SaveRepairSheet(1, QStringLiteral("R1"), sheet).ok);
+    EXPECT_EQ(row("returned_items", "R1", "Customer_No, Cost_Of_Time, Warranty"),
+              (QVariantMap{{"Customer_No", "ACC9"}, {"Cost_Of_Time", "12.5"}, {"Warranty", "kept"}}));
+}
