@@ -4,7 +4,6 @@
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"
 #include "data/Database.h"
-#include "purchasing/ui/LabelHooks.h"
 #include "purchasing/ui/POItemFrm.h"
 #include "purchasing/ui/POrderFrm.h"
 #include "purchasing/ui/PurchasingOpeners.h"
@@ -20,9 +19,6 @@ protected:
         POrderFrm::POStatus.clear();
         POrderFrm::ready = false;
         POItemFrm::POStatus.clear();
-        Purchasing::Labels::IsIntermecPrinterHook = {};
-        Purchasing::Labels::PrintDoubleLabelHook = {};
-        Purchasing::Labels::OpenItemLabelDesignerHook = {};
         for (const auto &[type, name, value] :
              {std::tuple{"Tax_Code", "T0", "0"}, std::tuple{"Tax_Code", "T1", "17.5"}, std::tuple{"Payment", "Credit Card", ""},
               std::tuple{"Payment", "Cheque", ""}, std::tuple{"Currency", "GBP", ""}, std::tuple{"Credit_Term", "30 Days", ""}})

@@ -12,7 +12,8 @@
 #include "purchasing/BookIn.h"
 #include "purchasing/PurchaseOrders.h"
 #include "purchasing/SalesOrderLink.h"
-#include "purchasing/ui/LabelHooks.h"
+#include "labels/LabelTemplates.h"
+#include "labels/ui/PrintBas.h"
 #include "stock/UnitAdd.h"
 #include "stock/ui/StockItemFrm.h"
 #include "stock/ui/StockProgress.h"
@@ -356,7 +357,11 @@ void BookInFrm::lstPONum_DblClick()
     for (int i = 0; i < PONumberList.rowCount(); ++i) {
         if (PONumberList.text(0, i) != chosen->text()) continue;
         poNumTxt->setText(PONumberList.text(0, i));
-        if (!PONumberList.value(1, i).isNull()) dateTxt->setText(Dates::ShowDateTime(PONumberList.value(1, i)));
+        if (!PONumberList.value(1, i).isNull()) {
+            const QVariant day = PONumberList.value(1, i);
+            const auto when = Dates::ReadStored(day);
+            dateTxt->setText(when && when->time() != QTime(0, 0) ? Dates::ShowDateTime(day) : Dates::ShowDate(day));
+        }
         if (!PONumberList.value(2, i).isNull()) supplierTxt->setText(PONumberList.text(2, i));
         return;
     }
@@ -435,7 +440,7 @@ void BookInFrm::PopModel()
         {
             const QSignalBlocker block(modelTxt);
             modelTxt->clear();
-            const auto lines = orderLines(poNumTxt->text(), QStringLiteral(" AND Manufacturer = ?"), {manufacturer});
+            const auto lines = orderLines(poNumTxt->text(), QStringLiteral(" AND TRIM(Manufacturer) = TRIM(?)"), {manufacturer});
             if (lines.isEmpty()) return;
             QStringList models;
             for (const auto &l : lines)
@@ -522,7 +527,7 @@ void BookInFrm::cbtBarcode_Click()
 
 void BookInFrm::cbtPrint_Click()
 {
-    Guarded(FormName, QStringLiteral("cbtPrint"), [&] { Purchasing::Labels::OpenItemLabelDesigner(this); });
+    Guarded(FormName, QStringLiteral("cbtPrint"), [&] { OstrevanBas::OpenItemLabelDesigner(this); });
 }
 
 void BookInFrm::openSpecBuilder()
@@ -621,8 +626,8 @@ void BookInFrm::finCbt_Click()
         case Purchasing::BookOutcome::RecountFailed: return;
         case Purchasing::BookOutcome::Booked: break;
         }
-        if (Purchasing::Labels::IsIntermecPrinter())
-            Purchasing::Labels::PrintDoubleLabel(r.barcode, manufacturerTxt->currentText(), modelTxt->currentText(),
+        if (OstrevanBas::IsIntermecPrinter())
+            OstrevanBas::PrintDoubleLabel(r.barcode, manufacturerTxt->currentText(), modelTxt->currentText(),
                                                  locationTxt->text(), specTxt->toPlainText().left(30));
         Seams::MsgBox(QStringLiteral("Unit has been successfully entered into database\nThe barcode number is: ") + r.barcode,
                       Seams::Icon::Information);

@@ -26,6 +26,9 @@ void RegisterPurchasingOpeners()
 {
     Openers::Register(QStringLiteral("Purchases"), [](const QVariant &) { OpenPurchaseOrders(); });
     Openers::Register(QStringLiteral("Single Barcoded Item"), [](const QVariant &) { OpenSingleBarcodedItem(); });
+    Openers::Register(QStringLiteral("Purchase Order Preview"), [](const QVariant &n) {
+        Guarded(QStringLiteral("MainMenuFrm"), QStringLiteral("mnuPreviewPO"), [&] { PreviewPurchaseOrder(n.toInt()); });
+    });
 }
 
 } // namespace Purchasing

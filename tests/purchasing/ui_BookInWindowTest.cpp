@@ -1,0 +1,226 @@
+#include "PurchasingFixture.h"
+
+#include "core/ui/Forms.h"
+#include "labels/ui/frmLabelDesigner.h"
+#include "mainwindow/ui/Openers.h"
+#include "purchasing/PurchaseOrders.h"
+#include "purchasing/SalesOrderLink.h"
+#include "purchasing/ui/BookInFrm.h"
+#include "stock/UnitAdd.h"
+#include "stock/ui/StockItemFrm.h"
+#include "stock/ui/specFrm.h"
+#include "support/StockRows.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+class BookingInWindow : public PurchasingTest {
+protected:
+    void SetUp() override
+    {
+        PurchasingTest::SetUp();
+        m_showModal = specFrm::ShowModal;
+        specFrm::ShowModal = [](specFrm *) {};
+        po = Purchasing::CreateOrder(QStringLiteral("stores1"));
+        Db::Exec(QStringLiteral("UPDATE purchase_order SET Supplier_No = 'ACME01', Delivery_Date = '2026-12-20' WHERE PO_No = ?"),
+                 {po});
+        addLine(po, "MEMORY", "Kingston", "K1", "1GB", 1, "10");
+        addLine(po, "LAPTOP", "ACME", "X100", "8GB", 1, "12.5");
+        addLine(po, "LAPTOP", "acme", "X200", "16GB", 1, "20");
+        addLine(po, "MEMORY", "ACME ", "M9", "2GB", 1, "5");
+        reloadLists();
+    }
+    void TearDown() override
+    {
+        specFrm::UnloadBuilder();
+        specFrm::ShowModal = m_showModal;
+        OstrevanBas::CanSell = false;
+        PurchasingTest::TearDown();
+    }
+    BookInFrm *openOnOrder()
+    {
+        Openers::Open(QStringLiteral("Single Barcoded Item"));
+        BookInFrm *w = Forms::Find<BookInFrm>(QStringLiteral("BookInFrm"));
+        w->lstPONum->setCurrentRow(0);
+        w->lstPONum_DblClick();
+        return w;
+    }
+    static void fillUnit(BookInFrm *w, const char *serial)
+    {
+        w->serialTxt->setText(QString::fromLatin1(serial));
+        w->locationTxt->setText(QStringLiteral("A1"));
+        w->gradeCbo->setCurrentText(QStringLiteral("A"));
+        w->conditionCbo->setCurrentText(QStringLiteral("NEW"));
+    }
+    static QStringList entries(QComboBox *c)
+    {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+        return out;
+    }
+    int po = 0;
+
+private:
+    std::function<void(specFrm *)> m_showModal;
+};
+
+} // namespace
+
+TEST_F(BookingInWindow, TheOrderDrivesCategoryManufacturersModelsAndCost)
+{
+    BookInFrm *w = openOnOrder();
+    EXPECT_EQ(w->poNumTxt->text(), QString::number(po));
+    EXPECT_EQ(w->dateTxt->text(), QStringLiteral("20/12/2026"));
+    // The first line's category; its manufacturers trimmed, once each, case kept apart.
+    EXPECT_EQ(w->categoryCbo->currentText(), QStringLiteral("MEMORY"));
+    EXPECT_EQ(entries(w->manufacturerTxt), (QStringList{QStringLiteral("ACME"), QStringLiteral("Kingston")}));
+    w->categoryCbo->setCurrentText(QStringLiteral("LAPTOP"));
+    EXPECT_EQ(entries(w->manufacturerTxt), (QStringList{QStringLiteral("ACME"), QStringLiteral("acme")}));
+    EXPECT_EQ(w->manufacturerTxt->currentText(), QStringLiteral("ACME"));
+    // Models of the manufacturer across the order's categories.
+    EXPECT_EQ(entries(w->modelTxt), (QStringList{QStringLiteral("M9"), QStringLiteral("X100")}));
+    w->modelTxt->setCurrentText(QStringLiteral("X100"));
+    EXPECT_EQ(w->costTxt->text(), QStringLiteral("12.5"));
+    EXPECT_EQ(w->specTxt->toPlainText(), QStringLiteral("8GB"));
+    EXPECT_EQ(w->txtStockCode->text(), QStringLiteral("SC1"));
+    // A model of another category matches no line: the boxes keep what they hold.
+    w->modelTxt->setCurrentText(QStringLiteral("M9"));
+    EXPECT_EQ(w->costTxt->text(), QStringLiteral("12.5"));
+    EXPECT_EQ(w->specTxt->toPlainText(), QStringLiteral("8GB"));
+
+    // "Print Barcodes" opens the label designer on the model shown.
+    w->cbtPrint_Click();
+    auto *designer = Forms::Find<frmLabelDesigner>(QStringLiteral("frmLabelDesigner"));
+    ASSERT_TRUE(designer);
+    EXPECT_TRUE(designer->singleItem);
+    EXPECT_EQ(designer->modelStr, QStringLiteral("M9"));
+    EXPECT_EQ(designer->stockCodeStr, QStringLiteral("SC1"));
+    Forms::Unload(designer);
+
+    // Typing rules.
+    w->locationTxt->setText(QStringLiteral("shelf b"));
+    EXPECT_EQ(w->locationTxt->text(), QStringLiteral("SHELF B"));
+    w->faultTxt->setPlainText(QStringLiteral("it's cracked/\"bad\""));
+    EXPECT_EQ(w->faultTxt->toPlainText(), QStringLiteral("ITS CRACKEDBAD"));
+}
+
+TEST_F(BookingInWindow, ReservedNumberStaysForTheOpeningAndFinishUsesIt)
+{
+    nextNumber("barcode", 1000);
+    BookInFrm *w = openOnOrder();
+    w->cbtBarcode_Click();
+    EXPECT_EQ(w->barcodeTxt->text(), QStringLiteral("3E8"));
+    w->barcodeTxt->clear();
+    w->cbtBarcode_Click();
+    EXPECT_EQ(w->barcodeTxt->text(), QStringLiteral("3E8"));
+    w->cancelCbt_Click();
+    w = openOnOrder();
+    w->cbtBarcode_Click();
+    EXPECT_EQ(w->barcodeTxt->text(), QStringLiteral("3E9"));
+    w->categoryCbo->setCurrentText(QStringLiteral("LAPTOP"));
+    w->modelTxt->setCurrentText(QStringLiteral("X100"));
+    fillUnit(w, "SN7");
+    seams->clear();
+    w->finCbt_Click();
+    EXPECT_TRUE(seams->prompts.isEmpty()); // no barcode prompt
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("Unit has been successfully entered into database\n"
+                                                   "The barcode number is: 3E9"));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM barcode")).toInt(), 2);
+}
+
+TEST_F(BookingInWindow, RefusalsWriteNothing)
+{
+    const qint64 batch = StockRows::AddLine(QStringLiteral("OLD"));
+    StockRows::AddUnit(QStringLiteral("released_items"), batch, QStringLiteral("HELD-1"), QStringLiteral("Q1"));
+    BookInFrm *w = openOnOrder();
+    w->categoryCbo->setCurrentText(QStringLiteral("LAPTOP"));
+    w->modelTxt->setCurrentText(QStringLiteral("X100"));
+    fillUnit(w, "SN1");
+
+    // A scanned barcode a sold unit holds.
+    seams->inputs.enqueue(QStringLiteral("held-1"));
+    w->finCbt_Click();
+    EXPECT_EQ(seams->lastMessage(), Stock::BarcodeHeldMessage());
+    // No right to book in.
+    OstrevanBas::IsAdmin = false;
+    OstrevanBas::CanBookIn = false;
+    seams->clear();
+    w->finCbt_Click();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("You do not have privileges to add stock"));
+    EXPECT_EQ(seams->messages.last().title, QStringLiteral("Access Restricted"));
+    EXPECT_TRUE(seams->prompts.isEmpty());
+    // No description: the check's message, then the builder for the category.
+    OstrevanBas::CanBookIn = true;
+    w->specTxt->clear();
+    seams->clear();
+    w->finCbt_Click();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("Specification has not been entered."));
+    ASSERT_TRUE(specFrm::Loaded());
+    EXPECT_EQ(specFrm::Loaded()->ownerFrm, w);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM stock_items")).toInt(), 0);
+    EXPECT_TRUE(Forms::Find(QStringLiteral("BookInFrm")));
+}
+
+TEST_F(BookingInWindow, ASalesUserBooksOntoTheOpenSalesOrder)
+{
+    int reloads = 0;
+    Purchasing::ScopedSalesOrderLink link({[] { return 42; }, [] { return true; }, [&] { ++reloads; }});
+    OstrevanBas::IsAdmin = false;
+    OstrevanBas::CanBookIn = false;
+    OstrevanBas::CanSell = true;
+    Db::Exec(QStringLiteral("INSERT INTO Global_Constants (Type, Name, Value) VALUES ('Intermec', 'Intermec', 'TRUE')"));
+    seams->printerAnswers.enqueue(false); // the label's printer dialog is cancelled: booking goes on
+    Openers::Open(QStringLiteral("Single Barcoded Item"));
+    EXPECT_TRUE(OstrevanBas::BookForSalesOrder);
+    BookInFrm *w = Forms::Find<BookInFrm>(QStringLiteral("BookInFrm"));
+    EXPECT_FALSE(w->costTxt->isEnabled());
+    EXPECT_TRUE(w->despatchCbt->isVisibleTo(w));
+    w->categoryCbo->setCurrentText(QStringLiteral("LAPTOP"));
+    w->manufacturerTxt->setEditText(QStringLiteral("ACME"));
+    w->modelTxt->setEditText(QStringLiteral("Z1"));
+    w->specTxt->setPlainText(QStringLiteral("A description longer than thirty characters"));
+    fillUnit(w, "S-42");
+    w->finCbt_Click();
+    const auto unit = Db::FirstRow(QStringLiteral("SELECT * FROM stock_items WHERE Serial_No = 'S-42'"));
+    ASSERT_TRUE(unit);
+    EXPECT_EQ(unit->value(QStringLiteral("Sales_Order_No")).toInt(), 42);
+    EXPECT_EQ(unit->value(QStringLiteral("Allocated")).toString(), QStringLiteral("FALSE"));
+    EXPECT_EQ(unit->value(QStringLiteral("PO_No")).toInt(), 0);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_TRUE(OstrevanBas::BookForSalesOrder);
+    EXPECT_EQ(seams->printerDialogs.size(), 1);
+    StockItemFrm *u = Forms::Find<StockItemFrm>(QStringLiteral("StockItemFrm"));
+    ASSERT_TRUE(u);
+    EXPECT_EQ(u->poNumTxt->text(), QStringLiteral("0"));
+}
+
+TEST_F(BookingInWindow, MultipleAddIsAnAdministratorsAndRefusesMachines)
+{
+    BookInFrm *w = openOnOrder();
+    EXPECT_FALSE(w->cbtMultiAdd->isVisibleTo(w));
+    w->categoryCbo->setCurrentText(QStringLiteral("LAPTOP"));
+    w->categoryCbo->setEditText(QStringLiteral("LAPTOP"));
+    w->cbtMultiAdd_Click();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("Operation is not available for LAPTOP"));
+    w->categoryCbo->setCurrentText(QStringLiteral("MEMORY"));
+    w->manufacturerTxt->setEditText(QStringLiteral("KINGSTON"));
+    w->modelTxt->setEditText(QStringLiteral("K1"));
+    fillUnit(w, "");
+    seams->inputs.enqueue(QStringLiteral("3"));
+    w->cbtMultiAdd_Click();
+    EXPECT_FALSE(Forms::Find(QStringLiteral("BookInFrm")));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM stock_items WHERE Model_Name = 'K1'")).toInt(), 3);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM barcode")).toInt(), 3);
+
+    OstrevanBas::IsAdmin = false;
+    w = openOnOrder();
+    seams->clear();
+    w->cbtMultiAdd_Click();
+    EXPECT_TRUE(seams->prompts.isEmpty());
+}
