@@ -2,6 +2,7 @@
 #include "core/ui/Forms.h"
 #include "data/Database.h"
 #include "despatch/ui/despatchDetailsFrm.h"
+#include "labels/ui/frmLabelDesigner.h"
 #include "mainwindow/ui/ItemCheck.h"
 #include "mainwindow/ui/MainMenuFrm.h"
 #include "stock/ui/CreditsPopup.h"
@@ -120,13 +121,19 @@ TEST_F(UnitButtons, AddSameModelHandsTheUnitToTheAddWindow)
     EXPECT_EQ(add->lblstatus->text(), QStringLiteral("In Stock"));
 }
 
-TEST_F(UnitButtons, LabelsAndOrdersSayWhatIsNotAvailableYet)
+TEST_F(UnitButtons, WithoutTheLabelPrinterPrintLabelOpensTheDesignerForTheUnit)
 {
-    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B1"), QStringLiteral("SN1"));
+    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B1"), QStringLiteral("SN1"),
+                       {{QStringLiteral("Stock_Code"), QStringLiteral("SC-B1")}});
     ItemCheck(QStringLiteral("SN1"));
     const int changes = Db::Scalar(QStringLiteral("SELECT total_changes()")).toInt();
     unitWindow()->cbtPrint_Click();
-    EXPECT_EQ(main->statusText(), QStringLiteral("Label printing is not available yet."));
+    frmLabelDesigner *designer = frmLabelDesigner::Find();
+    ASSERT_TRUE(designer);
+    EXPECT_EQ(designer->manuStr, QStringLiteral("ACME"));
+    EXPECT_EQ(designer->stockCodeStr, QStringLiteral("SC-B1"));
+    EXPECT_TRUE(unitWindow());
+    delete designer;
     unitWindow()->cbtAddOrder_Click();
     EXPECT_EQ(main->statusText(), QStringLiteral("Add to Order is not available yet."));
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT total_changes()")).toInt(), changes);
