@@ -215,11 +215,18 @@ QStringList ReturnKeys()
             QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS credits_one_per_return ON credits (Return_No) WHERE Return_No IS NOT NULL")};
 }
 
+// An order has at most one invoice.
+QStringList OneInvoicePerOrder()
+{
+    return {QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS invoice_one_per_order ON invoice (Sales_Order_No) "
+                           "WHERE Sales_Order_No IS NOT NULL")};
+}
+
 // Each step moves the file one version on. Never edit a step that has shipped:
 // add a new one.
 const QList<QStringList> &Steps()
 {
-    static const QList<QStringList> steps = {InitialSchema(), CategoryIdsAndOrderListIndex(), ReturnKeys()};
+    static const QList<QStringList> steps = {InitialSchema(), CategoryIdsAndOrderListIndex(), ReturnKeys(), OneInvoicePerOrder()};
     return steps;
 }
 
