@@ -1,4 +1,5 @@
 #include "accountslink/ui/AccountsLinkOpeners.h"
+#include "browser/ui/BrowserOpeners.h"
 #include "core/Seams.h"
 #include "core/ui/QtSeams.h"
 #include "core/ui/Startup.h"
@@ -37,6 +38,7 @@ int main(int argc, char *argv[])
     AccountsLinkUi::RegisterAccountsLinkOpeners();
     ReturnsUi::RegisterReturnsOpeners();
     StockUi::RegisterStockOpeners();
+    RegisterBrowserOpeners();
     Invoicing::RegisterInvoicingOpeners();
     RegisterSalesOpeners();
     LabelsUi::RegisterLabelsOpeners();

@@ -2,6 +2,7 @@
 #include "core/ui/Forms.h"
 #include "data/Database.h"
 #include "despatch/ui/despatchDetailsFrm.h"
+#include "invoicing/ui/InvoiceFrm.h"
 #include "labels/ui/frmLabelDesigner.h"
 #include "mainwindow/ui/ItemCheck.h"
 #include "mainwindow/ui/MainMenuFrm.h"
@@ -81,8 +82,11 @@ TEST_F(UnitButtons, GoodsOutShowsWhereTheUnitWent)
     despatchDetailsFrm *d = details();
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Despatch Details"));
     EXPECT_TRUE(d->txtInvoiceNo->isReadOnly());
+    OstrevanBas::UserRights |= OstrevanBas::Right::Invoices;
     d->cbtInvoice_Click();
-    EXPECT_EQ(main->statusText(), QStringLiteral("Invoice is not available yet."));
+    InvoiceFrm *invoice = Forms::Find<InvoiceFrm>(InvoiceFrm::FormName);
+    ASSERT_TRUE(invoice);
+    EXPECT_EQ(invoice->txtInvoiceNo->text(), QStringLiteral("77"));
     d->cbtSalesOrder_Click();
     EXPECT_EQ(main->statusText(), QStringLiteral("Sales Order is not available yet."));
     d->cbtClose_Click();
