@@ -5,6 +5,7 @@
 
 // Each part of the program registers the windows and commands the main window opens.
 #include "accountslink/ui/AccountsLinkOpeners.h"
+#include "browser/ui/BrowserOpeners.h"
 #include "contacts/ui/ContactsOpeners.h"
 #include "invoicing/ui/InvoiceOpeners.h"
 #include "mainwindow/ui/MainWindowOpeners.h"
@@ -45,6 +46,7 @@ int main(int argc, char *argv[])
     ReturnsUi::RegisterReturnsOpeners();
     StockUi::RegisterStockOpeners();
     AccountsLinkUi::RegisterAccountsLinkOpeners();
+    RegisterBrowserOpeners();
     Invoicing::RegisterInvoicingOpeners();
     RegisterSalesOpeners();
     LabelsUi::RegisterLabelsOpeners();

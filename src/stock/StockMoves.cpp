@@ -25,10 +25,18 @@ std::optional<QVariantMap> firstUnit(const QString &table, const QString &barcod
 }
 
 // The unit's row, or nothing after the not-found message.
-std::optional<QVariantMap> foundUnit(const QString &table, const QString &barcode, QSqlDatabase db)
+// Shows the text, or hands it back when the caller asked for the quiet form.
+void tell(QString *quiet, const QString &text)
+{
+    if (quiet) *quiet = text;
+    else Seams::MsgBox(text);
+}
+
+std::optional<QVariantMap> foundUnit(const QString &table, const QString &barcode, QSqlDatabase db,
+                                     QString *quiet = nullptr)
 {
     auto row = firstUnit(table, barcode, db);
-    if (!row) Seams::MsgBox(notFoundText(barcode));
+    if (!row) tell(quiet, notFoundText(barcode));
     return row;
 }
 
@@ -138,14 +146,14 @@ void addInvoiceLine(qint64 order, const QString &barcode, const QVariantMap &row
 }
 
 // One move inside a transaction (a savepoint when the caller has one open).
-bool move(const QString &barcode, Direction dir, bool withInvoiceLine, QSqlDatabase db)
+bool move(const QString &barcode, Direction dir, bool withInvoiceLine, QSqlDatabase db, QString *quiet = nullptr)
 {
     const bool release = dir == Direction::Release;
     const QString &from = release ? kStock : kReleased;
     const QString &to = release ? kReleased : kStock;
     try {
         Db::TransactionGuard tx(db);
-        const auto row = foundUnit(from, barcode, db);
+        const auto row = foundUnit(from, barcode, db, quiet);
         if (!row) return false;
         const QVariantList values = moveValues(*row, dir);
         if (release && withInvoiceLine) {
@@ -156,7 +164,7 @@ bool move(const QString &barcode, Direction dir, bool withInvoiceLine, QSqlDatab
         // Delete the very row that was read; a row gone meanwhile undoes the move.
         if (Db::ExecCount(QStringLiteral("DELETE FROM ") + from + QStringLiteral(" WHERE id = ?"),
                           {row->value(QStringLiteral("id"))}, db) != 1) {
-            Seams::MsgBox(notFoundText(barcode));
+            tell(quiet, notFoundText(barcode));
             return false;
         }
         tx.commit();
@@ -164,7 +172,7 @@ bool move(const QString &barcode, Direction dir, bool withInvoiceLine, QSqlDatab
     } catch (const AppError &e) {
         const QString text = release ? QStringLiteral("Error in ReleaseStockItem : %1 : %2")
                                      : QStringLiteral("Error in ReturnItem: %1:%2");
-        Seams::MsgBox(text.arg(e.number()).arg(e.description()));
+        tell(quiet, text.arg(e.number()).arg(e.description()));
         return false;
     }
 }
@@ -196,6 +204,11 @@ Currency InvoiceLineValue(qint64 quantity, Currency salesPrice) { return RoundCu
 bool ReleaseStockItem(const QString &barcode, bool addInvoiceLine, QSqlDatabase db)
 {
     return move(barcode, Direction::Release, addInvoiceLine, db);
+}
+
+bool ReleaseStockItemQuiet(const QString &barcode, bool addInvoiceLine, QString &message, QSqlDatabase db)
+{
+    return move(barcode, Direction::Release, addInvoiceLine, db, &message);
 }
 
 bool ReturnItem(const QString &barcode, QSqlDatabase db) { return move(barcode, Direction::Return, false, db); }

@@ -17,6 +17,10 @@ namespace Stock {
 // for the barcode. False (after its message) when the unit is not in stock or
 // the move failed; nothing is then written.
 bool ReleaseStockItem(const QString &barcode, bool addInvoiceLine, QSqlDatabase db = Db::ControlCN());
+// The same, showing nothing: a failure's text goes into message for the caller to
+// show once its transaction is over.
+bool ReleaseStockItemQuiet(const QString &barcode, bool addInvoiceLine, QString &message,
+                           QSqlDatabase db = Db::ControlCN());
 
 // Moves the unit with this barcode from released_items back to stock_items.
 bool ReturnItem(const QString &barcode, QSqlDatabase db = Db::ControlCN());

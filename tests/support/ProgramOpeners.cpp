@@ -1,6 +1,7 @@
 #include "support/ProgramOpeners.h"
 
 #include "accountslink/ui/AccountsLinkOpeners.h"
+#include "browser/ui/BrowserOpeners.h"
 #include "contacts/ui/ContactsOpeners.h"
 #include "invoicing/ui/InvoiceOpeners.h"
 #include "labels/ui/LabelsOpeners.h"
@@ -25,6 +26,7 @@ const Registration kRegistrations[] = {
     OSTREVAN_REGISTRATION(StockUi::RegisterStockOpeners),
     OSTREVAN_REGISTRATION(AccountsLinkUi::RegisterAccountsLinkOpeners),
     OSTREVAN_REGISTRATION(Invoicing::RegisterInvoicingOpeners),
+    OSTREVAN_REGISTRATION(RegisterBrowserOpeners),
     OSTREVAN_REGISTRATION(RegisterSalesOpeners),
     OSTREVAN_REGISTRATION(LabelsUi::RegisterLabelsOpeners),
     OSTREVAN_REGISTRATION(Purchasing::RegisterPurchasingOpeners),

@@ -34,6 +34,7 @@ QString ScriptedSeams::openFile(const Seams::FileChoice &choice)
 QString ScriptedSeams::saveFile(const Seams::FileChoice &choice)
 {
     fileDialogs.append(choice);
+    if (onSaveFile) onSaveFile(choice);
     return saveFiles.isEmpty() ? QString() : saveFiles.dequeue();
 }
 
