@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs the whole test suite headless.
+# Installs what is needed, builds, and runs the whole test suite headless: each test
+# on its own through ctest, then each test program once whole in its own order and
+# once shuffled, so no test depends on another having run before it.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$ROOT/scripts/install-deps.sh"
@@ -7,3 +9,15 @@ bash "$ROOT/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "${BUILD_DIR:-$ROOT/build}"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+status=0
+for program in tests/test_*; do
+    [ -f "$program" ] && [ -x "$program" ] || continue
+    for order in "" "--gtest_shuffle"; do
+        if ! timeout 900 "$program" $order --gtest_brief=1 > "$program.whole.log" 2>&1; then
+            echo "FAILED: $program $order (see $program.whole.log)"
+            tail -n 40 "$program.whole.log"
+            status=1
+        fi
+    done
+done
+exit $status

@@ -21,6 +21,14 @@ bool IsNumeric(const QString &text) { return Currency::parse(text).has_value(); 
 QVariant MoneyValue(const QString &text) { return Currency::parse(text).value_or(Currency()).toDbText(); }
 QString DateText(const QDate &d) { return d.isValid() ? d.toString(Qt::ISODate) : EmptyDate; }
 
+// Web addresses and e-mail addresses keep their "/": only the quote marks go.
+QString AddressQuoteCleaned(const QString &text)
+{
+    QString out = text;
+    out.remove(QLatin1Char('"')).remove(QLatin1Char('\''));
+    return out.trimmed();
+}
+
 // False when the key is taken.
 bool Insert(const ContactForm &f, const QString &key)
 {
@@ -49,8 +57,8 @@ bool Insert(const ContactForm &f, const QString &key)
     ifFilled("Fax", f.fax, Cleaned(f.fax));
     ifFilled("Contact_Name_2", f.contactName2, Cleaned(f.contactName2));
     ifFilled("Phone_No_2", f.telephone2, Cleaned(f.telephone2));
-    ifFilled("Email", f.email, Cleaned(f.email));
-    ifFilled("www", f.website, Cleaned(f.website));
+    ifFilled("Email", f.email, AddressQuoteCleaned(OstrevanBas::StripCommas(f.email)));
+    ifFilled("www", f.website, AddressQuoteCleaned(OstrevanBas::StripCommas(f.website)));
     ifFilled("Notes", f.notes, Cleaned(f.notes));
     ifFilled("Status", f.type, Cleaned(f.type));
     always("Last_Payment", DateText(f.lastPayment));
@@ -87,8 +95,8 @@ bool Update(const ContactForm &f, const QString &key)
                            QuoteCleaned(f.fax),
                            QuoteCleaned(f.contactName2),
                            QuoteCleaned(f.telephone2),
-                           QuoteCleaned(f.email),
-                           QuoteCleaned(f.website),
+                           AddressQuoteCleaned(f.email),
+                           AddressQuoteCleaned(f.website),
                            f.notes.trimmed(),
                            f.type.trimmed(),
                            f.creditTerms.trimmed(),

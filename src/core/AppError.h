@@ -21,6 +21,7 @@ constexpr int Database = -2147467259;   // a statement the database refused
 constexpr int NetworkUser = -2147217842;
 constexpr int UnknownServer = -2147220992;
 constexpr int SubscriptOutOfRange = 9;
+constexpr int ObjectNotSet = 91;
 constexpr int InvalidUseOfNull = 94;
 constexpr int Generic = 5;
 constexpr int Overflow = 6;

@@ -208,4 +208,12 @@ std::optional<GlobalConstant> FindGlobalConstant(const QString &type, const QStr
     return GlobalConstant{q.value(0), q.value(1)};
 }
 
+void ClearLookupLists()
+{
+    for (LookupList *list : {&CategoryList, &GradeList, &ConditionList, &StockAttributeList, &CategoryAttributeList,
+                             &SubCategoryList, &ContactList, &PONumberList, &TaxCodeList, &PaymentTypeList,
+                             &CardTypeList, &CurrencyList, &CreditTermList})
+        *list = LookupList();
+}
+
 } // namespace OstrevanBas

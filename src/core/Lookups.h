@@ -62,6 +62,8 @@ void GetCreditTerms();
 void GetStockAttributes();
 void GetCategoryAttributes();
 void GetSubCategories();
+// Empties every list above (a new database, a fresh start).
+void ClearLookupLists();
 
 // A contact's key as the Contacts table keeps it in IDREF: the trimmed account
 // number followed by the trimmed type, both upper case.

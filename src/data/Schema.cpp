@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "data/Database.h"
 
+#include <QMap>
 #include <QSqlQuery>
 
 namespace Db {
@@ -214,11 +215,18 @@ QStringList ReturnKeys()
             QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS credits_one_per_return ON credits (Return_No) WHERE Return_No IS NOT NULL")};
 }
 
+// An order has at most one invoice.
+QStringList OneInvoicePerOrder()
+{
+    return {QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS invoice_one_per_order ON invoice (Sales_Order_No) "
+                           "WHERE Sales_Order_No IS NOT NULL")};
+}
+
 // Each step moves the file one version on. Never edit a step that has shipped:
 // add a new one.
 const QList<QStringList> &Steps()
 {
-    static const QList<QStringList> steps = {InitialSchema(), CategoryIdsAndOrderListIndex(), ReturnKeys()};
+    static const QList<QStringList> steps = {InitialSchema(), CategoryIdsAndOrderListIndex(), ReturnKeys(), OneInvoicePerOrder()};
     return steps;
 }
 
@@ -240,6 +248,39 @@ QStringList SchemaTables()
             QStringLiteral("credits"),         QStringLiteral("credit_items"),
             QStringLiteral("Contacts"),        QStringLiteral("users"),
             QStringLiteral("company_details"), QStringLiteral("Global_Constants")};
+}
+
+QStringList MoneyColumns(const QString &table)
+{
+    static const QMap<QString, QStringList> money = [] {
+        const QStringList units{QStringLiteral("Unit_Price"), QStringLiteral("Sales_Price")};
+        const QStringList totals{QStringLiteral("Net"), QStringLiteral("Tax"), QStringLiteral("Carriage_Net"),
+                                 QStringLiteral("Carriage_Tax"), QStringLiteral("Gross")};
+        const QStringList items{QStringLiteral("Unit_Price"), QStringLiteral("Sales_Price"), QStringLiteral("Value")};
+        QMap<QString, QStringList> m;
+        m[QStringLiteral("stock_batch")] = {QStringLiteral("Cost_Price"), QStringLiteral("Sales_Price"),
+                                            QStringLiteral("Bundle_Price")};
+        m[QStringLiteral("stock_items")] = units;
+        m[QStringLiteral("released_items")] = units;
+        m[QStringLiteral("purchase_order")] =
+            totals + QStringList{QStringLiteral("Surcharge_Percent"), QStringLiteral("Surcharge_Amount")};
+        m[QStringLiteral("purchase_order_items")] = {QStringLiteral("Unit_Price"), QStringLiteral("Total_Price")};
+        m[QStringLiteral("sales_order")] = QStringList{QStringLiteral("Surcharge"), QStringLiteral("Surcharge_Percent")} +
+                                           totals + QStringList{QStringLiteral("Margin")};
+        m[QStringLiteral("invoice_items")] = items;
+        m[QStringLiteral("returned_items")] = {QStringLiteral("Sales_Price"), QStringLiteral("Cost_Of_Time"),
+                                               QStringLiteral("Cost_Of_Parts")};
+        m[QStringLiteral("credits")] = totals + QStringList{QStringLiteral("Margin")};
+        m[QStringLiteral("credit_items")] = items;
+        m[QStringLiteral("contacts")] = {QStringLiteral("Balance"), QStringLiteral("Credit_Limit")};
+        return m;
+    }();
+    return money.value(table.toLower());
+}
+
+bool IsMoneyColumn(const QString &table, const QString &column)
+{
+    return MoneyColumns(table).contains(column, Qt::CaseInsensitive);
 }
 
 void EnsureSchema(QSqlDatabase db)

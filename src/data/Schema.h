@@ -10,5 +10,9 @@ int SchemaVersion();
 void EnsureSchema(QSqlDatabase db);
 // Table names, in the order the schema creates them.
 QStringList SchemaTables();
+// The columns of a table that hold money (exact decimal text), in the table's order;
+// empty for a table with none. Table and column names compare without letter case.
+QStringList MoneyColumns(const QString &table);
+bool IsMoneyColumn(const QString &table, const QString &column);
 
 } // namespace Db

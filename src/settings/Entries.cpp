@@ -1,18 +1,14 @@
 #include "settings/Entries.h"
 
-#include "core/AppError.h"
 #include "data/Database.h"
 
 namespace Settings {
 
 int InsertIfAbsent(const QString &sql, const QVariantList &binds)
 {
-    try {
-        return Db::ExecCount(sql, binds);
-    } catch (const AppError &e) {
-        if (e.description().contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive)) return 0;
-        throw;
-    }
+    // A row a unique index refuses (another workstation added it a moment ago) is
+    // skipped by the engine itself, not recognised afterwards from its message.
+    return Db::ExecCount(sql + QStringLiteral(" ON CONFLICT DO NOTHING"), binds);
 }
 
 } // namespace Settings

@@ -5,7 +5,8 @@
 
 namespace Settings {
 
-// Runs an INSERT ... WHERE NOT EXISTS; returns the rows added (0 for a duplicate,
+// Runs an INSERT ... SELECT ... WHERE NOT EXISTS (it must end with its WHERE clause);
+// returns the rows added (0 for a duplicate,
 // also when a unique index refuses the row that another workstation just added).
 int InsertIfAbsent(const QString &sql, const QVariantList &binds);
 

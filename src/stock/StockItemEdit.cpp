@@ -86,6 +86,14 @@ QList<QVariantMap> LineReleasedUnits(int batchCode, bool everyUnit)
     return Db::Rows(sql, {batchCode});
 }
 
+QList<QVariantMap> LineUnitsForBrowser(int batchCode, bool everyUnit)
+{
+    QString sql = QStringLiteral("SELECT ") + GridColumns + QStringLiteral(" FROM stock_items WHERE (Batch_Code = ?)");
+    if (!everyUnit) sql += QStringLiteral(" AND (Status = 'In Stock') AND (Condition<>'FAULTY')");
+    sql += QStringLiteral(" ORDER BY Barcode_No DESC");
+    return Db::Rows(sql, {batchCode});
+}
+
 bool SaveLineEdits(int batchCode, const LineEdits &e, bool allUnits, bool withPrices)
 {
     Db::TransactionGuard tx;

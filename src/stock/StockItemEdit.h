@@ -49,6 +49,9 @@ std::optional<QVariantMap> PurchaseOrder(int poNo);
 // Cosmetic_Damage, Allocated, Unit_Price, Sales_Price).
 QList<QVariantMap> LineUnitsInStock(int batchCode, bool includeAllocated);
 QList<QVariantMap> LineReleasedUnits(int batchCode, bool everyUnit);
+// The line's units as the stock browser opens them: every unit of the line, or only
+// its sellable ones ("In Stock" and not faulty); newest barcode first.
+QList<QVariantMap> LineUnitsForBrowser(int batchCode, bool everyUnit);
 
 // The units list's correction of a line.
 struct LineEdits {

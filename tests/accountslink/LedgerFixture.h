@@ -26,6 +26,3 @@ protected:
     static QString ledgerFile();   // behind "Acc Ledger"
     static QString secondLedger(); // behind "Acc Ledger 2"
 };
-
-// Readable QString in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }

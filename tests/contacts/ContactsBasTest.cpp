@@ -166,6 +166,29 @@ TEST_F(ContactsTest, ContactListFollowsInsertUpdateAndDelete)
     EXPECT_TRUE(seams->messages.isEmpty());
 }
 
+TEST_F(ContactsTest, WebAndMailAddressesKeepTheirSlashesOnInsertAndUpdate)
+{
+    SignIn(OstrevanBas::Right::Customer);
+    ContactForm f = NewForm(QStringLiteral("ACME"), QStringLiteral("ACME"));
+    f.website = QStringLiteral("http://acme.example/shop");
+    f.email = QStringLiteral("sales/uk@acme.example");
+    f.town = QStringLiteral("York/Leeds");
+    const auto stored = [] {
+        return Db::FirstRow(QStringLiteral("SELECT www, Email, Town FROM Contacts WHERE IDREF = 'ACMECUSTOMER'"));
+    };
+    ASSERT_EQ(SaveContact(f, true), SaveOutcome::Inserted);
+    EXPECT_EQ(stored()->value(QStringLiteral("www")).toString(), QStringLiteral("http://acme.example/shop"));
+    EXPECT_EQ(stored()->value(QStringLiteral("Email")).toString(), QStringLiteral("sales/uk@acme.example"));
+
+    f.idref = QStringLiteral("ACMECUSTOMER");
+    f.website = QStringLiteral("'https://acme.example/new'");
+    ASSERT_EQ(SaveContact(f, false), SaveOutcome::Updated);
+    EXPECT_EQ(stored()->value(QStringLiteral("www")).toString(), QStringLiteral("https://acme.example/new"));
+    EXPECT_EQ(stored()->value(QStringLiteral("Email")).toString(), QStringLiteral("sales/uk@acme.example"));
+    // The other boxes are cleaned as before.
+    EXPECT_EQ(stored()->value(QStringLiteral("Town")).toString(), QStringLiteral("YorkLeeds"));
+}
+
 TEST_F(ContactsTest, AnAccountNumberIsTakenOncePerType)
 {
     ASSERT_EQ(SaveContact(NewForm(QStringLiteral("SMITH J"), QStringLiteral("SMITHJ01"), Supplier), true),

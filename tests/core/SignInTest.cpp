@@ -5,7 +5,9 @@
 #include "core/ui/Forms.h"
 #include "core/ui/changePwdFrm.h"
 #include "core/ui/frmLogin.h"
-#include "mainwindow/ui/MainMenuFrm.h"
+#include "core/ui/Shell.h"
+#include "support/ProgramOpeners.h"
+#include "support/ScopedHook.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
@@ -191,13 +193,13 @@ protected:
     void SetUp() override
     {
         Users::SetUp();
-        main = std::make_unique<MainMenuFrm>();
-        frmLogin::EndProgram = [this] { ++ended; };
+        RegisterProgramOpeners();
+        main.reset(Shell::Open()->Window());
         form = frmLogin::Show();
     }
     void TearDown() override
     {
-        frmLogin::EndProgram = previousEnd;
+        // The window closes while the counting hook is still in place (it is a member).
         Forms::UnloadAllForms();
         main.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -211,10 +213,10 @@ protected:
     QLineEdit *box(const char *name) { return form->findChild<QLineEdit *>(QString::fromLatin1(name)); }
     void ClickOK() { QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton); }
 
-    std::function<void()> previousEnd = frmLogin::EndProgram;
-    std::unique_ptr<MainMenuFrm> main;
-    frmLogin *form = nullptr;
     int ended = 0;
+    ScopedHook<std::function<void()>> endHook{frmLogin::EndProgram, [this] { ++ended; }};
+    std::unique_ptr<QWidget> main;
+    frmLogin *form = nullptr;
 };
 
 TEST_F(LoginWindow, LooksAsSpecified)
@@ -277,6 +279,20 @@ TEST_F(LoginWindow, SuccessSignsInAndUnloadsWithoutEndingTheProgram)
     EXPECT_EQ(RowOf(QStringLiteral("alice")).online, QStringLiteral("TRUE"));
     EXPECT_EQ(Forms::Find(QStringLiteral("frmLogin")), nullptr);
     EXPECT_EQ(ended, 0);
+}
+
+TEST_F(LoginWindow, EnterRunsOkOnce)
+{
+    AddUser(QStringLiteral("alice"), QStringLiteral("pw"));
+    Type(QStringLiteral("alice"), QStringLiteral("wrong"));
+    QTest::keyClick(box("txtPassword"), Qt::Key_Return);
+    EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("Password was incorrect.\r\nPlease try again")});
+
+    seams->clear();
+    Type(QStringLiteral("alice"), QStringLiteral("pw"));
+    QTest::keyClick(box("txtUserName"), Qt::Key_Enter);
+    EXPECT_TRUE(seams->messages.isEmpty());
+    EXPECT_EQ(OstrevanBas::CurrentUser, QStringLiteral("alice"));
 }
 
 TEST_F(LoginWindow, ClosingBeforeSigningInEndsTheProgram)
@@ -368,6 +384,15 @@ TEST_F(PasswordWindow, ChangeStoresAHashAndTheNewPasswordCountsAsTheOldOne)
     Submit(QStringLiteral("new one"), QStringLiteral("third"), QStringLiteral("third"));
     EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("Password successfully changed")});
     EXPECT_TRUE(modEncryption::VerifyPassword(QStringLiteral("third"), StoredPassword()));
+}
+
+TEST_F(PasswordWindow, EnterRunsOkOnce)
+{
+    box("txtOldPwd")->setText(QStringLiteral("old"));
+    box("txtNewPwd")->setText(QStringLiteral("new"));
+    box("txtConfirmPwd")->setText(QStringLiteral("new"));
+    QTest::keyClick(box("txtConfirmPwd"), Qt::Key_Return);
+    EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("Password successfully changed")});
 }
 
 TEST_F(PasswordWindow, DeletedUserIsReportedNotClaimedAsChanged)

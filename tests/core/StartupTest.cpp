@@ -7,7 +7,8 @@
 #include "core/ui/frmProgress.h"
 #include "core/ui/frmSplash.h"
 #include "data/Database.h"
-#include "mainwindow/ui/MainMenuFrm.h"
+#include "core/ui/Shell.h"
+#include "support/ProgramOpeners.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedSeams.h"
 
@@ -32,6 +33,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         Db::SetDataFolder(dir.path());
         ClearSignedInUser();
+        RegisterProgramOpeners();
         savedSettings = OpenFirstUserSettings;
         savedEnd = EndProgram;
         OpenFirstUserSettings = [this] { ++settingsOpened; };
@@ -80,8 +82,8 @@ TEST_F(StartupTest, EmptyDataFolderCreatesTheFileAndAsksForTheFirstUser)
     EXPECT_EQ(settingsOpened, 1);
     EXPECT_EQ(Forms::Find(QStringLiteral("frmLogin")), nullptr);
     EXPECT_EQ(Forms::Find(QStringLiteral("frmSplash")), nullptr);
-    ASSERT_NE(MainMenuFrm::instance(), nullptr);
-    EXPECT_TRUE(MainMenuFrm::instance()->isVisible());
+    ASSERT_NE(Shell::Current(), nullptr);
+    EXPECT_TRUE(Shell::Current()->Window()->isVisible());
     EXPECT_TRUE(endCodes.isEmpty());
 }
 
@@ -99,9 +101,9 @@ TEST_F(StartupTest, WithAUserTheSignInWindowOpensInsideTheMainWindow)
     ASSERT_NE(login, nullptr);
     auto *sub = qobject_cast<QMdiSubWindow *>(login->parentWidget());
     ASSERT_NE(sub, nullptr);
-    EXPECT_EQ(sub->mdiArea(), MainMenuFrm::instance()->mdiArea());
+    EXPECT_EQ(sub->mdiArea(), Shell::Current()->ChildArea());
     EXPECT_TRUE(login->isVisible());
-    EXPECT_TRUE(MainMenuFrm::instance()->isVisible());
+    EXPECT_TRUE(Shell::Current()->Window()->isVisible());
 }
 
 TEST_F(StartupTest, AnUnopenableDatabaseEndsTheProgramAfterBoundedRetries)
@@ -189,12 +191,12 @@ TEST_F(StartupTest, ProgressWindowSitsAboveTheMiddleInsideTheMainWindow)
 {
     EXPECT_EQ(frmProgress::Placement(QSize(1000, 800), QSize(300, 60)), QPoint(350, 340));
 
-    auto *main = new MainMenuFrm();
-    main->show();
+    auto *main = Shell::Open();
+    main->Window()->show();
     frmProgress *p = frmProgress::Open();
     auto *sub = qobject_cast<QMdiSubWindow *>(p->parentWidget());
     ASSERT_NE(sub, nullptr);
-    EXPECT_EQ(sub->mdiArea(), main->mdiArea());
+    EXPECT_EQ(sub->mdiArea(), main->ChildArea());
     EXPECT_EQ(frmProgress::Open(), p); // one at a time
     p->progBar->setMaximum(4);
     p->progBar->setValue(2);

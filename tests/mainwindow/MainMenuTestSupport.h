@@ -5,6 +5,7 @@
 #include "mainwindow/ui/MainMenuFrm.h"
 #include "mainwindow/ui/Openers.h"
 #include "support/MainWindowFixture.h"
+#include "support/ProgramOpeners.h"
 #include "support/TestDatabase.h"
 
 #include <QAction>
@@ -28,11 +29,23 @@ private:
     Openers::Opener m_previous;
 };
 
+// Leaves a word without its opener for the life of the object, as if its window were not built.
+class MissingOpener {
+public:
+    explicit MissingOpener(const QString &word) : m_word(word), m_previous(Openers::Replace(word, {})) {}
+    ~MissingOpener() { Openers::Replace(m_word, m_previous); }
+
+private:
+    QString m_word;
+    Openers::Opener m_previous;
+};
+
 class MainMenuTest : public DatabaseTest {
 protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
+        RegisterProgramOpeners();
         w = new MainMenuFrm();
     }
     void TearDown() override

@@ -286,6 +286,7 @@ TEST_F(MainMenuTest, AccountsCommandsWaitForADataSourceName)
     signIn(QStringLiteral("ada"), true);
     RecordedOpener connect(QStringLiteral("Sage Connect"));
     RecordedOpener customers(QStringLiteral("Import Sage Customers"));
+    const MissingOpener suppliers(QStringLiteral("Import Sage Suppliers"));
     for (const char *item : {"mnuImportSageCustomer", "mnuImportSageSupplier", "mnuSageImportSel", "sageSettingsMnu"})
         click(item);
     EXPECT_TRUE(connect.calls.isEmpty());

@@ -79,11 +79,12 @@ TEST_F(MainMenuTest, ButtonsOpenThroughTheOpenersAndSayWhenNothingIsBuilt)
         EXPECT_EQ(customer.calls.size(), 1);
         EXPECT_EQ(itemCheck.calls.size(), 1);
     }
-    const Openers::Opener none = Openers::Replace(QStringLiteral("Sales"), {});
-    button(QStringLiteral("Sales"))->trigger();
-    EXPECT_EQ(w->statusText(), QStringLiteral("Sales is not available yet."));
-    EXPECT_TRUE(seams->messages.isEmpty());
-    Openers::Replace(QStringLiteral("Sales"), none);
+    {
+        const MissingOpener sales(QStringLiteral("Sales"));
+        button(QStringLiteral("Sales"))->trigger();
+        EXPECT_EQ(w->statusText(), QStringLiteral("Sales is not available yet."));
+        EXPECT_TRUE(seams->messages.isEmpty());
+    }
 
     // A failure is reported under the toolbar's name and the pointer is normal again.
     RecordedOpener failing(QStringLiteral("Despatch"), [] { throw AppError(91, QStringLiteral("Object not set")); });

@@ -3,7 +3,6 @@
 #include "core/ui/Forms.h"
 #include "mainwindow/ui/Openers.h"
 #include "purchasing/PurchaseOrders.h"
-#include "mainwindow/ui/MainMenuFrm.h"
 #include "purchasing/ui/POMainFrm.h"
 
 #include <QApplication>

@@ -7,7 +7,6 @@
 
 using namespace Returns;
 
-inline void PrintTo(const QVariant &v, std::ostream *os) { *os << v.toString().toStdString(); }
 
 namespace {
 

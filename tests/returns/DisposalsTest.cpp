@@ -6,8 +6,6 @@
 
 using namespace Returns;
 
-inline void PrintTo(const QVariant &v, std::ostream *os) { *os << v.toString().toStdString(); }
-inline void PrintTo(const QString &s, std::ostream *os) { *os << s.toStdString(); }
 
 namespace {
 

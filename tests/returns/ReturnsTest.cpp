@@ -6,7 +6,6 @@
 
 using namespace Returns;
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "core/OstrevanBas.h"
 #include "core/ui/Forms.h"
 #include "data/Database.h"
-#include "mainwindow/ui/MainMenuFrm.h"
+#include "support/MainWindowFixture.h"
 #include "settings/UserAdmin.h"
 #include "settings/ui/frmOptions.h"
 #include "support/TestDatabase.h"
@@ -152,7 +152,7 @@ TEST_F(SettingsPages, ProductPage)
     // The main window's Stock popup follows the categories.
     auto popup = [this] {
         QStringList out;
-        for (QAction *a : main->menu(QStringLiteral("stockPopupMnu"))->actions()) out << a->text();
+        for (QAction *a : MainWindowPart<QMenu>("stockPopupMnu")->actions()) out << a->text();
         return out;
     };
     EXPECT_EQ(popup(), QStringList{"LAPTOPS"});

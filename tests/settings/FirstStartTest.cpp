@@ -4,9 +4,8 @@
 #include "core/ui/Forms.h"
 #include "core/ui/Startup.h"
 #include "data/Database.h"
-#include "mainwindow/ui/MainMenuFrm.h"
 #include "settings/UserAdmin.h"
-#include "settings/ui/SettingsHooks.h"
+#include "support/ProgramOpeners.h"
 #include "settings/ui/frmOptions.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedSeams.h"
@@ -27,7 +26,7 @@ TEST(SettingsFirstStart, EmptyDatabaseToMainWindow)
     ScopedSeams seams;
     SignInEndsProgramHook signInEnd;
     const auto savedHook = OstrevanBas::OpenFirstUserSettings;
-    Settings::InstallSettingsHooks();
+    RegisterProgramOpeners();
 
     ASSERT_TRUE(OstrevanBas::Main());
     EXPECT_EQ(seams->messageTexts(),
@@ -53,14 +52,14 @@ TEST(SettingsFirstStart, EmptyDatabaseToMainWindow)
     Click(login, QStringLiteral("cmdOK"));
     EXPECT_EQ(OstrevanBas::CurrentUser, QStringLiteral("Admin"));
     EXPECT_TRUE(OstrevanBas::IsAdmin);
-    MainMenuFrm *main = MainMenuFrm::instance();
+    QWidget *main = Shell::Current()->Window();
     EXPECT_TRUE(main->isVisible());
     // The first administrator has every right: the whole toolbar, in its order.
     QStringList buttons;
-    for (QAction *a : main->Toolbar1->actions()) buttons << a->text();
+    for (QAction *a : MainWindowPart<QToolBar>("Toolbar1")->actions()) buttons << a->text();
     EXPECT_EQ(buttons, (QStringList{"Customer", "Supplier", "Prospect", "Sales", "Invoices", "Purchases", "Stock",
                                     "Booking In", "Returns", "Credits", "Reports", "Item Check", "Despatch"}));
-    EXPECT_FALSE(main->CoolBar1->isHidden());
+    EXPECT_FALSE(MainWindowPart<QToolBar>("CoolBar1")->isHidden());
     EXPECT_EQ(signInEnd.ended, 0);
 
     DiscardAllWindows();

@@ -3,7 +3,8 @@
 #include "core/Cipher.h"
 #include "core/OstrevanBas.h"
 #include "core/ui/Forms.h"
-#include "mainwindow/ui/MainMenuFrm.h"
+#include "core/ui/Shell.h"
+#include "support/ProgramOpeners.h"
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,8 @@ protected:
     {
         DatabaseTest::SetUp();
         modEncryption::UseMinimumPasswordHashLimits();
-        main = new MainMenuFrm();
+        RegisterProgramOpeners();
+        main = Shell::Open()->Window();
         main->show();
     }
     void TearDown() override
@@ -26,5 +28,5 @@ protected:
         OstrevanBas::ClearSignedInUser();
         DatabaseTest::TearDown();
     }
-    MainMenuFrm *main = nullptr;
+    QWidget *main = nullptr; // the main window
 };

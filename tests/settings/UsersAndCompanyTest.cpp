@@ -6,7 +6,6 @@
 #include "core/ui/Forms.h"
 #include "core/ui/frmLogin.h"
 #include "data/Database.h"
-#include "mainwindow/ui/MainMenuFrm.h"
 #include "settings/CompanyAdmin.h"
 #include "settings/UserAdmin.h"
 #include "settings/ui/frmOptions.h"

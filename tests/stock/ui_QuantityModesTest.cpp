@@ -1,5 +1,5 @@
+#include "core/ui/Shell.h"
 #include "mainwindow/ui/ItemCheck.h"
-#include "mainwindow/ui/MainMenuFrm.h"
 #include "settings/UserAdmin.h"
 #include "QuantityWindowSupport.h"
 
@@ -363,7 +363,7 @@ TEST_F(QuantityWindow, BookingForAnOrderHandsTheSavedLineOverOnce)
 
     // With no allocation yet, the window says so.
     w->cbtOrderAdd_Click();
-    EXPECT_EQ(main->statusText(), StockUiHooks::AddToOrderNotAvailable);
+    EXPECT_EQ(Shell::Current()->StatusText(), StockUiHooks::AddToOrderNotAvailable);
 }
 
 TEST_F(QuantityWindow, UnlockAsksForAnAdministratorEachTime)

@@ -1,3 +1,4 @@
+#include "core/ui/Shell.h"
 #include "core/OstrevanBas.h"
 #include "core/ui/Forms.h"
 #include "data/Database.h"
@@ -5,7 +6,6 @@
 #include "invoicing/ui/InvoiceFrm.h"
 #include "labels/ui/frmLabelDesigner.h"
 #include "mainwindow/ui/ItemCheck.h"
-#include "mainwindow/ui/MainMenuFrm.h"
 #include "stock/ui/CreditsPopup.h"
 #include "stock/ui/StockItemFrm.h"
 #include "stock/ui/frmAnotherModel.h"
@@ -88,7 +88,7 @@ TEST_F(UnitButtons, GoodsOutShowsWhereTheUnitWent)
     ASSERT_TRUE(invoice);
     EXPECT_EQ(invoice->txtInvoiceNo->text(), QStringLiteral("77"));
     d->cbtSalesOrder_Click();
-    EXPECT_EQ(main->statusText(), QStringLiteral("Sales Order is not available yet."));
+    EXPECT_EQ(Shell::Current()->StatusText(), QStringLiteral("Sales Order is not available yet."));
     d->cbtClose_Click();
     settle();
     EXPECT_FALSE(details());
@@ -139,7 +139,7 @@ TEST_F(UnitButtons, WithoutTheLabelPrinterPrintLabelOpensTheDesignerForTheUnit)
     EXPECT_TRUE(unitWindow());
     delete designer;
     unitWindow()->cbtAddOrder_Click();
-    EXPECT_EQ(main->statusText(), QStringLiteral("Add to Order is not available yet."));
+    EXPECT_EQ(Shell::Current()->StatusText(), QStringLiteral("Add to Order is not available yet."));
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT total_changes()")).toInt(), changes);
 }
 

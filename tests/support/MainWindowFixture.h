@@ -2,15 +2,17 @@
 // Closes every window the test left loaded and drops the main window, so the next
 // test starts with an empty window collection.
 #include "core/ui/Forms.h"
+#include "core/ui/Shell.h"
 #include "core/ui/frmLogin.h"
-#include "mainwindow/ui/MainMenuFrm.h"
+#include "support/ScopedHook.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMdiArea>
 
 inline void DiscardAllWindows()
 {
-    MainMenuFrm *main = MainMenuFrm::instance();
+    QWidget *main = Shell::Current() ? Shell::Current()->Window() : nullptr;
     for (QWidget *w : Forms::Loaded()) {
         if (w == main) continue;
         delete w;
@@ -19,13 +21,24 @@ inline void DiscardAllWindows()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The main window's menus, toolbar and status bar by name, for tests outside the main window's own.
+// The child windows' own parts of the same name do not count.
+template <class T>
+T *MainWindowPart(const char *name)
+{
+    Shell *shell = Shell::Current();
+    if (!shell) return nullptr;
+    for (T *part : shell->Window()->findChildren<T *>(QString::fromLatin1(name)))
+        if (!shell->ChildArea()->isAncestorOf(part)) return part;
+    return nullptr;
+}
+
 // Closing the sign-in window before anyone signed in ends the program; tests count it instead.
 class SignInEndsProgramHook {
 public:
-    SignInEndsProgramHook() : m_previous(frmLogin::EndProgram) { frmLogin::EndProgram = [this] { ++ended; }; }
-    ~SignInEndsProgramHook() { frmLogin::EndProgram = m_previous; }
+    SignInEndsProgramHook() : m_hook(frmLogin::EndProgram, [this] { ++ended; }) {}
     int ended = 0;
 
 private:
-    std::function<void()> m_previous;
+    ScopedHook<std::function<void()>> m_hook;
 };

@@ -56,6 +56,7 @@ QString ScriptedSeams::saveFile(const Seams::FileChoice &choice)
 {
     expectNoTransaction(choice.title);
     fileDialogs.append(choice);
+    if (onSaveFile) onSaveFile(choice);
     return saveFiles.isEmpty() ? QString() : saveFiles.dequeue();
 }
 

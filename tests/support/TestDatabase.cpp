@@ -1,6 +1,7 @@
 #include "support/TestDatabase.h"
 
 #include "core/Cipher.h"
+#include "core/Lookups.h"
 #include "core/OstrevanBas.h"
 #include "data/Database.h"
 
@@ -13,6 +14,8 @@ void DatabaseTest::SetUp()
     Db::SetDBConnection();
     OstrevanBas::ClearSignedInUser();
     OstrevanBas::CompanyName.clear();
+    // A list a test loaded must not reach the next one.
+    OstrevanBas::ClearLookupLists();
     OstrevanBas::BookForSalesOrder = false;
 }
 

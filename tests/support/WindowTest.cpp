@@ -2,7 +2,8 @@
 
 #include "core/OstrevanBas.h"
 #include "core/ui/Forms.h"
-#include "mainwindow/ui/MainMenuFrm.h"
+#include "core/ui/Shell.h"
+#include "mainwindow/ui/MainWindowOpeners.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -10,7 +11,9 @@
 void WindowTest::SetUp()
 {
     DatabaseTest::SetUp();
-    main = new MainMenuFrm();
+    // Only the main window's own: a test that needs another part's openers registers them.
+    MainWindow::RegisterMainWindowOpeners();
+    main = Shell::Open()->Window();
     OstrevanBas::CurrentUser = QStringLiteral("stores1");
     OstrevanBas::IsAdmin = true;
     OstrevanBas::CanBookIn = true;

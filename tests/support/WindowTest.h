@@ -3,11 +3,11 @@
 // window closed afterwards.
 #include "support/TestDatabase.h"
 
-class MainMenuFrm;
+class QWidget;
 
 class WindowTest : public DatabaseTest {
 protected:
     void SetUp() override;
     void TearDown() override;
-    MainMenuFrm *main = nullptr;
+    QWidget *main = nullptr; // the main window
 };

@@ -1,3 +1,6 @@
+#include "core/ui/Startup.h"
+#include "core/ui/frmLogin.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -6,5 +9,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // Ending the program inside a test would stop the run and report it as passed:
+    // a test that expects the end replaces these hooks for its own scope.
+    OstrevanBas::EndProgram = [](int code) { ADD_FAILURE() << "the program ended with code " << code; };
+    frmLogin::EndProgram = [] { ADD_FAILURE() << "the sign-in window ended the program"; };
     return RUN_ALL_TESTS();
 }

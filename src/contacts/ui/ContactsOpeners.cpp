@@ -7,6 +7,7 @@
 #include "core/ui/FixedChild.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
+#include "mainwindow/ui/Openers.h"
 
 namespace Contacts {
 
@@ -29,5 +30,13 @@ void OpenContacts(const QString &type)
 }
 
 void OpenNewCustomerForSales() { contactDetailsFrm::OpenNew(Customer, true); }
+
+void RegisterContactsOpeners()
+{
+    for (const char *type : {"Customer", "Supplier", "Prospect"}) {
+        const QString word = QString::fromLatin1(type);
+        Openers::Register(word, [word](const QVariant &) { OpenContacts(word); });
+    }
+}
 
 } // namespace Contacts

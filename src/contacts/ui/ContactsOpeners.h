@@ -15,4 +15,7 @@ inline void OpenProspects() { OpenContacts(QStringLiteral("Prospect")); }
 // whose Save hands the customer to the sales order (see SetSalesHandOver).
 void OpenNewCustomerForSales();
 
+// Fills the main window's "Customer", "Supplier" and "Prospect".
+void RegisterContactsOpeners();
+
 } // namespace Contacts

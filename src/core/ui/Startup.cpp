@@ -8,7 +8,7 @@
 #include "core/ui/frmLogin.h"
 #include "core/ui/frmSplash.h"
 #include "data/Database.h"
-#include "mainwindow/ui/MainMenuFrm.h"
+#include "core/ui/Shell.h"
 
 #include <QTimer>
 
@@ -86,10 +86,11 @@ bool Main()
         return false;
     if (g_ended) return false;
 
-    MainMenuFrm *main = nullptr;
+    QWidget *main = nullptr;
     if (!runStep([&main] {
-            main = MainMenuFrm::instance();
-            if (!main) main = new MainMenuFrm();
+            Shell *shell = Shell::Open();
+            if (!shell) throw AppError(ErrorNumber::ObjectNotSet, QStringLiteral("Object not set"));
+            main = shell->Window();
             main->setCursor(Qt::WaitCursor);
         }))
         return false;

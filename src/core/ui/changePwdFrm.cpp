@@ -58,8 +58,7 @@ changePwdFrm::changePwdFrm(QWidget *parent) : QWidget(parent)
 
     connect(OKButton, &QPushButton::clicked, this, &changePwdFrm::OKButton_Click);
     connect(CancelButton, &QPushButton::clicked, this, &changePwdFrm::CancelButton_Click);
-    for (QLineEdit *box : {txtOldPwd, txtNewPwd, txtConfirmPwd})
-        connect(box, &QLineEdit::returnPressed, this, &changePwdFrm::OKButton_Click);
+    // Enter reaches keyPressEvent once (a text box passes it on); no second path runs OK again.
 }
 
 changePwdFrm *changePwdFrm::Show()

@@ -7,7 +7,7 @@
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
 #include "core/ui/Startup.h"
-#include "mainwindow/ui/MainMenuFrm.h"
+#include "core/ui/Shell.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -59,8 +59,7 @@ frmLogin::frmLogin(QWidget *parent) : QWidget(parent)
 
     connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
-    connect(txtUserName, &QLineEdit::returnPressed, this, &frmLogin::cmdOK_Click);
-    connect(txtPassword, &QLineEdit::returnPressed, this, &frmLogin::cmdOK_Click);
+    // Enter reaches keyPressEvent once (a text box passes it on); no second path runs OK again.
 }
 
 frmLogin *frmLogin::Show()
@@ -110,10 +109,7 @@ void frmLogin::cmdOK_Click()
             break;
         }
         signedIn = true;
-        if (MainMenuFrm *main = MainMenuFrm::instance()) {
-            main->SetupMenus();
-            main->SetupToolbar();
-        }
+        if (Shell *shell = Shell::Current()) shell->SignedInUserChanged();
         Forms::Unload(this);
     });
 }

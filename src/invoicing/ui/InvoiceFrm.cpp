@@ -90,36 +90,11 @@ QString money(const QVariantMap &row, const char *column) { return FormatMoney(C
 // `dateColumn` (or -1) day first.
 void FillGridFrom(QTableWidget *g, QSqlQuery &q, int moneyColumn, int dateColumn)
 {
-    const bool updates = g->updatesEnabled();
-    g->setUpdatesEnabled(false);
-    g->setSortingEnabled(false);
-    EmptyGrid(g);
-    const QSqlRecord rec = q.record();
-    const int cols = rec.count();
-    QList<QTableWidgetItem *> items;
-    while (q.next()) {
-        for (int c = 0; c < cols; ++c) {
-            const QVariant v = q.value(c);
-            QString t;
-            if (c == moneyColumn) t = FormatMoney(Currency::fromVariant(v));
-            else if (c == dateColumn) t = Invoicing::ShowStoredDate(v);
-            else t = Db::Text(v);
-            items.append(new QTableWidgetItem(t));
-        }
-    }
-    q.finish();
-    const int rows = cols > 0 ? int(items.size() / cols) : 0;
-    if (rows > 0) {
-        g->setColumnCount(cols);
-        QStringList headers;
-        for (int c = 0; c < cols; ++c) headers << rec.fieldName(c);
-        g->setHorizontalHeaderLabels(headers);
-        g->horizontalHeader()->show();
-        g->setRowCount(rows);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c) g->setItem(r, c, items.at(r * cols + c));
-    }
-    g->setUpdatesEnabled(updates);
+    FillGridFromQuery(g, q, [&](int c, const QVariant &v) {
+        if (c == moneyColumn) return FormatMoney(Currency::fromVariant(v));
+        if (c == dateColumn) return Invoicing::ShowStoredDate(v);
+        return Db::Text(v);
+    });
 }
 
 } // namespace

@@ -143,6 +143,7 @@ MainMenuFrm::MainMenuFrm(QWidget *parent) : QMainWindow(parent)
     ConnectMenuCommands();
 
     g_main = this;
+    Shell::Attach(this);
     Forms::SetMdiArea(m_mdi);
     Forms::Register(this);
 
@@ -150,10 +151,22 @@ MainMenuFrm::MainMenuFrm(QWidget *parent) : QMainWindow(parent)
     Guarded(kModule, QStringLiteral("Form_Load"), [this] { PopStockMenu(); });
 }
 
+MainMenuFrm::~MainMenuFrm()
+{
+    // Child windows destroyed with the frame must no longer reach it.
+    Shell::Detach(this);
+}
+
 MainMenuFrm *MainMenuFrm::instance() { return g_main; }
 
 void MainMenuFrm::SetStatusText(const QString &text) { m_status->setText(text); }
-QString MainMenuFrm::statusText() const { return m_status->text(); }
+QString MainMenuFrm::StatusText() const { return m_status->text(); }
+
+void MainMenuFrm::SignedInUserChanged()
+{
+    SetupMenus();
+    SetupToolbar();
+}
 
 QAction *MainMenuFrm::menuItem(const QString &name) const { return findChild<QAction *>(name); }
 QMenu *MainMenuFrm::menu(const QString &name) const { return findChild<QMenu *>(name); }
@@ -335,9 +348,4 @@ void MainMenuFrm::mainHelpAboutMnu_Click()
     const WaitPointer wait(this);
     Guarded(kModule, QStringLiteral("mainHelpAboutMnu"),
             [] { Forms::Load<frmSplash>(QStringLiteral("frmSplash"))->ShowAsAbout(); });
-}
-
-void SetStatusText(const QString &text)
-{
-    if (g_main) g_main->SetStatusText(text);
 }

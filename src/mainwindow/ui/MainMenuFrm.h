@@ -5,6 +5,8 @@
 #include <QPair>
 #include <QPointer>
 
+#include "core/ui/Shell.h"
+
 #include <functional>
 
 class QAction;
@@ -15,15 +17,23 @@ class QToolBar;
 
 // The frame of every business window: its menus follow the signed-in user's role,
 // its toolbar the user's rights; its status bar is the program's one status line.
-class MainMenuFrm : public QMainWindow {
+class MainMenuFrm : public QMainWindow, public Shell {
     Q_OBJECT
 public:
     explicit MainMenuFrm(QWidget *parent = nullptr);
+    ~MainMenuFrm() override;
     static MainMenuFrm *instance();
 
     QMdiArea *mdiArea() const { return m_mdi; }
-    void SetStatusText(const QString &text);
-    QString statusText() const;
+    QString statusText() const { return StatusText(); }
+
+    // The shell the other windows see.
+    QWidget *Window() override { return this; }
+    QMdiArea *ChildArea() const override { return m_mdi; }
+    void SetStatusText(const QString &text) override;
+    QString StatusText() const override;
+    void RefreshStockMenu() override { PopStockMenu(); }
+    void SignedInUserChanged() override;
 
     // A menu item (or the item that opens a submenu) by its name, e.g. "fileLogout".
     QAction *menuItem(const QString &name) const;
@@ -74,22 +84,3 @@ private:
     QMdiArea *m_mdi = nullptr;
     QLabel *m_status = nullptr;
 };
-
-// The hourglass over a window for a scope; the pointer is back to normal however
-// the scope is left.
-class WaitPointer {
-public:
-    explicit WaitPointer(QWidget *window) : m_window(window) { window->setCursor(Qt::WaitCursor); }
-    ~WaitPointer()
-    {
-        if (m_window) m_window->unsetCursor();
-    }
-    WaitPointer(const WaitPointer &) = delete;
-    WaitPointer &operator=(const WaitPointer &) = delete;
-
-private:
-    QPointer<QWidget> m_window;
-};
-
-// Sets the first panel of the main window's status bar.
-void SetStatusText(const QString &text);

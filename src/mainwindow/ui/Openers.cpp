@@ -1,74 +1,57 @@
 #include "mainwindow/ui/Openers.h"
 
-#include "contacts/ui/ContactsOpeners.h"
-#include "core/ui/Forms.h"
-#include "core/ui/changePwdFrm.h"
-#include "core/ui/frmProgress.h"
-#include "mainwindow/ui/ItemCheck.h"
-#include "mainwindow/ui/MainMenuFrm.h"
-#include "settings/ui/frmOptions.h"
-#include "stock/SalesOrderRepair.h"
-#include "stock/ui/StockProgress.h"
+#include "core/ui/Shell.h"
 
 #include <QMenu>
-#include <QPointer>
-#include <QProgressBar>
 #include <map>
 
 namespace Openers {
 
 namespace {
 
-Opener contacts(const char *type)
-{
-    return [type](const QVariant &) { Contacts::OpenContacts(QString::fromLatin1(type)); };
-}
-
-// Recounts the stock lines of a category (empty: all) with the progress window up.
-void refreshStock(const QVariant &category) { StockUi::RefreshQtyShowingProgress(category.toString()); }
-
-// Every word the main window opens, with its opener once that window exists.
+// Every word the main window opens. Each part of the program fills in its own words
+// (Register<Subsystem>Openers); a word nobody filled opens nothing.
 std::map<QString, Opener> &table()
 {
-    static std::map<QString, Opener> t = {
-        // Toolbar buttons.
-        {QStringLiteral("Customer"), contacts("Customer")},
-        {QStringLiteral("Supplier"), contacts("Supplier")},
-        {QStringLiteral("Prospect"), contacts("Prospect")},
-        {QStringLiteral("Sales"), {}},      // SalesOrderFrm, to the front
-        {QStringLiteral("Invoices"), {}},   // InvoiceFrm at the top left, to the front
-        {QStringLiteral("Purchases"), {}},  // POMainFrm at the top left, to the front
-        {QStringLiteral("Stock"), {}},      // stockMainFrm to the front on tab arg + 1 (arg: category index)
-        {QStringLiteral("Returns"), {}},    // returnsFrm at the top left, to the front
-        {QStringLiteral("Credits"), {}},    // creditsFrm at the top left, to the front
-        {QStringLiteral("Reports"), {}},    // GetReportViewer(true), then Report2frm at the top left
-        {QStringLiteral("Item Check"), [](const QVariant &) { OpenItemCheck(); }},
-        {QStringLiteral("Despatch"), {}},   // DespatchFrm at the top left, to the front
-        // The booking-in popup.
-        {QStringLiteral("Single Barcoded Item"), {}}, // BookInFrm (for the open sales order when it asked)
-        {QStringLiteral("Multiple Items"), {}},       // AddStockFrm for a new quantity line
-        {QStringLiteral("Direct Items"), {}},         // AddStockFrm for a new drop-shipped line
-        // Settings.
-        {QStringLiteral("Options"), [](const QVariant &) { Forms::ShowChild(Forms::Load<frmOptions>(QStringLiteral("frmOptions"))); }},
-        {QStringLiteral("Label Designer"), {}},  // frmLabelDesigner, modal
-        {QStringLiteral("Change Password"), [](const QVariant &) { changePwdFrm::Show(); }},
-        // Stock maintenance (arg: the category, or the sales order number).
-        {QStringLiteral("Refresh Stock"), &refreshStock},
-        {QStringLiteral("Fix Invoice Items"), [](const QVariant &n) { Stock::FixInvoiceItems(n.toInt()); }},
-        {QStringLiteral("Fix Released Items"), [](const QVariant &n) { Stock::FixReleasedInvoiceItems(n.toInt()); }},
-        // Printed previews (arg: the order number, already checked to exist).
-        {QStringLiteral("Sales Order Preview"), {}},    // SalesOrderRpt, portrait, maximised
-        {QStringLiteral("Purchase Order Preview"), {}}, // PurchaseOrderRpt, maximised
-        // The accounts link.
-        {QStringLiteral("Sage Connect"), {}},               // SageConnect
-        {QStringLiteral("Import Sage Customers"), {}},      // GetSageCustomers2
-        {QStringLiteral("Import Sage Suppliers"), {}},      // GetSageSuppliers2
-        {QStringLiteral("Import Sage Contacts"), {}},       // frmSageContacts
-        {QStringLiteral("Select Customers to Export"), {}}, // PrepareCustomerExport
-        {QStringLiteral("Export All Customers"), {}},       // ExportAllCustomers
-        {QStringLiteral("Export New Customers"), {}},       // ExportNewCustomers
-        {QStringLiteral("Export Transactions"), {}},        // SageExport
-    };
+    static std::map<QString, Opener> t = [] {
+        std::map<QString, Opener> words;
+        for (const char *word : {
+                 // Toolbar buttons.
+                 "Customer", "Supplier", "Prospect",
+                 "Sales",     // SalesOrderFrm, to the front
+                 "Invoices",  // InvoiceFrm at the top left, to the front
+                 "Purchases", // POMainFrm at the top left, to the front
+                 "Stock",     // stockMainFrm to the front on tab arg + 1 (arg: category index)
+                 "Returns",   // returnsFrm at the top left, to the front
+                 "Credits",   // creditsFrm at the top left, to the front
+                 "Reports",   // GetReportViewer(true), then Report2frm at the top left
+                 "Item Check",
+                 "Despatch", // DespatchFrm at the top left, to the front
+                 // The booking-in popup.
+                 "Single Barcoded Item", // BookInFrm (for the open sales order when it asked)
+                 "Multiple Items",       // AddStockFrm for a new quantity line
+                 "Direct Items",         // AddStockFrm for a new drop-shipped line
+                 // Settings.
+                 "Options",
+                 "Label Designer", // frmLabelDesigner, modal
+                 "Change Password",
+                 // Stock maintenance (arg: the category, or the sales order number).
+                 "Refresh Stock", "Fix Invoice Items", "Fix Released Items",
+                 // Printed previews (arg: the order number, already checked to exist).
+                 "Sales Order Preview",    // SalesOrderRpt, portrait, maximised
+                 "Purchase Order Preview", // PurchaseOrderRpt, maximised
+                 // The accounts link.
+                 "Sage Connect",               // SageConnect
+                 "Import Sage Customers",      // GetSageCustomers2
+                 "Import Sage Suppliers",      // GetSageSuppliers2
+                 "Import Sage Contacts",       // frmSageContacts
+                 "Select Customers to Export", // PrepareCustomerExport
+                 "Export All Customers",       // ExportAllCustomers
+                 "Export New Customers",       // ExportNewCustomers
+                 "Export Transactions"})       // SageExport
+            words.emplace(QString::fromLatin1(word), Opener());
+        return words;
+    }();
     return t;
 }
 
@@ -96,6 +79,13 @@ bool Open(const QString &word, const QVariant &arg)
 void Register(const QString &word, Opener opener)
 {
     table()[word] = std::move(opener);
+}
+
+QStringList Words()
+{
+    QStringList words;
+    for (const auto &entry : table()) words << entry.first;
+    return words;
 }
 
 Opener Replace(const QString &word, Opener opener)

@@ -1,11 +1,12 @@
 #pragma once
 // The one table of what the main window's buttons and commands open in other parts
 // of the program: a word and the function that opens its window or runs its work.
-// A part of the program that builds its window fills in its entry in Openers.cpp;
-// nothing else in the main window changes. An empty entry opens nothing and says so
-// in the status line.
+// Each part of the program fills in its own words from one function of its ui/
+// folder, Register<Subsystem>Openers(), which app/main.cpp calls once; nothing in
+// the main window changes. An empty entry opens nothing and says so in the status line.
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -26,6 +27,8 @@ bool Open(const QString &word, const QVariant &arg = QVariant());
 // Fills the opener of a word. Each subsystem registers its own openers from one
 // function of its ui/ folder (Register<Subsystem>Openers), called once by app/.
 void Register(const QString &word, Opener opener);
+// Every word in the table, filled or not.
+QStringList Words();
 // Replaces the opener of a word and returns the previous one (tests record calls this way).
 Opener Replace(const QString &word, Opener opener);
 

@@ -10,6 +10,7 @@
 #include "data/Database.h"
 #include "mainwindow/ui/Openers.h"
 #include "returns/Credits.h"
+#include "returns/ui/CreditNoteReports.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -418,6 +419,9 @@ namespace ReturnsUi {
 void RegisterCreditsOpeners()
 {
     Openers::Register(QStringLiteral("Credits"), [](const QVariant &) { creditsFrm::Show(); });
+    Openers::Register(QStringLiteral("Print Credit Note"), [](const QVariant &no) {
+        Guarded(DetailsName, QStringLiteral("cbtPrint"), [&] { PrintCreditNote(no.toLongLong()); });
+    });
 }
 
 } // namespace ReturnsUi

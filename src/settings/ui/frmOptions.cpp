@@ -10,7 +10,7 @@
 #include "core/ui/GridHelpers.h"
 #include "core/ui/frmLogin.h"
 #include "data/Database.h"
-#include "mainwindow/ui/MainMenuFrm.h"
+#include "core/ui/Shell.h"
 #include "settings/CompanyAdmin.h"
 #include "settings/DataMisc.h"
 #include "settings/FinanceAdmin.h"
@@ -702,7 +702,7 @@ void frmOptions::fillCategoryChoosers()
 void frmOptions::categoriesChanged()
 {
     fillCategoryChoosers();
-    if (MainMenuFrm *main = MainMenuFrm::instance()) main->PopStockMenu();
+    if (Shell *shell = Shell::Current()) shell->RefreshStockMenu();
 }
 
 void frmOptions::fillList(QListWidget *list, int kind)

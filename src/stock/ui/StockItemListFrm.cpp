@@ -220,7 +220,7 @@ bool StockItemListFrm::lineCode(int &code)
     return ok;
 }
 
-void StockItemListFrm::FillFromLine(const QVariantMap &line)
+void StockItemListFrm::FillFromLine(const QVariantMap &line, const std::optional<UnitsOpening> &opening)
 {
     auto has = [&](const char *c) { return !line.value(QString::fromLatin1(c)).isNull(); };
     auto text = [&](const char *c) { return CellText(line.value(QString::fromLatin1(c)), false); };
@@ -236,12 +236,13 @@ void StockItemListFrm::FillFromLine(const QVariantMap &line)
     if (has("PO_No")) lblPoNo->setText(text("PO_No"));
     if (has("Supplier")) lblSupplier->setText(text("Supplier"));
     txtBatchCode->setText(text("Batch_Code"));
-    txtManufacturer->setText(text("Manufacturer"));
-    txtModelName->setText(text("Model_Name"));
-    txtModelSpecification->setPlainText(text("Model_Specification"));
-    const int available = line.value(QStringLiteral("Quantity_available")).toInt();
-    const int allocated = line.value(QStringLiteral("Allocated")).toInt();
-    const int faulty = line.value(QStringLiteral("Faulty")).toInt();
+    const bool trim = opening.has_value();
+    txtManufacturer->setText(CellText(line.value(QStringLiteral("Manufacturer")), trim));
+    txtModelName->setText(CellText(line.value(QStringLiteral("Model_Name")), trim));
+    txtModelSpecification->setPlainText(CellText(line.value(QStringLiteral("Model_Specification")), trim));
+    const int available = opening ? opening->available : line.value(QStringLiteral("Quantity_available")).toInt();
+    const int allocated = opening ? opening->allocated : line.value(QStringLiteral("Allocated")).toInt();
+    const int faulty = opening ? opening->faulty : line.value(QStringLiteral("Faulty")).toInt();
     txtQuantityavailable->setText(QString::number(available));
     txtFaulty->setText(QString::number(faulty));
     if (IsAdmin) txtAllocated->setText(QString::number(allocated));
@@ -249,7 +250,10 @@ void StockItemListFrm::FillFromLine(const QVariantMap &line)
     const int code = shownBatchCode();
     if (available < 1 && allocated < 1 && faulty < 1) {
         releaseCheck = true;
-        bindRows(StockItemEdit::LineReleasedUnits(code, IsAdmin));
+        bindRows(StockItemEdit::LineReleasedUnits(code, opening ? opening->everyReleasedUnit : IsAdmin));
+    } else if (opening) {
+        releaseCheck = false;
+        bindRows(StockItemEdit::LineUnitsForBrowser(code, opening->everyUnitInStock));
     } else {
         releaseCheck = false;
         QList<QVariantMap> rows = StockItemEdit::LineUnitsInStock(code, IsAdmin || CanBookIn);
@@ -492,23 +496,40 @@ void StockItemListFrm::cbtRemove_Click()
     if (!ok) Forms::Unload(this);
 }
 
+namespace {
+
+// Hides the list while it is refilled; closes it when the line is missing or the
+// filling fails.
+bool showLineUnits(int batchCode, const std::optional<UnitsOpening> &opening)
+{
+    const bool fresh = !Forms::Find(FormName);
+    auto *list = Forms::Load<StockItemListFrm>(FormName);
+    if (!fresh) list->Reset();
+    if (QWidget *frame = list->parentWidget(); frame && opening) frame->hide();
+    try {
+        const auto line = StockItemEdit::StockBatchRow(batchCode);
+        if (!line) {
+            Seams::MsgBox(QStringLiteral("There are no units available"), Seams::Icon::Exclamation,
+                          Seams::Buttons::OK, QStringLiteral("Stock Check"));
+            Forms::Unload(list);
+            return false;
+        }
+        list->FillFromLine(*line, opening);
+    } catch (...) {
+        Forms::Unload(list);
+        throw;
+    }
+    Forms::ShowChild(list);
+    return true;
+}
+
+} // namespace
+
 bool OpenUnitsList(int batchCode)
 {
     bool opened = false;
-    Guarded(FormName, QStringLiteral("OpenUnitsList"), [&] {
-        const bool fresh = !Forms::Find(FormName);
-        auto *list = Forms::Load<StockItemListFrm>(FormName);
-        if (!fresh) list->Reset();
-        const auto line = StockItemEdit::StockBatchRow(batchCode);
-        if (!line) {
-            Seams::MsgBox(QStringLiteral("There are no units available"), Seams::Icon::None, Seams::Buttons::OK,
-                          QStringLiteral("Stock Check"));
-            Forms::Unload(list);
-            return;
-        }
-        list->FillFromLine(*line);
-        Forms::ShowChild(list);
-        opened = true;
-    });
+    Guarded(FormName, QStringLiteral("OpenUnitsList"), [&] { opened = showLineUnits(batchCode, std::nullopt); });
     return opened;
 }
+
+bool OpenUnitsList(int batchCode, const UnitsOpening &opening) { return showLineUnits(batchCode, opening); }

@@ -1,6 +1,7 @@
 #pragma once
 // The units list: one serialised stock line with its details, counts and units.
 #include <QVariantMap>
+#include <optional>
 #include <QWidget>
 
 class QLabel;
@@ -9,6 +10,16 @@ class QPlainTextEdit;
 class QCheckBox;
 class QPushButton;
 class QTableWidget;
+
+// What the stock browser hands over when it opens a line: the counts its grid row
+// showed (they choose the list) and which units the user may see.
+struct UnitsOpening {
+    int available = 0;
+    int allocated = 0;
+    int faulty = 0;
+    bool everyUnitInStock = false;
+    bool everyReleasedUnit = false;
+};
 
 class StockItemListFrm : public QWidget {
     Q_OBJECT
@@ -22,7 +33,8 @@ public:
     void Reset();
     // Fills the header from the line's row (counts as given; the allocated count
     // for administrators only) and lists the line's units in the mode the counts choose.
-    void FillFromLine(const QVariantMap &line);
+    // An opening from the browser gives the counts and the units to list instead.
+    void FillFromLine(const QVariantMap &line, const std::optional<UnitsOpening> &opening = std::nullopt);
     // Reloads the grid with the line's units in stock and recounts the three boxes.
     void RefreshList();
     // The line the list shows (the batch code box as a number; 0 for none).
@@ -63,6 +75,9 @@ public:
     QTableWidget *ItemListGrd;
 };
 
-// The stock browser's opening of a serialised line; false (after "There are no
-// units available") when the line does not exist.
+// The opening of a serialised line; false (after "There are no units available")
+// when the line does not exist. Failures are reported here.
 bool OpenUnitsList(int batchCode);
+// The same for the stock browser, with its row's counts and choice of units. A
+// failure closes the list and is passed to the caller.
+bool OpenUnitsList(int batchCode, const UnitsOpening &opening);

@@ -2,7 +2,9 @@
 
 #include "core/Handler.h"
 #include "mainwindow/ui/Openers.h"
+#include "stock/SalesOrderRepair.h"
 #include "stock/ui/AddStockFrm.h"
+#include "stock/ui/StockProgress.h"
 #include "stock/ui/StockUiHooks.h"
 
 namespace StockUi {
@@ -15,6 +17,12 @@ void RegisterStockOpeners()
     Openers::Register(QStringLiteral("Direct Items"), [](const QVariant &) {
         Guarded(QStringLiteral("MainMenuFrm"), QStringLiteral("mnuDirectItems"), [] { AddStockFrm::OpenDirectItems(); });
     });
+    // Recounts the stock lines of a category (empty: all) with the progress window up.
+    Openers::Register(QStringLiteral("Refresh Stock"),
+                      [](const QVariant &category) { RefreshQtyShowingProgress(category.toString()); });
+    Openers::Register(QStringLiteral("Fix Invoice Items"), [](const QVariant &n) { Stock::FixInvoiceItems(n.toInt()); });
+    Openers::Register(QStringLiteral("Fix Released Items"),
+                      [](const QVariant &n) { Stock::FixReleasedInvoiceItems(n.toInt()); });
     StockUiHooks::OpenStockLine = [](const QVariantMap &row) { AddStockFrm::OpenExistingLine(row); };
 }
 

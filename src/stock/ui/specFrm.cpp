@@ -130,6 +130,7 @@ void specFrm::GenerateControls()
     const QHash<QString, QStringList> known = SpecBuilder::KnownValues(category);
     // The rows are built out of sight and shown together.
     m_rows->hide();
+    setUpdatesEnabled(false);
     QPalette workspace = palette();
     workspace.setColor(QPalette::Window, QColor(171, 171, 171));
     for (int i = 1; i <= n; ++i) {
@@ -144,6 +145,7 @@ void specFrm::GenerateControls()
         box->setObjectName(QStringLiteral("cboValue"));
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
+        box->setCompleter(nullptr); // the list offers the known values; typing is not completed
         box->setGeometry(px(120 + 1575), px(top), px(2295), px(255) + 4);
         box->addItems(known.value(label->text()));
         box->model()->sort(0);
@@ -158,6 +160,7 @@ void specFrm::GenerateControls()
         cboValue.append(box);
     }
     m_rows->show();
+    setUpdatesEnabled(true);
     placeButtons();
 }
 

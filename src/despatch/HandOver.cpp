@@ -1,0 +1,151 @@
+#include "despatch/HandOver.h"
+
+#include "core/AppError.h"
+#include "core/Currency.h"
+#include "core/Dates.h"
+#include "core/Lookups.h"
+#include "core/OstrevanBas.h"
+#include "core/Seams.h"
+#include "stock/StockMoves.h"
+
+namespace Despatch {
+
+namespace {
+
+// A supplier's tax code: its contact's code, "T1" when it has none or is not a
+// contact at all.
+QString supplierTaxCode(const QString &supplierNo, QSqlDatabase db)
+{
+    const QVariant code = Db::Scalar(QStringLiteral("SELECT Tax_Code FROM Contacts WHERE IDREF = ?"),
+                                     {OstrevanBas::ContactIdRef(supplierNo, QStringLiteral("Supplier"))}, db);
+    const QString text = code.isNull() ? QString() : code.toString().trimmed();
+    return text.isEmpty() ? QStringLiteral("T1") : text;
+}
+
+std::optional<Currency> taxRate(const QString &code, QSqlDatabase db)
+{
+    const QVariant v = Db::Scalar(QStringLiteral("SELECT Value FROM Global_Constants WHERE Type = 'Tax_Code' AND Name = ?"),
+                                  {code}, db);
+    if (!v.isValid() || v.isNull()) return std::nullopt;
+    return Currency::parse(v.toString());
+}
+
+const QString kDirect = QStringLiteral("UPPER(TRIM(Direct)) = 'TRUE'");
+
+} // namespace
+
+bool DirectPO(qint64 orderNo, const QString &customerNo, QList<qint64> &poNumbers, QString &message, QSqlDatabase db)
+{
+    const QList<QVariantMap> lines = Db::Rows(
+        QStringLiteral("SELECT * FROM stock_items WHERE Sales_Order_No = ? AND ") + kDirect + QStringLiteral(" ORDER BY id"),
+        {orderNo}, db);
+    // Suppliers in the order of first appearance; lines with none share one order.
+    QStringList suppliers;
+    for (const auto &l : lines) {
+        const QString s = l.value(QStringLiteral("Supplier_No")).toString().trimmed().toUpper();
+        if (!suppliers.contains(s)) suppliers << s;
+    }
+    const QString today = Dates::StoredDate(Seams::Today());
+    const QString customer = customerNo.trimmed();
+    for (const QString &supplier : suppliers) {
+        const QString code = supplierTaxCode(supplier, db);
+        const auto rate = taxRate(code, db);
+        if (!rate) {
+            message = QStringLiteral("Tax code %1 of supplier %2 has no rate: no purchase order was made.").arg(code, supplier);
+            return false;
+        }
+        Db::Exec(QStringLiteral("INSERT INTO purchase_order (Sales_Order_No, PO_Date, Supplier_No, Tax_Code, CarrTax_Code, "
+                                "Currency, Payment_Type, Customer_No, Direct) VALUES (?, ?, ?, ?, ?, 'GBP', 'Account', ?, 'TRUE')"),
+                 {orderNo, today, supplier, code, code, customer}, db);
+        const qint64 po = Db::LastInsertId(db);
+        poNumbers << po;
+        Currency net;
+        for (const auto &l : lines) {
+            if (l.value(QStringLiteral("Supplier_No")).toString().trimmed().toUpper() != supplier) continue;
+            const qint64 q = l.value(QStringLiteral("Quantity")).isNull() ? 1 : l.value(QStringLiteral("Quantity")).toLongLong();
+            const Currency price = Currency::fromVariant(l.value(QStringLiteral("Sales_Price")));
+            const Currency total = price * q;
+            net += total;
+            Db::Exec(QStringLiteral("INSERT INTO purchase_order_items (PO_No, Category, Stock_Code, Batch_Code, Model_No, "
+                                    "Manufacturer, Specification, Quantity, Unit_Price, Total_Price, Received) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'TRUE')"),
+                     {po, l.value(QStringLiteral("Category")), l.value(QStringLiteral("Stock_Code")).toString(),
+                      l.value(QStringLiteral("Batch_Code")), l.value(QStringLiteral("Model_Name")),
+                      l.value(QStringLiteral("Manufacturer")), l.value(QStringLiteral("Specification")).toString().trimmed(),
+                      q, price.toDbText(), total.toDbText()},
+                     db);
+        }
+        // rate is a percentage: tax = net x rate / 100, rounded once.
+        const Currency tax = ShareOf(net, rate->raw(), 100 * Currency::Scale, 2);
+        const Currency gross = RoundCurrency(net + tax, 2);
+        Db::Exec(QStringLiteral("UPDATE purchase_order SET Net = ?, Tax = ?, Gross = ? WHERE PO_No = ?"),
+                 {net.toDbText(), tax.toDbText(), gross.toDbText(), po}, db);
+    }
+    Db::Exec(QStringLiteral("UPDATE stock_items SET Status = 'Sold' WHERE Sales_Order_No = ? AND ") + kDirect, {orderNo}, db);
+    for (const auto &l : lines) {
+        const Outcome out = Stock::Quiet::ReleaseStockItem(l.value(QStringLiteral("Barcode_No")).toString().trimmed(), true, db);
+        if (!out) {
+            message = out.text;
+            return false;
+        }
+    }
+    std::sort(poNumbers.begin(), poNumbers.end());
+    return true;
+}
+
+HandOverResult HandOverOrder(qint64 orderNo, const Sales::OrderHeader &header, const Sales::OrderCharges &charges,
+                             QSqlDatabase db)
+{
+    HandOverResult r;
+    try {
+        Db::TransactionGuard tx(db);
+        const Sales::Access access = Sales::OrderAccess(orderNo, true, db);
+        if (!access.allowed()) {
+            if (access.refusal == Sales::Refusal::Missing) r.message = QStringLiteral("This Sales Order does not exist!");
+            else if (access.refusal == Sales::Refusal::NotPending) r.message = Sales::NotPendingMessage();
+            return r;
+        }
+        const Sales::Outcome saved = Sales::SaveOrder(orderNo, header, charges, db);
+        if (!saved.ok) {
+            r.message = saved.message;
+            return r;
+        }
+        const bool hasDirect =
+            Db::Scalar(QStringLiteral("SELECT 1 FROM stock_items WHERE Sales_Order_No = ? AND ") + kDirect + QStringLiteral(" LIMIT 1"),
+                       {orderNo}, db).isValid();
+        if (hasDirect && !DirectPO(orderNo, header.customerNo, r.directPOs, r.message, db)) {
+            r.directPOs.clear();
+            return r;
+        }
+        // Every line that is not direct is picked from stock.
+        const QString stockLine = QStringLiteral("Sales_Order_No = ? AND NOT (") + kDirect + QStringLiteral(")");
+        if (Db::Scalar(QStringLiteral("SELECT 1 FROM stock_items WHERE ") + stockLine + QStringLiteral(" LIMIT 1"), {orderNo}, db)
+                .isValid()) {
+            Db::Exec(QStringLiteral("INSERT INTO despatch (Sales_Order_No, Customer_No, Status, Sales_Person, Time) "
+                                    "VALUES (?, ?, 'Pending', ?, ?)"),
+                     {orderNo, header.customerNo.trimmed(), header.salesPerson.trimmed(),
+                      Seams::Now().toString(QStringLiteral("HH:mm"))},
+                     db);
+            r.despatchNo = Db::LastInsertId(db);
+            Db::Exec(QStringLiteral("UPDATE stock_items SET Despatch_No = ? WHERE ") + stockLine, {r.despatchNo, orderNo}, db);
+        }
+        if (Db::ExecCount(QStringLiteral("UPDATE sales_order SET Status = 'In Despatch' WHERE Sales_Order_No = ? AND "
+                                         "Status = 'Pending'"),
+                          {orderNo}, db) != 1) {
+            r.message = Sales::NotPendingMessage();
+            r.despatchNo = 0;
+            r.directPOs.clear();
+            return r;
+        }
+        if (hasDirect) Sales::DirectInvoice(orderNo, header.customerNo, r.despatchNo, db);
+        tx.commit();
+        r.ok = true;
+        r.message = QStringLiteral("This Order has been sent for Despatch!");
+    } catch (const AppError &e) {
+        r = HandOverResult{};
+        r.message = QStringLiteral("Error in SalesOrderFrm.cbtDespatch : %1 : %2").arg(e.number()).arg(e.description());
+    }
+    return r;
+}
+
+} // namespace Despatch

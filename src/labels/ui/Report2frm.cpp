@@ -1,0 +1,337 @@
+#include "labels/ui/Report2frm.h"
+
+#include "core/AppError.h"
+#include "core/Handler.h"
+#include "core/OstrevanBas.h"
+#include "core/Seams.h"
+#include "core/ui/FixedChild.h"
+#include "core/ui/Forms.h"
+#include "core/ui/GridHelpers.h"
+#include "labels/QueryReport.h"
+#include "labels/ReportViewer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+void SetStatusText(const QString &text);
+
+using namespace OstrevanBas;
+
+namespace {
+
+const QString FormName = QStringLiteral("Report2frm");
+constexpr int WindowWidth = 9150; // twips
+
+int px(int twips) { return int(std::lround(twips / double(TwipsPerPixel))); }
+void place(QWidget *w, int left, int top, int width, int height) { w->setGeometry(px(left), px(top), px(width), px(height)); }
+
+void colour(QLabel *label, QPalette::ColorRole role)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, label->palette().color(role));
+    label->setPalette(p);
+}
+
+QStringList sorted(QStringList names)
+{
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return names;
+}
+
+} // namespace
+
+Report2frm::Report2frm(QWidget *parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("Reports - Direct Database Query"));
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPointSizeF(8.25);
+    setFont(f);
+    auto *caption = new QLabel(QStringLiteral("Search Table:"), this);
+    place(caption, 120, 120, 2775, 240);
+    cboTables = new QComboBox(this);
+    cboTables->setObjectName(QStringLiteral("cboTables"));
+    place(cboTables, 120, 360, 2775, 315);
+    cmdClose = new QPushButton(QStringLiteral("Close"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    place(cmdClose, 6480, 120, 1215, 375);
+    cbtGenerate = new QPushButton(QStringLiteral("Run"), this);
+    cbtGenerate->setObjectName(QStringLiteral("cbtGenerate"));
+    place(cbtGenerate, 7800, 120, 1215, 375);
+    fraFields = new QGroupBox(QStringLiteral("Fields"), this);
+    fraFields->setObjectName(QStringLiteral("fraFields"));
+    fraCondition = new QGroupBox(QStringLiteral("Search Conditions"), this);
+    fraCondition->setObjectName(QStringLiteral("fraCondition"));
+    lblMore = new QLabel(QStringLiteral("More..."), fraCondition);
+    lblMore->setObjectName(QStringLiteral("lblMore"));
+    lblLess = new QLabel(QStringLiteral("Less..."), fraCondition);
+    lblLess->setObjectName(QStringLiteral("lblLess"));
+    for (QLabel *l : {lblMore, lblLess}) {
+        l->setAlignment(Qt::AlignCenter);
+        l->setCursor(Qt::PointingHandCursor);
+        l->installEventFilter(this);
+        place(l, l == lblMore ? 240 : 5040, 720, 855, 255);
+        l->hide();
+    }
+    tmrRemove.setInterval(250);
+    tmrRemove.setSingleShot(true);
+    tmrClick.setInterval(500);
+    tmrClick.setSingleShot(true);
+    connect(&tmrRemove, &QTimer::timeout, this, &Report2frm::tmrRemove_Timer);
+    connect(&tmrClick, &QTimer::timeout, this, &Report2frm::tmrClick_Timer);
+    connect(cboTables, &QComboBox::activated, this, [this](int) { cboTables_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, &Report2frm::cmdClose_Click);
+    connect(cbtGenerate, &QPushButton::clicked, this, &Report2frm::cbtGenerate_Click);
+
+    // Load.
+    m_rowCount = 1;
+    PopTables();
+    frames(735, true);
+}
+
+void Report2frm::PopTables()
+{
+    cboTables->clear();
+    cboTables->addItems(QueryReport::Tables());
+    cboTables->setCurrentIndex(-1);
+}
+
+// Both frames take the larger height; the window follows the fields frame.
+void Report2frm::frames(int fieldsHeight, bool windowToo)
+{
+    m_fieldsHeight = fieldsHeight;
+    const int conditions = m_rows.isEmpty() ? 735 : conditionFrameHeight(m_rowCount);
+    const int both = std::max(m_fieldsHeight, conditions);
+    place(fraFields, 120, 720, 2775, both);
+    place(fraCondition, 3000, 720, 6015, both);
+    if (windowToo) setFixedSize(px(WindowWidth), px(both + 1180));
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) sub->adjustSize();
+}
+
+void Report2frm::labels()
+{
+    const int top = rowTop(m_rowCount) + 480;
+    place(lblMore, 240, top, 855, 255);
+    place(lblLess, 5040, top, 855, 255);
+    lblMore->show();
+    lblLess->setVisible(m_rowCount > 1);
+}
+
+QStringList Report2frm::columnNames()
+{
+    m_currentTable = cboTables->currentText().trimmed();
+    return QueryReport::Columns(m_currentTable, Db::ControlCN());
+}
+
+void Report2frm::cboTables_Click()
+{
+    const QString choice = cboTables->currentText();
+    if (choice.isEmpty()) return;
+    HourGlass wait;
+    const bool changed = choice.trimmed() != m_currentTable;
+    WindowLock freeze(this);
+    if (m_rowCount > 1 && changed) tmrRemove.start();
+    else if (m_rows.isEmpty()) AddControls();
+    else RefreshControls();
+    if (changed) tmrClick.start();
+}
+
+void Report2frm::AddControls()
+{
+    const bool ok = Guarded(FormName, QStringLiteral("AddControls"), [&] {
+        const int n = m_rowCount;
+        const int top = rowTop(n);
+        Row row{new QComboBox(fraCondition), new QComboBox(fraCondition), new QLineEdit(fraCondition)};
+        place(row.field, 120, top, 2535, RowHeight);
+        row.field->addItems(sorted(columnNames()));
+        row.field->setCurrentIndex(-1);
+        place(row.value, 4200, top, 1695, RowHeight);
+        place(row.op, 2760, top, 1335, RowHeight);
+        row.op->addItems(SearchTerms::Operators());
+        row.op->setCurrentIndex(-1);
+        connect(row.value, &QLineEdit::returnPressed, this, &Report2frm::cbtGenerate_Click);
+        row.field->show();
+        row.value->show();
+        row.op->show();
+        m_rows << row;
+        frames(m_fieldsHeight, true);
+        labels();
+    });
+    if (!ok) Forms::Unload(this);
+}
+
+void Report2frm::RefreshControls()
+{
+    // Reported once; the rows keep what they had.
+    Guarded(FormName, QStringLiteral("RefreshControls"), [&] {
+        const QStringList names = sorted(columnNames());
+        for (const Row &r : m_rows) {
+            const QSignalBlocker block(r.field);
+            r.field->clear();
+            r.field->addItems(names);
+            r.field->setCurrentIndex(-1);
+        }
+        frames(m_fieldsHeight, false);
+        place(lblMore, 240, rowTop(m_rowCount) + 480, 855, 255);
+        place(lblLess, 5040, rowTop(m_rowCount) + 480, 855, 255);
+        lblMore->show();
+    });
+}
+
+void Report2frm::FillFields()
+{
+    const bool ok = Guarded(FormName, QStringLiteral("FillFields"), [&] {
+        while (!m_fields.isEmpty()) delete m_fields.takeLast();
+        const QStringList names = columnNames();
+        for (int i = 1; i <= names.size(); ++i) {
+            auto *box = new QCheckBox(names.at(i - 1), fraFields);
+            box->setObjectName(QStringLiteral("chkField%1").arg(i));
+            place(box, 120, (i - 1) * BoxHeight + 240, 2535, BoxHeight);
+            box->show();
+            m_fields << box;
+        }
+        frames((int(names.size()) + 1) * BoxHeight + 20, true);
+    });
+    if (!ok) Forms::Unload(this);
+}
+
+void Report2frm::RemoveControls(bool removeAll)
+{
+    WindowLock freeze(this);
+    Guarded(FormName, QStringLiteral("RemoveControls"), [&] {
+        do {
+            if (m_rows.size() <= 1) break;
+            const Row last = m_rows.takeLast();
+            delete last.field;
+            delete last.op;
+            delete last.value;
+            m_rowCount = int(m_rows.size());
+            frames((int(m_fields.size()) + 2) * BoxHeight, true);
+            labels();
+        } while (removeAll && m_rows.size() > 1);
+    });
+}
+
+void Report2frm::lblMore_Click()
+{
+    if (m_rows.isEmpty()) return;
+    const Row &last = m_rows.last();
+    if (last.field->currentText().isEmpty() || last.op->currentText().isEmpty()) return;
+    ++m_rowCount;
+    lblLess->show();
+    AddControls();
+}
+
+void Report2frm::lblLess_Click()
+{
+    if (m_rows.size() > 1) RemoveControls(false);
+}
+
+void Report2frm::tmrRemove_Timer()
+{
+    tmrRemove.stop();
+    RemoveControls(true);
+    RefreshControls();
+}
+
+void Report2frm::tmrClick_Timer()
+{
+    HourGlass wait;
+    WindowLock freeze(this);
+    FillFields();
+    tmrClick.stop();
+}
+
+void Report2frm::cmdClose_Click()
+{
+    m_currentTable.clear();
+    Forms::Unload(this);
+}
+
+void Report2frm::cbtGenerate_Click()
+{
+    const QString table = cboTables->currentText().trimmed();
+    if (table.isEmpty() || m_rows.isEmpty()) return;
+    QList<QueryReport::Row> rows;
+    for (const Row &r : m_rows) {
+        r.value->setText(QueryReport::StarsToPercent(r.value->text()));
+        rows << QueryReport::Row{r.field->currentText(), r.op->currentText(), r.value->text()};
+    }
+    QueryReport::Export e;
+    e.table = table;
+    for (QCheckBox *box : m_fields) {
+        e.columns << box->text();
+        e.ticked << box->isChecked();
+    }
+    QueryReport::Step step;
+    try {
+        std::optional<HourGlass> wait(std::in_place);
+        e.condition = QueryReport::Condition(table, rows, Db::ControlCN());
+        if (e.condition.refused()) {
+            wait.reset();
+            Seams::MsgBox(e.condition.refusal);
+            return;
+        }
+        const bool any = QueryReport::AnyMatch(table, e.condition, Db::ControlCN());
+        wait.reset();
+        if (!any) {
+            Seams::MsgBox(QStringLiteral("No Records were found matching your Criteria"));
+            return;
+        }
+        step.set(QueryReport::Step::ShowSave);
+        Seams::FileChoice choice;
+        choice.filter = QStringLiteral("Comma Separated Values (*.csv)");
+        choice.fileName = QueryReport::ProposedFileName(cboTables->currentText(), Seams::Now());
+        const QString path = Seams::current().saveFile(choice);
+        if (path.isEmpty()) return;
+        wait.emplace();
+        QueryReport::WriteCsv(e, path, step, Db::ControlCN());
+        wait.reset();
+        if (ReportViewer.isEmpty()) {
+            Seams::MsgBox(QStringLiteral("No report viewer is chosen, so the report was not opened.\r\n"
+                                         "It was saved as ") +
+                          path);
+            return;
+        }
+        if (!OpenInReportViewer(path))
+            throw AppError(ErrorNumber::Generic, QStringLiteral("The report viewer could not be started: ") +
+                                                     ReportViewer);
+    } catch (const AppError &failure) {
+        ReportError(FormName, QStringLiteral("cbtGenerate : ") + step.text(e.columns) + QStringLiteral(" : "),
+                    failure.number(), failure.description());
+    } catch (const std::exception &failure) {
+        ReportError(FormName, QStringLiteral("cbtGenerate : ") + step.text(e.columns) + QStringLiteral(" : "),
+                    ErrorNumber::Generic, QString::fromUtf8(failure.what()));
+    }
+}
+
+bool Report2frm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == lblMore) lblMore_Click();
+        else if (watched == lblLess) lblLess_Click();
+    } else if (event->type() == QEvent::Enter && (watched == lblMore || watched == lblLess)) {
+        colour(static_cast<QLabel *>(watched), QPalette::Highlight);
+    } else if (event->type() == QEvent::Leave && (watched == lblMore || watched == lblLess)) {
+        colour(static_cast<QLabel *>(watched), QPalette::ButtonText);
+        SetStatusText(QString());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+namespace QueryWindow {
+
+void Open()
+{
+    GetReportViewer(true);
+    auto *w = Forms::Load<Report2frm>(FormName);
+    if (QMdiSubWindow *sub = ShowFixedChild(w, true)) sub->move(0, 0);
+}
+
+} // namespace QueryWindow

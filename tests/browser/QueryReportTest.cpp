@@ -1,0 +1,139 @@
+#include "core/AppError.h"
+#include "labels/QueryReport.h"
+#include "support/StockRows.h"
+#include "support/TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace QueryReport;
+
+namespace {
+
+class QueryReportTest : public DatabaseTest {
+protected:
+    QByteArray written(const Export &e, qint64 *rows = nullptr)
+    {
+        const QString path = QDir(dataFolder()).filePath("out.csv");
+        Step step;
+        const qint64 n = WriteCsv(e, path, step);
+        if (rows) *rows = n;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+    Export exportOf(const QString &table, const QList<int> &tickedBoxes, const QList<Row> &rows = {})
+    {
+        Export e;
+        e.table = table;
+        e.columns = Columns(table);
+        for (int i = 1; i <= e.columns.size(); ++i) e.ticked << tickedBoxes.contains(i);
+        e.condition = Condition(table, rows);
+        EXPECT_FALSE(e.condition.refused()) << e.condition.refusal.toStdString();
+        return e;
+    }
+};
+
+} // namespace
+
+TEST(QueryReportNames, TheProposedFileNameAndTheTables)
+{
+    EXPECT_EQ(ProposedFileName(QStringLiteral("sales_order"), QDateTime(QDate(2004, 5, 12), QTime(14, 35, 59))),
+              QStringLiteral("Report_sales_order_120504_14_35.csv"));
+    EXPECT_EQ(Tables().size(), 11);
+    EXPECT_EQ(QueryReport::StarsToPercent(QStringLiteral("A*B*")), QStringLiteral("A%B%"));
+}
+
+TEST_F(QueryReportTest, ColumnsComeFromTheTableWithoutTheCardColumns)
+{
+    const QStringList cols = Columns(QStringLiteral("sales_order"));
+    EXPECT_TRUE(cols.contains("Order_Date"));
+    for (const char *card : {"Card_Holder", "Card_Details", "Issue_No", "Security_Code", "Valid_Date", "Expire_Date",
+                             "Issuing_Bank"})
+        EXPECT_FALSE(cols.contains(QString::fromLatin1(card), Qt::CaseInsensitive)) << card;
+    EXPECT_EQ(Columns(QStringLiteral("stock_items")).first(), QStringLiteral("id"));
+    EXPECT_THROW(Columns(QStringLiteral("users")), AppError);
+    const auto c = Condition(QStringLiteral("sales_order"), {{"Card_Details", "LIKE", "%"}});
+    EXPECT_TRUE(c.refused());
+}
+
+TEST_F(QueryReportTest, ConditionsBindTheirValuesAndCompareDaysAndAmounts)
+{
+    StockRows::AddUnit("stock_items", 1, "B1", "S1", {{"Entry_Date", "2004-05-12T09:30:00"}, {"Notes", "O'Neil"}});
+    StockRows::AddUnit("stock_items", 1, "B2", "S2", {{"Entry_Date", "2004-05-13 08:00:00"}, {"Unit_Price", "150"}});
+    auto barcodes = [](const QList<Row> &rows) {
+        const auto c = Condition(QStringLiteral("stock_items"), rows);
+        EXPECT_FALSE(c.refused()) << c.refusal.toStdString();
+        QStringList out;
+        for (const auto &r : Db::Rows(Statement("stock_items", c.sql, {"Barcode_No"}), c.binds))
+            out << r.value("Barcode_No").toString();
+        return out;
+    };
+    EXPECT_EQ(barcodes({{"Entry_Date", "=", "12/05/2004"}}), QStringList{"B1"});
+    EXPECT_EQ(barcodes({{"Entry_Date", ">", "2004-05-12"}}), QStringList{"B2"});
+    EXPECT_EQ(barcodes({{"Entry_Date", "LIKE", "2004-05-13%"}}), QStringList{"B2"});
+    EXPECT_EQ(barcodes({{"Notes", "=", "O'Neil"}}), QStringList{"B1"});
+    EXPECT_EQ(barcodes({{"Unit_Price", "<", "100"}, {"Serial_No", "LIKE", "S%"}}), QStringList{"B1"});
+
+    const auto c = Condition(QStringLiteral("stock_items"), {{"Serial_No", "LIKE", "A%B%"}, {"Grade", "=", "A"}});
+    EXPECT_EQ(c.sql, QStringLiteral("(Serial_No LIKE ?) AND (Grade = ?)"));
+    EXPECT_EQ(c.binds, (QVariantList{"A%B%", "A"}));
+
+    struct Refused {
+        const char *name;
+        QList<Row> rows;
+    };
+    const Refused refused[] = {
+        {"a row without column", {{"Grade", "=", "A"}, {"", "=", "x"}}},
+        {"a row without operator", {{"Grade", "", "A"}}},
+        {"an empty value", {{"Grade", "=", ""}}},
+        {"not a day", {{"Entry_Date", "=", "13/13/2004"}}},
+        {"an empty day", {{"Entry_Date", "<", ""}}},
+        {"not an amount", {{"Unit_Price", ">", "cheap"}}},
+    };
+    for (const Refused &r : refused) EXPECT_TRUE(Condition(QStringLiteral("stock_items"), r.rows).refused()) << r.name;
+    EXPECT_EQ(Condition(QStringLiteral("stock_items"), {{"Grade", "=", ""}}).refusal, SearchTerms::EmptyConditionWarning);
+}
+
+TEST_F(QueryReportTest, TheFileHoldsTheTickedColumnsQuotedInWindows1252WithCrLf)
+{
+    StockRows::AddUnit("stock_items", 1, "B1", " Bay 3 / 4 ",
+                       {{"Location", QVariant()}, {"Notes", QString::fromUtf8("caf\xC3\xA9 \"x\" it's")}});
+    const Export e = exportOf("stock_items", {2, 3, 13});
+    EXPECT_EQ(e.columns.at(1), QStringLiteral("Barcode_No"));
+    EXPECT_EQ(e.columns.at(12), QStringLiteral("Location"));
+    qint64 rows = 0;
+    EXPECT_EQ(written(e, &rows), QByteArray("\"Barcode_No\",\"Serial_No\",\"Location\"\r\n"
+                                            "\"B1\",\"Bay 3  4\",\"(empty)\"\r\n"));
+    EXPECT_EQ(rows, 1);
+
+    const int notes = int(e.columns.indexOf("Notes")) + 1;
+    EXPECT_EQ(written(exportOf("stock_items", {notes})), QByteArray("\"Notes\"\r\n\"caf\xE9 x its\"\r\n"));
+    EXPECT_EQ(written(exportOf("stock_items", {})), QByteArray("\"\"\r\n\"\"\r\n"));
+}
+
+TEST_F(QueryReportTest, AnyMatchAndAFailedWriteLeavesTheOldFile)
+{
+    StockRows::AddUnit("stock_items", 1, "B1", "S1");
+    EXPECT_TRUE(AnyMatch("stock_items", Condition("stock_items", {{"Serial_No", "=", "S1"}})));
+    EXPECT_FALSE(AnyMatch("stock_items", Condition("stock_items", {{"Serial_No", "=", "S2"}})));
+
+    Export e = exportOf("stock_items", {2});
+    e.condition.sql = QStringLiteral("(no_such_column = 1)");
+    const QString path = QDir(dataFolder()).filePath("keep.csv");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    Step step;
+    EXPECT_THROW(WriteCsv(e, path, step), AppError);
+    EXPECT_EQ(step.text(e.columns), QStringLiteral("post Field No"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+
+    Step s;
+    s.value(4, 2);
+    EXPECT_EQ(s.text({"a", "b", "c", "Batch_Code"}), QStringLiteral("3 chkfield 4 : 2 : Batch_Code"));
+    s.at(Step::Null, 3);
+    EXPECT_EQ(s.text({}), QStringLiteral("2 chkfield 3 if null"));
+}

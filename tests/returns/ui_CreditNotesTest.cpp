@@ -1,0 +1,44 @@
+#include "data/Database.h"
+#include "reports/Report.h"
+#include "returns/ui/CreditNoteReports.h"
+#include "support/PdfReading.h"
+#include "support/TestDatabase.h"
+
+namespace {
+
+class CreditNotes : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        Db::Exec(QStringLiteral("INSERT INTO Contacts (IDREF, Account_No, Account_Name, Status, Street, Town) "
+                                "VALUES ('ACC001CUSTOMER', 'ACC001', 'Acme Co', 'Customer', '1 Mill Lane', 'Leeds')"));
+        Db::Exec(QStringLiteral("INSERT INTO credits (Credit_No, Status, Credit_Date, Customer_No, Net, Tax, Gross, Currency, Description, RMA_No) "
+                                "VALUES (2, 'Pending', '2004-03-05', 'ACC001', '100.00', '17.50', '117.50', 'GBP', 'Goodwill gesture', 9)"));
+    }
+    PdfText printed(const Reports::Report &r)
+    {
+        PdfPrinterScope pdf;
+        Reports::WritePdf(Reports::Layout(r), pdf.path());
+        return ReadPdfText(pdf.path());
+    }
+};
+
+} // namespace
+
+TEST_F(CreditNotes, DescriptionNoteShowsTheCreditsOwnDateCurrencyAndTotals)
+{
+    const QStringList words = printed(ReturnsUi::MiscCreditReport(2)).wordsOf(0);
+    for (const char *w : {"Credit", "05/03/2004", "GBP", "ACC001", "Acme", "Leeds", "Goodwill", "gesture", "100.00", "17.50", "117.50", "-"})
+        EXPECT_TRUE(words.contains(QString::fromLatin1(w))) << w;
+}
+
+TEST_F(CreditNotes, ItemNoteListsItsLinesAndTakesTheCustomerFromTheCredit)
+{
+    Db::Exec(QStringLiteral("INSERT INTO credit_items (Credit_No, Barcode_No, Manufacturer, Model_Name, Sales_Price, Quantity, [Value], Specification) "
+                            "VALUES (2, '57-FF', 'ACME', 'X100', '100', 1, '100', '8GB RAM')"));
+    const QStringList words = printed(ReturnsUi::ItemCreditReport(2)).wordsOf(0);
+    for (const char *w : {"57-FF", "ACME", "X100", "8GB", "RAM", "100.00", "117.50", "ACC001", "Acme", "9", "05/03/2004"})
+        EXPECT_TRUE(words.contains(QString::fromLatin1(w))) << w;
+    EXPECT_FALSE(ReturnsUi::PrintCreditNote(2)); // the printer dialog cancelled: nothing printed
+}

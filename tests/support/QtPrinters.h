@@ -1,0 +1,12 @@
+#pragma once
+// Readable failures: gtest prints Qt's strings and variants as text.
+#include <QString>
+#include <QVariant>
+
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QVariant &v, std::ostream *os)
+{
+    *os << "QVariant(" << v.typeName() << ", \"" << v.toString().toStdString() << "\")";
+}
