@@ -20,6 +20,7 @@
 #include <ctime>
 #include <functional>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -385,7 +386,10 @@ int main(int argc, char **argv)
     // before the other side runs.
     {
         std::vector<std::string> keys;
-        for (int i = 0; i < 500 * 6; ++i) keys.push_back(pick("BC", i).toStdString());
+        // Distinct: a unit drawn twice would be gone from stock the second time.
+        std::set<std::string> drawn;
+        for (int i = 0; int(keys.size()) < 500 * 6; ++i)
+            if (std::string k = pick("BC", i).toStdString(); drawn.insert(k).second) keys.push_back(k);
         int batchNo = 0;
         auto restore = [&](int from) {
             Db::TransactionGuard tx;
