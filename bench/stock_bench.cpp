@@ -5,6 +5,7 @@
 #include "stock/ItemLookup.h"
 #include "stock/StockCount.h"
 #include "stock/StockMoves.h"
+#include "StockBenchData.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -13,35 +14,7 @@
 
 namespace {
 
-constexpr int kUnits = 1000000;
-constexpr int kLines = 20000;
-constexpr int kBigLine = 1;         // holds the first 5,000 units
-constexpr int kBigLineUnits = 5000;
-constexpr int kCategoryLast = 4021; // lines 2..4021 form the category "BIG" (about 200,000 units)
-
-void populate()
-{
-    Db::TransactionGuard tx;
-    Db::Exec(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-        "INSERT INTO stock_batch (Batch_Code, Status, Category, Manufacturer, Model_Name, Model_Specification, PO_No, "
-        "Multi_Item, Quantity_available, Allocated, Faulty) "
-        "SELECT i, 'Complete', CASE WHEN i BETWEEN 2 AND ? THEN 'BIG' ELSE 'CAT' || (i % 10) END, 'ACME', 'M' || i, "
-        "'SPEC', 1, 'FALSE', 0, 0, 0 FROM n"),
-             {kLines, kCategoryLast});
-    Db::Exec(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-        "INSERT INTO stock_items (Barcode_No, Serial_No, Batch_Code, Category, Manufacturer, Model_Name, Specification, "
-        "Status, Location, Engineer, Cosmetic_Damage, Fault_Report, PO_No, Supplier_No, Sales_Price, Unit_Price, Grade, "
-        "Condition, Allocated, Quantity, Multi_Item, Stock_Code, Entry_Date) "
-        "SELECT 'BC' || i, 'SN' || i, CASE WHEN i <= ? THEN ? ELSE 2 + ((i - ? - 1) % (? - 1)) END, 'LAPTOP', 'ACME', "
-        "'QX9', 'SPEC', 'In Stock', 'SHELF', 'eng', 'FALSE', 'ok', 1, 'SUPP', '10', '4', 'A', "
-        "CASE WHEN i % 17 = 0 THEN 'FAULTY' ELSE 'NEW' END, CASE WHEN i % 23 = 0 THEN 'TRUE' ELSE 'FALSE' END, 1, "
-        "'FALSE', 'SC' || i, '2026-01-01T00:00:00' FROM n"),
-             {kUnits, kBigLineUnits, kBigLine, kBigLineUnits, kLines});
-    tx.commit();
-    Db::Exec(QStringLiteral("ANALYZE"));
-}
+using namespace StockBench;
 
 QString pick(const char *prefix, std::mt19937 &rng)
 {

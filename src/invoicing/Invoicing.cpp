@@ -100,8 +100,10 @@ QStringList InvoiceAccounts(QSqlDatabase db)
 {
     QStringList out;
     QSet<QString> seen;
-    QSqlQuery q = Db::Exec(
-        QStringLiteral("SELECT Customer_No FROM invoice WHERE Customer_No IS NOT NULL ORDER BY Customer_No"), {}, db);
+    // Each spelling once from the database; trimming may still join a few.
+    QSqlQuery q = Db::Exec(QStringLiteral("SELECT Customer_No FROM invoice WHERE Customer_No IS NOT NULL "
+                                          "GROUP BY Customer_No COLLATE BINARY ORDER BY Customer_No, MIN(Invoice_No)"),
+                           {}, db);
     while (q.next()) {
         const QString account = q.value(0).toString().trimmed();
         if (seen.contains(account)) continue;
@@ -247,6 +249,13 @@ QStringList AccountInvoices(const QString &accountNo, QSqlDatabase db)
 int InvoiceOrder(int invoiceNo, QSqlDatabase db)
 {
     return Db::Scalar(QStringLiteral("SELECT Sales_Order_No FROM invoice WHERE Invoice_No = ?"), {invoiceNo}, db).toInt();
+}
+
+std::optional<int> DespatchInvoice(int despatchNo, QSqlDatabase db)
+{
+    const auto row = Db::FirstRow(QStringLiteral("SELECT Invoice_No FROM despatch WHERE Despatch_No = ?"), {despatchNo}, db);
+    if (!row) return std::nullopt;
+    return row->value(QStringLiteral("Invoice_No")).toInt();
 }
 
 std::optional<int> WholeNumber(const QString &text)

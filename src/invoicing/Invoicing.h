@@ -100,6 +100,10 @@ QStringList AccountInvoices(const QString &accountNo, QSqlDatabase db = Db::Cont
 // The order of an invoice; 0 when there is no such invoice.
 int InvoiceOrder(int invoiceNo, QSqlDatabase db = Db::ControlCN());
 
+// The invoice a despatch was completed with: 0 when it has none yet, nothing when there
+// is no such despatch.
+std::optional<int> DespatchInvoice(int despatchNo, QSqlDatabase db = Db::ControlCN());
+
 // A whole number typed into a box; nothing for any other text.
 std::optional<int> WholeNumber(const QString &text);
 

@@ -224,7 +224,9 @@ QList<QVariantMap> OrderLinesInCategory(qint64 poNo, const QString &category, QS
 
 QList<QVariantMap> CategoryLineMakers(const QString &category, QSqlDatabase db)
 {
-    return Db::Rows(QStringLiteral("SELECT id, Manufacturer FROM stock_batch WHERE Category = ? ORDER BY id"),
+    // Each maker once as stored (letter case counting); the window trims and keeps each once.
+    return Db::Rows(QStringLiteral("SELECT min(id) AS id, Manufacturer FROM stock_batch WHERE Category = ? "
+                                   "AND Manufacturer IS NOT NULL GROUP BY Manufacturer COLLATE BINARY"),
                     {Stock::NonNull(category)}, db);
 }
 

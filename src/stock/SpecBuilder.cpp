@@ -15,12 +15,12 @@ QStringList AttributesOf(const QString &category)
     return out;
 }
 
-QStringList KnownValues(const QString &category, const QString &attribute)
+QHash<QString, QStringList> KnownValues(const QString &category)
 {
-    QStringList out;
+    QHash<QString, QStringList> out;
     for (int i = 0; i < CategoryAttributeList.rowCount(); ++i)
-        if (CategoryAttributeList.text(0, i).trimmed() == category && CategoryAttributeList.text(1, i) == attribute)
-            out << CategoryAttributeList.text(2, i);
+        if (CategoryAttributeList.text(0, i).trimmed() == category)
+            out[CategoryAttributeList.text(1, i)] << CategoryAttributeList.text(2, i);
     return out;
 }
 
@@ -31,25 +31,15 @@ QString LeftValueText(const QString &text, const QString &attribute)
     return text;
 }
 
-namespace {
-bool known(const QString &category, const QString &attribute, const QString &value)
-{
-    for (int i = 0; i < CategoryAttributeList.rowCount(); ++i)
-        if (CategoryAttributeList.text(0, i).trimmed() == category && CategoryAttributeList.text(1, i) == attribute &&
-            CategoryAttributeList.text(2, i) == value)
-            return true;
-    return false;
-}
-} // namespace
-
 Composed Compose(const QString &category, const QStringList &attributes, const QStringList &values)
 {
     const QString cat = category.trimmed();
+    const QHash<QString, QStringList> known = KnownValues(cat);
     Composed out;
     for (int i = 0; i < attributes.size() && i < values.size(); ++i) {
         const QString &value = values.at(i);
         if (value.isEmpty()) continue;
-        if (!known(cat, attributes.at(i), value))
+        if (!known.value(attributes.at(i)).contains(value))
             out.newValues.append({cat, attributes.at(i).trimmed(), value.trimmed()});
         // A box of blanks adds an empty item; before the first value it adds nothing.
         if (!out.text.isEmpty()) out.text += QStringLiteral(", ");

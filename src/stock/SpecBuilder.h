@@ -3,6 +3,7 @@
 // known for each, the substitutions made on leaving a box, and composing the text.
 #include "data/Database.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,8 +14,9 @@ inline const QString NoSpecification = QStringLiteral("There is no specification
 
 // The attributes of the category, in the stock attribute list's order (exact match).
 QStringList AttributesOf(const QString &category);
-// The values known for the attribute of the category (the known list's category trimmed).
-QStringList KnownValues(const QString &category, const QString &attribute);
+// The values known for each attribute of the category (the known list's category
+// trimmed), in the list's order, gathered in one pass.
+QHash<QString, QStringList> KnownValues(const QString &category);
 // "YES" becomes the attribute in upper case, "NONE" "NO " and the attribute; else unchanged.
 QString LeftValueText(const QString &text, const QString &attribute);
 

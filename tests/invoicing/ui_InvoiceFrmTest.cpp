@@ -1,5 +1,6 @@
 #include "InvoiceFixture.h"
 #include "contacts/ui/contactDetailsFrm.h"
+#include "despatch/ui/despatchDetailsFrm.h"
 #include "core/Currency.h"
 #include "core/ui/Forms.h"
 #include "invoicing/ui/InvoiceFrm.h"
@@ -347,6 +348,34 @@ TEST_F(InvoiceWindow, OpenInvoiceWordTakesTheOrderFromTheInvoice)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->InvoiceTab->currentIndex(), 1);
     EXPECT_EQ(w->txtSalesOrderNo->text(), "120");
+    EXPECT_EQ(w->txtCustomerName->text(), "Bay Traders");
+    EXPECT_EQ(w->InvoiceItemsGrd->rowCount(), 1);
+}
+
+TEST_F(InvoiceWindow, DespatchDetailsOpenTheUnitsInvoice)
+{
+    OstrevanBas::UserRights = OstrevanBas::Right::Invoices;
+    Insert("despatch", {{"Despatch_No", 9}, {"Sales_Order_No", 120}, {"Status", "Complete"}, {"Invoice_No", 57}});
+    Insert("despatch", {{"Despatch_No", 10}, {"Sales_Order_No", 121}, {"Status", "Pending"}});
+    despatchDetailsFrm *d = despatchDetailsFrm::Load();
+    const auto press = [&](const char *invoice, const char *despatch, const char *order) {
+        d->txtInvoiceNo->setText(invoice);
+        d->txtDespatchNo->setText(despatch);
+        d->txtSalesOrderNo->setText(order);
+        d->cbtInvoice->click();
+        return Forms::Find<InvoiceFrm>(InvoiceFrm::FormName);
+    };
+    EXPECT_EQ(press("0", "0", "0"), nullptr);
+    EXPECT_EQ(press("0", "10", "121"), nullptr);
+    EXPECT_EQ(seams->lastMessage(), "This Item has not been Despatched yet");
+    EXPECT_EQ(press("x", "77", "121"), nullptr);
+    EXPECT_EQ(seams->lastMessage(), "Despatch 77 could not be found.");
+    // The invoice box cleared by hand: found through the completed despatch.
+    InvoiceFrm *w = press("", "9", "120");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(d->txtInvoiceNo->text(), "57");
+    EXPECT_EQ(w->InvoiceTab->currentIndex(), 1);
+    EXPECT_EQ(w->txtInvoiceNo->text(), "57");
     EXPECT_EQ(w->txtCustomerName->text(), "Bay Traders");
     EXPECT_EQ(w->InvoiceItemsGrd->rowCount(), 1);
 }

@@ -4,11 +4,13 @@
 #include "data/Database.h"
 #include "mainwindow/ui/Openers.h"
 #include "returns/ui/ReturnDetailsFrm.h"
+#include "returns/ui/creditsFrm.h"
 #include "returns/ui/retItemFrm.h"
 #include "returns/ui/returnsFrm.h"
 #include "support/TestDatabase.h"
 
 #include <QHeaderView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -145,4 +147,37 @@ TEST_F(ReturnsWindows, AReturnedItemOpensFromTheGridWithItsDisposals)
     EXPECT_EQ(Forms::Find<retItemFrm>(QStringLiteral("retItemFrm")), nullptr);
     EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Status FROM returned_items WHERE Barcode_No = '57-FF'"))), QStringLiteral("Repaired"));
     EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Cost_Of_Time FROM returned_items WHERE Barcode_No = '57-FF'"))), QStringLiteral("0"));
+}
+
+TEST_F(ReturnsWindows, AMiscellaneousCreditFromNewToComplete)
+{
+    Openers::Open(QStringLiteral("Credits"));
+    auto *list = Forms::Find<creditsFrm>(QStringLiteral("creditsFrm"));
+    ASSERT_NE(list, nullptr);
+    list->cbtNew->click();
+    auto *entry = Forms::Find<frmNewCredit>(QStringLiteral("frmNewCredit"));
+    ASSERT_NE(entry, nullptr);
+    entry->cboCust->setEditText(QStringLiteral("ACC001"));
+    entry->txtAmount->setText(QStringLiteral("100"));
+    entry->txtDescrip->setText(QStringLiteral("Goodwill"));
+    entry->cbtAdd->click();
+    ASSERT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    ASSERT_EQ(list->creditsListGrd->rowCount(), 1);
+    EXPECT_EQ(list->creditsListGrd->item(0, 4)->text(), QStringLiteral("100.00"));
+
+    list->creditsListGrd->setCurrentCell(0, 0);
+    list->OpenSelected();
+    auto *details = Forms::Find<CreditDetailsFrm>(QStringLiteral("CreditDetailsFrm"));
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->cboCurrency->currentText(), QStringLiteral("GBP"));
+    details->txtCarriage->setText(QStringLiteral("10"));
+    details->cbtRecalculate->click();
+    EXPECT_EQ(details->txtTax->text(), QStringLiteral("17.50"));
+    EXPECT_EQ(details->txtGross->text(), QStringLiteral("129.25"));
+    details->cbtComplete->click();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("This Credit Note is now complete and can be Uploaded to Accounting.\r\n"
+                                                  "All Stock Items for this Credit will now be returned to Stock"));
+    EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Balance FROM Contacts WHERE IDREF = 'ACC001CUSTOMER'"))), QStringLiteral("70.75"));
+    EXPECT_EQ(list->TabStrip1->currentIndex(), 1);
+    EXPECT_EQ(Forms::Find<CreditDetailsFrm>(QStringLiteral("CreditDetailsFrm")), nullptr);
 }

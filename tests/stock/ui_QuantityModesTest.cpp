@@ -408,3 +408,27 @@ TEST_F(QuantityWindow, RemoveActsOnlyOnASavedLine)
     EXPECT_EQ(changesSoFar(), before);
     EXPECT_EQ(window(), w);
 }
+
+TEST_F(QuantityWindow, TheItemCheckFindsLinesByCodeWhateverTheirStatus)
+{
+    const QVariantMap deleted = quantityLine({{QStringLiteral("Status"), QStringLiteral("Deleted")},
+                                              {QStringLiteral("Stock_Code"), QStringLiteral("900123")},
+                                              {QStringLiteral("PO_No"), 55},
+                                              {QStringLiteral("Supplier"), QStringLiteral("LINESUP")}});
+    ItemCheck(QStringLiteral("900123"));
+    AddStockFrm *w = window();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->txtBatchCode->text(), deleted.value(QStringLiteral("Batch_Code")).toString());
+    // Order 55 is not in the list: the line's own supplier stays, no date.
+    EXPECT_EQ(w->lblPONo->text(), QStringLiteral("55"));
+    EXPECT_EQ(w->lblSupplier2->text(), QStringLiteral("LINESUP"));
+    EXPECT_EQ(w->lblPODate2->text(), QString());
+}
+
+TEST_F(QuantityWindow, WithoutOrdersTheOrderListHoldsOneEmptyEntry)
+{
+    Db::Exec(QStringLiteral("DELETE FROM purchase_order"));
+    AddStockFrm *w = AddStockFrm::OpenMultipleItems();
+    ASSERT_EQ(w->cboPONo->count(), 1);
+    EXPECT_EQ(w->cboPONo->itemText(0), QString());
+}

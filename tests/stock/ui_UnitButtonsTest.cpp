@@ -2,6 +2,8 @@
 #include "core/ui/Forms.h"
 #include "data/Database.h"
 #include "despatch/ui/despatchDetailsFrm.h"
+#include "invoicing/ui/InvoiceFrm.h"
+#include "labels/ui/frmLabelDesigner.h"
 #include "mainwindow/ui/ItemCheck.h"
 #include "mainwindow/ui/MainMenuFrm.h"
 #include "stock/ui/CreditsPopup.h"
@@ -80,8 +82,11 @@ TEST_F(UnitButtons, GoodsOutShowsWhereTheUnitWent)
     despatchDetailsFrm *d = details();
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Despatch Details"));
     EXPECT_TRUE(d->txtInvoiceNo->isReadOnly());
+    OstrevanBas::UserRights |= OstrevanBas::Right::Invoices;
     d->cbtInvoice_Click();
-    EXPECT_EQ(main->statusText(), QStringLiteral("Invoice is not available yet."));
+    InvoiceFrm *invoice = Forms::Find<InvoiceFrm>(InvoiceFrm::FormName);
+    ASSERT_TRUE(invoice);
+    EXPECT_EQ(invoice->txtInvoiceNo->text(), QStringLiteral("77"));
     d->cbtSalesOrder_Click();
     EXPECT_EQ(main->statusText(), QStringLiteral("Sales Order is not available yet."));
     d->cbtClose_Click();
@@ -120,13 +125,19 @@ TEST_F(UnitButtons, AddSameModelHandsTheUnitToTheAddWindow)
     EXPECT_EQ(add->lblstatus->text(), QStringLiteral("In Stock"));
 }
 
-TEST_F(UnitButtons, LabelsAndOrdersSayWhatIsNotAvailableYet)
+TEST_F(UnitButtons, WithoutTheLabelPrinterPrintLabelOpensTheDesignerForTheUnit)
 {
-    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B1"), QStringLiteral("SN1"));
+    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B1"), QStringLiteral("SN1"),
+                       {{QStringLiteral("Stock_Code"), QStringLiteral("SC-B1")}});
     ItemCheck(QStringLiteral("SN1"));
     const int changes = Db::Scalar(QStringLiteral("SELECT total_changes()")).toInt();
     unitWindow()->cbtPrint_Click();
-    EXPECT_EQ(main->statusText(), QStringLiteral("Label printing is not available yet."));
+    frmLabelDesigner *designer = frmLabelDesigner::Find();
+    ASSERT_TRUE(designer);
+    EXPECT_EQ(designer->manuStr, QStringLiteral("ACME"));
+    EXPECT_EQ(designer->stockCodeStr, QStringLiteral("SC-B1"));
+    EXPECT_TRUE(unitWindow());
+    delete designer;
     unitWindow()->cbtAddOrder_Click();
     EXPECT_EQ(main->statusText(), QStringLiteral("Add to Order is not available yet."));
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT total_changes()")).toInt(), changes);

@@ -1,10 +1,13 @@
 #include "despatch/ui/despatchDetailsFrm.h"
 
 #include "core/Handler.h"
+#include "core/OstrevanBas.h"
+#include "core/Seams.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
-#include "core/Seams.h"
 #include "data/Database.h"
+#include "invoicing/Invoicing.h"
+#include "invoicing/ui/InvoiceOpeners.h"
 #include "mainwindow/ui/Openers.h"
 #include "stock/ui/StockUiHelpers.h"
 
@@ -66,7 +69,34 @@ void despatchDetailsFrm::cbtClose_Click()
     Guarded(FormName, QStringLiteral("cbtClose"), [&] { Forms::Unload(this); });
 }
 
-void despatchDetailsFrm::cbtInvoice_Click() { SetStatusText(QStringLiteral("Invoice is not available yet.")); }
+void despatchDetailsFrm::cbtInvoice_Click()
+{
+    if (!OstrevanBas::HasRight(OstrevanBas::Right::Invoices)) return;
+    Guarded(FormName, QStringLiteral("cbtInvoice"), [&] {
+        OstrevanBas::HourGlass wait;
+        // A box that holds no whole number, or "0", holds no number.
+        const auto number = [](QLineEdit *box) { return Invoicing::WholeNumber(box->text()).value_or(0); };
+        int invoiceNo = number(txtInvoiceNo);
+        if (invoiceNo == 0) {
+            const int despatchNo = number(txtDespatchNo);
+            if (despatchNo == 0) return;
+            const auto invoiced = Invoicing::DespatchInvoice(despatchNo);
+            if (!invoiced) {
+                Seams::MsgBox(QStringLiteral("Despatch %1 could not be found.").arg(despatchNo), Seams::Icon::Information,
+                              Seams::Buttons::OK, QStringLiteral("Invalid Request"));
+                return;
+            }
+            if (*invoiced == 0) {
+                Seams::MsgBox(QStringLiteral("This Item has not been Despatched yet"), Seams::Icon::Information,
+                              Seams::Buttons::OK, QStringLiteral("Invalid Request"));
+                return;
+            }
+            invoiceNo = *invoiced;
+            txtInvoiceNo->setText(QString::number(invoiceNo));
+        }
+        Invoicing::OpenInvoiceWindow(invoiceNo, number(txtSalesOrderNo));
+    });
+}
 
 void despatchDetailsFrm::cbtSalesOrder_Click()
 {

@@ -781,8 +781,9 @@ void InvoiceFrm::CmdOpen_Click()
 void InvoiceFrm::closeEvent(QCloseEvent *event)
 {
     currentInvSONum = 0;
-    printTimer->stop();
-    printSelTimer->stop();
+    EndBatch();
+    // The printed invoice goes with the window.
+    Forms::UnloadFormByName(QStringLiteral("Preview: ") + QStringLiteral("Invoice"));
     QWidget::closeEvent(event);
 }
 

@@ -3,7 +3,12 @@
 // and its customer, delivery and payment side. A child window of the main window
 // that exists once; reached by its name "InvoiceFrm".
 #include <QList>
+#include <functional>
 #include <optional>
+
+namespace Reports {
+struct Document;
+}
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -52,6 +57,12 @@ public:
     int listRow = -1, listRowSel = -1;
     void SetListSelection(int row, int rowSel);
     bool BatchRunning() const;
+    // Prints the invoice of an order: with `preview`, in portrait after the printer dialog
+    // and shown; else straight to the batch's printer. False when it has no lines (after
+    // its message) or, previewed, when its order or invoice is missing.
+    bool PrintInvoice(int salesOrderNo, bool preview);
+    // Where a batch sends each laid-out invoice (tests record it); empty: the program's printer.
+    static inline std::function<void(int salesOrderNo, const Reports::Document &)> SendBatchInvoice;
 
     QTabBar *InvoiceTab;
     QWidget *SOFrames[4];
@@ -116,8 +127,6 @@ private:
     void SetBoxState(QCheckBox *box, bool checked, std::optional<bool> enabled);
     void FillList(class QSqlQuery &query);
     void EndBatch();
-    // Prints the invoice of an order; false when it has no lines (after its message).
-    bool PrintInvoice(int salesOrderNo, bool preview);
     // Writes the HTML invoice where the user chooses; true once this call wrote the file.
     bool CreateEmail();
 

@@ -6,7 +6,12 @@
 #include "core/Seams.h"
 #include "core/ui/GridHelpers.h"
 #include "data/Database.h"
+#include "core/ui/Forms.h"
 #include "invoicing/Invoicing.h"
+#include "invoicing/ui/Invoice3.h"
+#include "reports/ProgramPrinter.h"
+#include "reports/Report.h"
+#include "reports/ui/ReportPreview.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -20,12 +25,34 @@ constexpr int CancelSelected = 32755;
 
 bool InvoiceFrm::PrintInvoice(int salesOrderNo, bool preview)
 {
-    Q_UNUSED(preview);
-    if (!Db::Scalar(QStringLiteral("SELECT 1 FROM invoice_items WHERE Sales_Order_No = ? LIMIT 1"), {salesOrderNo})
-             .isValid()) {
+    Invoice3::Missing missing = Invoice3::Missing::Nothing;
+    Reports::Report report = Invoice3::Build(salesOrderNo, &missing);
+    if (missing == Invoice3::Missing::Lines) {
         Seams::MsgBox(QStringLiteral("Cannot find items!"));
         return false;
     }
+    if (!preview) {
+        // A batch prints on the printer as chosen for it, without showing the invoice.
+        const Reports::Document document = Reports::Layout(report);
+        if (SendBatchInvoice) SendBatchInvoice(salesOrderNo, document);
+        else Reports::Print(document);
+        return true;
+    }
+    if (missing == Invoice3::Missing::Order) {
+        Seams::MsgBox(QStringLiteral("Cannot find Sales Order"));
+        return false;
+    }
+    if (missing == Invoice3::Missing::Invoice) {
+        Seams::MsgBox(QStringLiteral("Cannot find Invoice!"));
+        return false;
+    }
+    // Portrait for this job; the earlier orientation comes back however it ends.
+    PrintBas::OrientationScope portrait(1);
+    if (!Reports::ChooseProgramPrinter()) throw AppError(CancelSelected, QStringLiteral("Cancel was selected."));
+    report.orientation = QPageLayout::Portrait;
+    Reports::Document document = Reports::Layout(report);
+    ReportPreview::Show(document);
+    Reports::Print(document);
     return true;
 }
 
@@ -35,6 +62,8 @@ void InvoiceFrm::cbtPrint_Click()
     m_printing = true;
     Guarded(FormName, QStringLiteral("cbtPrint"), [&] {
         OstrevanBas::HourGlass wait;
+        // An invoice left open by an earlier Print closes first.
+        Forms::UnloadFormByName(QStringLiteral("Preview: ") + Invoice3::Title);
         PrintInvoice(currentInvSONum, true);
     });
     m_printing = false;
@@ -44,9 +73,7 @@ void InvoiceFrm::cbtPrintPending_Click()
 {
     if (m_printing || BatchRunning()) return;
     Guarded(FormName, QStringLiteral("cbtPrintPending"), [&] {
-        Seams::PrinterChoice choice;
-        if (!Seams::current().choosePrinter(choice, false))
-            throw AppError(CancelSelected, QStringLiteral("Cancel was selected."));
+        if (!Reports::ChooseProgramPrinter()) throw AppError(CancelSelected, QStringLiteral("Cancel was selected."));
         m_batchOrders.clear();
         m_batchIndex = 0;
         m_pendingBatch = cbtPrintPending->text() == QLatin1String("Print Pending");

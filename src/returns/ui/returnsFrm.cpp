@@ -9,6 +9,7 @@
 #include "core/ui/GridHelpers.h"
 #include "mainwindow/ui/Openers.h"
 #include "returns/ui/ReturnDetailsFrm.h"
+#include "returns/ui/creditsFrm.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -127,6 +128,7 @@ namespace ReturnsUi {
 
 void RegisterReturnsOpeners()
 {
+    RegisterCreditsOpeners();
     Openers::Register(QStringLiteral("Returns"), [](const QVariant &) { returnsFrm::Show(); });
     Openers::Register(QStringLiteral("Open Return"), [](const QVariant &no) { ReturnDetailsFrm::OpenReturn(no.toLongLong()); });
     Openers::Register(QStringLiteral("Refresh Returns List"), [](const QVariant &) {

@@ -140,6 +140,39 @@ private:
 
 void OnEnter(QWidget *w, std::function<void()> f) { w->installEventFilter(new EnterFilter(w, std::move(f))); }
 
+// The grid's columns shared out, none narrower than its heading.
+void ShareColumns(QTableWidget *grid, int a, float shareA, int b, float shareB)
+{
+    SetColWidths(grid, a, shareA, b, shareB, 0);
+    QHeaderView *header = grid->horizontalHeader();
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        const QTableWidgetItem *heading = grid->horizontalHeaderItem(c);
+        const int needed = heading ? header->fontMetrics().horizontalAdvance(heading->text()) + 16 : 0;
+        if (header->sectionSize(c) < needed) header->resizeSection(c, needed);
+    }
+    // The wide column gives back what the headings took, so the grid still fits.
+    if (a > 0 && a <= grid->columnCount()) {
+        int total = 0;
+        for (int c = 0; c < grid->columnCount(); ++c) total += header->sectionSize(c);
+        const int excess = total - grid->viewport()->width();
+        if (excess > 0) header->resizeSection(a - 1, std::max(80, header->sectionSize(a - 1) - excess));
+    }
+}
+
+// A grid's columns shared out again whenever the grid itself changes size.
+class ResizeFilter : public QObject {
+public:
+    ResizeFilter(QObject *parent, std::function<void()> onResize) : QObject(parent), m_onResize(std::move(onResize)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize) m_onResize();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onResize;
+};
+
 QString GetSurcharge()
 {
     const auto row = FindGlobalConstant(QStringLiteral("SURCHARGE"));
@@ -204,6 +237,7 @@ SalesOrderFrm::SalesOrderFrm(QWidget *parent) : QWidget(parent)
         SalesOrderGrd->setEditTriggers(QAbstractItemView::NoEditTriggers);
         SalesOrderGrd->setSelectionBehavior(QAbstractItemView::SelectRows);
         SalesOrderGrd->setSelectionMode(QAbstractItemView::SingleSelection);
+        SalesOrderGrd->verticalHeader()->hide();
         v->addWidget(SalesOrderGrd, 1);
         auto *bottom = new QHBoxLayout();
         cbtCloseWindow = button(p, QStringLiteral("cbtClose(1)"), QStringLiteral("Close"));
@@ -237,6 +271,7 @@ SalesOrderFrm::SalesOrderFrm(QWidget *parent) : QWidget(parent)
         salesItemsGrd->setHorizontalHeaderLabels(Sales::OrderItemColumns());
         salesItemsGrd->setSelectionBehavior(QAbstractItemView::SelectRows);
         salesItemsGrd->setSelectionMode(QAbstractItemView::ContiguousSelection);
+        salesItemsGrd->verticalHeader()->hide();
         salesItemsGrd->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::CurrentChanged);
         salesItemsGrd->setItemDelegateForColumn(SupplierColumn, new SupplierDelegate(this));
         v->addWidget(salesItemsGrd, 1);
@@ -453,6 +488,10 @@ SalesOrderFrm::SalesOrderFrm(QWidget *parent) : QWidget(parent)
     connect(cbtPrint, &QPushButton::clicked, this, &SalesOrderFrm::cbtPrint_Click);
     connect(cbtDespatch, &QPushButton::clicked, this, &SalesOrderFrm::cbtDespatch_Click);
     connect(txtSurchargePercent, &QLineEdit::textChanged, this, &SalesOrderFrm::txtSurchargePercent_Change);
+    SalesOrderGrd->viewport()->installEventFilter(
+        new ResizeFilter(SalesOrderGrd, [this] { ShareColumns(SalesOrderGrd, 0, 0, 0, 0); }));
+    salesItemsGrd->viewport()->installEventFilter(
+        new ResizeFilter(salesItemsGrd, [this] { ShareColumns(salesItemsGrd, 5, 0.45f, 1, 0.01f); }));
     OnEnter(txtSurchargePercent, [this] { cbtRecalc_Click(); });
     OnEnter(txtCarriageNet, [this] { AddItemValues(); });
     OnEnter(txtCell, [this] { txtCell_Enter(); });
@@ -517,8 +556,6 @@ void SalesOrderFrm::closeEvent(QCloseEvent *event)
 void SalesOrderFrm::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    SetColWidths(SalesOrderGrd, 0, 0, 0, 0, 0);
-    SetColWidths(salesItemsGrd, 5, 0.45f, 1, 0.01f, 0);
 }
 
 void SalesOrderFrm::SetCombos()
@@ -591,7 +628,7 @@ int SalesOrderFrm::fillOrderList(QSqlQuery *rows)
     SalesOrderGrd->setRowCount(n);
     m_listSortCol = m_itemsSortCol = -1;
     m_listAscending = m_itemsAscending = true;
-    SetColWidths(SalesOrderGrd, 0, 0, 0, 0, 0);
+    ShareColumns(SalesOrderGrd, 0, 0, 0, 0);
     MarkOpenOrder();
     SalesOrderGrd->setUpdatesEnabled(true);
     return n;
@@ -815,7 +852,7 @@ void SalesOrderFrm::SetSOItems()
             }
         }
         lblItems->setText(rows.isEmpty() ? QString() : QStringLiteral("Items: %1").arg(rows.size()));
-        SetColWidths(salesItemsGrd, 5, 0.45f, 1, 0.01f, 0);
+        ShareColumns(salesItemsGrd, 5, 0.45f, 1, 0.01f);
         if (!rows.isEmpty()) SetRowHeights(salesItemsGrd, 315);
     });
 }

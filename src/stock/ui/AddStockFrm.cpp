@@ -11,6 +11,8 @@
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
 #include "data/Database.h"
+#include "labels/ui/PrintBas.h"
+#include "reports/ProgramPrinter.h"
 #include "stock/QuantityLine.h"
 #include "stock/StockValues.h"
 #include "stock/ui/StockUiHelpers.h"
@@ -1005,7 +1007,37 @@ void AddStockFrm::cbtRemove_Click()
 
 void AddStockFrm::cbtPrint_Click()
 {
-    Guarded(FormName, QStringLiteral("cbtPrint"), [&] { SetStatusText(QStringLiteral("Label printing is not available yet.")); });
+    Guarded(FormName, QStringLiteral("cbtPrint"), [&] {
+        const QString chosen = cboTemplate->currentIndex() >= 0 ? cboTemplate->currentText() : QString();
+        if (txtBatchCode->text().isEmpty()) {
+            // An unsaved line is saved only as Add to Stock would save it.
+            if (!mayAddStock()) {
+                Seams::MsgBox(QStringLiteral("You do not have privileges to add stock"), Seams::Icon::Information,
+                              Seams::Buttons::OK, QStringLiteral("Access Restricted"));
+                return;
+            }
+            const auto quantity = QuantityLine::ReadQuantity(txtAddQty->text());
+            if (!quantity || *quantity == 0) {
+                Seams::MsgBox(QStringLiteral("Quantity cannot be zero!"));
+                txtAddQty->setFocus();
+                return;
+            }
+            specFrm::UnloadBuilder();
+            if (!newLineChecksPass() || !saver()) return;
+            selectExact(cboTemplate, chosen);
+        }
+        if (chosen.isEmpty()) {
+            Seams::MsgBox(QStringLiteral("Please select a Label Template"), Seams::Icon::Information, Seams::Buttons::OK,
+                          QStringLiteral("Print Template"));
+            return;
+        }
+        {
+            OstrevanBas::HourGlass wait;
+            QuantityLine::SetTemplate(wholeNumberOf(txtBatchCode->text()), chosen);
+        }
+        if (!Reports::ChooseProgramPrinter()) return;
+        PrintBas::PrintLargeSheetLabels(chosen, txtBatchCode->text(), true);
+    });
 }
 
 void AddStockFrm::cbtOrderAdd_Click()

@@ -8,6 +8,8 @@
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
 #include "data/Database.h"
+#include "labels/LabelTemplates.h"
+#include "labels/ui/PrintBas.h"
 #include "mainwindow/ui/MainMenuFrm.h"
 #include "despatch/ui/despatchDetailsFrm.h"
 #include "stock/GoodsOut.h"
@@ -553,7 +555,14 @@ void StockItemFrm::cbtAddSame_Click()
 
 void StockItemFrm::cbtPrint_Click()
 {
-    Guarded(FormName, QStringLiteral("cbtPrint"), [&] { SetStatusText(QStringLiteral("Label printing is not available yet.")); });
+    Guarded(FormName, QStringLiteral("cbtPrint"), [&] {
+        OstrevanBas::HourGlass wait;
+        if (IsIntermecPrinter())
+            PrintDoubleLabel(barcodeTxt->text(), manufacturerTxt->text(), modelTxt->text(), locationTxt->text(),
+                             specTxt->toPlainText().left(30));
+        else
+            OpenItemLabelDesigner(this);
+    });
 }
 
 StockItemFrm *LoadUnitWindowForFill()

@@ -127,6 +127,9 @@ void specFrm::GenerateControls()
     m_scroll->setGeometry(0, px(RowsOffsetTwips), px(4095), framePx - px(RowsOffsetTwips));
     m_rows->setFixedSize(px(4095) - 20, px(frameTwips - RowsOffsetTwips));
 
+    const QHash<QString, QStringList> known = SpecBuilder::KnownValues(category);
+    // The rows are built out of sight and shown together.
+    m_rows->hide();
     QPalette workspace = palette();
     workspace.setColor(QPalette::Window, QColor(171, 171, 171));
     for (int i = 1; i <= n; ++i) {
@@ -137,17 +140,15 @@ void specFrm::GenerateControls()
         label->setAutoFillBackground(true);
         label->setPalette(workspace);
         label->setGeometry(px(120), px(top), px(1575), px(255));
-        label->show();
         auto *box = new QComboBox(m_rows);
         box->setObjectName(QStringLiteral("cboValue"));
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setGeometry(px(120 + 1575), px(top), px(2295), px(255) + 4);
-        box->addItems(SpecBuilder::KnownValues(category, label->text()));
+        box->addItems(known.value(label->text()));
         box->model()->sort(0);
         box->setCurrentIndex(-1);
         box->setEditText(QString());
-        box->show();
         box->installEventFilter(this);
         if (QLineEdit *e = box->lineEdit()) {
             e->installEventFilter(this);
@@ -156,6 +157,7 @@ void specFrm::GenerateControls()
         lblAttribute.append(label);
         cboValue.append(box);
     }
+    m_rows->show();
     placeButtons();
 }
 

@@ -1,0 +1,156 @@
+#include "returns/Credits.h"
+
+#include "core/AppError.h"
+#include "core/Dates.h"
+#include "core/Helpers.h"
+#include "core/Lookups.h"
+#include "sales/SalesOrders.h"
+#include "stock/StockCount.h"
+#include "stock/StockMoves.h"
+
+#include <QSet>
+
+namespace Returns {
+
+namespace {
+
+QString text(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
+Outcome refused(const QString &m, const QString &title = QString(), bool exclamation = false) { return Outcome{false, m, title, exclamation}; }
+const QString Gone = QStringLiteral("This credit note is no longer pending: nothing has been changed.");
+
+bool isPending(qint64 creditNo, QSqlDatabase db)
+{
+    return Db::Scalar(QStringLiteral("SELECT 1 FROM credits WHERE Credit_No = ? AND Status = 'Pending'"), {creditNo}, db).isValid();
+}
+
+} // namespace
+
+qint64 NewMiscCredit(const QDate &today, QSqlDatabase db)
+{
+    Db::Exec(QStringLiteral("INSERT INTO credits (Status, Credit_Date) VALUES ('Pending', ?)"), {Dates::StoredDate(today)}, db);
+    return Db::LastInsertId(db);
+}
+
+std::optional<QVariantMap> CreditRow(qint64 creditNo, QSqlDatabase db)
+{
+    return Db::FirstRow(QStringLiteral("SELECT * FROM credits WHERE Credit_No = ?"), {creditNo}, db);
+}
+
+Outcome AddMiscCredit(qint64 creditNo, const QString &customer, const QString &amount, const QString &description, QSqlDatabase db)
+{
+    if (customer.isEmpty()) return refused(QStringLiteral("Customer cannot be empty!"), QString(), true);
+    if (amount.isEmpty()) return refused(QStringLiteral("Amount should not be empty!"), QString(), true);
+    const auto value = Currency::parse(amount);
+    if (!value) return refused(QStringLiteral("Amount should be numerical!"), QString(), true);
+    if (description.isEmpty()) return refused(QStringLiteral("Please enter a description!"));
+    const QString account = customer.trimmed();
+    if (!Db::Scalar(QStringLiteral("SELECT 1 FROM Contacts WHERE IDREF = ?"), {OstrevanBas::ContactIdRef(account, QStringLiteral("Customer"))}, db)
+             .isValid())
+        return refused(QStringLiteral("%1 is not a customer account.").arg(account), QString(), true);
+    const CreditAmounts a = ComputeCredit(*value, Currency(), *Currency::parse(QStringLiteral("17.5")));
+    const int changed = Db::ExecCount(
+        QStringLiteral("UPDATE credits SET Customer_No = ?, Net = ?, Tax = ?, Gross = ?, Currency = 'GBP', Description = ? "
+                       "WHERE Credit_No = ? AND Status = 'Pending'"),
+        {account, a.net.toString(2), a.tax.toString(2), a.gross.toString(2), OstrevanBas::StripQuotes(description), creditNo}, db);
+    if (changed != 1) return refused(Gone, QString(), true);
+    return Outcome{true};
+}
+
+Outcome SetPendingCreditColumn(qint64 creditNo, const QString &column, const QString &value, QSqlDatabase db)
+{
+    static const QSet<QString> allowed = {QStringLiteral("Tax_Code"), QStringLiteral("Currency"), QStringLiteral("Description")};
+    if (!allowed.contains(column)) throw AppError(ErrorNumber::Generic, QStringLiteral("Unknown credit column: ") + column);
+    if (Db::ExecCount(QStringLiteral("UPDATE credits SET [%1] = ? WHERE Credit_No = ? AND Status = 'Pending'").arg(column),
+                      {value, creditNo}, db) != 1)
+        return refused(Gone);
+    return Outcome{true};
+}
+
+std::optional<CreditAmounts> AmountsFromLines(qint64 creditNo, Currency ratePercent, QSqlDatabase db)
+{
+    Currency total;
+    bool any = false;
+    for (const QVariantMap &line : Db::Rows(QStringLiteral("SELECT Barcode_No, Sales_Price, Quantity FROM credit_items WHERE Credit_No = ?"), {creditNo}, db)) {
+        const QString barcode = text(line.value(QStringLiteral("Barcode_No"))).trimmed();
+        if (barcode.isEmpty() || barcode == QLatin1String("0")) continue;
+        any = true;
+        const Currency price = RoundCurrency(Currency::fromVariant(line.value(QStringLiteral("Sales_Price"))), 2);
+        total += RoundCurrency(price * line.value(QStringLiteral("Quantity")).toLongLong(), 2);
+    }
+    if (!any || total <= Currency()) return std::nullopt;
+    return ComputeCredit(total, Currency(), ratePercent);
+}
+
+Outcome StorePendingAmounts(qint64 creditNo, const CreditAmounts &a, bool withCarriage, QSqlDatabase db)
+{
+    const int changed = withCarriage
+        ? Db::ExecCount(QStringLiteral("UPDATE credits SET Net = ?, Tax = ?, Carriage_Net = ?, Carriage_Tax = ?, Gross = ? "
+                                       "WHERE Credit_No = ? AND Status = 'Pending'"),
+                        {a.net.toString(2), a.tax.toString(2), a.carriageNet.toString(2), a.carriageTax.toString(2), a.gross.toString(2), creditNo}, db)
+        : Db::ExecCount(QStringLiteral("UPDATE credits SET Net = ?, Tax = ?, Gross = ? WHERE Credit_No = ? AND Status = 'Pending'"),
+                        {a.net.toString(2), a.tax.toString(2), a.gross.toString(2), creditNo}, db);
+    return changed == 1 ? Outcome{true} : refused(Gone);
+}
+
+Outcome CompleteCredit(qint64 creditNo, QSqlDatabase db)
+{
+    Db::TransactionGuard tx(db);
+    const auto credit = CreditRow(creditNo, db);
+    if (!credit) return refused(QStringLiteral("Cannot find Credit Note"));
+    // One conditional change: two workstations cannot both complete it.
+    if (Db::ExecCount(QStringLiteral("UPDATE credits SET Status = 'Complete' WHERE Credit_No = ? AND Status = 'Pending'"), {creditNo}, db) != 1) {
+        const QString status = text(credit->value(QStringLiteral("Status"))).trimmed();
+        if (status.compare(QLatin1String("Complete"), Qt::CaseInsensitive) == 0)
+            return refused(QStringLiteral("This Credit Note has already been completed!"));
+        if (status.compare(QLatin1String("Uploaded"), Qt::CaseInsensitive) == 0)
+            return refused(QStringLiteral("This Credit Note has been Completed and Uploaded"));
+        return refused(QStringLiteral("This Credit Note is %1 and cannot be completed.").arg(status.isEmpty() ? QStringLiteral("without a status") : status));
+    }
+    const Currency gross = Currency::fromVariant(credit->value(QStringLiteral("Gross")));
+    const QString customer = text(credit->value(QStringLiteral("Customer_No"))).trimmed();
+    if (!gross.isZero() && !Sales::ChangeCustomerBalance(customer, -gross, db))
+        return refused(QStringLiteral("Customer %1 could not be found: the credit note has not been completed.").arg(customer), QString(), true);
+    const qint64 returnNo = credit->value(QStringLiteral("Return_No")).toLongLong();
+    if (returnNo > 0) {
+        Db::Exec(QStringLiteral("UPDATE return_s SET Status = 'Complete' WHERE Return_No = ?"), {returnNo}, db);
+        // Only units whose returned item has had no disposal come back here.
+        const QList<QVariantMap> units = Db::Rows(
+            QStringLiteral("SELECT r.Barcode_No, r.Batch_Code, r.Multi_Item, i.Quantity FROM released_items r "
+                           "LEFT JOIN returned_items i ON i.Return_No = r.Return_No AND i.Barcode_No = r.Barcode_No "
+                           "WHERE r.Return_No = ? AND (i.Status IS NULL OR TRIM(i.Status) = '') ORDER BY r.rowid"),
+            {returnNo}, db);
+        QSet<qint64> lines;
+        for (const QVariantMap &u : units) {
+            const QString barcode = text(u.value(QStringLiteral("Barcode_No"))).trimmed();
+            const qint64 line = u.value(QStringLiteral("Batch_Code")).toLongLong();
+            if (Db::Flag(u.value(QStringLiteral("Multi_Item")))) {
+                Db::Exec(QStringLiteral("UPDATE stock_batch SET Quantity_available = COALESCE(Quantity_available, 0) + ? WHERE Batch_Code = ?"),
+                         {u.value(QStringLiteral("Quantity")).toLongLong(), line}, db);
+            } else {
+                Db::Exec(QStringLiteral("UPDATE released_items SET Status = 'In Stock' WHERE Barcode_No = ?"), {barcode}, db);
+                if (!Stock::ReturnItem(barcode, db)) return refused(QStringLiteral("%1 could not be moved back into stock.").arg(barcode));
+                lines.insert(line);
+            }
+            Db::Exec(QStringLiteral("UPDATE returned_items SET Status = 'Restocked' WHERE Return_No = ? AND Barcode_No = ?"),
+                     {returnNo, u.value(QStringLiteral("Barcode_No"))}, db);
+        }
+        for (qint64 line : lines)
+            if (!Stock::CheckItemQty(line, db)) return refused(QStringLiteral("The stock line %1 could not be recounted.").arg(line));
+    }
+    tx.commit();
+    return Outcome{true, QStringLiteral("This Credit Note is now complete and can be Uploaded to Accounting.\r\n"
+                                        "All Stock Items for this Credit will now be returned to Stock"),
+                   QStringLiteral("Credit Note")};
+}
+
+Outcome DeleteCredit(qint64 creditNo, QSqlDatabase db)
+{
+    Db::TransactionGuard tx(db);
+    if (Db::ExecCount(QStringLiteral("DELETE FROM credits WHERE Credit_No = ? AND Status = 'Pending'"), {creditNo}, db) != 1)
+        return refused(QStringLiteral("Only a pending credit note can be deleted."));
+    Db::Exec(QStringLiteral("DELETE FROM credit_items WHERE Credit_No = ?"), {creditNo}, db);
+    tx.commit();
+    return Outcome{true};
+}
+
+} // namespace Returns

@@ -1,0 +1,79 @@
+#pragma once
+// The credit notes of one status a tab; the way into every credit.
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabBar;
+class QTableWidget;
+
+class creditsFrm : public QWidget {
+    Q_OBJECT
+public:
+    explicit creditsFrm(QWidget *parent = nullptr);
+    static creditsFrm *Show();
+    void RefreshList();
+    void cbtNew_Click();
+    void OpenSelected();
+
+    QTabBar *TabStrip1;
+    QPushButton *cbtClose, *cbtNew;
+    QTableWidget *creditsListGrd;
+    qint64 currentCreditNum = 0;
+
+private:
+    int m_sortedCol = -1;
+    bool m_ascending = true;
+};
+
+// One credit note: its amounts, lines or description; Complete, Delete, Recalculate.
+class CreditDetailsFrm : public QWidget {
+    Q_OBJECT
+public:
+    explicit CreditDetailsFrm(QWidget *parent = nullptr);
+    // Fills the window for the credit (its stored tax code and currency shown). False
+    // when the credit does not exist.
+    static bool OpenCredit(qint64 creditNo);
+
+    void cbtRecalculate_Click();
+    void cbtComplete_Click();
+    void cbtDelete_Click();
+    void NetEnter();
+    void DescriptionEnter();
+
+    QLineEdit *txtCreditNo, *txtRMANo, *txtStatus, *txtSalesOrderNo, *txtCreditDate, *txtReturnDate, *txtEngineer, *txtDespatchNo,
+        *txtCustomerName, *txtCustomerNo, *txtReturnNo, *txtSalesPerson, *txtNet, *txtCarriage, *txtTax, *txtGross;
+    QPlainTextEdit *txtDescrip;
+    QComboBox *cboTax, *cboCurrency;
+    QTableWidget *ItemsGrd;
+    QPushButton *cbtClose, *cbtPrint, *cbtComplete, *cbtDelete, *cbtRecalculate;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void fill(const QVariantMap &credit);
+    qint64 creditNo() const;
+    bool pending() const;
+    QString rate() const;
+    bool m_filling = false;
+};
+
+// "Credit Note": the customer, amount and description of a miscellaneous credit.
+class frmNewCredit : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmNewCredit(QWidget *parent = nullptr);
+    void cbtAdd_Click();
+    QLabel *lblCreditNo;
+    QComboBox *cboCust;
+    QLineEdit *txtAmount, *txtDescrip;
+    QPushButton *cbtClose, *cbtAdd;
+};
+
+namespace ReturnsUi {
+void RegisterCreditsOpeners();
+}

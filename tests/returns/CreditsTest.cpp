@@ -1,0 +1,117 @@
+#include "returns/Credits.h"
+
+#include "core/AppError.h"
+#include "data/Database.h"
+#include "support/StockRows.h"
+#include "support/TestDatabase.h"
+
+using namespace Returns;
+
+inline void PrintTo(const QVariant &v, std::ostream *os) { *os << v.toString().toStdString(); }
+
+namespace {
+
+class Credits : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        Db::Exec(QStringLiteral("INSERT INTO Contacts (IDREF, Account_No, Status, Balance) VALUES ('ACC001CUSTOMER', 'ACC001', 'Customer', '70.75')"));
+        Db::Exec(QStringLiteral("INSERT INTO Contacts (IDREF, Account_No, Status, Balance) VALUES ('SUP9SUPPLIER', 'SUP9', 'Supplier', '0')"));
+    }
+    QString balance() { return Db::Text(Db::Scalar(QStringLiteral("SELECT Balance FROM Contacts WHERE IDREF = 'ACC001CUSTOMER'"))); }
+    QVariantMap amounts(qint64 no)
+    {
+        return Db::FirstRow(QStringLiteral("SELECT Net, Tax, Gross, Status, Currency FROM credits WHERE Credit_No = ?"), {no}).value_or(QVariantMap());
+    }
+};
+
+} // namespace
+
+TEST_F(Credits, MiscellaneousCreditChecksThenStoresItsAmounts)
+{
+    const qint64 no = NewMiscCredit(QDate(2006, 1, 8));
+    EXPECT_EQ(CreditRow(no)->value("Credit_Date").toString(), QStringLiteral("2006-01-08"));
+    struct Case { const char *customer, *amount, *description, *message; };
+    const Case refusals[] = {
+        {"", "100", "x", "Customer cannot be empty!"},
+        {"ACC001", "", "x", "Amount should not be empty!"},
+        {"ACC001", "ten", "x", "Amount should be numerical!"},
+        {"ACC001", "100", "", "Please enter a description!"},
+        {"SUP9", "100", "x", "SUP9 is not a customer account."},
+    };
+    for (const Case &c : refusals)
+        EXPECT_EQ(AddMiscCredit(no, QString::fromLatin1(c.customer), QString::fromLatin1(c.amount), QString::fromLatin1(c.description)).message,
+                  QString::fromLatin1(c.message));
+    struct Amount { const char *typed, *net, *tax, *gross; };
+    const Amount cases[] = {{"100", "100.00", "17.50", "117.50"}, {"10.10", "10.10", "1.77", "11.87"}, {"10.123", "10.12", "1.77", "11.89"}};
+    for (const Amount &a : cases) {
+        ASSERT_TRUE(AddMiscCredit(no, QStringLiteral(" ACC001 "), QString::fromLatin1(a.typed), QStringLiteral("Good\"will")).ok);
+        EXPECT_EQ(amounts(no), (QVariantMap{{"Net", a.net}, {"Tax", a.tax}, {"Gross", a.gross}, {"Status", "Pending"}, {"Currency", "GBP"}})) << a.typed;
+    }
+    EXPECT_EQ(CreditRow(no)->value("Description").toString(), QStringLiteral("Goodwill"));
+    Db::Exec(QStringLiteral("DELETE FROM credits WHERE Credit_No = ?"), {no});
+    EXPECT_FALSE(AddMiscCredit(no, QStringLiteral("ACC001"), QStringLiteral("1"), QStringLiteral("x")).ok);
+}
+
+TEST_F(Credits, CompletionMovesTheBalanceOnceAndBringsUndisposedUnitsBack)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("X100"));
+    StockRows::AddUnit(QStringLiteral("released_items"), line, QStringLiteral("GOOD"), QStringLiteral("S1"),
+                       {{QStringLiteral("Return_No"), 4}, {QStringLiteral("Status"), QStringLiteral("Sold")}});
+    StockRows::AddUnit(QStringLiteral("released_items"), line, QStringLiteral("BAD"), QStringLiteral("S2"),
+                       {{QStringLiteral("Return_No"), 4}, {QStringLiteral("Status"), QStringLiteral("Sold")}, {QStringLiteral("Condition"), QStringLiteral("FAULTY")}});
+    StockRows::AddUnit(QStringLiteral("released_items"), line, QStringLiteral("KEPT"), QStringLiteral("S3"),
+                       {{QStringLiteral("Return_No"), 4}, {QStringLiteral("Status"), QStringLiteral("Sold")}});
+    Db::Exec(QStringLiteral("INSERT INTO return_s (Return_No, Status) VALUES (4, 'Pending')"));
+    for (const char *b : {"GOOD", "BAD"})
+        Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Quantity) VALUES (4, ?, 1)"), {QString::fromLatin1(b)});
+    Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Quantity, Status) VALUES (4, 'KEPT', 1, 'Repaired')"));
+    Db::Exec(QStringLiteral("INSERT INTO credits (Credit_No, Return_No, Status, Customer_No, Gross) VALUES (2, 4, 'Pending', 'acc001', '117.50')"));
+
+    QSqlDatabase other = secondWorkstation();
+    const Outcome done = CompleteCredit(2);
+    ASSERT_TRUE(done.ok) << done.message.toStdString();
+    EXPECT_EQ(done.title, QStringLiteral("Credit Note"));
+    EXPECT_EQ(CompleteCredit(2, other).message, QStringLiteral("This Credit Note has already been completed!"));
+    EXPECT_EQ(balance(), QStringLiteral("-46.75"));
+    EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Status FROM return_s WHERE Return_No = 4"))), QStringLiteral("Complete"));
+    EXPECT_EQ(StockRows::Count(QStringLiteral("stock_items"), QStringLiteral("GOOD")), 1);
+    EXPECT_EQ(StockRows::Count(QStringLiteral("stock_items"), QStringLiteral("BAD")), 1);
+    EXPECT_EQ(StockRows::Count(QStringLiteral("released_items"), QStringLiteral("KEPT")), 1);
+    const auto counts = Db::FirstRow(QStringLiteral("SELECT Quantity_available, Faulty FROM stock_batch WHERE Batch_Code = ?"), {line});
+    EXPECT_EQ(counts->value("Quantity_available").toInt(), 1);
+    EXPECT_EQ(counts->value("Faulty").toInt(), 1);
+
+    Db::Exec(QStringLiteral("UPDATE credits SET Status = 'Uploaded' WHERE Credit_No = 2"));
+    EXPECT_EQ(CompleteCredit(2).message, QStringLiteral("This Credit Note has been Completed and Uploaded"));
+    EXPECT_EQ(CompleteCredit(99).message, QStringLiteral("Cannot find Credit Note"));
+    EXPECT_EQ(balance(), QStringLiteral("-46.75"));
+}
+
+TEST_F(Credits, OnlyAPendingCreditChangesOrGoes)
+{
+    Db::Exec(QStringLiteral("INSERT INTO credits (Credit_No, Status, Net, Tax, Gross) VALUES (1, 'Complete', '100.00', '17.50', '117.50')"));
+    Db::Exec(QStringLiteral("INSERT INTO credits (Credit_No, Status) VALUES (2, 'Pending')"));
+    for (int no : {1, 2})
+        for (const auto &[barcode, price, q] : {std::tuple{"A", "12.50", 2}, std::tuple{"B", "5.00", 1}, std::tuple{"0", "9", 1}})
+            Db::Exec(QStringLiteral("INSERT INTO credit_items (Credit_No, Barcode_No, Sales_Price, Quantity) VALUES (?, ?, ?, ?)"),
+                     {no, QString::fromLatin1(barcode), QString::fromLatin1(price), q});
+    const auto a = AmountsFromLines(2, *Currency::parse(QStringLiteral("17.5")));
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->net.toString(2), QStringLiteral("30.00"));
+    EXPECT_EQ(a->tax.toString(2), QStringLiteral("5.25"));
+    EXPECT_EQ(a->gross.toString(2), QStringLiteral("35.25"));
+    EXPECT_TRUE(StorePendingAmounts(2, *a, false).ok);
+    EXPECT_FALSE(StorePendingAmounts(1, *a, false).ok);
+    EXPECT_EQ(amounts(1).value("Gross").toString(), QStringLiteral("117.50"));
+    EXPECT_FALSE(SetPendingCreditColumn(1, QStringLiteral("Currency"), QStringLiteral("USD")).ok);
+    EXPECT_TRUE(SetPendingCreditColumn(2, QStringLiteral("Currency"), QStringLiteral("USD")).ok);
+    EXPECT_THROW(SetPendingCreditColumn(2, QStringLiteral("Gross"), QStringLiteral("0")), AppError);
+
+    EXPECT_FALSE(DeleteCredit(1).ok);
+    EXPECT_TRUE(DeleteCredit(2).ok);
+    EXPECT_FALSE(CreditRow(2).has_value());
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM credit_items WHERE Credit_No = 2")).toInt(), 0);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM credit_items WHERE Credit_No = 1")).toInt(), 3);
+}
