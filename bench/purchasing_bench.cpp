@@ -12,6 +12,7 @@
 #include "purchasing/ui/POMainFrm.h"
 #include "purchasing/ui/PurchaseOrderRpt.h"
 #include "reports/ProgramPrinter.h"
+#include "StockBenchData.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -113,10 +114,8 @@ struct Raw {
             "Barcode_No = ?) AND NOT EXISTS (SELECT 1 FROM released_items WHERE Barcode_No = ?)",
             {barcode, id, barcode, barcode});
         run("INSERT INTO barcode (Barcode) VALUES (?)", {barcode});
-        run("UPDATE stock_batch SET Quantity_available = (SELECT count(*) FROM stock_items WHERE Batch_Code = ? AND "
-            "Multi_Item = 'FALSE' COLLATE NOCASE AND Location <> 'INTERNAL' COLLATE NOCASE AND Condition <> 'FAULTY' "
-            "COLLATE NOCASE AND Allocated = 'FALSE' COLLATE NOCASE) WHERE Batch_Code = ?",
-            {line, line});
+        static const std::string recount = StockBench::RecountStatement(false);
+        run(recount.c_str(), {line, line});
         exec("COMMIT");
     }
 };
