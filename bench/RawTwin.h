@@ -138,14 +138,23 @@ inline void rawMove(Raw &raw, const std::string &barcode, bool release, bool nes
     raw.run(nested ? "RELEASE sp_1" : "COMMIT");
 }
 
-inline const std::string kRecount =
-    "UPDATE stock_batch SET Quantity_available = c.available, Allocated = c.allocated, Faulty = c.faulty FROM (SELECT "
-    "count(CASE WHEN Condition <> 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE NOCASE THEN 1 END) AS "
-    "available, count(CASE WHEN Allocated = 'TRUE' COLLATE NOCASE THEN 1 END) AS allocated, count(CASE WHEN "
-    "Condition = 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE NOCASE THEN 1 END) AS faulty FROM "
-    "stock_items WHERE Batch_Code = ? AND Multi_Item = 'FALSE' COLLATE NOCASE AND Location <> 'INTERNAL' COLLATE "
-    "NOCASE) AS c WHERE stock_batch.Batch_Code = ? AND coalesce(trim(stock_batch.Multi_Item), '') <> 'TRUE' "
-    "COLLATE NOCASE";
+// The recount as the program words it; RefreshQty's form counts "INTERNAL" units too.
+inline std::string recountStatement(bool countInternal)
+{
+    return std::string(
+               "UPDATE stock_batch SET Quantity_available = c.available, Allocated = c.allocated, Faulty = c.faulty "
+               "FROM (SELECT count(CASE WHEN Condition <> 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE "
+               "NOCASE AND coalesce(Status, '') <> 'Sold' COLLATE NOCASE AND coalesce(Location, '') <> 'SUPPLIER' "
+               "COLLATE NOCASE THEN 1 END) AS available, count(CASE WHEN Allocated = 'TRUE' COLLATE NOCASE THEN 1 END) "
+               "AS allocated, count(CASE WHEN Condition = 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE "
+               "NOCASE THEN 1 END) AS faulty FROM stock_items WHERE Batch_Code = ? AND Multi_Item = 'FALSE' COLLATE "
+               "NOCASE") +
+           (countInternal ? "" : " AND Location <> 'INTERNAL' COLLATE NOCASE") +
+           ") AS c WHERE stock_batch.Batch_Code = ? AND coalesce(trim(stock_batch.Multi_Item), '') <> 'TRUE' "
+           "COLLATE NOCASE";
+}
+inline const std::string kRecount = recountStatement(false);
+inline const std::string kRefresh = recountStatement(true);
 
 inline double wallNow()
 {

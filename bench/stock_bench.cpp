@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -31,6 +32,7 @@ namespace {
 using RawTwin::Raw;
 using RawTwin::rawMove;
 using RawTwin::kRecount;
+using RawTwin::kRefresh;
 using RawTwin::wallNow;
 
 constexpr int kUnits = 1000000;
@@ -198,6 +200,30 @@ int main(int argc, char **argv)
         },
         2.0, false, "ms", 1e3));
 
+    // Every serialised line recounted: the codes read first, then the lines in chunks of
+    // 200, each chunk one transaction, as the program does.
+    rows.push_back(compare(
+        "RefreshQty, all 20,000 lines", 2, 1, [&](int) { sink += Stock::RefreshQty(QString()); },
+        [&](int) {
+            std::vector<sqlite3_int64> codes;
+            sqlite3_stmt *sel = raw.stmt("SELECT Batch_Code FROM stock_batch WHERE Multi_Item = 'FALSE' COLLATE NOCASE");
+            while (raw.step(sel) == SQLITE_ROW)
+                if (sqlite3_column_type(sel, 0) != SQLITE_NULL) codes.push_back(sqlite3_column_int64(sel, 0));
+            sqlite3_reset(sel);
+            for (size_t from = 0; from < codes.size(); from += 200) {
+                raw.run("BEGIN IMMEDIATE");
+                for (size_t j = from; j < std::min(codes.size(), from + 200); ++j) {
+                    sqlite3_stmt *s = raw.stmt(kRefresh);
+                    sqlite3_bind_int64(s, 1, codes[j]);
+                    sqlite3_bind_int64(s, 2, codes[j]);
+                    raw.step(s);
+                    sqlite3_reset(s);
+                }
+                raw.run("COMMIT");
+            }
+        },
+        0, false, "ms", 1e3));
+
     // 500 releases in one transaction, committed; the units are put back (untimed)
     // before the other side runs.
     {
@@ -270,6 +296,11 @@ int main(int argc, char **argv)
     std::printf("\n%-34s %12s %12s %7s %7s  %s\n", "operation", "program", "raw sqlite3", "ratio", "bound", "met");
     for (const Row &row : rows) {
         const double ratio = row.program / row.raw;
+        if (row.bound <= 0) {
+            std::printf("%-34s %9.1f %-2s %9.1f %-2s %6.2fx %7s  %s\n", row.operation, row.program * row.scale, row.unit,
+                        row.raw * row.scale, row.unit, ratio, "-", "-");
+            continue;
+        }
         std::printf("%-34s %9.1f %-2s %9.1f %-2s %6.2fx %6.1fx  %s\n", row.operation, row.program * row.scale, row.unit,
                     row.raw * row.scale, row.unit, ratio, row.bound, ratio <= row.bound ? "yes" : "NO");
     }
