@@ -7,27 +7,22 @@
 #include "returns/ui/ReturnDetailsFrm.h"
 #include "returns/ui/returnsFrm.h"
 #include "support/PdfReading.h"
-#include "support/TestDatabase.h"
+#include "support/WindowTest.h"
 
 #include <QPushButton>
 
 namespace {
 
-class ReturnDetailsReport : public DatabaseTest {
+class ReturnDetailsReport : public WindowTest {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
+        WindowTest::SetUp();
         Db::Exec(QStringLiteral("INSERT INTO return_s (Return_No, RMA_No, Status, Customer_No, Return_Date, Notes) "
                                 "VALUES (5, 5, 'Pending', 'ACC001', '2004-03-05 16:20:00', NULL)"));
         Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Manufacturer, Model_Name, Specification, Fault_Report, Quantity) "
                                 "VALUES (5, '57-FF', 'ACME', 'X100', '8GB RAM', 'No display', 1), "
                                 "(5, '58-AA', 'BETA', 'Z9', 'Quad core', 'Fan noise', 1)"));
-    }
-    void TearDown() override
-    {
-        Forms::UnloadAllForms();
-        DatabaseTest::TearDown();
     }
     PdfText printed(qint64 returnNo)
     {
