@@ -2,8 +2,6 @@
 // The stock benchmarks' database: 1,000,000 units in 20,000 serialised lines.
 #include "data/Database.h"
 
-#include <string>
-
 namespace StockBench {
 
 constexpr int kUnits = 1000000;
@@ -34,21 +32,6 @@ inline void populate()
              {kUnits, kBigLineUnits, kBigLine, kBigLineUnits, kLines});
     tx.commit();
     Db::Exec(QStringLiteral("ANALYZE"));
-}
-
-// The recount as the program words it; RefreshQty's form counts "INTERNAL" units too.
-inline std::string RecountStatement(bool countInternal)
-{
-    return std::string(
-               "UPDATE stock_batch SET Quantity_available = c.available, Allocated = c.allocated, Faulty = c.faulty "
-               "FROM (SELECT count(*) FILTER (WHERE Condition <> 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' "
-               "COLLATE NOCASE AND Status IS NOT 'Sold' COLLATE NOCASE AND Location IS NOT 'SUPPLIER' COLLATE NOCASE) "
-               "AS available, count(*) FILTER (WHERE Allocated = 'TRUE' COLLATE NOCASE) AS allocated, count(*) FILTER "
-               "(WHERE Condition = 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE NOCASE) AS faulty FROM "
-               "stock_items WHERE Batch_Code = ? AND Multi_Item = 'FALSE' COLLATE NOCASE") +
-           (countInternal ? "" : " AND Location <> 'INTERNAL' COLLATE NOCASE") +
-           ") AS c WHERE stock_batch.Batch_Code = ? AND coalesce(trim(stock_batch.Multi_Item), '') <> 'TRUE' "
-           "COLLATE NOCASE";
 }
 
 } // namespace StockBench

@@ -12,7 +12,7 @@
 #include "purchasing/ui/POMainFrm.h"
 #include "purchasing/ui/PurchaseOrderRpt.h"
 #include "reports/ProgramPrinter.h"
-#include "StockBenchData.h"
+#include "RawTwin.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -114,8 +114,7 @@ struct Raw {
             "Barcode_No = ?) AND NOT EXISTS (SELECT 1 FROM released_items WHERE Barcode_No = ?)",
             {barcode, id, barcode, barcode});
         run("INSERT INTO barcode (Barcode) VALUES (?)", {barcode});
-        static const std::string recount = StockBench::RecountStatement(false);
-        run(recount.c_str(), {line, line});
+        run(RawTwin::kRecount.c_str(), {line, line});
         exec("COMMIT");
     }
 };
