@@ -7,6 +7,7 @@
 #include "accountslink/ui/AccountsLinkOpeners.h"
 #include "browser/ui/BrowserOpeners.h"
 #include "contacts/ui/ContactsOpeners.h"
+#include "despatch/ui/DespatchOpeners.h"
 #include "invoicing/ui/InvoiceOpeners.h"
 #include "mainwindow/ui/MainWindowOpeners.h"
 #include "returns/ui/returnsFrm.h"
@@ -51,6 +52,7 @@ int main(int argc, char *argv[])
     RegisterSalesOpeners();
     LabelsUi::RegisterLabelsOpeners();
     Purchasing::RegisterPurchasingOpeners();
+    DespatchUi::RegisterDespatchOpeners();
 
     if (!OstrevanBas::Main()) return 1;
     return app.exec();
