@@ -8,6 +8,7 @@
 #include "browser/ui/BrowserOpeners.h"
 #include "contacts/ui/ContactsOpeners.h"
 #include "despatch/ui/DespatchOpeners.h"
+#include "despatch/ui/DespatchNotesOpeners.h"
 #include "invoicing/ui/InvoiceOpeners.h"
 #include "mainwindow/ui/MainWindowOpeners.h"
 #include "returns/ui/returnsFrm.h"
@@ -53,6 +54,7 @@ int main(int argc, char *argv[])
     LabelsUi::RegisterLabelsOpeners();
     Purchasing::RegisterPurchasingOpeners();
     DespatchUi::RegisterDespatchOpeners();
+    DespatchUi::RegisterDespatchNoteOpeners();
 
     if (!OstrevanBas::Main()) return 1;
     return app.exec();

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -227,14 +228,23 @@ void rawMove(Raw &raw, const std::string &barcode, bool release, bool nested)
     raw.run(nested ? "RELEASE sp_1" : "COMMIT");
 }
 
-const std::string kRecount =
-    "UPDATE stock_batch SET Quantity_available = c.available, Allocated = c.allocated, Faulty = c.faulty FROM (SELECT "
-    "count(CASE WHEN Condition <> 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE NOCASE THEN 1 END) AS "
-    "available, count(CASE WHEN Allocated = 'TRUE' COLLATE NOCASE THEN 1 END) AS allocated, count(CASE WHEN "
-    "Condition = 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE NOCASE THEN 1 END) AS faulty FROM "
-    "stock_items WHERE Batch_Code = ? AND Multi_Item = 'FALSE' COLLATE NOCASE AND Location <> 'INTERNAL' COLLATE "
-    "NOCASE) AS c WHERE stock_batch.Batch_Code = ? AND coalesce(trim(stock_batch.Multi_Item), '') <> 'TRUE' "
-    "COLLATE NOCASE";
+// The recount as the program words it; RefreshQty's form counts "INTERNAL" units too.
+std::string recountStatement(bool countInternal)
+{
+    return std::string(
+               "UPDATE stock_batch SET Quantity_available = c.available, Allocated = c.allocated, Faulty = c.faulty "
+               "FROM (SELECT count(CASE WHEN Condition <> 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE "
+               "NOCASE AND coalesce(Status, '') <> 'Sold' COLLATE NOCASE AND coalesce(Location, '') <> 'SUPPLIER' "
+               "COLLATE NOCASE THEN 1 END) AS available, count(CASE WHEN Allocated = 'TRUE' COLLATE NOCASE THEN 1 END) "
+               "AS allocated, count(CASE WHEN Condition = 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE "
+               "NOCASE THEN 1 END) AS faulty FROM stock_items WHERE Batch_Code = ? AND Multi_Item = 'FALSE' COLLATE "
+               "NOCASE") +
+           (countInternal ? "" : " AND Location <> 'INTERNAL' COLLATE NOCASE") +
+           ") AS c WHERE stock_batch.Batch_Code = ? AND coalesce(trim(stock_batch.Multi_Item), '') <> 'TRUE' "
+           "COLLATE NOCASE";
+}
+const std::string kRecount = recountStatement(false);
+const std::string kRefresh = recountStatement(true);
 
 // ---- timing -----------------------------------------------------------------
 
@@ -347,6 +357,30 @@ int main(int argc, char **argv)
         },
         2.0, false, "ms", 1e3));
 
+    // Every serialised line recounted: the codes read first, then the lines in chunks of
+    // 200, each chunk one transaction, as the program does.
+    rows.push_back(compare(
+        "RefreshQty, all 20,000 lines", 2, 1, [&](int) { sink += Stock::RefreshQty(QString()); },
+        [&](int) {
+            std::vector<sqlite3_int64> codes;
+            sqlite3_stmt *sel = raw.stmt("SELECT Batch_Code FROM stock_batch WHERE Multi_Item = 'FALSE' COLLATE NOCASE");
+            while (raw.step(sel) == SQLITE_ROW)
+                if (sqlite3_column_type(sel, 0) != SQLITE_NULL) codes.push_back(sqlite3_column_int64(sel, 0));
+            sqlite3_reset(sel);
+            for (size_t from = 0; from < codes.size(); from += 200) {
+                raw.run("BEGIN IMMEDIATE");
+                for (size_t j = from; j < std::min(codes.size(), from + 200); ++j) {
+                    sqlite3_stmt *s = raw.stmt(kRefresh);
+                    sqlite3_bind_int64(s, 1, codes[j]);
+                    sqlite3_bind_int64(s, 2, codes[j]);
+                    raw.step(s);
+                    sqlite3_reset(s);
+                }
+                raw.run("COMMIT");
+            }
+        },
+        0, false, "ms", 1e3));
+
     // 500 releases in one transaction, committed; the units are put back (untimed)
     // before the other side runs.
     {
@@ -419,6 +453,11 @@ int main(int argc, char **argv)
     std::printf("\n%-34s %12s %12s %7s %7s  %s\n", "operation", "program", "raw sqlite3", "ratio", "bound", "met");
     for (const Row &row : rows) {
         const double ratio = row.program / row.raw;
+        if (row.bound <= 0) {
+            std::printf("%-34s %9.1f %-2s %9.1f %-2s %6.2fx %7s  %s\n", row.operation, row.program * row.scale, row.unit,
+                        row.raw * row.scale, row.unit, ratio, "-", "-");
+            continue;
+        }
         std::printf("%-34s %9.1f %-2s %9.1f %-2s %6.2fx %6.1fx  %s\n", row.operation, row.program * row.scale, row.unit,
                     row.raw * row.scale, row.unit, ratio, row.bound, ratio <= row.bound ? "yes" : "NO");
     }

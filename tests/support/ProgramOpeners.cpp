@@ -4,6 +4,7 @@
 #include "browser/ui/BrowserOpeners.h"
 #include "contacts/ui/ContactsOpeners.h"
 #include "despatch/ui/DespatchOpeners.h"
+#include "despatch/ui/DespatchNotesOpeners.h"
 #include "invoicing/ui/InvoiceOpeners.h"
 #include "labels/ui/LabelsOpeners.h"
 #include "mainwindow/ui/MainWindowOpeners.h"
@@ -32,6 +33,7 @@ const Registration kRegistrations[] = {
     OSTREVAN_REGISTRATION(LabelsUi::RegisterLabelsOpeners),
     OSTREVAN_REGISTRATION(Purchasing::RegisterPurchasingOpeners),
     OSTREVAN_REGISTRATION(DespatchUi::RegisterDespatchOpeners),
+    OSTREVAN_REGISTRATION(DespatchUi::RegisterDespatchNoteOpeners),
 };
 #undef OSTREVAN_REGISTRATION
 } // namespace
