@@ -37,7 +37,7 @@ int main(int argc, char *argv[])
                                QStringLiteral("DIR"));
     parser.addOption(dataDir);
     parser.process(app);
-    if (parser.isSet(dataDir)) Db::SetDataFolder(parser.value(dataDir));
+    if (parser.isSet(dataDir)) Db::SetDataFolder(parser.value(dataDir), Db::FolderSource::Named);
 
     Seams::install(MakeDesktopSeams());
 

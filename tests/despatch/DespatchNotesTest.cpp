@@ -1,3 +1,4 @@
+#include "core/CompanyDetails.h"
 #include "core/ui/Forms.h"
 #include "data/Database.h"
 #include "despatch/ui/DespatchNotes.h"
@@ -9,6 +10,9 @@
 #include "support/WindowTest.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 
 #include <algorithm>
 #include <QPushButton>
@@ -267,4 +271,27 @@ TEST_F(DespatchNotes, MainWindowPreviewShowsTheOrdersReleasedUnitsWithoutPrintin
     EXPECT_TRUE(texts.contains("57-B"));
     EXPECT_FALSE(texts.contains("57-C"));
     EXPECT_TRUE(texts.contains("OFFICE USE: Leave at rear door"));
+}
+
+TEST_F(DespatchNotes, LogoFillsTheSaleNotesFittedBoxAndTheReturnNotesBoxAsLaidOut)
+{
+    QDir().mkpath(QFileInfo(OstrevanBas::LogoFilePath()).path());
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(OstrevanBas::LogoFilePath(), "PNG"));
+    Insert("return_s", {{"Return_No", 31}, {"Customer_No", "ABC001"}});
+    Unit("stock_items", "57-A", 7);
+    const QList<QVariantMap> lines = Db::Rows("SELECT * FROM stock_items");
+    const struct { const char *what; Reports::Report report; QSizeF box; } cases[] = {
+        {"sale", DespatchUi::SalesOrderRpt(120, lines), {3975, 1635}},
+        {"return", DespatchUi::ReturnDespatchRpt(31, lines, QDate(2026, 12, 15)), {3855, 1710}},
+    };
+    for (const auto &c : cases) {
+        QList<QSizeF> pictures;
+        for (const Reports::DrawOp &op : Reports::Layout(c.report).pages.value(0).ops)
+            if (op.kind == Reports::DrawOp::Kind::Picture) pictures << op.rect.size();
+        ASSERT_EQ(pictures.size(), 1) << c.what;
+        EXPECT_NEAR(pictures[0].width(), c.box.width(), 0.5) << c.what;
+        EXPECT_NEAR(pictures[0].height(), c.box.height(), 0.5) << c.what;
+    }
 }
