@@ -7,6 +7,8 @@
 #include "core/ui/FixedChild.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
+#include "despatch/Completion.h"
+#include "despatch/ui/DespatchFrm.h"
 #include "despatch/ui/frmDespatchItems.h"
 #include "mainwindow/ui/ItemCheck.h"
 #include "mainwindow/ui/Openers.h"
@@ -328,11 +330,79 @@ void DespatchItemsFrm::cbtPrint_Click()
     });
 }
 
-void DespatchItemsFrm::cbtComplete_Click() {}
+Despatch::DespatchView DespatchItemsFrm::View() const
+{
+    Despatch::DespatchView v;
+    v.despatchNo = m_despatchNo;
+    v.isReturn = returnTrue;
+    v.returnNo = number(txtRetNum);
+    v.salesOrderNo = returnTrue ? 0 : number(txtSalesOrderNo);
+    v.customerNo = txtCustomerNo->text().trimmed();
+    v.salesPerson = txtSalesPerson->text().trimmed();
+    v.despatcher = txtDespatcher->text().trimmed();
+    const int statusColumn = Despatch::StatusColumn(CurrentLayout());
+    for (int r = 0; r < DesBatchItemsGrd->rowCount(); ++r) {
+        const QTableWidgetItem *barcode = DesBatchItemsGrd->item(r, 0);
+        const QTableWidgetItem *status = statusColumn >= 0 ? DesBatchItemsGrd->item(r, statusColumn) : nullptr;
+        v.barcodes << (barcode ? barcode->text().trimmed() : QString());
+        v.statuses << (status ? status->text().trimmed() : QString());
+    }
+    return v;
+}
 
-void DespatchItemsFrm::cbtOverride_Click() {}
+// Runs an action with the window disabled, so no second action starts meanwhile.
+template <class F>
+Despatch::ActionResult DespatchItemsFrm::busy(F &&action)
+{
+    struct Disabled {
+        QWidget *w;
+        explicit Disabled(QWidget *w) : w(w) { w->setEnabled(false); }
+        ~Disabled() { w->setEnabled(true); }
+    } disabled(this);
+    return action();
+}
 
-void DespatchItemsFrm::cbtCancel_Click() {}
+void DespatchItemsFrm::afterAction(const Despatch::ActionResult &r)
+{
+    switch (r.next) {
+    case Despatch::Next::Nothing:
+        return;
+    case Despatch::Next::Refresh:
+        RefreshList();
+        return;
+    case Despatch::Next::ShowComplete:
+        // Completed: the window's unload must not give the despatch up.
+        txtStatus->setText(QStringLiteral("Complete"));
+        DespatchFrm::ShowTab(1);
+        break;
+    case Despatch::Next::ShowPending:
+        DespatchFrm::ShowTab(0);
+        break;
+    }
+    Forms::Unload(this);
+}
+
+void DespatchItemsFrm::cbtComplete_Click()
+{
+    Guarded(FormName, QStringLiteral("cbtComplete"), [&] {
+        afterAction(busy([&] { return Despatch::Complete(View()); }));
+    });
+}
+
+void DespatchItemsFrm::cbtOverride_Click()
+{
+    if (!IsAdmin) return;
+    Guarded(FormName, QStringLiteral("cbtOverride"), [&] {
+        afterAction(busy([&] { return Despatch::Override(View()); }));
+    });
+}
+
+void DespatchItemsFrm::cbtCancel_Click()
+{
+    Guarded(FormName, QStringLiteral("cbtCancel"), [&] {
+        afterAction(busy([&] { return Despatch::CancelOrder(View()); }));
+    });
+}
 
 void DespatchItemsFrm::cbtSetDelRef_Click()
 {

@@ -2,6 +2,7 @@
 // The despatch record window: one despatch's header, its order's delivery address and
 // notes, its invoice's delivery reference and the grid of its lines, the lines not yet
 // picked marked red. It exists once; the despatch list fills and shows it.
+#include "despatch/Completion.h"
 #include "despatch/DespatchRecords.h"
 
 #include <QWidget>
@@ -34,6 +35,8 @@ public:
     void RefreshList();
     // The window as loaded: every box empty, every button back, no despatch.
     void ResetFields();
+    // The despatch as the window shows it, for Complete, Override and Cancel Order.
+    Despatch::DespatchView View() const;
 
     QLabel *lblFieldLabel6, *lblDelRef;
     QLineEdit *txtDespatchNo, *txtInvoiceNo, *txtCustomerNo, *txtStatus, *txtDespatcher, *txtDespatchDate,
@@ -61,6 +64,9 @@ protected:
 private:
     void fill(const QVariantMap &row, bool fromPendingList);
     void releaseHold();
+    void afterAction(const Despatch::ActionResult &r);
+    template <class F>
+    Despatch::ActionResult busy(F &&action);
     void colourMarks(int statusColumn);
     qint64 number(QLineEdit *box) const;
 
