@@ -46,6 +46,21 @@ void KeepInside(QMdiSubWindow *sub, QMdiArea *area)
 }
 } // namespace
 
+static QList<WindowClass> &classes()
+{
+    static QList<WindowClass> c;
+    return c;
+}
+
+void EnterClass(const char *name, Maker make)
+{
+    for (const WindowClass &c : classes())
+        if (qstrcmp(c.name, name) == 0) return;
+    classes().append({name, make});
+}
+
+QList<WindowClass> Classes() { return classes(); }
+
 void SetMdiArea(QMdiArea *area) { g_area = area; }
 QMdiArea *MdiArea() { return g_area; }
 
