@@ -68,8 +68,11 @@ CreditReturnResult ReturnCreditedUnit(const QString &barcode, CreditReturn kind,
         result.outcome = failed(QStringLiteral("The Stock Batch was not found in the Database!"));
         return result;
     }
-    if (kind == CreditReturn::AsFaulty)
-        Db::Run(QStringLiteral("UPDATE released_items SET Condition = 'FAULTY' WHERE Barcode_No = ?"), {barcode}, db);
+    // Back on the shelf the unit is no longer sold, so a recount counts it again.
+    Db::Run(kind == CreditReturn::AsFaulty
+                ? QStringLiteral("UPDATE released_items SET Status = 'In Stock', Condition = 'FAULTY' WHERE Barcode_No = ?")
+                : QStringLiteral("UPDATE released_items SET Status = 'In Stock' WHERE Barcode_No = ?"),
+            {barcode}, db);
     result.outcome = Quiet::ReturnItem(barcode, db);
     if (!result.outcome) return result;
     const QString counter = kind == CreditReturn::AsFaulty ? QStringLiteral("Faulty") : QStringLiteral("Quantity_available");

@@ -26,7 +26,7 @@ struct CreditReturnResult {
 };
 
 // "Return to Stock" / "Return as Faulty": moves the released unit back into stock
-// (its Status kept; "FAULTY" first for the second) and adds 1 to its line's
+// (its Status set to "In Stock" first, and "FAULTY" for the second) and adds 1 to its line's
 // Quantity_available or Faulty, all in one transaction. A unit not released, a
 // missing stock line or a failed move changes nothing.
 CreditReturnResult ReturnCreditedUnit(const QString &barcode, CreditReturn kind, QSqlDatabase db = Db::ControlCN());

@@ -11,13 +11,17 @@ namespace {
 // One statement writes all three counters from one pass over the line's units, so
 // they are never read and written apart. The line's own Multi_Item is tested in the
 // same statement: a quantity line keeps the counters its own arithmetic keeps.
+// A unit marked "Sold", or one held at the supplier, is not for sale: it is left out
+// of the available count (a unit with no status or location is not excluded by it).
 QString recountStatement(bool countInternal)
 {
     const QString location = countInternal ? QString() : QStringLiteral(" AND Location <> 'INTERNAL' COLLATE NOCASE");
     return QStringLiteral(
                "UPDATE stock_batch SET Quantity_available = c.available, Allocated = c.allocated, Faulty = c.faulty "
                "FROM (SELECT "
-               "count(CASE WHEN Condition <> 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE NOCASE THEN 1 END) "
+               "count(CASE WHEN Condition <> 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE NOCASE "
+               "AND coalesce(Status, '') <> 'Sold' COLLATE NOCASE "
+               "AND coalesce(Location, '') <> 'SUPPLIER' COLLATE NOCASE THEN 1 END) "
                "AS available, "
                "count(CASE WHEN Allocated = 'TRUE' COLLATE NOCASE THEN 1 END) AS allocated, "
                "count(CASE WHEN Condition = 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE NOCASE THEN 1 END) "

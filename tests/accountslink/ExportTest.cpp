@@ -12,8 +12,11 @@
 #include "mainwindow/ui/Openers.h"
 #include "data/Database.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QThread>
 
@@ -75,7 +78,50 @@ void addCustomer(const QVariantMap &values, const char *type = "Customer")
     Db::Exec(Db::InsertStatement(QStringLiteral("contacts"), v.keys()), v.values());
 }
 
+// Waits up to 20 s for a file another process creates.
+bool waitForFile(const QString &path)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(path)) {
+        if (t.elapsed() > 20000) return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void touch(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+}
+
+const char *OtherWorkstationFolder = "OSTREVAN_OTHER_WORKSTATION";
+
 } // namespace
+
+// The second workstation of the test below, run as a program of its own on the same
+// file: it exports once it is told to, and leaves its messages beside its file.
+TEST(OtherWorkstation, ExportsTransactionsWhenTold)
+{
+    const QString folder = qEnvironmentVariable(OtherWorkstationFolder);
+    if (folder.isEmpty()) GTEST_SKIP() << "started by ExportTest.TwoWorkstationsExportingAtOnceTakeEachDocumentOnce";
+    ScopedSeams seams;
+    seams->clock = QDateTime(QDate(2006, 1, 9), QTime(14, 6));
+    seams->saveFiles.enqueue(QDir(folder).filePath(QStringLiteral("other.csv")));
+    Db::SetDataFolder(folder);
+    Db::SetDBConnection();
+    touch(QDir(folder).filePath(QStringLiteral("ready")));
+    ASSERT_TRUE(waitForFile(QDir(folder).filePath(QStringLiteral("go"))));
+    touch(QDir(folder).filePath(QStringLiteral("exporting")));
+    SageExport();
+    QFile messages(QDir(folder).filePath(QStringLiteral("other-messages.txt")));
+    ASSERT_TRUE(messages.open(QIODevice::WriteOnly));
+    messages.write(seams->messageTexts().join(QLatin1Char('\n')).toUtf8());
+    messages.close();
+    Db::CloseConnections();
+    Db::SetDataFolder(QString());
+}
 
 class ExportTest : public LedgerTest {
 protected:
@@ -115,6 +161,69 @@ TEST_F(ExportTest, TransactionsFileHoldsTheDocumentsOnceAndMarksThem)
     seams->saveFiles.enqueue(path);
     SageExport();
     EXPECT_EQ(readFile(path), QString());
+}
+
+TEST_F(ExportTest, TwoWorkstationsExportingAtOnceTakeEachDocumentOnce)
+{
+    for (int no = 1; no <= 3; ++no) {
+        addOrder(100 + no, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+        addInvoice(no, 100 + no, QStringLiteral("2006-01-05"));
+        addReleased(100 + no, QByteArray::number(no).constData(), "ACME", "LAPTOP");
+    }
+    addCredit(61, "ACC001", "2006-01-07", "100", "17.5", QVariant(), QVariant());
+
+    // This workstation stops inside its export, holding the rows it has read, until
+    // the other one has started its own.
+    struct Pausing : ScriptedSeams {
+        QString folder;
+        bool paused = false;
+        QDateTime now() override
+        {
+            if (!paused && Db::EngineInTransaction(Db::ControlCN())) {
+                paused = true;
+                touch(QDir(folder).filePath(QStringLiteral("go")));
+                if (waitForFile(QDir(folder).filePath(QStringLiteral("exporting")))) QThread::msleep(300);
+            }
+            return clock;
+        }
+    };
+    auto *mine = new Pausing;
+    mine->folder = dataFolder();
+    mine->clock = seams->clock;
+    mine->saveFiles.enqueue(out("mine.csv"));
+    auto previous = Seams::install(std::unique_ptr<Seams::Provider>(mine));
+
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(OtherWorkstationFolder), dataFolder());
+    other.setProcessEnvironment(env);
+    other.setProcessChannelMode(QProcess::MergedChannels);
+    other.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=OtherWorkstation.ExportsTransactionsWhenTold")});
+    ASSERT_TRUE(other.waitForStarted());
+    ASSERT_TRUE(waitForFile(out("ready")));
+    SageExport();
+    const QStringList myMessages = mine->messageTexts();
+    const bool paused = mine->paused;
+    Seams::install(std::move(previous));
+    ASSERT_TRUE(other.waitForFinished(60000));
+    const QString otherLog = QString::fromLocal8Bit(other.readAll());
+    ASSERT_EQ(other.exitCode(), 0) << otherLog.toStdString();
+    ASSERT_TRUE(otherLog.contains(QStringLiteral("[  PASSED  ] 1 test"))) << otherLog.toStdString();
+    EXPECT_TRUE(paused);
+
+    EXPECT_TRUE(myMessages.isEmpty()) << myMessages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(readFile(out("other-messages.txt")), QString());
+    // Every document in the first file; the second export found nothing left.
+    EXPECT_EQ(readFile(out("mine.csv")),
+              QStringLiteral("SI,ACC001,4000,1,05/01/2006,'1', '1 ACME LAPTOP\t',10,T1,1.75\r\n"
+                             "SI,ACC001,4000,1,05/01/2006,'2', '1 ACME LAPTOP\t',10,T1,1.75\r\n"
+                             "SI,ACC001,4000,1,05/01/2006,'3', '1 ACME LAPTOP\t',10,T1,1.75\r\n"
+                             "SC,ACC001,0020,1,07/01/2006,'61','Credit: 61',100,T1,17.5\r\n"));
+    EXPECT_EQ(readFile(out("other.csv")), QString());
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM invoice WHERE Status = 'Uploaded'")).toInt(), 3);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM sales_order WHERE Status = 'Uploaded'")).toInt(), 3);
+    EXPECT_EQ(status("credits", "Credit_No", 61), QStringLiteral("Uploaded"));
 }
 
 TEST_F(ExportTest, InvoiceAndCreditLinesFollowTheirAmounts)

@@ -1,4 +1,5 @@
 #include "stock/CreditReturns.h"
+#include "stock/StockCount.h"
 #include "StockFixture.h"
 
 using namespace Stock;
@@ -84,7 +85,6 @@ TEST_F(CreditReturns, BothCommandsMoveTheUnitBackAndRaiseOneCounter)
     ASSERT_TRUE(r.outcome.ok());
     const QVariantMap u2 = unit(QStringLiteral("stock_items"), QStringLiteral("U2"));
     EXPECT_EQ(u2.value(QStringLiteral("Condition")).toString(), QStringLiteral("FAULTY"));
-    EXPECT_EQ(u2.value(QStringLiteral("Status")).toString(), QStringLiteral("Sold"));
     EXPECT_EQ(counts(line), QStringLiteral("3/0/2"));
     EXPECT_EQ(ReturnUnitsInStock(31).size(), 2);
 
@@ -93,6 +93,13 @@ TEST_F(CreditReturns, BothCommandsMoveTheUnitBackAndRaiseOneCounter)
     EXPECT_FALSE(r.outcome.ok());
     EXPECT_EQ(r.outcome.text, QStringLiteral("Item could not be found in Sold Items database"));
     EXPECT_EQ(counts(line), QStringLiteral("3/0/2"));
+    // No longer "Sold": a recount of the line agrees with the counters raised.
+    for (const char *b : {"U1", "U2"})
+        EXPECT_EQ(unit(QStringLiteral("stock_items"), QString::fromLatin1(b)).value(QStringLiteral("Status")).toString(),
+                  QStringLiteral("In Stock"));
+    Db::Exec(QStringLiteral("UPDATE stock_batch SET Quantity_available = 0, Faulty = 0 WHERE Batch_Code = ?"), {line});
+    ASSERT_TRUE(CheckItemQty(line));
+    EXPECT_EQ(counts(line), QStringLiteral("1/0/1"));
 }
 
 TEST_F(CreditReturns, AMissingLineOrAFailedMoveChangesNothing)

@@ -10,11 +10,13 @@ struct UnitCase {
     const char *condition;
     const char *location;
     const char *multi;
+    const char *status = "In Stock";
 };
 QVariant cell(const char *s) { return s ? QVariant(QString::fromLatin1(s)) : QVariant(); }
 } // namespace
 
 // Available/allocated/faulty for CheckItemQty and for RefreshQty (which counts "INTERNAL").
+// Sold units and units at the supplier are never available, but still allocated or faulty.
 TEST_F(Recount, CountsByTheRulesOfTheTable)
 {
     const qint64 line = addLine();
@@ -29,6 +31,12 @@ TEST_F(Recount, CountsByTheRulesOfTheTable)
         {"FALSE", nullptr, "SHELF", "FALSE"},  // null Condition: nowhere
         {"FALSE", "NEW", nullptr, "FALSE"},    // null Location: CheckItemQty leaves it out
         {"TRUE", "NEW", "SHELF", "TRUE"},      // a sale row: never counted
+        {"FALSE", "NEW", "SHELF", "FALSE", "Sold"},         // sold: not available
+        {"FALSE", "NEW", "SHELF", "FALSE", "sold"},         // any letter case
+        {"FALSE", "NEW", "Supplier", "FALSE"},              // at the supplier: not available
+        {"TRUE", "NEW", "SHELF", "FALSE", "Sold"},          // allocated all the same
+        {"FALSE", "FAULTY", "SUPPLIER", "FALSE"},           // faulty all the same
+        {"FALSE", "NEW", "SHELF", "FALSE", nullptr},        // no status: available
     };
     int i = 0;
     for (const auto &c : cases)
@@ -36,15 +44,16 @@ TEST_F(Recount, CountsByTheRulesOfTheTable)
                 {{QStringLiteral("Allocated"), cell(c.allocated)},
                  {QStringLiteral("Condition"), cell(c.condition)},
                  {QStringLiteral("Location"), cell(c.location)},
-                 {QStringLiteral("Multi_Item"), cell(c.multi)}});
+                 {QStringLiteral("Multi_Item"), cell(c.multi)},
+                 {QStringLiteral("Status"), cell(c.status)}});
     addUnit(QStringLiteral("released_items"), QStringLiteral("R1"), line);
 
     ASSERT_TRUE(CheckItemQty(line));
-    EXPECT_EQ(counts(line), QStringLiteral("2/2/1"));
+    EXPECT_EQ(counts(line), QStringLiteral("3/3/2"));
     ASSERT_TRUE(RefreshQty(QString()));
-    EXPECT_EQ(counts(line), QStringLiteral("4/2/1"));
+    EXPECT_EQ(counts(line), QStringLiteral("5/3/2"));
     ASSERT_TRUE(CheckItemQty(line));
-    EXPECT_EQ(counts(line), QStringLiteral("2/2/1"));
+    EXPECT_EQ(counts(line), QStringLiteral("3/3/2"));
 }
 
 TEST_F(Recount, LeavesQuantityLinesAloneAndZeroesEmptyLines)
