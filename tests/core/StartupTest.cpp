@@ -161,7 +161,7 @@ QByteArray Checksum(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
 }
 
 // A database made by this program, then changed through a connection of its own.
@@ -214,6 +214,8 @@ TEST_F(StartupTest, RefusedDatabaseFilesStayAsTheyWereAndEndTheProgram)
              Overwrite(path, 100, QByteArray(200, '\xff')); // the first page's tree header
          },
          "malformed"},
+        {"a folder in the file's place", [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); },
+         "not a database"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,7 +238,8 @@ TEST_F(StartupTest, RefusedDatabaseFilesStayAsTheyWereAndEndTheProgram)
         EXPECT_FALSE(QSqlDatabase::contains(QString::fromLatin1(Db::ControlName)));
         EXPECT_FALSE(QSqlDatabase::contains(QString::fromLatin1(Db::PrintName)));
         EXPECT_EQ(Checksum(Db::DatabasePath()), before);
-        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QString::fromLatin1(Db::FileName)});
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+                  QStringList{QString::fromLatin1(Db::FileName)});
         EXPECT_EQ(Forms::Find(QStringLiteral("frmLogin")), nullptr);
         DiscardAllWindows();
     }
