@@ -13,6 +13,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedSeams.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -110,6 +111,32 @@ TEST_F(StartupTest, WithAUserTheSignInWindowOpensInsideTheMainWindow)
     EXPECT_EQ(sub->mdiArea(), Shell::Current()->ChildArea());
     EXPECT_TRUE(login->isVisible());
     EXPECT_TRUE(Shell::Current()->Window()->isVisible());
+    EXPECT_TRUE(Shell::Current()->Window()->isMaximized());
+
+    // Whole, half across and one window height above the middle of the maximised area,
+    // also once the area has reached its final size.
+    QCoreApplication::sendPostedEvents();
+    QWidget *area = Shell::Current()->ChildArea()->viewport();
+    EXPECT_TRUE(area->rect().contains(sub->geometry())) << sub->y();
+    EXPECT_EQ(sub->pos(), frmLogin::Placement(area->size(), sub->size()));
+    EXPECT_GT(sub->y(), 0);
+    // A later change of the main window's size places it again.
+    Shell::Current()->Window()->showNormal();
+    Shell::Current()->Window()->resize(500, 400);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(area->rect().contains(sub->geometry()));
+    EXPECT_EQ(sub->pos(), frmLogin::Placement(area->size(), sub->size()));
+}
+
+TEST(SignInPlacement, AboveTheMiddleAndNeverOutsideTheArea)
+{
+    const struct { QSize area, window; QPoint at; } cases[] = {
+        {{1000, 800}, {250, 133}, {375, 267}},
+        {{250, 133}, {250, 133}, {0, 0}},   // only just fits
+        {{200, 100}, {250, 133}, {0, 0}},   // smaller than the window: top left
+        {{1000, 200}, {250, 133}, {375, 0}},
+    };
+    for (const auto &c : cases) EXPECT_EQ(frmLogin::Placement(c.area, c.window), c.at) << c.area.width() << "x" << c.area.height();
 }
 
 TEST_F(StartupTest, AnUnopenableDatabaseEndsTheProgramWithOneBoxNamingTheFile)
@@ -134,7 +161,7 @@ QByteArray Checksum(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
 }
 
 // A database made by this program, then changed through a connection of its own.
@@ -187,6 +214,8 @@ TEST_F(StartupTest, RefusedDatabaseFilesStayAsTheyWereAndEndTheProgram)
              Overwrite(path, 100, QByteArray(200, '\xff')); // the first page's tree header
          },
          "malformed"},
+        {"a folder in the file's place", [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); },
+         "not a database"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,7 +238,8 @@ TEST_F(StartupTest, RefusedDatabaseFilesStayAsTheyWereAndEndTheProgram)
         EXPECT_FALSE(QSqlDatabase::contains(QString::fromLatin1(Db::ControlName)));
         EXPECT_FALSE(QSqlDatabase::contains(QString::fromLatin1(Db::PrintName)));
         EXPECT_EQ(Checksum(Db::DatabasePath()), before);
-        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QString::fromLatin1(Db::FileName)});
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+                  QStringList{QString::fromLatin1(Db::FileName)});
         EXPECT_EQ(Forms::Find(QStringLiteral("frmLogin")), nullptr);
         DiscardAllWindows();
     }
