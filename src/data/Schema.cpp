@@ -247,12 +247,18 @@ QStringList UniqueBatchCodes()
             QStringLiteral("CREATE UNIQUE INDEX stock_batch_Batch_Code ON stock_batch (Batch_Code)")};
 }
 
+// Booking in finds a unit's line by its model: without this it read every line.
+QStringList LineModelIndex()
+{
+    return {QStringLiteral("CREATE INDEX IF NOT EXISTS stock_batch_Model_Name ON stock_batch (Model_Name)")};
+}
+
 // Each step moves the file one version on. Never edit a step that has shipped:
 // add a new one.
 const QList<QStringList> &Steps()
 {
     static const QList<QStringList> steps = {InitialSchema(), CategoryIdsAndOrderListIndex(), ReturnKeys(), OneInvoicePerOrder(),
-                                              UniqueBatchCodes()};
+                                              UniqueBatchCodes(), LineModelIndex()};
     return steps;
 }
 

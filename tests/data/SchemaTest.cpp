@@ -277,7 +277,7 @@ TEST_F(SchemaFixture, FileWithRepeatedBatchCodesUpgradesKeepingEveryLineAndUnit)
     for (const char *b : {"3125-1", "3125-2", "3-1"})
         Db::Exec(QStringLiteral("INSERT INTO stock_items (Barcode_No, Batch_Code) VALUES (?, ?)"),
                  {QString::fromLatin1(b), QString::fromLatin1(b).section(QLatin1Char('-'), 0, 0).toLongLong()});
-    Db::Exec(QStringLiteral("PRAGMA user_version = %1").arg(Db::SchemaVersion() - 1));
+    Db::Exec(QStringLiteral("PRAGMA user_version = 4")); // the last version before unique batch codes
     Db::CloseConnections();
     ASSERT_NO_THROW(Db::SetDBConnection());
 
