@@ -7,6 +7,7 @@
 #include "accountslink/ui/AccountsLinkOpeners.h"
 #include "browser/ui/BrowserOpeners.h"
 #include "contacts/ui/ContactsOpeners.h"
+#include "despatch/ui/DespatchNotesOpeners.h"
 #include "invoicing/ui/InvoiceOpeners.h"
 #include "mainwindow/ui/MainWindowOpeners.h"
 #include "returns/ui/returnsFrm.h"
@@ -35,7 +36,7 @@ int main(int argc, char *argv[])
                                QStringLiteral("DIR"));
     parser.addOption(dataDir);
     parser.process(app);
-    if (parser.isSet(dataDir)) Db::SetDataFolder(parser.value(dataDir));
+    if (parser.isSet(dataDir)) Db::SetDataFolder(parser.value(dataDir), Db::FolderSource::Named);
 
     Seams::install(MakeDesktopSeams());
 
@@ -51,6 +52,7 @@ int main(int argc, char *argv[])
     RegisterSalesOpeners();
     LabelsUi::RegisterLabelsOpeners();
     Purchasing::RegisterPurchasingOpeners();
+    DespatchUi::RegisterDespatchNoteOpeners();
 
     if (!OstrevanBas::Main()) return 1;
     return app.exec();

@@ -10,6 +10,9 @@
 #include "stock/StockMoves.h"
 #include "stock/UnitAdd.h"
 
+#include "QuietDesktop.h"
+#include "RawTwin.h"
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <sqlite3.h>
@@ -25,6 +28,12 @@
 #include <vector>
 
 namespace {
+
+using RawTwin::Raw;
+using RawTwin::rawMove;
+using RawTwin::kRecount;
+using RawTwin::kRefresh;
+using RawTwin::wallNow;
 
 constexpr int kUnits = 1000000;
 constexpr int kLines = 20000;
@@ -55,58 +64,6 @@ void populate()
     tx.commit();
     Db::Run(QStringLiteral("ANALYZE"));
 }
-
-// ---- the raw twin ---------------------------------------------------------
-
-class Raw {
-public:
-    explicit Raw(const std::string &path)
-    {
-        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            throw std::runtime_error("open");
-        sqlite3_busy_timeout(m_db, 10000);
-        exec("PRAGMA journal_mode=DELETE");
-        exec("PRAGMA synchronous=FULL");
-        exec("PRAGMA foreign_keys=OFF");
-    }
-    ~Raw()
-    {
-        for (auto &s : m_kept) sqlite3_finalize(s.second);
-        sqlite3_close(m_db);
-    }
-    void exec(const char *sql) { sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
-    // A kept statement, reset and ready to bind.
-    sqlite3_stmt *stmt(const std::string &sql)
-    {
-        for (auto &s : m_kept)
-            if (s.first == sql) {
-                sqlite3_reset(s.second);
-                return s.second;
-            }
-        sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v3(m_db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
-        m_kept.emplace_back(sql, s);
-        return s;
-    }
-    void run(const std::string &sql)
-    {
-        sqlite3_stmt *s = stmt(sql);
-        step(s);
-        sqlite3_reset(s);
-    }
-    int step(sqlite3_stmt *s)
-    {
-        const int rc = sqlite3_step(s);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(m_db));
-        return rc;
-    }
-    static void text(sqlite3_stmt *s, int i, const std::string &t) { sqlite3_bind_text(s, i, t.c_str(), int(t.size()), SQLITE_TRANSIENT); }
-
-private:
-    sqlite3 *m_db = nullptr;
-    std::vector<std::pair<std::string, sqlite3_stmt *>> m_kept;
-};
 
 // Reads every column of the current row, as a caller that uses them would.
 long readRow(sqlite3_stmt *s)
@@ -151,107 +108,8 @@ long rawFind(Raw &raw, const std::string &text)
     return 0;
 }
 
-const char *kMoveCols[] = {"Category", "Manufacturer", "Model_Name", "Barcode_No", "Serial_No", "Specification",
-                           "Status", "Location", "Engineer", "Cosmetic_Damage", "Fault_Report", "PO_No",
-                           "Supplier_No", "Sales_Price", "Grade", "Condition", "Item_Picker", "Allocated",
-                           "Batch_Code", "Stock_Code", "Unit_Price", "Despatch_No", "Sales_Order_No", "Invoice_No",
-                           "Return_No", "Entry_Date", "Quantity", "Multi_Item", "Notes", "Interface", "Sub_Category",
-                           "Part_Number", "Extra1", "Extra2", "Extra3", "Extra4", "Extra5", "Direct"};
-
-std::string insertMove(const char *table)
-{
-    std::string cols, marks;
-    for (const char *c : kMoveCols) {
-        if (!cols.empty()) {
-            cols += ", ";
-            marks += ", ";
-        }
-        cols += c;
-        marks += "?";
-    }
-    return std::string("INSERT INTO ") + table + " (" + cols + ") VALUES (" + marks + ")";
-}
-
-// One move as the program's statements make it: read the row, (an invoice line),
-// write it to the other table, delete it where it was.
-void rawMove(Raw &raw, const std::string &barcode, bool release, bool nested)
-{
-    const char *from = release ? "stock_items" : "released_items";
-    raw.run(nested ? "SAVEPOINT sp_1" : "BEGIN IMMEDIATE");
-    sqlite3_stmt *sel = raw.stmt(std::string("SELECT * FROM ") + from + " WHERE Barcode_No = ? ORDER BY id LIMIT 1");
-    Raw::text(sel, 1, barcode);
-    if (raw.step(sel) != SQLITE_ROW) throw std::runtime_error("no unit");
-    const int n = sqlite3_column_count(sel);
-    auto col = [&](const char *name) {
-        for (int i = 0; i < n; ++i)
-            if (sqlite3_stricmp(sqlite3_column_name(sel, i), name) == 0) return i;
-        return -1;
-    };
-    if (release) {
-        static const std::string inv =
-            "INSERT INTO invoice_items (Sales_Order_No, Barcode_No, Manufacturer, Model_Name, Specification, "
-            "Serial_No, Unit_Price, Sales_Price, Return_No, Quantity, Value) SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? "
-            "WHERE NOT EXISTS (SELECT 1 FROM invoice_items WHERE Sales_Order_No = ? AND Barcode_No = ?)";
-        sqlite3_stmt *s = raw.stmt(inv);
-        sqlite3_bind_int64(s, 1, -1);
-        Raw::text(s, 2, barcode);
-        int k = 3;
-        for (const char *c : {"Manufacturer", "Model_Name", "Specification", "Serial_No", "Unit_Price", "Sales_Price",
-                              "Return_No"})
-            sqlite3_bind_value(s, k++, sqlite3_column_value(sel, col(c)));
-        sqlite3_bind_int64(s, 10, 1);
-        const double value = sqlite3_column_double(sel, col("Sales_Price"));
-        Raw::text(s, 11, std::to_string(value));
-        sqlite3_bind_int64(s, 12, -1);
-        Raw::text(s, 13, barcode);
-        raw.step(s);
-        sqlite3_reset(s);
-    }
-    static const std::string intoReleased = insertMove("released_items");
-    static const std::string intoStock = insertMove("stock_items");
-    sqlite3_stmt *ins = raw.stmt(release ? intoReleased : intoStock);
-    int k = 1;
-    for (const char *c : kMoveCols) {
-        if (std::string(c) == "Allocated")
-            sqlite3_bind_text(ins, k++, "FALSE", 5, SQLITE_STATIC);
-        else
-            sqlite3_bind_value(ins, k++, sqlite3_column_value(sel, col(c)));
-    }
-    raw.step(ins);
-    sqlite3_reset(ins);
-    const sqlite3_int64 id = sqlite3_column_int64(sel, col("id"));
-    sqlite3_reset(sel);
-    sqlite3_stmt *del = raw.stmt(std::string("DELETE FROM ") + from + " WHERE id = ?");
-    sqlite3_bind_int64(del, 1, id);
-    raw.step(del);
-    sqlite3_reset(del);
-    raw.run(nested ? "RELEASE sp_1" : "COMMIT");
-}
-
-// The recount as the program words it; RefreshQty's form counts "INTERNAL" units too.
-std::string recountStatement(bool countInternal)
-{
-    return std::string(
-               "UPDATE stock_batch SET Quantity_available = c.available, Allocated = c.allocated, Faulty = c.faulty "
-               "FROM (SELECT count(CASE WHEN Condition <> 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE "
-               "NOCASE AND coalesce(Status, '') <> 'Sold' COLLATE NOCASE AND coalesce(Location, '') <> 'SUPPLIER' "
-               "COLLATE NOCASE THEN 1 END) AS available, count(CASE WHEN Allocated = 'TRUE' COLLATE NOCASE THEN 1 END) "
-               "AS allocated, count(CASE WHEN Condition = 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE "
-               "NOCASE THEN 1 END) AS faulty FROM stock_items WHERE Batch_Code = ? AND Multi_Item = 'FALSE' COLLATE "
-               "NOCASE") +
-           (countInternal ? "" : " AND Location <> 'INTERNAL' COLLATE NOCASE") +
-           ") AS c WHERE stock_batch.Batch_Code = ? AND coalesce(trim(stock_batch.Multi_Item), '') <> 'TRUE' "
-           "COLLATE NOCASE";
-}
-const std::string kRecount = recountStatement(false);
-const std::string kRefresh = recountStatement(true);
-
 // ---- timing -----------------------------------------------------------------
 
-double wallNow()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 double cpuNow()
 {
     timespec t{};
@@ -294,21 +152,6 @@ QString pick(const char *prefix, int i)
     Q_UNUSED(i);
     return QString::fromLatin1(prefix) + QString::number(d(rng));
 }
-
-class QuietDesktop : public Seams::Provider {
-public:
-    QString answer;
-    Seams::Answer message(const QString &, const QString &, Seams::Icon, Seams::Buttons) override { return Seams::Answer::OK; }
-    std::optional<QString> input(const QString &, const QString &, const QString &, bool) override { return answer; }
-    QString openFile(const Seams::FileChoice &) override { return {}; }
-    QString saveFile(const Seams::FileChoice &) override { return {}; }
-    bool choosePrinter(Seams::PrinterChoice &, bool) override { return false; }
-    bool startProgram(const QString &, const QStringList &, const QString &) override { return false; }
-    bool runProgramAndWait(const QString &, const QStringList &) override { return false; }
-    bool openUrl(const QString &) override { return false; }
-    QString computerName() override { return QStringLiteral("BENCH"); }
-    QDateTime now() override { return QDateTime::currentDateTime(); }
-};
 
 } // namespace
 

@@ -5,14 +5,18 @@
 
 class AppError : public std::runtime_error {
 public:
-    AppError(int number, const QString &description)
-        : std::runtime_error(description.toStdString()), m_number(number), m_description(description) {}
+    AppError(int number, const QString &description, int engineCode = 0)
+        : std::runtime_error(description.toStdString()), m_number(number), m_description(description),
+          m_engineCode(engineCode) {}
     int number() const { return m_number; }
     const QString &description() const { return m_description; }
+    // The database engine's own result code of a refused statement (0 when none).
+    int engineCode() const { return m_engineCode; }
 
 private:
     int m_number;
     QString m_description;
+    int m_engineCode;
 };
 
 // Error numbers the handlers tell apart.

@@ -14,6 +14,9 @@ namespace {
 const char CounterOffsets[] = "27182818";
 constexpr int PrefixLength = 8;
 constexpr int LastCounter = 99999998;
+// A long text rarely has a clean cipher text (each byte has a 4 in 256 chance to spoil
+// it), so the search would run for minutes; any user name finds one within a few steps.
+constexpr int MaxCounterSteps = 10000;
 
 // What the Base provider derives for RC4 from an MD5 hash: a 40-bit key, the
 // first five digest bytes followed by eleven zero bytes of salt.
@@ -90,7 +93,7 @@ int DecodeCounter(const QString &prefix)
 QString EncryptWithCSP(const QString &plain, const QString &keyBase)
 {
     const QByteArray bytes = plain.toUtf8();
-    for (int c = 0; c <= LastCounter; ++c) {
+    for (int c = 0; c <= LastCounter && c < MaxCounterSteps; ++c) {
         const QByteArray cipher = EncryptDecrypt(bytes, PassPhrase(keyBase, c));
         // One character per byte, so that every byte value survives the text column.
         if (Acceptable(cipher)) return EncodeCounter(c) + QString::fromLatin1(cipher);

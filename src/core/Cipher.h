@@ -19,7 +19,8 @@ QString EncodeCounter(int counter);
 int DecodeCounter(const QString &prefix);
 
 // Counter prefix followed by the cipher text (one character per byte). The first
-// counter whose cipher text holds no NUL, Tab, LF, CR nor "arse" is used.
+// counter whose cipher text holds no NUL, Tab, LF, CR nor "arse" is used; the search
+// gives up (AppError CipherError) after a bounded number of counters.
 QString EncryptWithCSP(const QString &plain, const QString &keyBase);
 // Inverse of EncryptWithCSP; throws AppError for a text shorter than the prefix.
 QString DecryptWithCSP(const QString &stored, const QString &keyBase);

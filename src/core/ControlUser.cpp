@@ -70,6 +70,11 @@ SignInResult SignIn(const QString &userName, const QString &password, QSqlDataba
 {
     SignInResult result;
     if (userName.isEmpty()) return result;
+    // No stored name is longer; enciphering one would only cost time.
+    if (!UserNameFits(userName)) {
+        result.outcome = SignInOutcome::UnknownUser;
+        return result;
+    }
     const auto row = UserRow(StoredUserName(userName), db);
     if (!row) {
         result.outcome = SignInOutcome::UnknownUser;
@@ -101,7 +106,7 @@ bool AdminLogin(QSqlDatabase db)
     const QString name = Seams::InputBox(QStringLiteral("Enter an Administrative User Name:")).value_or(QString());
     const QString password =
         Seams::InputBox(QStringLiteral("Enter Password:"), QString(), QString(), true).value_or(QString());
-    const auto row = UserRow(StoredUserName(name), db);
+    const auto row = UserNameFits(name) ? UserRow(StoredUserName(name), db) : std::nullopt;
     if (!row || !modEncryption::VerifyPassword(password, Db::Text(row->value(QStringLiteral("Password"))))) {
         Seams::MsgBox(QStringLiteral("Login was incorrect!"), Seams::Icon::Exclamation);
         return false;

@@ -7,6 +7,10 @@
 
 namespace ControlUser {
 
+// The longest user name the users page takes; a longer typed name is refused at once.
+inline constexpr int MaxUserNameLength = 20;
+inline bool UserNameFits(const QString &plainName) { return plainName.size() <= MaxUserNameLength; }
+
 // The stored form of a user name under CompanyName (the users table's key), and back.
 QString StoredUserName(const QString &plainName);
 QString PlainUserName(const QString &storedName);

@@ -6,6 +6,9 @@
 #include "core/Seams.h"
 #include "data/Database.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <exception>
 
 namespace OstrevanBas {
@@ -33,11 +36,15 @@ QList<LoadStep> StartupLoadingSteps()
 }
 
 namespace {
-LoadOutcome failed(int number, const QString &description)
+const QString CrLf = QStringLiteral("\r\n");
+
+LoadOutcome failed(int number, const QString &description, QString *detail)
 {
+    if (detail) *detail = DatabaseFileDetail(description);
     if (number == ErrorNumber::NetworkUser) return LoadOutcome::RepeatSilently;
     if (number == ErrorNumber::UnknownServer) {
-        Seams::MsgBox(QStringLiteral("Unknown Server: Exiting program"), Seams::Icon::None, Seams::Buttons::OK);
+        Seams::MsgBox(QStringLiteral("Unknown Server: Exiting program") + CrLf + CrLf + DatabaseFileDetail(description),
+                      Seams::Icon::None, Seams::Buttons::OK);
         return LoadOutcome::EndProgram;
     }
     Seams::MsgBox(description, Seams::Icon::None, Seams::Buttons::OK);
@@ -45,36 +52,63 @@ LoadOutcome failed(int number, const QString &description)
 }
 } // namespace
 
-LoadOutcome RunLoadingStep(const LoadStep &step)
+QString DatabaseFileDetail(const QString &description)
+{
+    const QString file = QDir::toNativeSeparators(Db::DatabasePath());
+    return description.isEmpty() ? file : file + CrLf + description;
+}
+
+LoadOutcome RunLoadingStep(const LoadStep &step, QString *detail)
 {
     try {
         step.run();
         return LoadOutcome::Done;
     } catch (const AppError &e) {
-        return failed(e.number(), e.description());
+        return failed(Db::StartupErrorNumber(e), e.description(), detail);
     } catch (const std::exception &e) {
-        return failed(ErrorNumber::Generic, QString::fromUtf8(e.what()));
+        return failed(ErrorNumber::Generic, QString::fromUtf8(e.what()), detail);
     }
 }
 
-LoadOutcome RunStartupLoading(const QList<LoadStep> &steps)
+LoadOutcome RunStartupLoading(const QList<LoadStep> &steps, QString *detail)
 {
     for (const LoadStep &step : steps) {
-        const LoadOutcome outcome = RunLoadingStep(step);
+        const LoadOutcome outcome = RunLoadingStep(step, detail);
         if (outcome != LoadOutcome::Done) return outcome;
     }
     return LoadOutcome::Done;
 }
 
-void ShowInvalidNetworkUser()
+bool CheckDataFolder()
 {
-    const QString crlf = QStringLiteral("\r\n");
+    if (!Db::DataFolderNamed()) return true;
+    const QString folder = QDir::toNativeSeparators(Db::DataFolder());
+    if (!QFileInfo(Db::DataFolder()).isDir()) {
+        Seams::MsgBox(QStringLiteral("The data folder %1 cannot be found.").arg(folder) + CrLf +
+                          QStringLiteral("Check that the folder, or the network drive that holds it, is there.") +
+                          CrLf + QStringLiteral("The application will now exit"),
+                      Seams::Icon::Stop, Seams::Buttons::OK);
+        return false;
+    }
+    if (QFileInfo::exists(Db::DatabasePath())) return true;
+    if (Seams::MsgBox(QStringLiteral("There is no database in the data folder %1.").arg(folder) + CrLf + CrLf +
+                          QStringLiteral("Create a new, empty database there?"),
+                      Seams::Icon::Question, Seams::Buttons::YesNo) != Seams::Answer::Yes)
+        return false;
+    Db::AllowNewDatabase();
+    return true;
+}
+
+void ShowInvalidNetworkUser(const QString &detail)
+{
+    const QString &crlf = CrLf;
     Seams::MsgBox(QStringLiteral("There is a connection error!") + crlf + crlf +
                       QStringLiteral("The user logged into the computer is not recognised by the Windows Server.") +
                       crlf +
                       QStringLiteral("Contact the network administrator to add a new username and password to the "
                                      "network or database server") +
-                      crlf + QStringLiteral("The application will now exit"),
+                      crlf + QStringLiteral("The application will now exit") +
+                      (detail.isEmpty() ? QString() : crlf + crlf + detail),
                   Seams::Icon::Stop, Seams::Buttons::OK, QStringLiteral("Invalid Network User"));
 }
 

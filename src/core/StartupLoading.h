@@ -23,12 +23,22 @@ enum class LoadOutcome {
 QList<LoadStep> StartupLoadingSteps();
 
 // Runs each step on its own guard. A network-user failure stops at once without a
-// message; an unknown-server failure shows "Unknown Server: Exiting program"; any
-// other failure shows its description and the next step runs.
-LoadOutcome RunStartupLoading(const QList<LoadStep> &steps);
-LoadOutcome RunLoadingStep(const LoadStep &step);
+// message; an unknown-server failure shows "Unknown Server: Exiting program" naming
+// the database file; any other failure shows its description and the next step runs.
+// A database file out of reach or damaged counts as an unknown server, access to it
+// refused as a network user. `detail` receives the file and the failure's description.
+LoadOutcome RunStartupLoading(const QList<LoadStep> &steps, QString *detail = nullptr);
+LoadOutcome RunLoadingStep(const LoadStep &step, QString *detail = nullptr);
 
-// The stop message shown before the program ends for a user the server refuses.
-void ShowInvalidNetworkUser();
+// The stop message shown before the program ends for a user the server refuses;
+// `detail` (the file and what was refused) follows the fixed text.
+void ShowInvalidNetworkUser(const QString &detail = QString());
+// The database file and, on the next line, a failure's description.
+QString DatabaseFileDetail(const QString &description);
+
+// Before anything opens the file: a folder named by --data-dir or OSTREVAN_DATA_DIR must
+// exist (else one message), and a new empty database goes into it only when the user
+// agrees. False when the program must end. The program's own folder passes as it is.
+bool CheckDataFolder();
 
 } // namespace OstrevanBas

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlError>
@@ -19,6 +20,8 @@ namespace Db {
 
 namespace {
 QString g_dataFolder;
+FolderSource g_folderSource = FolderSource::Program;
+bool g_newFileAllowed = false;
 QHash<QString, int> g_depth; // open guards per connection
 
 QString connectionKey(const QSqlDatabase &db) { return db.connectionName(); }
@@ -29,7 +32,7 @@ QString connectionKey(const QSqlDatabase &db) { return db.connectionName(); }
     if (text.isEmpty()) text = err.text();
     if (text.isEmpty()) text = QStringLiteral("Database error");
     Q_UNUSED(sql);
-    throw AppError(ErrorNumber::Database, text);
+    throw AppError(ErrorNumber::Database, text, err.nativeErrorCode().toInt());
 }
 
 // Statements kept per connection handle, keyed by their text. One in use (a caller
@@ -53,7 +56,7 @@ constexpr int kMaxKept = 400;
 {
     QString text = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString();
     if (text.isEmpty()) text = QStringLiteral("Database error");
-    throw AppError(ErrorNumber::Database, text);
+    throw AppError(ErrorNumber::Database, text, h ? sqlite3_extended_errcode(h) : 0);
 }
 
 void forget(sqlite3 *h)
@@ -251,12 +254,86 @@ QString DataFolder()
     return QDir::currentPath();
 }
 
-void SetDataFolder(const QString &folder)
+void SetDataFolder(const QString &folder, FolderSource source)
 {
     g_dataFolder = folder.isEmpty() ? QString() : QDir(folder).absolutePath();
+    g_folderSource = folder.isEmpty() ? FolderSource::Program : source;
+    g_newFileAllowed = false;
+}
+
+bool DataFolderNamed()
+{
+    if (!g_dataFolder.isEmpty()) return g_folderSource == FolderSource::Named;
+    return !qgetenv("OSTREVAN_DATA_DIR").isEmpty();
 }
 
 QString DatabasePath() { return QDir(DataFolder()).filePath(QString::fromLatin1(FileName)); }
+
+void AllowNewDatabase() { g_newFileAllowed = true; }
+
+int StartupErrorNumber(const AppError &error)
+{
+    if (error.number() != ErrorNumber::Database) return error.number();
+    switch (error.engineCode() & 0xFF) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_IOERR: return ErrorNumber::UnknownServer;
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH: return ErrorNumber::NetworkUser;
+    default: return error.number();
+    }
+}
+
+namespace {
+
+[[noreturn]] void refuse(int number, const QString &description) { throw AppError(number, description); }
+
+// Everything about the file that can be told without opening it, so that a file this
+// program must not use is refused before the engine writes a byte of it.
+void checkFile(const QString &path)
+{
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir()) {
+        if (DataFolderNamed())
+            refuse(ErrorNumber::UnknownServer, QStringLiteral("The data folder does not exist"));
+        if (!QDir().mkpath(folder.absoluteFilePath()))
+            refuse(ErrorNumber::UnknownServer, QStringLiteral("The data folder could not be created"));
+    }
+    if (!file.exists()) {
+        if (DataFolderNamed() && !g_newFileAllowed)
+            refuse(ErrorNumber::UnknownServer, QStringLiteral("There is no database file in the data folder"));
+        if (!QFileInfo(folder.absoluteFilePath()).isWritable())
+            refuse(ErrorNumber::NetworkUser, QStringLiteral("Writing to the data folder was refused"));
+        return;
+    }
+    if (file.isDir()) refuse(ErrorNumber::UnknownServer, QStringLiteral("file is not a database"));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (!file.isReadable()) refuse(ErrorNumber::NetworkUser, QStringLiteral("Access to the database file was refused"));
+        refuse(ErrorNumber::UnknownServer, QStringLiteral("unable to open database file"));
+    }
+    // The file header: 16 bytes of signature; the schema version at offset 60, big-endian.
+    const QByteArray header = f.read(100);
+    if (!header.isEmpty()) {
+        static const QByteArray signature("SQLite format 3\0", 16);
+        if (header.size() < 100 || !header.startsWith(signature))
+            refuse(ErrorNumber::UnknownServer, QStringLiteral("file is not a database"));
+        const auto *b = reinterpret_cast<const unsigned char *>(header.constData()) + 60;
+        const quint32 version = (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
+        if (version > quint32(SchemaVersion()))
+            refuse(ErrorNumber::UnknownServer,
+                   QStringLiteral("The database file is newer than this program (version %1; this program reads up to %2)")
+                       .arg(version)
+                       .arg(SchemaVersion()));
+    }
+    if (!file.isWritable() || !folder.isWritable())
+        refuse(ErrorNumber::NetworkUser, QStringLiteral("Writing to the database file was refused"));
+}
+
+} // namespace
 
 QSqlDatabase OpenConnection(const QString &connectionName, const QString &path)
 {
@@ -273,10 +350,19 @@ QSqlDatabase OpenConnection(const QString &connectionName, const QString &path)
 void SetDBConnection()
 {
     const QString path = DatabasePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSqlDatabase control = OpenConnection(QString::fromLatin1(ControlName), path);
-    EnsureSchema(control);
-    OpenConnection(QString::fromLatin1(PrintName), path);
+    try {
+        checkFile(path);
+        QSqlDatabase control = OpenConnection(QString::fromLatin1(ControlName), path);
+        // Reading the schema finds a damaged first page now rather than in every loader.
+        Scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, control);
+        EnsureSchema(control);
+        OpenConnection(QString::fromLatin1(PrintName), path);
+    } catch (...) {
+        // A refused file is left as it is: nothing may go on using it.
+        CloseConnections();
+        throw;
+    }
+    g_newFileAllowed = false;
 }
 
 void Close(QSqlDatabase db)

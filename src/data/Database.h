@@ -9,6 +9,7 @@
 #include <optional>
 
 struct sqlite3;
+class AppError;
 
 namespace Db {
 
@@ -17,13 +18,25 @@ inline constexpr const char *PrintName = "PrintCN";
 inline constexpr const char *FileName = "ostrevang.db";
 
 // The data folder: the program's folder unless --data-dir or OSTREVAN_DATA_DIR names another.
+// The program's own folder is made, and a new file made in it, without asking. A named
+// folder is never made (a missing one is a share that is not there), and a new file goes
+// into it only once the user has agreed (AllowNewDatabase).
+enum class FolderSource { Program, Named };
 QString DataFolder();
-void SetDataFolder(const QString &folder);
+void SetDataFolder(const QString &folder, FolderSource source = FolderSource::Program);
+bool DataFolderNamed();
 QString DatabasePath();
+// Lets the next SetDBConnection make a new file in a named folder.
+void AllowNewDatabase();
 
 // Points both connections at the database file, creating it with the full schema
-// when missing and migrating an older one. Throws AppError on failure.
+// when missing and migrating an older one. A file that is newer than this program,
+// not a database, or out of reach is refused before anything writes to it (the
+// connections are closed): AppError UnknownServer, or NetworkUser when access is refused.
 void SetDBConnection();
+// The start-up meaning of a database failure: UnknownServer for a file that cannot be
+// opened, is not a database or is damaged, NetworkUser for access refused, else its own number.
+int StartupErrorNumber(const AppError &error);
 // Opens one extra connection on the file (tests stand up a second workstation this way).
 QSqlDatabase OpenConnection(const QString &connectionName, const QString &path = DatabasePath());
 // Closes and forgets one connection (its kept statements first).

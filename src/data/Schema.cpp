@@ -288,7 +288,7 @@ void EnsureSchema(QSqlDatabase db)
     int version = Scalar(QStringLiteral("PRAGMA user_version"), {}, db).toInt();
     const auto &steps = Steps();
     if (version > steps.size())
-        throw AppError(ErrorNumber::Database,
+        throw AppError(ErrorNumber::UnknownServer,
                        QStringLiteral("The database file is newer than this program (version %1)").arg(version));
     while (version < steps.size()) {
         TransactionGuard tx(db);

@@ -1,4 +1,5 @@
 #include "returns/Credits.h"
+#include "returns/StockOutcome.h"
 
 #include "core/AppError.h"
 #include "core/Dates.h"
@@ -128,14 +129,14 @@ Outcome CompleteCredit(qint64 creditNo, QSqlDatabase db)
                          {u.value(QStringLiteral("Quantity")).toLongLong(), line}, db);
             } else {
                 Db::Exec(QStringLiteral("UPDATE released_items SET Status = 'In Stock' WHERE Barcode_No = ?"), {barcode}, db);
-                if (!Stock::Quiet::ReturnItem(barcode, db)) return refused(QStringLiteral("%1 could not be moved back into stock.").arg(barcode));
+                if (const ::Outcome moved = Stock::Quiet::ReturnItem(barcode, db); !moved) return FromStock(moved);
                 lines.insert(line);
             }
             Db::Exec(QStringLiteral("UPDATE returned_items SET Status = 'Restocked' WHERE Return_No = ? AND Barcode_No = ?"),
                      {returnNo, u.value(QStringLiteral("Barcode_No"))}, db);
         }
         for (qint64 line : lines)
-            if (!Stock::Quiet::CheckItemQty(line, db)) return refused(QStringLiteral("The stock line %1 could not be recounted.").arg(line));
+            if (const ::Outcome counted = Stock::Quiet::CheckItemQty(line, db); !counted) return FromStock(counted);
     }
     tx.commit();
     return Outcome{true, QStringLiteral("This Credit Note is now complete and can be Uploaded to Accounting.\r\n"

@@ -1,4 +1,5 @@
 #include "returns/Disposals.h"
+#include "returns/StockOutcome.h"
 
 #include "core/Helpers.h"
 #include "stock/StockCount.h"
@@ -120,12 +121,13 @@ Outcome RepairAndRestock(qint64 returnNo, const QString &barcode, QSqlDatabase d
                  {quantity, line}, db);
         Db::Exec(QStringLiteral("DELETE FROM stock_items WHERE Barcode_No = ? AND Batch_Code = ?"), {barcode, line}, db);
     } else {
-        if (!inStock && !Stock::Quiet::ReturnItem(barcode, db)) return failed(QStringLiteral("This item could not be moved back into stock."));
+        if (!inStock)
+            if (const ::Outcome moved = Stock::Quiet::ReturnItem(barcode, db); !moved) return FromStock(moved);
         const auto moved = unitIn("stock_items", barcode, db);
         if (moved)
             Db::Exec(QStringLiteral("UPDATE stock_items SET Allocated = 'FALSE', Fault_Report = ?, Status = 'In Stock' WHERE id = ?"),
                      {withSuffix(*moved, " - ITEM RESTOCKED"), moved->value(QStringLiteral("id"))}, db);
-        if (!Stock::Quiet::CheckItemQty(line, db)) return failed(QStringLiteral("The stock line could not be recounted."));
+        if (const ::Outcome counted = Stock::Quiet::CheckItemQty(line, db); !counted) return FromStock(counted);
     }
     tx.commit();
     return out;
@@ -167,7 +169,8 @@ Outcome DespatchToCustomer(qint64 returnNo, const QString &barcode, const QStrin
         }
         Db::Exec(QStringLiteral("UPDATE stock_items SET Despatch_No = ? WHERE Barcode_No = ?"), {despatch, barcode}, db);
     }
-    if (line != 0 && !Stock::Quiet::CheckItemQty(line, db)) return failed(QStringLiteral("The stock line could not be recounted."));
+    if (line != 0)
+        if (const ::Outcome counted = Stock::Quiet::CheckItemQty(line, db); !counted) return FromStock(counted);
     tx.commit();
     return Outcome{true};
 }
@@ -188,11 +191,11 @@ Outcome SendToSupplier(qint64 returnNo, const QString &barcode, QSqlDatabase db)
         line = sold->value(QStringLiteral("Batch_Code")).toLongLong();
         Db::Exec(QStringLiteral("UPDATE released_items SET Fault_Report = ?, Location = 'SUPPLIER', Status = 'In Stock' WHERE id = ?"),
                  {withSuffix(*sold, "- Returned to Supplier under Warranty"), sold->value(QStringLiteral("id"))}, db);
-        if (!Stock::Quiet::ReturnItem(barcode, db)) return failed(QStringLiteral("This item could not be moved back into stock."));
+        if (const ::Outcome moved = Stock::Quiet::ReturnItem(barcode, db); !moved) return FromStock(moved);
     } else {
         return Outcome{false};
     }
-    if (!Stock::Quiet::CheckItemQty(line, db)) return failed(QStringLiteral("The stock line could not be recounted."));
+    if (const ::Outcome counted = Stock::Quiet::CheckItemQty(line, db); !counted) return FromStock(counted);
     tx.commit();
     return Outcome{true};
 }

@@ -1,4 +1,5 @@
 #include "returns/Returns.h"
+#include "returns/StockOutcome.h"
 
 #include "core/Dates.h"
 #include "core/Helpers.h"
@@ -174,6 +175,20 @@ ScanResult RecordScan(qint64 returnNo, const QString &barcode, qint64 returnInvo
     return r;
 }
 
+Outcome FromStock(const ::Outcome &stock)
+{
+    return Outcome{stock.ok(), stock.text, stock.title, stock.icon == Seams::Icon::Exclamation};
+}
+
+std::optional<QString> UnitFaultReport(const QString &barcode, QSqlDatabase db)
+{
+    for (const char *table : {"released_items", "stock_items"}) {
+        const auto row = Db::FirstRow(QStringLiteral("SELECT Fault_Report FROM %1 WHERE Barcode_No = ?").arg(QLatin1String(table)), {barcode}, db);
+        if (row) return text(row->value(QStringLiteral("Fault_Report"))).trimmed();
+    }
+    return std::nullopt;
+}
+
 CreditAmounts ComputeCredit(Currency itemsTotal, Currency carriage, Currency ratePercent)
 {
     CreditAmounts a;
@@ -263,7 +278,7 @@ CreditResult CreditReturn(qint64 returnNo, qint64 rma, std::optional<Currency> c
     }
     const ::Outcome margin = Stock::CreditMargin(r.creditNo, db);
     if (!margin) {
-        r.outcome = refused(margin.text);
+        r.outcome = FromStock(margin);
         return r;
     }
     tx.commit();

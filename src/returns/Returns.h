@@ -39,6 +39,10 @@ void CompleteReturn(qint64 returnNo, QSqlDatabase db = Db::ControlCN());
 // The first invoice of a sales order, or nothing.
 std::optional<qint64> InvoiceOfOrder(qint64 salesOrderNo, QSqlDatabase db = Db::ControlCN());
 
+// The fault report of a unit, trimmed: its sold row first, else its stock row;
+// nothing when the unit is in neither.
+std::optional<QString> UnitFaultReport(const QString &barcode, QSqlDatabase db = Db::ControlCN());
+
 // ---- Scanning a returned unit -----------------------------------------------------
 
 // What the scan found before it asks anything more.

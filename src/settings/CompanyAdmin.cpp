@@ -48,7 +48,7 @@ void RekeyUsers(const QString &from, const QString &to)
     const auto rows = Db::Rows(QStringLiteral("SELECT rowid AS rid, User_Name FROM users"));
     for (const QVariantMap &r : rows) {
         const QString plain = modEncryption::PlainFromStored(Db::Text(r.value(QStringLiteral("User_Name"))), from);
-        Db::Exec(QStringLiteral("UPDATE users SET User_Name = ? WHERE rowid = ?"),
+        Db::Run(QStringLiteral("UPDATE users SET User_Name = ? WHERE rowid = ?"),
                  {modEncryption::StoredForm(plain, to), r.value(QStringLiteral("rid"))});
     }
 }
@@ -89,19 +89,13 @@ CompanyApply ApplyCompanyDetails(const QMap<QString, QString> &boxes)
     } else {
         Db::Exec(Db::InsertStatement(QStringLiteral("company_details"), columns), values);
     }
-    // The cipher key is case-sensitive: any difference at all is a change.
-    bool usersDeleted = false;
-    if (name != storedName) {
-        if (storedName.isEmpty()) {
-            RekeyUsers(storedName, name);
-        } else {
-            Db::Exec(QStringLiteral("DELETE FROM users"));
-            usersDeleted = true;
-        }
-    }
+    // The cipher key is case-sensitive: any difference at all is a change. Every user
+    // moves to the new key in this transaction, so a rename loses no one (a name that
+    // cannot be moved fails the whole Apply).
+    if (name != storedName) RekeyUsers(storedName, name);
     tx.commit();
     OstrevanBas::CompanyName = name;
-    return usersDeleted ? CompanyApply::StoredUsersDeleted : CompanyApply::Stored;
+    return CompanyApply::Stored;
 }
 
 } // namespace Settings

@@ -19,12 +19,12 @@ const QList<CompanyField> &CompanyFields();
 // Column -> stored text (null columns left out); nothing when there is no row.
 std::optional<QMap<QString, QString>> ReadCompanyRow();
 
-enum class CompanyApply { NoName, Stored, StoredUsersDeleted };
+enum class CompanyApply { NoName, Stored };
 
 // Stores the page's boxes (column -> box text) as the one company row, keeping the
-// columns the page does not show. A real change of the name (compared exactly)
-// deletes every user in the same transaction; when the stored name was empty the
-// users are kept and their names re-keyed under the new name. Sets CompanyName.
+// columns the page does not show. A change of the name (compared exactly) re-keys
+// every stored user name under the new name in the same transaction, so every user
+// keeps signing in. Sets CompanyName.
 CompanyApply ApplyCompanyDetails(const QMap<QString, QString> &boxes);
 
 } // namespace Settings

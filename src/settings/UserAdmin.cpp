@@ -61,9 +61,9 @@ std::optional<UserRow> FindUser(const QString &plainName)
 
 namespace {
 
-bool Exists(const QString &key)
+bool Exists(const QString &key, QSqlDatabase db = Db::ControlCN())
 {
-    return Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM users WHERE User_Name = ?"), {key}).toInt() > 0;
+    return Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM users WHERE User_Name = ?"), {key}, db).toInt() > 0;
 }
 
 // Another administrator than the given user.
@@ -71,8 +71,9 @@ const char *OtherAdmin = "EXISTS (SELECT 1 FROM users AS o WHERE o.User_Name <> 
 
 } // namespace
 
-UserResult AddUser(const NewUser &user)
+UserResult AddUser(const NewUser &user, QSqlDatabase db)
 {
+    if (!ControlUser::UserNameFits(user.name)) return UserResult::NameTooLong;
     const bool first = !SignedInAdmin();
     if (first && !user.admin) return UserResult::NotAllowed;
     const QString key = ControlUser::StoredUserName(user.name);
@@ -83,8 +84,8 @@ UserResult AddUser(const NewUser &user)
     binds << key;
     // The first user only while the table is still empty, decided by the statement itself.
     if (first) sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM users)");
-    if (InsertIfAbsent(sql, binds) == 1) return UserResult::Done;
-    if (Exists(key)) return UserResult::Duplicate;
+    if (InsertIfAbsent(sql, binds, db) == 1) return UserResult::Done;
+    if (Exists(key, db)) return UserResult::Duplicate;
     return UserResult::NotAllowed;
 }
 
@@ -141,6 +142,8 @@ QString UserResultMessage(UserResult result, bool deleting)
                         : QStringLiteral("The last user with Admin access rights must keep them!");
     case UserResult::NotAllowed:
         return QStringLiteral("Only an administrator can change users!");
+    case UserResult::NameTooLong:
+        return QStringLiteral("User Name cannot be more than %1 characters in length").arg(ControlUser::MaxUserNameLength);
     case UserResult::Done: break;
     }
     return QString();

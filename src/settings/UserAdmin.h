@@ -1,5 +1,6 @@
 #pragma once
 #include "core/OstrevanBas.h"
+#include "data/Database.h"
 // Users and their rights: the rules of the users page, callable without a window.
 #include <QString>
 #include <QStringList>
@@ -39,11 +40,12 @@ struct NewUser {
     int mask = 0;
 };
 
-enum class UserResult { Done, Duplicate, NoSuchUser, LastAdmin, NotAllowed };
+enum class UserResult { Done, Duplicate, NoSuchUser, LastAdmin, NotAllowed, NameTooLong };
 
 // Adds a user. With no users at all, anyone may add the first one, which must be
-// an administrator; otherwise only a signed-in administrator may add.
-UserResult AddUser(const NewUser &user);
+// an administrator; otherwise only a signed-in administrator may add. A name longer
+// than the users page takes is refused before anything else.
+UserResult AddUser(const NewUser &user, QSqlDatabase db = Db::ControlCN());
 // Changes a user; an empty password leaves the stored one unchanged. The last
 // administrator keeps the flag.
 UserResult UpdateUser(const QString &plainName, const QString &password, const QString &initials, bool admin, int mask);

@@ -94,16 +94,20 @@ QVariantList moveValues(const QVariantMap &row, Direction dir)
 }
 
 
+// Where an invoice line is copied from, which decides the values it may do without:
+// a unit being released takes 0, 0 and 1 for a missing cost, price and quantity; a
+// released unit needs all three; a unit still in stock needs its price and quantity.
+enum class LineFrom { Release, Released, Stock };
+
 // Adds the invoice line for (order, barcode) unless one is there. One conditional
 // statement, so two workstations cannot both add it.
-void addInvoiceLine(qint64 order, const QString &barcode, const QVariantMap &row, bool fromRelease, QSqlDatabase db)
+void addInvoiceLine(qint64 order, const QString &barcode, const QVariantMap &row, LineFrom from, QSqlDatabase db)
 {
-    QVariant unitPrice, salesPrice, quantity;
     const auto up = MoneyValue(row, QStringLiteral("Unit_Price"));
     const auto sp = MoneyValue(row, QStringLiteral("Sales_Price"));
     const auto qty = WholeNumber(row, QStringLiteral("Quantity"));
-    if (!fromRelease) {
-        if (!up) ThrowMissing(QStringLiteral("Unit_Price"));
+    if (from == LineFrom::Released && !up) ThrowMissing(QStringLiteral("Unit_Price"));
+    if (from != LineFrom::Release) {
         if (!sp) ThrowMissing(QStringLiteral("Sales_Price"));
         if (!qty) ThrowMissing(QStringLiteral("Quantity"));
     }
@@ -143,7 +147,7 @@ Outcome move(const QString &barcode, Direction dir, bool withInvoiceLine, QSqlDa
         const QVariantList values = moveValues(*row, dir);
         if (release && withInvoiceLine) {
             const qint64 order = WholeNumber(*row, QStringLiteral("Sales_Order_No")).value_or(-1);
-            addInvoiceLine(order, row->value(QStringLiteral("Barcode_No")).toString().trimmed(), *row, true, db);
+            addInvoiceLine(order, row->value(QStringLiteral("Barcode_No")).toString().trimmed(), *row, LineFrom::Release, db);
         }
         static const QString intoReleased = Db::InsertStatement(kReleased, MoveColumns());
         static const QString intoStock = Db::InsertStatement(kStock, MoveColumns());
@@ -189,6 +193,15 @@ const QStringList &MoveColumns()
     return cols;
 }
 
+bool AddStockInvoiceLine(QString &barcode, QSqlDatabase db)
+{
+    const auto row = firstUnit(kStock, barcode, db);
+    if (!row) return false;
+    barcode = row->value(QStringLiteral("Barcode_No")).toString().trimmed();
+    addInvoiceLine(RequiredWholeNumber(*row, QStringLiteral("Sales_Order_No")), barcode, *row, LineFrom::Stock, db);
+    return true;
+}
+
 Currency InvoiceLineValue(qint64 quantity, Currency salesPrice) { return RoundCurrency(salesPrice * quantity, 2); }
 
 namespace Quiet {
@@ -206,7 +219,7 @@ Outcome SetInvoiceItems(const QString &barcode, QSqlDatabase db)
         Db::TransactionGuard tx(db);
         const auto row = firstUnit(kReleased, barcode, db);
         if (!row) return notFound(barcode);
-        addInvoiceLine(RequiredWholeNumber(*row, QStringLiteral("Sales_Order_No")), barcode, *row, false, db);
+        addInvoiceLine(RequiredWholeNumber(*row, QStringLiteral("Sales_Order_No")), barcode, *row, LineFrom::Released, db);
         tx.commit();
         return Outcome::Done();
     } catch (const AppError &e) {

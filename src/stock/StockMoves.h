@@ -36,6 +36,12 @@ Outcome ReturnItem(const QString &barcode, QSqlDatabase db = Db::ControlCN());
 Outcome SetInvoiceItems(const QString &barcode, QSqlDatabase db = Db::ControlCN());
 } // namespace Quiet
 
+// Inside the caller's transaction: the invoice line of a unit still in stock, unless
+// its order has one for the barcode; on return the barcode is as stored on the unit.
+// False when the unit is not in stock. A unit with no sales price or quantity throws
+// AppError and adds nothing.
+bool AddStockInvoiceLine(QString &barcode, QSqlDatabase db = Db::ControlCN());
+
 // Quantity x price, rounded to two decimals (halves up): 3 x 0.335 = 1.01.
 Currency InvoiceLineValue(qint64 quantity, Currency salesPrice);
 

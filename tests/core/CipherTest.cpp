@@ -3,6 +3,7 @@
 #include "CipherCases.h"
 
 #include <QRandomGenerator>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using namespace modEncryption;
@@ -141,4 +142,23 @@ TEST(Cipher, PasswordHashesAreSaltedArgon2idAndOnlyVerify)
     EXPECT_FALSE(VerifyPassword(QString(), h1));
     EXPECT_FALSE(VerifyPassword(QString(), QString()));
     EXPECT_FALSE(VerifyPassword(QStringLiteral("x"), QStringLiteral("not a hash")));
+}
+
+// A long text seldom has a clean cipher text: the counter search gives up rather than
+// hold the workstation for minutes.
+TEST(Cipher, LongTextsEndTheCounterSearchQuickly)
+{
+    const QString company = QStringLiteral("Brisk Trading Ltd");
+    for (int length : {800, 1500}) {
+        const QString plain(length, QLatin1Char('n'));
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            EXPECT_EQ(modEncryption::DecryptWithCSP(modEncryption::EncryptWithCSP(plain, company), company), plain);
+        } catch (const AppError &e) {
+            EXPECT_EQ(e.number(), modEncryption::CipherError);
+            EXPECT_EQ(e.description(), QStringLiteral("This Data cannot be successfully encrypted"));
+        }
+        EXPECT_LT(clock.elapsed(), 1500) << length;
+    }
 }

@@ -11,6 +11,7 @@
 #include "support/TestDatabase.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -187,6 +188,27 @@ TEST_F(Users, AdminLoginOutcomes)
     EXPECT_TRUE(OstrevanBas::CurrentUser.isEmpty());
 }
 
+// No stored name is longer than the users page takes: a longer typed name is refused
+// at once, before the cipher would spend seconds on it.
+TEST_F(Users, OverlongNamesAreRefusedAtOnce)
+{
+    AddUser(QStringLiteral("alice"), QStringLiteral("pw"), true);
+    const QString overlong(1500, QLatin1Char('a'));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(ControlUser::SignIn(overlong, QStringLiteral("pw")).outcome, SignInOutcome::UnknownUser);
+    seams->inputs.enqueue(overlong);
+    seams->inputs.enqueue(QStringLiteral("pw"));
+    EXPECT_FALSE(ControlUser::AdminLogin());
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("Login was incorrect!")});
+    EXPECT_TRUE(OstrevanBas::CurrentUser.isEmpty());
+    // The longest name still counts.
+    const QString longest(ControlUser::MaxUserNameLength, QLatin1Char('z'));
+    AddUser(longest, QStringLiteral("pw"));
+    EXPECT_EQ(ControlUser::SignIn(longest, QStringLiteral("pw")).outcome, SignInOutcome::SignedIn);
+}
+
 // The sign-in window, driven as a user would.
 class LoginWindow : public Users {
 protected:
@@ -228,6 +250,12 @@ TEST_F(LoginWindow, LooksAsSpecified)
     ASSERT_TRUE(ok && cancel);
     EXPECT_TRUE(ok->isDefault());
     EXPECT_EQ(cancel->text(), QStringLiteral("Exit"));
+}
+
+TEST_F(LoginWindow, TheNameBoxTakesNoMoreThanAStoredNameHolds)
+{
+    QTest::keyClicks(box("txtUserName"), QString(ControlUser::MaxUserNameLength + 5, QLatin1Char('q')));
+    EXPECT_EQ(box("txtUserName")->text(), QString(ControlUser::MaxUserNameLength, QLatin1Char('q')));
 }
 
 TEST_F(LoginWindow, RefusalsKeepTheWindowOpenWithTheirMessages)

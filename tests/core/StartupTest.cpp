@@ -7,12 +7,17 @@
 #include "core/ui/frmProgress.h"
 #include "core/ui/frmSplash.h"
 #include "data/Database.h"
+#include "data/Schema.h"
 #include "core/ui/Shell.h"
 #include "support/ProgramOpeners.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedSeams.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -21,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace OstrevanBas;
 
@@ -106,7 +112,7 @@ TEST_F(StartupTest, WithAUserTheSignInWindowOpensInsideTheMainWindow)
     EXPECT_TRUE(Shell::Current()->Window()->isVisible());
 }
 
-TEST_F(StartupTest, AnUnopenableDatabaseEndsTheProgramAfterBoundedRetries)
+TEST_F(StartupTest, AnUnopenableDatabaseEndsTheProgramWithOneBoxNamingTheFile)
 {
     QFile blocker(dir.filePath(QStringLiteral("blocker")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -116,10 +122,162 @@ TEST_F(StartupTest, AnUnopenableDatabaseEndsTheProgramAfterBoundedRetries)
     EXPECT_FALSE(Main());
 
     EXPECT_EQ(endCodes.size(), 1);
-    EXPECT_EQ(messagesStartingWith(QStringLiteral("Error in OstrevanBas.Main : ")), MaxStartStepAttempts);
-    EXPECT_EQ(messagesStartingWith(QStringLiteral("There is a connection error!")), 0);
+    ASSERT_EQ(seams->messages.size(), 1) << seams->messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(seams->messages.first().text.startsWith(QStringLiteral("Unknown Server: Exiting program\r\n\r\n")));
+    EXPECT_TRUE(seams->messages.first().text.contains(QDir::toNativeSeparators(Db::DatabasePath())));
     EXPECT_EQ(settingsOpened, 0);
     EXPECT_EQ(Forms::Find(QStringLiteral("frmLogin")), nullptr);
+}
+
+namespace {
+QByteArray Checksum(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+// A database made by this program, then changed through a connection of its own.
+void MakeDatabase(const QStringList &statements)
+{
+    Db::SetDBConnection();
+    Db::CloseConnections();
+    QSqlDatabase raw = Db::OpenConnection(QStringLiteral("raw"));
+    for (const QString &sql : statements) Db::Exec(sql, {}, raw);
+    Db::CloseConnection(QStringLiteral("raw"));
+}
+
+void Overwrite(const QString &path, qint64 offset, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(offset));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+} // namespace
+
+// Every file the program must not use ends the start with one box naming the file;
+// nothing is written to it and no connection is left open on it.
+TEST_F(StartupTest, RefusedDatabaseFilesStayAsTheyWereAndEndTheProgram)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const QString &path)> make;
+        const char *reason;
+    };
+    const QList<Case> cases = {
+        {"newer than the program",
+         [](const QString &) {
+             // In its own journal mode too: setting ours first would rewrite the header.
+             MakeDatabase({QStringLiteral("PRAGMA journal_mode=WAL"),
+                           QStringLiteral("INSERT INTO users (User_Name, Online) VALUES ('x', 'FALSE')"),
+                           QStringLiteral("PRAGMA user_version = %1").arg(Db::SchemaVersion() + 1)});
+         },
+         "newer than this program"},
+        {"not a database",
+         [](const QString &path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray("Name,Town\r\n").repeated(400));
+         },
+         "not a database"},
+        {"damaged",
+         [](const QString &path) {
+             MakeDatabase({});
+             Overwrite(path, 100, QByteArray(200, '\xff')); // the first page's tree header
+         },
+         "malformed"},
+        {"a folder in the file's place", [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); },
+         "not a database"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        Db::SetDataFolder(folder.path());
+        seams->clear();
+        endCodes.clear();
+        c.make(Db::DatabasePath());
+        const QByteArray before = Checksum(Db::DatabasePath());
+
+        EXPECT_FALSE(Main());
+
+        EXPECT_EQ(endCodes, QList<int>{1});
+        ASSERT_EQ(seams->messages.size(), 1) << seams->messageTexts().join(QLatin1Char('|')).toStdString();
+        const QString text = seams->messages.first().text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Unknown Server: Exiting program\r\n\r\n") +
+                                    QDir::toNativeSeparators(Db::DatabasePath()) + QStringLiteral("\r\n")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.reason))) << text.toStdString();
+        EXPECT_FALSE(QSqlDatabase::contains(QString::fromLatin1(Db::ControlName)));
+        EXPECT_FALSE(QSqlDatabase::contains(QString::fromLatin1(Db::PrintName)));
+        EXPECT_EQ(Checksum(Db::DatabasePath()), before);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+                  QStringList{QString::fromLatin1(Db::FileName)});
+        EXPECT_EQ(Forms::Find(QStringLiteral("frmLogin")), nullptr);
+        DiscardAllWindows();
+    }
+}
+
+// A folder named by --data-dir or OSTREVAN_DATA_DIR is never made, and gets a new
+// database only when the user says so; the program's own folder is made silently.
+TEST_F(StartupTest, NamedDataFolderMustExistAndGetsANewFileOnlyWhenTheUserAgrees)
+{
+    const QString noUsers = QStringLiteral("There are no users for this system!");
+    struct Case {
+        const char *name;
+        bool folderExists;
+        Db::FolderSource source;
+        QList<Seams::Answer> answers;
+        bool started;
+        QStringList shownPrefixes;
+    };
+    const QList<Case> cases = {
+        {"named, missing", false, Db::FolderSource::Named, {}, false,
+         {QStringLiteral("The data folder %1 cannot be found.")}},
+        {"named, no file, not agreed", true, Db::FolderSource::Named, {Seams::Answer::No}, false,
+         {QStringLiteral("There is no database in the data folder %1.\r\n\r\nCreate a new, empty database there?")}},
+        {"named, no file, agreed", true, Db::FolderSource::Named, {Seams::Answer::Yes}, true,
+         {QStringLiteral("There is no database in the data folder %1."), noUsers}},
+        {"program's own, missing", false, Db::FolderSource::Program, {}, true, {noUsers}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir parent;
+        const QString folder = parent.filePath(QStringLiteral("share"));
+        if (c.folderExists) ASSERT_TRUE(QDir().mkpath(folder));
+        Db::SetDataFolder(folder, c.source);
+        seams->clear();
+        for (Seams::Answer a : c.answers) seams->answers.enqueue(a);
+        endCodes.clear();
+
+        EXPECT_EQ(Main(), c.started);
+
+        QStringList shown = seams->messageTexts();
+        ASSERT_EQ(shown.size(), c.shownPrefixes.size()) << shown.join(QLatin1Char('|')).toStdString();
+        for (int i = 0; i < shown.size(); ++i)
+            EXPECT_TRUE(shown.at(i).startsWith(c.shownPrefixes.at(i).arg(QDir::toNativeSeparators(folder))))
+                << shown.at(i).toStdString();
+        EXPECT_EQ(endCodes.isEmpty(), c.started);
+        EXPECT_EQ(QFile::exists(Db::DatabasePath()), c.started);
+        EXPECT_EQ(QFileInfo(folder).isDir(), c.started || c.folderExists);
+        DiscardAllWindows();
+        Db::CloseConnections();
+    }
+
+    // Connecting again later (the folder's share gone, the file away) makes nothing either.
+    QTemporaryDir empty;
+    Db::SetDataFolder(empty.path(), Db::FolderSource::Named);
+    EXPECT_THROW(Db::SetDBConnection(), AppError);
+    EXPECT_FALSE(QFile::exists(Db::DatabasePath()));
+
+    // The environment names a folder as the option does.
+    Db::SetDataFolder(QString());
+    qputenv("OSTREVAN_DATA_DIR", empty.filePath(QStringLiteral("absent")).toLocal8Bit());
+    const bool named = Db::DataFolderNamed();
+    const bool passes = CheckDataFolder();
+    qunsetenv("OSTREVAN_DATA_DIR");
+    EXPECT_TRUE(named);
+    EXPECT_FALSE(passes);
 }
 
 TEST_F(StartupTest, LoadingStepsAreGuardedOneByOne)
@@ -133,7 +291,9 @@ TEST_F(StartupTest, LoadingStepsAreGuardedOneByOne)
     const QList<Case> cases = {
         {ErrorNumber::Database, LoadOutcome::Done, {QStringLiteral("no such table: grade")}, true},
         {ErrorNumber::NetworkUser, LoadOutcome::RepeatSilently, {}, false},
-        {ErrorNumber::UnknownServer, LoadOutcome::EndProgram, {QStringLiteral("Unknown Server: Exiting program")}, false},
+        {ErrorNumber::UnknownServer, LoadOutcome::EndProgram,
+         {QStringLiteral("Unknown Server: Exiting program\r\n\r\n") + DatabaseFileDetail(QStringLiteral("no such table: grade"))},
+         false},
     };
     for (const Case &c : cases) {
         seams->clear();
@@ -148,6 +308,42 @@ TEST_F(StartupTest, LoadingStepsAreGuardedOneByOne)
         EXPECT_EQ(laterRan, c.laterStepRuns) << c.errorNumber;
         EXPECT_EQ(seams->messageTexts(), c.messages) << c.errorNumber;
         for (const ShownMessage &m : seams->messages) EXPECT_EQ(m.title, QStringLiteral("Ostrevan"));
+    }
+}
+
+// The engine's own failures take the branch their meaning calls for.
+TEST_F(StartupTest, EngineFailuresOfTheLoadingMapToTheStartBranches)
+{
+    struct Case {
+        int engineCode;
+        LoadOutcome outcome;
+    };
+    const QList<Case> cases = {
+        {SQLITE_CANTOPEN, LoadOutcome::EndProgram},
+        {SQLITE_NOTADB, LoadOutcome::EndProgram},
+        {SQLITE_CORRUPT, LoadOutcome::EndProgram},
+        {SQLITE_IOERR_READ, LoadOutcome::EndProgram},
+        {SQLITE_READONLY, LoadOutcome::RepeatSilently},
+        {SQLITE_PERM, LoadOutcome::RepeatSilently},
+        {SQLITE_CONSTRAINT, LoadOutcome::Done},
+        {SQLITE_BUSY, LoadOutcome::Done},
+    };
+    for (const Case &c : cases) {
+        seams->clear();
+        bool firstRan = false, laterRan = false;
+        QString detail;
+        const QList<LoadStep> steps = {
+            {QStringLiteral("first"), [&] { firstRan = true; }},
+            {QStringLiteral("failing"), [&] { throw AppError(ErrorNumber::Database, QStringLiteral("engine says no"), c.engineCode); }},
+            {QStringLiteral("later"), [&] { laterRan = true; }},
+        };
+        EXPECT_EQ(RunStartupLoading(steps, &detail), c.outcome) << c.engineCode;
+        EXPECT_EQ(laterRan, c.outcome == LoadOutcome::Done) << c.engineCode;
+        EXPECT_EQ(detail, DatabaseFileDetail(QStringLiteral("engine says no")));
+        EXPECT_EQ(seams->messages.size(), c.outcome == LoadOutcome::RepeatSilently ? 0 : 1) << c.engineCode;
+        if (c.outcome == LoadOutcome::EndProgram)
+            EXPECT_EQ(seams->lastMessage(), QStringLiteral("Unknown Server: Exiting program\r\n\r\n") + detail);
+        EXPECT_TRUE(firstRan);
     }
 }
 
@@ -167,7 +363,8 @@ TEST_F(StartupTest, SilentRepeatsOfTheLoadingAreBounded)
     ASSERT_EQ(seams->messages.size(), 1);
     EXPECT_EQ(seams->messages.first().title, QStringLiteral("Invalid Network User"));
     EXPECT_EQ(seams->messages.first().icon, Seams::Icon::Stop);
-    EXPECT_TRUE(seams->messages.first().text.endsWith(QStringLiteral("\r\nThe application will now exit")));
+    EXPECT_TRUE(seams->messages.first().text.endsWith(QStringLiteral("\r\nThe application will now exit\r\n\r\n") +
+                                                      DatabaseFileDetail(QStringLiteral("refused"))));
     EXPECT_EQ(endCodes.size(), 1);
     EXPECT_EQ(Forms::Find(QStringLiteral("frmSplash")), nullptr);
 }

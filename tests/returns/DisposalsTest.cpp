@@ -129,3 +129,20 @@ TEST_F(Disposals, SendToSupplierPutsItInStockAtTheSupplier)
     EXPECT_EQ(row("returned_items", "R1", "Customer_No, Cost_Of_Time, Warranty"),
               (QVariantMap{{"Customer_No", "ACC9"}, {"Cost_Of_Time", "12.5"}, {"Warranty", "kept"}}));
 }
+
+TEST_F(Disposals, AMoveTheDatabaseRefusesUndoesTheWholeDisposal)
+{
+    Db::Exec(QStringLiteral("CREATE TEMP TRIGGER refuse_move BEFORE INSERT ON stock_items WHEN NEW.Barcode_No = 'R1' "
+                            "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+    for (const auto &dispose : {std::function<Outcome()>([] { return RepairAndRestock(1, QStringLiteral("R1")); }),
+                                std::function<Outcome()>([] { return SendToSupplier(1, QStringLiteral("R1")); })}) {
+        const Outcome o = dispose();
+        EXPECT_FALSE(o.ok);
+        // The move's own report, not a second wording of it.
+        EXPECT_TRUE(o.message.contains(QStringLiteral("disk is full"))) << o.message.toStdString();
+        EXPECT_EQ(itemStatus("R1"), QString());
+        EXPECT_EQ(row("released_items", "R1", "Fault_Report, Location, Status"),
+                  (QVariantMap{{"Fault_Report", "dead;"}, {"Location", "A1"}, {"Status", "Sold"}}));
+        EXPECT_EQ(StockRows::Count(QStringLiteral("stock_items"), QStringLiteral("R1")), 0);
+    }
+}

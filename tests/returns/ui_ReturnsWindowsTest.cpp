@@ -7,7 +7,12 @@
 #include "returns/ui/creditsFrm.h"
 #include "returns/ui/retItemFrm.h"
 #include "returns/ui/returnsFrm.h"
-#include "support/TestDatabase.h"
+#include "stock/ui/StockItemFrm.h"
+#include "support/ScopedHook.h"
+#include "support/StockRows.h"
+#include "support/WindowTest.h"
+
+#include <QMenu>
 
 #include <QHeaderView>
 #include <QComboBox>
@@ -21,11 +26,11 @@ extern std::function<QString(QWidget *)> ReturnFaultReportDialog;
 
 namespace {
 
-class ReturnsWindows : public DatabaseTest {
+class ReturnsWindows : public WindowTest {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
+        WindowTest::SetUp();
         saved = {OstrevanBas::CurrentUser, OstrevanBas::IsAdmin};
         savedTax = OstrevanBas::TaxCodeList;
         savedContacts = OstrevanBas::ContactList;
@@ -47,13 +52,12 @@ protected:
     }
     void TearDown() override
     {
-        Forms::UnloadAllForms();
         OstrevanBas::CurrentUser = saved.first;
         OstrevanBas::IsAdmin = saved.second;
         OstrevanBas::TaxCodeList = savedTax;
         OstrevanBas::ContactList = savedContacts;
         ReturnFaultReportDialog = savedDialog;
-        DatabaseTest::TearDown();
+        WindowTest::TearDown();
     }
     QPair<QString, bool> saved;
     LookupList savedTax, savedContacts;
@@ -180,4 +184,95 @@ TEST_F(ReturnsWindows, AMiscellaneousCreditFromNewToComplete)
     EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Balance FROM Contacts WHERE IDREF = 'ACC001CUSTOMER'"))), QStringLiteral("70.75"));
     EXPECT_EQ(list->TabStrip1->currentIndex(), 1);
     EXPECT_EQ(Forms::Find<CreditDetailsFrm>(QStringLiteral("CreditDetailsFrm")), nullptr);
+}
+
+TEST_F(ReturnsWindows, CreditLinesShowFaultsOpenTheirUnitsAndGoBackToStock)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("X100"));
+    StockRows::AddPurchaseOrder(11, QStringLiteral("2026-01-02"), QStringLiteral("SUP9"));
+    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("SHELF"), QStringLiteral("S2"),
+                       {{QStringLiteral("PO_No"), 11}, {QStringLiteral("Return_No"), 6}, {QStringLiteral("Fault_Report"), QStringLiteral(" Dead pixel ")}});
+    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("NOPO"), QStringLiteral("S3"), {{QStringLiteral("PO_No"), 99}});
+    StockRows::AddUnit(QStringLiteral("released_items"), line, QStringLiteral("SOLD"), QStringLiteral("S4"),
+                       {{QStringLiteral("Return_No"), 6}, {QStringLiteral("Status"), QStringLiteral("Sold")},
+                        {QStringLiteral("Fault_Report"), QStringLiteral("No display")}});
+    Db::Exec(QStringLiteral("INSERT INTO credits (Credit_No, Return_No, Status, Customer_No) VALUES (3, 6, 'Pending', 'ACC001')"));
+    for (const char *b : {"SHELF", "NOPO", "SOLD", "GONE"})
+        Db::Exec(QStringLiteral("INSERT INTO credit_items (Credit_No, Barcode_No, Sales_Price, Quantity) VALUES (3, ?, '10', 1)"),
+                 {QString::fromLatin1(b)});
+    ASSERT_TRUE(CreditDetailsFrm::OpenCredit(3));
+    auto *w = Forms::Find<CreditDetailsFrm>(QStringLiteral("CreditDetailsFrm"));
+    ASSERT_EQ(w->ItemsGrd->rowCount(), 4);
+
+    // A click looks the fault report up: sold units first, then stock.
+    EXPECT_TRUE(w->txtFault->isHidden());
+    w->ItemsGrd_Click(2);
+    EXPECT_EQ(w->txtFault->toPlainText(), QStringLiteral("No display"));
+    EXPECT_FALSE(w->txtFault->isHidden());
+    w->ItemsGrd_Click(0);
+    EXPECT_EQ(w->txtFault->toPlainText(), QStringLiteral("Dead pixel"));
+    EXPECT_TRUE(seams->messages.isEmpty());
+    w->ItemsGrd_Click(3);
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("Item was not found in the entire database!"));
+
+    // A double-click opens a unit in stock, without the administrator's extras.
+    w->ItemsGrd_DblClick(3);
+    w->ItemsGrd_DblClick(2);
+    EXPECT_EQ(Forms::Find<StockItemFrm>(QStringLiteral("StockItemFrm")), nullptr);
+    w->ItemsGrd_DblClick(0);
+    auto *unit = Forms::Find<StockItemFrm>(QStringLiteral("StockItemFrm"));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_FALSE(unit->isHidden());
+    EXPECT_EQ(unit->barcodeTxt->text(), QStringLiteral("SHELF"));
+    EXPECT_EQ(unit->supplierTxt->text(), QStringLiteral("SUP9"));
+    EXPECT_TRUE(unit->cbtRelease->isHidden());
+    EXPECT_FALSE(StockItemFrm::StockItemFromCredit);
+    // Without its purchase order the unit is loaded but not shown.
+    w->ItemsGrd_DblClick(1);
+    EXPECT_TRUE(unit->isHidden());
+    EXPECT_EQ(unit->barcodeTxt->text(), QStringLiteral("NOPO"));
+
+    // A right click over a line offers the credit popup; the grid then lists the return's units in stock.
+    QStringList offered;
+    ScopedHook<std::function<void(QMenu *, const QPoint &)>> popup(Openers::PopupMenu, [&](QMenu *menu, const QPoint &) {
+        for (QAction *a : menu->actions()) offered << a->text();
+        menu->findChild<QAction *>(QStringLiteral("mnuReturnFaulty"))->trigger();
+    });
+    w->ItemsGrd_RightClick(QPoint(5, w->ItemsGrd->rowViewportPosition(2) + 2));
+    ASSERT_TRUE(seams->messages.size() == 1) << seams->lastMessage().toStdString();
+    EXPECT_EQ(offered, QStringList({QStringLiteral("Return to Stock"), QStringLiteral("Return as Faulty")}));
+    EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Condition FROM stock_items WHERE Barcode_No = 'SOLD'"))), QStringLiteral("FAULTY"));
+    ASSERT_EQ(w->ItemsGrd->columnCount(), 6);
+    EXPECT_EQ(w->ItemsGrd->horizontalHeaderItem(5)->text(), QStringLiteral("Location"));
+    ASSERT_EQ(w->ItemsGrd->rowCount(), 2);
+    EXPECT_EQ(w->ItemsGrd->item(1, 2)->text(), QStringLiteral("SOLD"));
+    // Below the last line there is nothing to offer.
+    offered.clear();
+    w->ItemsGrd_RightClick(QPoint(5, w->ItemsGrd->viewport()->height() - 1));
+    EXPECT_TRUE(offered.isEmpty());
+}
+
+TEST_F(ReturnsWindows, ACompletionTheDatabaseRefusesIsUndoneBeforeItIsReported)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("X100"));
+    for (const char *b : {"GOOD", "BAD"}) {
+        StockRows::AddUnit(QStringLiteral("released_items"), line, QString::fromLatin1(b), QString::fromLatin1(b),
+                           {{QStringLiteral("Return_No"), 4}, {QStringLiteral("Status"), QStringLiteral("Sold")}});
+        Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Quantity) VALUES (4, ?, 1)"), {QString::fromLatin1(b)});
+    }
+    Db::Exec(QStringLiteral("INSERT INTO return_s (Return_No, Status) VALUES (4, 'Pending')"));
+    Db::Exec(QStringLiteral("INSERT INTO credits (Credit_No, Return_No, Status, Customer_No, Gross) VALUES (2, 4, 'Pending', 'ACC001', '117.50')"));
+    Db::Exec(QStringLiteral("CREATE TEMP TRIGGER refuse_move BEFORE INSERT ON stock_items WHEN NEW.Barcode_No = 'BAD' "
+                            "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+    ASSERT_TRUE(CreditDetailsFrm::OpenCredit(2));
+    auto *w = Forms::Find<CreditDetailsFrm>(QStringLiteral("CreditDetailsFrm"));
+    w->cbtComplete->click();
+    ASSERT_EQ(seams->messages.size(), 1);
+    EXPECT_TRUE(seams->lastMessage().contains(QStringLiteral("disk is full"))) << seams->lastMessage().toStdString();
+    EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Status FROM credits WHERE Credit_No = 2"))), QStringLiteral("Pending"));
+    EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Status FROM return_s WHERE Return_No = 4"))), QStringLiteral("Pending"));
+    EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Balance FROM Contacts WHERE IDREF = 'ACC001CUSTOMER'"))), QStringLiteral("200"));
+    EXPECT_EQ(StockRows::Count(QStringLiteral("released_items"), QStringLiteral("GOOD")), 1);
+    EXPECT_EQ(StockRows::Count(QStringLiteral("stock_items"), QStringLiteral("GOOD")), 0);
+    EXPECT_NE(Forms::Find<CreditDetailsFrm>(QStringLiteral("CreditDetailsFrm")), nullptr);
 }

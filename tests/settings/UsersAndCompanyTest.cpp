@@ -1,4 +1,5 @@
 // The users page and the company row, through the real settings window.
+#include "core/AppError.h"
 #include "core/Cipher.h"
 #include "core/CompanyDetails.h"
 #include "core/ControlUser.h"
@@ -214,12 +215,87 @@ TEST_F(SettingsWindow, CompanyNameCases)
     Click(w, QStringLiteral("cbtOK"));
     EXPECT_EQ(Child<QLineEdit>(w, QStringLiteral("txtName"))->text(), QStringLiteral("Acme Ltd"));
 
-    // A change of letter case alone is a change of the cipher key: the users go, in one step.
+    // A change of letter case alone is a change of the cipher key: the user moves to the new key.
     Type(w, QStringLiteral("txtName"), QStringLiteral("ACME LTD"));
     Click(w, QStringLiteral("cbtOK"));
-    EXPECT_EQ(UserCount(), 0);
+    EXPECT_EQ(UserCount(), 1);
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM company_details")).toInt(), 1);
     EXPECT_EQ(OstrevanBas::CompanyName, QStringLiteral("ACME LTD"));
+    OstrevanBas::ClearSignedInUser();
+    EXPECT_EQ(ControlUser::SignIn(QStringLiteral("boss"), QStringLiteral("pw")).outcome, ControlUser::SignInOutcome::SignedIn);
+}
+
+// Renaming the company moves every stored user name to the new key in the same
+// transaction: no user is lost, and a name that cannot move leaves everything as it was.
+TEST_F(SettingsWindow, RenamingTheCompanyKeepsEveryUser)
+{
+    ApplyCompanyDetails({{QStringLiteral("Name"), QStringLiteral("Acme Ltd")}});
+    SignInAdmin();
+    const QStringList others = {QStringLiteral("ann"), QStringLiteral("O'Brien"), QString(ControlUser::MaxUserNameLength, QLatin1Char('x'))};
+    for (const QString &name : others)
+        ASSERT_EQ(AddUser({name, QStringLiteral("pw-") + name, QStringLiteral("AB"), false, 3}), UserResult::Done);
+    const QString before = Db::Scalar(QStringLiteral("SELECT group_concat(User_Name, '|') FROM users")).toString();
+
+    EXPECT_EQ(ApplyCompanyDetails({{QStringLiteral("Name"), QStringLiteral("Brisk Trading")}}), CompanyApply::Stored);
+
+    EXPECT_EQ(OstrevanBas::CompanyName, QStringLiteral("Brisk Trading"));
+    EXPECT_EQ(ListUsers(), QStringList{QStringLiteral("boss")} + others);
+    EXPECT_NE(Db::Scalar(QStringLiteral("SELECT group_concat(User_Name, '|') FROM users")).toString(), before);
+    for (const QString &name : others) {
+        OstrevanBas::ClearSignedInUser();
+        EXPECT_EQ(ControlUser::SignIn(name, QStringLiteral("pw-") + name).outcome, ControlUser::SignInOutcome::SignedIn)
+            << name.toStdString();
+        EXPECT_EQ(FindUser(name)->mask, 3);
+    }
+
+    // A damaged stored name cannot be read back: the rename fails whole.
+    OstrevanBas::CurrentUser = QStringLiteral("boss");
+    OstrevanBas::IsAdmin = true;
+    Db::Exec(QStringLiteral("INSERT INTO users (User_Name, Initials) VALUES ('short', 'SH')"));
+    const QString stored = Db::Scalar(QStringLiteral("SELECT group_concat(User_Name, '|') FROM users")).toString();
+    EXPECT_THROW(ApplyCompanyDetails({{QStringLiteral("Name"), QStringLiteral("Other Name")}}), AppError);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Name FROM company_details")).toString(), QStringLiteral("Brisk Trading"));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT group_concat(User_Name, '|') FROM users")).toString(), stored);
+    EXPECT_EQ(OstrevanBas::CompanyName, QStringLiteral("Brisk Trading"));
+}
+
+// Two workstations both offering the first-user form: the statement itself decides,
+// so exactly one first administrator is added.
+TEST_F(SettingsWindow, TwoWorkstationsAddingTheFirstAdministratorAddOne)
+{
+    QSqlDatabase other = secondWorkstation();
+    struct Case {
+        const char *second;
+        UserResult refused;
+    };
+    const Case cases[] = {{"bob", UserResult::NotAllowed}, {"ann", UserResult::Duplicate}};
+    for (const Case &c : cases) {
+        Db::Exec(QStringLiteral("DELETE FROM users"));
+        ASSERT_TRUE(NoUsers());
+        ASSERT_FALSE(SignedInAdmin()); // neither workstation has anyone signed in
+        EXPECT_EQ(AddUser({QStringLiteral("ann"), QStringLiteral("pw1"), QStringLiteral("AN"), true, 8191}, other),
+                  UserResult::Done);
+        EXPECT_EQ(AddUser({QString::fromLatin1(c.second), QStringLiteral("pw2"), QStringLiteral("BO"), true, 8191}),
+                  c.refused);
+        EXPECT_EQ(ListUsers(), QStringList{QStringLiteral("ann")});
+        EXPECT_TRUE(FindUser(QStringLiteral("ann"))->admin);
+        EXPECT_EQ(ControlUser::SignIn(QStringLiteral("ann"), QStringLiteral("pw1")).outcome,
+                  ControlUser::SignInOutcome::SignedIn);
+        OstrevanBas::ClearSignedInUser();
+    }
+}
+
+TEST_F(SettingsWindow, AnOverlongUserNameIsRefusedBeforeAnythingElse)
+{
+    SignInAdmin();
+    const QString overlong(ControlUser::MaxUserNameLength + 1, QLatin1Char('n'));
+    EXPECT_EQ(AddUser({overlong, QStringLiteral("pw"), QStringLiteral("NN"), false, 0}), UserResult::NameTooLong);
+    EXPECT_EQ(UserResultMessage(UserResult::NameTooLong, false),
+              QStringLiteral("User Name cannot be more than 20 characters in length"));
+    EXPECT_EQ(UserCount(), 1);
+    frmOptions *w = Open();
+    w->ClickToolbar(5);
+    EXPECT_EQ(Child<QLineEdit>(w, QStringLiteral("usernameTxt"))->maxLength(), ControlUser::MaxUserNameLength);
 }
 
 TEST_F(SettingsWindow, LogoScaleToFit)

@@ -41,8 +41,9 @@ std::optional<QString> ScriptedSeams::input(const QString &prompt, const QString
 {
     expectNoTransaction(prompt);
     prompts.append({prompt, title, defaultText, masked});
-    if (!inputs.isEmpty()) return inputs.dequeue();
-    return std::nullopt;
+    const std::optional<QString> answer = inputs.isEmpty() ? std::nullopt : inputs.dequeue();
+    if (onInput) onInput(prompts.last());
+    return answer;
 }
 
 QString ScriptedSeams::openFile(const Seams::FileChoice &choice)

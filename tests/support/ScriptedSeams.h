@@ -41,6 +41,9 @@ public:
     QDateTime clock = QDateTime(QDate(2026, 12, 15), QTime(10, 0, 0));
     // Called for each message before it answers (a test can act while a box is up).
     std::function<void(const ShownMessage &)> onMessage;
+    // Called while an input box is up, once its answer is taken from the queue (so
+    // what the call does may ask and answer boxes of its own).
+    std::function<void(const ShownInput &)> onInput;
     // Called while a save dialog is up, before it answers.
     std::function<void(const Seams::FileChoice &)> onSaveFile;
 

@@ -37,7 +37,7 @@ bool runStep(const std::function<void()> &step)
             step();
             return true;
         } catch (const AppError &e) {
-            number = e.number();
+            number = Db::StartupErrorNumber(e);
             description = e.description();
         } catch (const std::exception &e) {
             number = ErrorNumber::Generic;
@@ -45,7 +45,7 @@ bool runStep(const std::function<void()> &step)
         }
         ReportError(QStringLiteral("OstrevanBas"), QStringLiteral("Main"), number, description);
         if (number == ErrorNumber::NetworkUser) {
-            ShowInvalidNetworkUser();
+            ShowInvalidNetworkUser(DatabaseFileDetail(description));
             EndProgramNow(1);
             return false;
         }
@@ -76,6 +76,10 @@ bool Main()
 {
     g_ended = false;
     BookForSalesOrder = false;
+    if (!CheckDataFolder()) {
+        EndProgramNow(1);
+        return false;
+    }
 
     if (!runStep([] {
             frmSplash *splash = Forms::Load<frmSplash>(QStringLiteral("frmSplash"));

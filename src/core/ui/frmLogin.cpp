@@ -32,6 +32,7 @@ frmLogin::frmLogin(QWidget *parent) : QWidget(parent)
 
     txtUserName = new QLineEdit(this);
     txtUserName->setObjectName(QStringLiteral("txtUserName"));
+    txtUserName->setMaxLength(ControlUser::MaxUserNameLength);
     txtPassword = new QLineEdit(this);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setEchoMode(QLineEdit::Password);

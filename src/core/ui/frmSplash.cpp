@@ -100,12 +100,12 @@ QString frmSplash::VersionText()
 void frmSplash::Timer1_Timer()
 {
     using OstrevanBas::LoadOutcome;
-    const LoadOutcome outcome = OstrevanBas::RunStartupLoading(loadingSteps);
+    const LoadOutcome outcome = OstrevanBas::RunStartupLoading(loadingSteps, &m_refusal);
     if (outcome == LoadOutcome::RepeatSilently) {
         // The timer stays on, so the whole loading runs again at the next tick, up to a bound.
         if (++m_silentRepeats < OstrevanBas::MaxSilentLoadingRepeats) return;
         Timer1->stop();
-        OstrevanBas::ShowInvalidNetworkUser();
+        OstrevanBas::ShowInvalidNetworkUser(m_refusal);
         OstrevanBas::EndProgramNow(1);
         Forms::Unload(this);
         return;

@@ -38,4 +38,5 @@ public Q_SLOTS:
 
 private:
     int m_silentRepeats = 0;
+    QString m_refusal; // the file and what was refused, for the last message
 };

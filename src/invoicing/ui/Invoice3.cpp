@@ -5,6 +5,7 @@
 #include "core/Dates.h"
 #include "core/Helpers.h"
 #include "core/Lookups.h"
+#include "reports/Letterhead.h"
 
 #include <QSqlQuery>
 
@@ -34,11 +35,7 @@ void layout(Reports::Report &r)
     h.add(Label(QStringLiteral("lblTitle"), 6780, 225, 3180, 390, Title))
         .withFont(Font{QStringLiteral("Courier New"), 14.25, true, false, true});
     const struct { const char *name; int left, top, width, height; const Font *font; } fields[] = {
-        {"lblName", 6765, 645, 3150, 210, &T8B},          {"lblStreet1", 6765, 855, 3135, 210, &T8B},
-        {"lblStreet2", 6765, 1065, 3120, 210, &T8B},      {"lblCoTown", 6765, 1275, 3105, 210, nullptr},
-        {"lblCounty", 6765, 1485, 3120, 210, &T8B},       {"lblPostcode", 6765, 1695, 1470, 210, nullptr},
-        {"lblCountry", 8250, 1695, 1605, 210, &T8B},      {"lblTel", 6765, 1905, 3105, 210, &T8B},
-        {"lblFax", 6765, 2115, 3105, 210, &T8B},          {"lblContactName", 1125, 2235, 5115, 315, &T9B},
+        {"lblContactName", 1125, 2235, 5115, 315, &T9B},
         {"lblCustomerName", 1125, 2550, 5085, 285, &T9B}, {"lblStreet", 1125, 2835, 5085, 285, &T9B},
         {"lblStreet_1", 1125, 3120, 5085, 285, &T9B},     {"lblTown", 1125, 3405, 5085, 285, &T9B},
         {"lblCustCounty", 1125, 3690, 5085, 285, &T9B},   {"lblCustPostCode", 1140, 3975, 5085, 285, &T9B},
@@ -50,6 +47,7 @@ void layout(Reports::Report &r)
         Reports::Item &item = h.add(Label(QString::fromLatin1(f.name), f.left, f.top, f.width, f.height));
         if (f.font) item.withFont(*f.font);
     }
+    Reports::AddLetterhead(h, 6765, 645);
     h.add(Label(QStringLiteral("capInvoiceNo"), 6780, 3045, 1965, 285, QStringLiteral("Invoice Number"))).withFont(T8B);
     h.add(Label(QStringLiteral("capInvoiceDate"), 6780, 3435, 1215, 285, QStringLiteral("Invoice Date"))).withFont(T8B);
     h.add(Label(QStringLiteral("capAccount"), 6780, 3810, 2010, 285, QStringLiteral("Account Number"))).withFont(T8B);
@@ -116,9 +114,7 @@ Reports::Report Build(int salesOrderNo, Missing *missing, QSqlDatabase db)
     if (missing) *missing = found;
 
     // The logo box keeps its proportions with its longer side 3975 twips, picture or not.
-    Reports::Item *logo = r.find(QStringLiteral("Image1"));
-    if (OstrevanBas::FileExists(OstrevanBas::LogoFilePath())) logo->file = OstrevanBas::LogoFilePath();
-    Reports::FitLongerSide(*logo, 3975);
+    Reports::SetCompanyLogo(*r.find(QStringLiteral("Image1")), 3975);
 
     QString customerNo;
     if (order) {
@@ -147,17 +143,8 @@ Reports::Report Build(int salesOrderNo, Missing *missing, QSqlDatabase db)
         r.setText(QStringLiteral("lblOrderDate"), Dates::ShowDate(invoice->value(QStringLiteral("Invoice_Date"))));
         r.setText(QStringLiteral("lblDelRef"), Db::Text(invoice->value(QStringLiteral("Delivery_Reference"))));
     }
-    if (const auto company = Db::FirstRow(QStringLiteral("SELECT * FROM company_details LIMIT 1"), {}, db)) {
-        const auto c = [&](const char *col) { return company->value(QString::fromLatin1(col)); };
-        r.setText(QStringLiteral("lblName"), Db::Text(c("Name")));
-        const struct { const char *label, *column; } plain[] = {
-            {"lblStreet1", "Street_1"}, {"lblStreet2", "Street_2"}, {"lblCoTown", "Town"},
-            {"lblCounty", "County"},    {"lblCountry", "Country"},  {"lblPostcode", "Post_Code"}};
-        for (const auto &p : plain) r.setText(QString::fromLatin1(p.label), Db::Text(c(p.column)));
-        if (!c("Tel").isNull()) r.setText(QStringLiteral("lblTel"), QStringLiteral("Telephone: ") + c("Tel").toString().trimmed());
-        if (!c("Fax").isNull()) r.setText(QStringLiteral("lblFax"), QStringLiteral("Facsimile: ") + c("Fax").toString().trimmed());
-        r.setText(QStringLiteral("lblDisclaimer"), Db::Text(c("Invoice_Disclaimer")).trimmed());
-    }
+    if (const auto company = Reports::FillLetterhead(r, db))
+        r.setText(QStringLiteral("lblDisclaimer"), Db::Text(company->value(QStringLiteral("Invoice_Disclaimer"))).trimmed());
     if (order) {
         const auto customer = Db::FirstRow(QStringLiteral("SELECT * FROM Contacts WHERE IDREF = ? AND Status = 'Customer'"),
                                            {OstrevanBas::ContactIdRef(customerNo, QStringLiteral("CUSTOMER"))}, db);

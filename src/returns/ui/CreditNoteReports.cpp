@@ -7,6 +7,7 @@
 #include "core/Lookups.h"
 #include "data/Database.h"
 #include "reports/ProgramPrinter.h"
+#include "reports/ui/ReportPreview.h"
 
 namespace ReturnsUi {
 
@@ -57,17 +58,7 @@ void footer(Report &r, double line2Top, double labelLeft, double valueLeft, doub
     r.pageFooter.add(Label(QStringLiteral("lblGross"), valueLeft, y, 1170, 240));
 }
 
-Report base()
-{
-    Report r;
-    r.title = QStringLiteral("Credit Note");
-    r.width = 10755;
-    r.leftMargin = r.rightMargin = r.topMargin = r.bottomMargin = 567;
-    r.orientation = QPageLayout::Portrait;
-    r.font.family = QStringLiteral("Arial");
-    r.font.pointSize = 9;
-    return r;
-}
+Report base() { return PortraitReport(QStringLiteral("Credit Note"), 10755, 9); }
 
 } // namespace
 
@@ -143,14 +134,33 @@ Report ItemCreditReport(qint64 creditNo)
     return r;
 }
 
-bool PrintCreditNote(qint64 creditNo)
+Report PortraitReport(const QString &title, double width, double pointSize)
+{
+    Report r;
+    r.title = title;
+    r.width = width;
+    r.leftMargin = r.rightMargin = r.topMargin = r.bottomMargin = 567;
+    r.orientation = QPageLayout::Portrait;
+    r.font.family = QStringLiteral("Arial");
+    r.font.pointSize = pointSize;
+    return r;
+}
+
+bool PrintPortrait(Report report)
 {
     if (!ChooseProgramPrinter()) return false;
     PrintBas::OrientationScope portrait(1);
-    const bool lines = Db::Scalar(QStringLiteral("SELECT 1 FROM credit_items WHERE Credit_No = ?"), {creditNo}).isValid();
-    const Document doc = Layout(lines ? ItemCreditReport(creditNo) : MiscCreditReport(creditNo));
+    report.orientation = QPageLayout::Portrait;
+    const Document doc = Layout(report);
+    ReportPreview::Show(doc);
     Print(doc);
     return true;
+}
+
+bool PrintCreditNote(qint64 creditNo)
+{
+    const bool lines = Db::Scalar(QStringLiteral("SELECT 1 FROM credit_items WHERE Credit_No = ?"), {creditNo}).isValid();
+    return PrintPortrait(lines ? ItemCreditReport(creditNo) : MiscCreditReport(creditNo));
 }
 
 } // namespace ReturnsUi

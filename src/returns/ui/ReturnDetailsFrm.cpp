@@ -165,8 +165,7 @@ ReturnDetailsFrm::ReturnDetailsFrm(QWidget *parent) : QWidget(parent)
     connect(cbtComplete, &QPushButton::clicked, this, guard("cbtComplete", &ReturnDetailsFrm::cbtComplete_Click));
     connect(cbtCredit, &QPushButton::clicked, this, guard("cbtCredit", &ReturnDetailsFrm::cbtCredit_Click));
     connect(cbtClose, &QPushButton::clicked, this, guard("cbtClose", &ReturnDetailsFrm::cbtClose_Click));
-    // The return details report prints through its own word once the report is built.
-    connect(cmdPrint, &QPushButton::clicked, this, [this] { Openers::Open(QStringLiteral("Print Return"), m_returnNo); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { Openers::Open(QStringLiteral("Print Return"), wholeNumber(txtReturnNo->text())); });
     connect(cboCust, QOverload<int>::of(&QComboBox::activated), this, guard("cboCust", &ReturnDetailsFrm::cboCust_Click));
     connect(ItemsGrd->horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int col) {
         WindowLock lock(this);
@@ -306,14 +305,7 @@ void ReturnDetailsFrm::gridClicked(int row)
 {
     const QTableWidgetItem *cell = ItemsGrd->item(row, 2);
     if (!cell) return;
-    const QString barcode = cell->text().trimmed();
-    for (const char *table : {"released_items", "stock_items"}) {
-        const QVariant fault = Db::Scalar(QStringLiteral("SELECT Fault_Report FROM %1 WHERE Barcode_No = ?").arg(QLatin1String(table)), {barcode});
-        if (fault.isValid()) {
-            txtFault->setPlainText(Db::Text(fault).trimmed());
-            return;
-        }
-    }
+    if (const auto fault = Returns::UnitFaultReport(cell->text().trimmed())) txtFault->setPlainText(*fault);
 }
 
 void ReturnDetailsFrm::cboCust_Click()

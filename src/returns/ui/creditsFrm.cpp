@@ -11,6 +11,10 @@
 #include "mainwindow/ui/Openers.h"
 #include "returns/Credits.h"
 #include "returns/ui/CreditNoteReports.h"
+#include "stock/CreditReturns.h"
+#include "stock/StockItemEdit.h"
+#include "stock/ui/CreditsPopup.h"
+#include "stock/ui/StockItemFrm.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -157,7 +161,22 @@ CreditDetailsFrm::CreditDetailsFrm(QWidget *parent) : QWidget(parent)
     txtSalesPerson = add("Sales Person:", true);
     ItemsGrd = new QTableWidget(this);
     ItemsGrd->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ItemsGrd->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ItemsGrd->setSelectionMode(QAbstractItemView::SingleSelection);
+    ItemsGrd->setContextMenuPolicy(Qt::CustomContextMenu);
     txtDescrip = new QPlainTextEdit(this);
+    txtFault = new QPlainTextEdit(this);
+    txtFault->setReadOnly(true);
+    auto *lblfault = new QLabel(QStringLiteral("Fault Report:"), this);
+    g->addWidget(lblfault, 0, 5);
+    g->addWidget(txtFault, 1, 5, 5, 1);
+    // Shown once a line's fault report is looked up.
+    lblfault->hide();
+    txtFault->hide();
+    connect(txtFault, &QPlainTextEdit::textChanged, lblfault, [lblfault, this] {
+        lblfault->show();
+        txtFault->show();
+    });
     auto *money = new QFormLayout;
     txtNet = new QLineEdit(this);
     txtCarriage = new QLineEdit(QStringLiteral("0.00"), this);
@@ -206,6 +225,16 @@ CreditDetailsFrm::CreditDetailsFrm(QWidget *parent) : QWidget(parent)
     connect(cbtRecalculate, &QPushButton::clicked, this,
             [this] { Guarded(DetailsName, QStringLiteral("cbtRecalculate"), [this] { cbtRecalculate_Click(); }); });
     // Only the user's choice stores; filling the window stores nothing.
+    connect(ItemsGrd->horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int col) {
+        WindowLock lock(this);
+        SortGrid(ItemsGrd, col, m_sortedCol, m_ascending);
+    });
+    connect(ItemsGrd, &QTableWidget::cellDoubleClicked, this,
+            [this](int row) { Guarded(DetailsName, QStringLiteral("ItemsGrd"), [&] { ItemsGrd_DblClick(row); }); });
+    connect(ItemsGrd, &QTableWidget::cellClicked, this,
+            [this](int row) { Guarded(DetailsName, QStringLiteral("ItemsGrd"), [&] { ItemsGrd_Click(row); }); });
+    connect(ItemsGrd, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { Guarded(DetailsName, QStringLiteral("ItemsGrd"), [&] { ItemsGrd_RightClick(pos); }); });
     connect(cboTax, QOverload<int>::of(&QComboBox::activated), this, [this] {
         Guarded(DetailsName, QStringLiteral("cboTax"), [this] {
             if (pending()) tell(Returns::SetPendingCreditColumn(creditNo(), QStringLiteral("Tax_Code"), cboTax->currentData().toString()));
@@ -330,6 +359,65 @@ void CreditDetailsFrm::NetEnter()
 void CreditDetailsFrm::DescriptionEnter()
 {
     if (pending()) tell(Returns::SetPendingCreditColumn(creditNo(), QStringLiteral("Description"), txtDescrip->toPlainText()));
+}
+
+namespace {
+QString lineBarcode(const QTableWidget *grid, int row)
+{
+    const QTableWidgetItem *cell = row >= 0 ? grid->item(row, 2) : nullptr;
+    return cell ? cell->text().trimmed() : QString();
+}
+} // namespace
+
+void CreditDetailsFrm::ItemsGrd_DblClick(int row)
+{
+    const QString barcode = lineBarcode(ItemsGrd, row);
+    if (barcode.isEmpty()) return;
+    HourGlass wait;
+    const auto unit = StockItemEdit::StockUnit(barcode);
+    if (!unit) return;
+    // Set only for the opening it belongs to, so a unit not found leaves later openings alone.
+    StockItemFrm::StockItemFromCredit = true;
+    StockItemFrm *w = LoadUnitWindowForFill();
+    w->FillFromUnit(*unit, false);
+    if (w->FillPurchaseDetails()) ShowUnitWindow(w);
+}
+
+void CreditDetailsFrm::ItemsGrd_Click(int row)
+{
+    const QString barcode = lineBarcode(ItemsGrd, row);
+    if (barcode.isEmpty()) return;
+    if (const auto fault = Returns::UnitFaultReport(barcode)) txtFault->setPlainText(*fault);
+    else Seams::MsgBox(QStringLiteral("Item was not found in the entire database!"));
+}
+
+void CreditDetailsFrm::ItemsGrd_RightClick(const QPoint &pos)
+{
+    const int row = ItemsGrd->rowAt(pos.y());
+    const QString barcode = lineBarcode(ItemsGrd, row);
+    if (barcode.isEmpty()) return;
+    ItemsGrd->selectRow(row);
+    StockUi::ShowCreditsPopup(this, ItemsGrd->viewport()->mapToGlobal(pos), barcode,
+                              [this](qint64 returnNo) { ShowReturnUnitsInStock(returnNo); });
+}
+
+void CreditDetailsFrm::ShowReturnUnitsInStock(qint64 returnNo)
+{
+    static const QStringList columns = {QStringLiteral("Manufacturer"), QStringLiteral("Model_Name"), QStringLiteral("Barcode_No"),
+                                        QStringLiteral("Specification"), QStringLiteral("Status"), QStringLiteral("Location")};
+    const QList<QVariantMap> units = Stock::ReturnUnitsInStock(returnNo);
+    if (units.isEmpty()) return EmptyGrid(ItemsGrd);
+    ItemsGrd->clear();
+    ItemsGrd->setColumnCount(int(columns.size()));
+    ItemsGrd->setRowCount(int(units.size()));
+    ItemsGrd->setHorizontalHeaderLabels(columns);
+    ItemsGrd->horizontalHeader()->show();
+    for (int r = 0; r < units.size(); ++r)
+        for (int c = 0; c < columns.size(); ++c) ItemsGrd->setItem(r, c, new QTableWidgetItem(Db::Text(units[r].value(columns[c]))));
+    SetColWidths(ItemsGrd, 0, 0, 0, 0, 0);
+    SetRowHeights(ItemsGrd, 500);
+    m_sortedCol = -1;
+    m_ascending = true;
 }
 
 void CreditDetailsFrm::cbtComplete_Click()

@@ -43,10 +43,18 @@ public:
     void cbtDelete_Click();
     void NetEnter();
     void DescriptionEnter();
+    // The unit of a line in the unit window, without the administrator's extras.
+    void ItemsGrd_DblClick(int row);
+    // A line's fault report into the fault box.
+    void ItemsGrd_Click(int row);
+    // Return to Stock / Return as Faulty over the line at the point.
+    void ItemsGrd_RightClick(const QPoint &pos);
+    // The credit's return's units in stock, in place of its lines.
+    void ShowReturnUnitsInStock(qint64 returnNo);
 
     QLineEdit *txtCreditNo, *txtRMANo, *txtStatus, *txtSalesOrderNo, *txtCreditDate, *txtReturnDate, *txtEngineer, *txtDespatchNo,
         *txtCustomerName, *txtCustomerNo, *txtReturnNo, *txtSalesPerson, *txtNet, *txtCarriage, *txtTax, *txtGross;
-    QPlainTextEdit *txtDescrip;
+    QPlainTextEdit *txtDescrip, *txtFault;
     QComboBox *cboTax, *cboCurrency;
     QTableWidget *ItemsGrd;
     QPushButton *cbtClose, *cbtPrint, *cbtComplete, *cbtDelete, *cbtRecalculate;
@@ -60,6 +68,8 @@ private:
     bool pending() const;
     QString rate() const;
     bool m_filling = false;
+    int m_sortedCol = -1;
+    bool m_ascending = true;
 };
 
 // "Credit Note": the customer, amount and description of a miscellaneous credit.

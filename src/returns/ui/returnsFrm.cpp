@@ -8,6 +8,7 @@
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
 #include "mainwindow/ui/Openers.h"
+#include "returns/ui/RetDetailsRpt.h"
 #include "returns/ui/ReturnDetailsFrm.h"
 #include "returns/ui/creditsFrm.h"
 
@@ -131,6 +132,9 @@ void RegisterReturnsOpeners()
     RegisterCreditsOpeners();
     Openers::Register(QStringLiteral("Returns"), [](const QVariant &) { returnsFrm::Show(); });
     Openers::Register(QStringLiteral("Open Return"), [](const QVariant &no) { ReturnDetailsFrm::OpenReturn(no.toLongLong()); });
+    Openers::Register(QStringLiteral("Print Return"), [](const QVariant &no) {
+        Guarded(QStringLiteral("ReturnDetailsFrm"), QStringLiteral("cmdPrint"), [&] { PrintReturnDetails(no.toLongLong()); });
+    });
     Openers::Register(QStringLiteral("Refresh Returns List"), [](const QVariant &) {
         Guarded(FormName, QStringLiteral("RefreshList"), [] { returnsFrm::Show()->RefreshList(); });
     });
