@@ -3,12 +3,12 @@
 // each) and 20,000 credits, marks included (100,000 lines); and the customer import
 // of 10,000 ledger accounts through a SQLite ODBC data source, all new and then all
 // overwritten, with its reading phase apart. Prints each run and the bounds.
+#include "QuietDesktop.h"
 #include "StockBenchData.h"
 #include "accountslink/Exports.h"
 #include "accountslink/Ledger.h"
 #include "accountslink/SageImport.h"
 #include "core/AppError.h"
-#include "core/Seams.h"
 #include "data/Database.h"
 
 #include <QCoreApplication>
@@ -32,7 +32,7 @@ constexpr int kAccounts = 10000;
 constexpr int kRuns = 3;
 
 // Answers the save dialog with the benchmark's file; says every message on stderr.
-class BenchDesktop : public Seams::Provider {
+class BenchDesktop : public QuietDesktop {
 public:
     QString file;
     int messages = 0;
@@ -42,14 +42,7 @@ public:
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
         return Seams::Answer::OK;
     }
-    std::optional<QString> input(const QString &, const QString &, const QString &, bool) override { return std::nullopt; }
-    QString openFile(const Seams::FileChoice &) override { return {}; }
     QString saveFile(const Seams::FileChoice &) override { return file; }
-    bool choosePrinter(Seams::PrinterChoice &, bool) override { return false; }
-    bool startProgram(const QString &, const QStringList &, const QString &) override { return false; }
-    bool runProgramAndWait(const QString &, const QStringList &) override { return false; }
-    bool openUrl(const QString &) override { return false; }
-    QString computerName() override { return QStringLiteral("BENCH"); }
     QDateTime now() override { return QDateTime(QDate(2006, 1, 9), QTime(14, 5)); }
 };
 
