@@ -7,6 +7,7 @@
 #include "accountslink/ui/AccountsLinkOpeners.h"
 #include "browser/ui/BrowserOpeners.h"
 #include "contacts/ui/ContactsOpeners.h"
+#include "despatch/ui/DespatchOpeners.h"
 #include "despatch/ui/DespatchNotesOpeners.h"
 #include "invoicing/ui/InvoiceOpeners.h"
 #include "mainwindow/ui/MainWindowOpeners.h"
@@ -52,6 +53,7 @@ int main(int argc, char *argv[])
     RegisterSalesOpeners();
     LabelsUi::RegisterLabelsOpeners();
     Purchasing::RegisterPurchasingOpeners();
+    DespatchUi::RegisterDespatchOpeners();
     DespatchUi::RegisterDespatchNoteOpeners();
 
     if (!OstrevanBas::Main()) return 1;

@@ -143,12 +143,11 @@ inline std::string recountStatement(bool countInternal)
 {
     return std::string(
                "UPDATE stock_batch SET Quantity_available = c.available, Allocated = c.allocated, Faulty = c.faulty "
-               "FROM (SELECT count(CASE WHEN Condition <> 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE "
-               "NOCASE AND coalesce(Status, '') <> 'Sold' COLLATE NOCASE AND coalesce(Location, '') <> 'SUPPLIER' "
-               "COLLATE NOCASE THEN 1 END) AS available, count(CASE WHEN Allocated = 'TRUE' COLLATE NOCASE THEN 1 END) "
-               "AS allocated, count(CASE WHEN Condition = 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE "
-               "NOCASE THEN 1 END) AS faulty FROM stock_items WHERE Batch_Code = ? AND Multi_Item = 'FALSE' COLLATE "
-               "NOCASE") +
+               "FROM (SELECT count(*) FILTER (WHERE Condition <> 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' "
+               "COLLATE NOCASE AND Status IS NOT 'Sold' COLLATE NOCASE AND Location IS NOT 'SUPPLIER' COLLATE NOCASE) "
+               "AS available, count(*) FILTER (WHERE Allocated = 'TRUE' COLLATE NOCASE) AS allocated, count(*) FILTER "
+               "(WHERE Condition = 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE NOCASE) AS faulty FROM "
+               "stock_items WHERE Batch_Code = ? AND Multi_Item = 'FALSE' COLLATE NOCASE") +
            (countInternal ? "" : " AND Location <> 'INTERNAL' COLLATE NOCASE") +
            ") AS c WHERE stock_batch.Batch_Code = ? AND coalesce(trim(stock_batch.Multi_Item), '') <> 'TRUE' "
            "COLLATE NOCASE";

@@ -9,6 +9,7 @@
 #include "stock/StockCount.h"
 #include "stock/StockMoves.h"
 #include "stock/UnitAdd.h"
+#include "StockBenchData.h"
 
 #include "QuietDesktop.h"
 #include "RawTwin.h"
@@ -23,6 +24,7 @@
 #include <ctime>
 #include <functional>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,34 +37,17 @@ using RawTwin::kRecount;
 using RawTwin::kRefresh;
 using RawTwin::wallNow;
 
-constexpr int kUnits = 1000000;
-constexpr int kLines = 20000;
-constexpr int kBigLine = 1; // holds the first 5,000 units
-constexpr int kBigLineUnits = 5000;
+using StockBench::kBigLine;
+using StockBench::kBigLineUnits;
+using StockBench::kLines;
+using StockBench::kUnits;
 
+// The stock benchmarks' units, and the purchase order they were bought on.
 void populate()
 {
-    Db::TransactionGuard tx;
-    Db::Run(QStringLiteral(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                "INSERT INTO stock_batch (Batch_Code, Status, Category, Manufacturer, Model_Name, Model_Specification, "
-                "PO_No, Multi_Item, Quantity_available, Allocated, Faulty) "
-                "SELECT i, 'Complete', 'CAT' || (i % 10), 'ACME', 'M' || i, 'SPEC', 1, 'FALSE', 0, 0, 0 FROM n"),
-            {kLines});
-    Db::Run(QStringLiteral(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                "INSERT INTO stock_items (Barcode_No, Serial_No, Batch_Code, Category, Manufacturer, Model_Name, "
-                "Specification, Status, Location, Engineer, Cosmetic_Damage, Fault_Report, PO_No, Supplier_No, "
-                "Sales_Price, Unit_Price, Grade, Condition, Allocated, Quantity, Multi_Item, Stock_Code, Entry_Date) "
-                "SELECT 'BC' || i, 'SN' || i, CASE WHEN i <= ? THEN ? ELSE 2 + ((i - ? - 1) % (? - 1)) END, 'LAPTOP', "
-                "'ACME', 'QX9', 'SPEC', 'In Stock', 'SHELF', 'eng', 'FALSE', 'ok', 1, 'SUPP', '10', '4', 'A', "
-                "CASE WHEN i % 17 = 0 THEN 'FAULTY' ELSE 'NEW' END, CASE WHEN i % 23 = 0 THEN 'TRUE' ELSE 'FALSE' END, "
-                "1, 'FALSE', 'SC' || i, '2026-01-01 00:00:00' FROM n"),
-            {kUnits, kBigLineUnits, kBigLine, kBigLineUnits, kLines});
+    StockBench::populate();
     Db::Run(QStringLiteral("INSERT INTO purchase_order (PO_No, Delivery_Date, Supplier_No) VALUES (1, '2026-01-01', "
                            "'SUPP')"));
-    tx.commit();
-    Db::Run(QStringLiteral("ANALYZE"));
 }
 
 // Reads every column of the current row, as a caller that uses them would.
@@ -189,46 +174,52 @@ int main(int argc, char **argv)
     lookups("item check by serial", "SN");
     lookups("item check by stock code", "SC");
 
-    rows.push_back(compare(
-        "CheckItemQty, 5,000-unit line", 6, 20, [&](int) { sink += Stock::CheckItemQty(kBigLine); },
-        [&](int) {
-            sqlite3_stmt *s = raw.stmt(kRecount);
-            sqlite3_bind_int64(s, 1, kBigLine);
-            sqlite3_bind_int64(s, 2, kBigLine);
-            raw.step(s);
-            sqlite3_reset(s);
-        },
-        2.0, false, "ms", 1e3));
+    // The recounts write each time, so their wall time is mostly the commit: CPU too.
+    for (const bool cpu : {false, true}) {
+        rows.push_back(compare(
+            cpu ? "CheckItemQty, CPU" : "CheckItemQty, 5,000-unit line", 6, 20, [&](int) { sink += Stock::CheckItemQty(kBigLine); },
+            [&](int) {
+                sqlite3_stmt *s = raw.stmt(kRecount);
+                sqlite3_bind_int64(s, 1, kBigLine);
+                sqlite3_bind_int64(s, 2, kBigLine);
+                raw.step(s);
+                sqlite3_reset(s);
+            },
+            2.0, cpu, "ms", 1e3));
 
-    // Every serialised line recounted: the codes read first, then the lines in chunks of
-    // 200, each chunk one transaction, as the program does.
-    rows.push_back(compare(
-        "RefreshQty, all 20,000 lines", 2, 1, [&](int) { sink += Stock::RefreshQty(QString()); },
-        [&](int) {
-            std::vector<sqlite3_int64> codes;
-            sqlite3_stmt *sel = raw.stmt("SELECT Batch_Code FROM stock_batch WHERE Multi_Item = 'FALSE' COLLATE NOCASE");
-            while (raw.step(sel) == SQLITE_ROW)
-                if (sqlite3_column_type(sel, 0) != SQLITE_NULL) codes.push_back(sqlite3_column_int64(sel, 0));
-            sqlite3_reset(sel);
-            for (size_t from = 0; from < codes.size(); from += 200) {
-                raw.run("BEGIN IMMEDIATE");
-                for (size_t j = from; j < std::min(codes.size(), from + 200); ++j) {
-                    sqlite3_stmt *s = raw.stmt(kRefresh);
-                    sqlite3_bind_int64(s, 1, codes[j]);
-                    sqlite3_bind_int64(s, 2, codes[j]);
-                    raw.step(s);
-                    sqlite3_reset(s);
+        // Every serialised line recounted: the codes read first, then the lines in chunks of
+        // 200, each chunk one transaction, as the program does.
+        rows.push_back(compare(
+            cpu ? "RefreshQty, CPU" : "RefreshQty, all 20,000 lines", 2, 1, [&](int) { sink += Stock::RefreshQty(QString()); },
+            [&](int) {
+                std::vector<sqlite3_int64> codes;
+                sqlite3_stmt *sel = raw.stmt("SELECT Batch_Code FROM stock_batch WHERE Multi_Item = 'FALSE' COLLATE NOCASE");
+                while (raw.step(sel) == SQLITE_ROW)
+                    if (sqlite3_column_type(sel, 0) != SQLITE_NULL) codes.push_back(sqlite3_column_int64(sel, 0));
+                sqlite3_reset(sel);
+                for (size_t from = 0; from < codes.size(); from += 200) {
+                    raw.run("BEGIN IMMEDIATE");
+                    for (size_t j = from; j < std::min(codes.size(), from + 200); ++j) {
+                        sqlite3_stmt *s = raw.stmt(kRefresh);
+                        sqlite3_bind_int64(s, 1, codes[j]);
+                        sqlite3_bind_int64(s, 2, codes[j]);
+                        raw.step(s);
+                        sqlite3_reset(s);
+                    }
+                    raw.run("COMMIT");
                 }
-                raw.run("COMMIT");
-            }
-        },
-        0, false, "ms", 1e3));
+            },
+            0, cpu, "ms", 1e3));
+    }
 
     // 500 releases in one transaction, committed; the units are put back (untimed)
     // before the other side runs.
     {
         std::vector<std::string> keys;
-        for (int i = 0; i < 500 * 6; ++i) keys.push_back(pick("BC", i).toStdString());
+        // Distinct: a unit drawn twice would be gone from stock the second time.
+        std::set<std::string> drawn;
+        for (int i = 0; int(keys.size()) < 500 * 6; ++i)
+            if (std::string k = pick("BC", i).toStdString(); drawn.insert(k).second) keys.push_back(k);
         int batchNo = 0;
         auto restore = [&](int from) {
             Db::TransactionGuard tx;

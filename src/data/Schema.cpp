@@ -222,11 +222,37 @@ QStringList OneInvoicePerOrder()
                            "WHERE Sales_Order_No IS NOT NULL")};
 }
 
+// A line's batch code is its key: it becomes unique. A file may already hold a code on
+// several lines; the first line keeps it and each later one is given a fresh code (its
+// own number where no line holds that, else one above every number in use, which new
+// lines' numbers then pass). No row is removed; units keep the code they carry.
+QStringList UniqueBatchCodes()
+{
+    return {QStringLiteral(
+                "CREATE TEMP TABLE batch_code_fix AS "
+                "WITH later AS (SELECT s.id, NOT EXISTS (SELECT 1 FROM stock_batch AS o WHERE o.Batch_Code = s.id) AS own "
+                "FROM stock_batch AS s WHERE s.Batch_Code IS NOT NULL AND EXISTS (SELECT 1 FROM stock_batch AS e "
+                "WHERE e.Batch_Code = s.Batch_Code AND e.id < s.id)), "
+                "top AS (SELECT max(coalesce((SELECT max(id) FROM stock_batch), 0), "
+                "coalesce((SELECT max(Batch_Code) FROM stock_batch), 0), "
+                "coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'stock_batch'), 0)) AS n) "
+                "SELECT id, CASE WHEN own THEN id ELSE (SELECT n FROM top) + row_number() OVER (PARTITION BY own ORDER BY id) "
+                "END AS code FROM later"),
+            QStringLiteral("UPDATE stock_batch SET Batch_Code = (SELECT code FROM temp.batch_code_fix AS f "
+                           "WHERE f.id = stock_batch.id) WHERE id IN (SELECT id FROM temp.batch_code_fix)"),
+            QStringLiteral("UPDATE sqlite_sequence SET seq = (SELECT max(code) FROM temp.batch_code_fix) "
+                           "WHERE name = 'stock_batch' AND seq < (SELECT max(code) FROM temp.batch_code_fix)"),
+            QStringLiteral("DROP TABLE temp.batch_code_fix"),
+            QStringLiteral("DROP INDEX IF EXISTS stock_batch_Batch_Code"),
+            QStringLiteral("CREATE UNIQUE INDEX stock_batch_Batch_Code ON stock_batch (Batch_Code)")};
+}
+
 // Each step moves the file one version on. Never edit a step that has shipped:
 // add a new one.
 const QList<QStringList> &Steps()
 {
-    static const QList<QStringList> steps = {InitialSchema(), CategoryIdsAndOrderListIndex(), ReturnKeys(), OneInvoicePerOrder()};
+    static const QList<QStringList> steps = {InitialSchema(), CategoryIdsAndOrderListIndex(), ReturnKeys(), OneInvoicePerOrder(),
+                                              UniqueBatchCodes()};
     return steps;
 }
 

@@ -71,10 +71,15 @@ Outcome partDespatch(const DespatchView &view, qint64 orderNo, const QString &cu
              Seams::Now().toString(QStringLiteral("HHmmss"))},
             db);
     const qint64 partNo = Db::LastInsertId(db);
-    Db::Run(QStringLiteral("UPDATE stock_items SET Despatch_No = ? WHERE Despatch_No = ? "
-                           "AND TRIM(COALESCE(Status, '')) <> 'Picked' AND UPPER(TRIM(COALESCE(Direct, ''))) <> 'TRUE'"),
-            {partNo, view.despatchNo}, db);
-    done.result.partDespatchNo = partNo;
+    const int moved = Db::ExecCount(
+        QStringLiteral("UPDATE stock_items SET Despatch_No = ? WHERE Despatch_No = ? "
+                       "AND TRIM(COALESCE(Status, '')) <> 'Picked' AND UPPER(TRIM(COALESCE(Direct, ''))) <> 'TRUE'"),
+        {partNo, view.despatchNo}, db);
+    // Picked meanwhile: no remainder, so no empty despatch only an administrator could open.
+    if (moved == 0)
+        Db::Run(QStringLiteral("DELETE FROM despatch WHERE Despatch_No = ?"), {partNo}, db);
+    else
+        done.result.partDespatchNo = partNo;
     return Outcome::Done();
 }
 

@@ -102,7 +102,8 @@ QList<QPair<qint64, Currency>> OrderLineValues(int poNo, QSqlDatabase db = Db::C
 
 // The list's columns of the orders of one status, largest number first.
 QString ListStatement();
-QList<QVariantMap> ListOrders(const QString &status, QSqlDatabase db = Db::ControlCN());
+// Each row's values in the statement's column order.
+QList<QVariantList> ListOrders(const QString &status, QSqlDatabase db = Db::ControlCN());
 // Overdue: the delivery day is before today, or there is none.
 bool IsOverdue(const QVariant &deliveryDate, const QDate &today);
 

@@ -19,12 +19,10 @@ QString recountStatement(bool countInternal)
     return QStringLiteral(
                "UPDATE stock_batch SET Quantity_available = c.available, Allocated = c.allocated, Faulty = c.faulty "
                "FROM (SELECT "
-               "count(CASE WHEN Condition <> 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE NOCASE "
-               "AND coalesce(Status, '') <> 'Sold' COLLATE NOCASE "
-               "AND coalesce(Location, '') <> 'SUPPLIER' COLLATE NOCASE THEN 1 END) "
-               "AS available, "
-               "count(CASE WHEN Allocated = 'TRUE' COLLATE NOCASE THEN 1 END) AS allocated, "
-               "count(CASE WHEN Condition = 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE NOCASE THEN 1 END) "
+               "count(*) FILTER (WHERE Condition <> 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE NOCASE "
+               "AND Status IS NOT 'Sold' COLLATE NOCASE AND Location IS NOT 'SUPPLIER' COLLATE NOCASE) AS available, "
+               "count(*) FILTER (WHERE Allocated = 'TRUE' COLLATE NOCASE) AS allocated, "
+               "count(*) FILTER (WHERE Condition = 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE NOCASE) "
                "AS faulty "
                "FROM stock_items WHERE Batch_Code = ? AND Multi_Item = 'FALSE' COLLATE NOCASE") +
            location +

@@ -3,6 +3,7 @@
 #include "contacts/ui/ContactsOpeners.h"
 #include "contacts/ui/contactDetailsFrm.h"
 #include "core/ui/Forms.h"
+#include "core/ui/GridHelpers.h"
 
 #include <QCalendarWidget>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -322,4 +324,35 @@ TEST_F(ContactsWindowTest, HeaderPressSortsAndMovesTheMarker)
     EXPECT_EQ(header(1), QStringLiteral("> Account_Name"));
     List()->RefreshList();
     EXPECT_EQ(header(1), QStringLiteral("Account_Name"));
+}
+
+TEST_F(ContactsWindowTest, ColumnsShareTheGridOnTheFirstFillAndALongNameWidensNothing)
+{
+    SignIn(OstrevanBas::Right::Customer);
+    AddContact(QStringLiteral("SHORT01"), QStringLiteral("SHORT"), Contacts::Customer);
+    auto recordWidth = [&](const char *account) {
+        List()->contactsGrd_DblClick(Column(0).indexOf(QString::fromLatin1(account)));
+        EXPECT_NE(Record(), nullptr) << account;
+        if (!Record()) return 0;
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(Record()->loadedKey(), QString::fromLatin1(account) + QStringLiteral("CUSTOMER"));
+        return Record()->window()->frameGeometry().width();
+    };
+    Contacts::OpenContacts(Contacts::Customer);
+    const int listWidth = List()->window()->frameGeometry().width();
+    const int recordAlone = recordWidth("SHORT01");
+
+    AddContact(QStringLiteral("LONG01"), QString(300, QLatin1Char('W')), Contacts::Customer);
+    Contacts::OpenContacts(Contacts::Customer);
+    QCoreApplication::sendPostedEvents();
+    // The widths follow the grid's laid-out width, not the width it had while filled.
+    QTableWidget *grid = Grid();
+    ASSERT_EQ(grid->columnCount(), 8);
+    const QMap<int, int> rule = OstrevanBas::ColWidthsTwips(grid->width() * 15.0, 8, 0, 0, 0, 0, 0);
+    for (int c = 0; c < 8; ++c) EXPECT_NEAR(grid->columnWidth(c), rule.value(c) / 15, 1) << c;
+    // A long name in the lists widens neither window.
+    EXPECT_EQ(List()->window()->frameGeometry().width(), listWidth);
+    EXPECT_LE(listWidth, QApplication::primaryScreen()->availableSize().width());
+    EXPECT_EQ(recordWidth("LONG01"), recordAlone);
+    EXPECT_EQ(recordWidth("SHORT01"), recordAlone);
 }

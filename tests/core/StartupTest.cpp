@@ -13,6 +13,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedSeams.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -110,6 +111,32 @@ TEST_F(StartupTest, WithAUserTheSignInWindowOpensInsideTheMainWindow)
     EXPECT_EQ(sub->mdiArea(), Shell::Current()->ChildArea());
     EXPECT_TRUE(login->isVisible());
     EXPECT_TRUE(Shell::Current()->Window()->isVisible());
+    EXPECT_TRUE(Shell::Current()->Window()->isMaximized());
+
+    // Whole, half across and one window height above the middle of the maximised area,
+    // also once the area has reached its final size.
+    QCoreApplication::sendPostedEvents();
+    QWidget *area = Shell::Current()->ChildArea()->viewport();
+    EXPECT_TRUE(area->rect().contains(sub->geometry())) << sub->y();
+    EXPECT_EQ(sub->pos(), frmLogin::Placement(area->size(), sub->size()));
+    EXPECT_GT(sub->y(), 0);
+    // A later change of the main window's size places it again.
+    Shell::Current()->Window()->showNormal();
+    Shell::Current()->Window()->resize(500, 400);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(area->rect().contains(sub->geometry()));
+    EXPECT_EQ(sub->pos(), frmLogin::Placement(area->size(), sub->size()));
+}
+
+TEST(SignInPlacement, AboveTheMiddleAndNeverOutsideTheArea)
+{
+    const struct { QSize area, window; QPoint at; } cases[] = {
+        {{1000, 800}, {250, 133}, {375, 267}},
+        {{250, 133}, {250, 133}, {0, 0}},   // only just fits
+        {{200, 100}, {250, 133}, {0, 0}},   // smaller than the window: top left
+        {{1000, 200}, {250, 133}, {375, 0}},
+    };
+    for (const auto &c : cases) EXPECT_EQ(frmLogin::Placement(c.area, c.window), c.at) << c.area.width() << "x" << c.area.height();
 }
 
 TEST_F(StartupTest, AnUnopenableDatabaseEndsTheProgramWithOneBoxNamingTheFile)

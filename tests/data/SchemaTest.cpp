@@ -189,6 +189,8 @@ TEST_F(SchemaFixture, UniqueIndexesRefuseDuplicateEntries)
          "INSERT INTO released_items (Barcode_No) VALUES ('57-4D2')", true},
         {"INSERT INTO stock_items (Barcode_No) VALUES ('57-4D2')",
          "INSERT INTO released_items (Barcode_No) VALUES ('57-4D2')", false},
+        {"INSERT INTO stock_batch (Batch_Code) VALUES (57)", "INSERT INTO stock_batch (Batch_Code) VALUES (57)", true},
+        {"INSERT INTO stock_batch (Batch_Code) VALUES (NULL)", "INSERT INTO stock_batch (Batch_Code) VALUES (NULL)", false},
     };
     for (const Case &c : cases) {
         const QString first = QString::fromLatin1(c.first), second = QString::fromLatin1(c.second);
@@ -247,4 +249,51 @@ TEST_F(SchemaFixture, FirstVersionFileKeepsItsCategoriesWithTheirRowNumbersAsIds
     Db::Exec(QStringLiteral("INSERT INTO categories (Category) VALUES ('CPU')"));
     EXPECT_EQ(Db::LastInsertId(), 4);
     EXPECT_TRUE(Db::Scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'purchase_order_Status'")).isValid());
+}
+
+TEST_F(SchemaFixture, FileWithRepeatedBatchCodesUpgradesKeepingEveryLineAndUnit)
+{
+    // The file as it was before batch codes were unique.
+    Db::Exec(QStringLiteral("DROP INDEX stock_batch_Batch_Code"));
+    Db::Exec(QStringLiteral("CREATE INDEX stock_batch_Batch_Code ON stock_batch (Batch_Code)"));
+    struct Line {
+        qint64 code; // 0: none
+        const char *model;
+        qint64 after; // the code the upgrade leaves
+    };
+    const Line lines[] = {
+        {1, "FIRST", 1},
+        {3125, "MULTI", 3125},    // several-unit booking: category 3, line 125
+        {3, "THREE", 3},
+        {3125, "ALSO3125", 3126}, // its own number 4 is held below: above every number in use
+        {3, "AGAIN3", 5},         // its own number is free
+        {0, "NOCODE", 0},
+        {0, "NOCODE2", 0},
+        {4, "FOUR", 4},
+    };
+    for (const Line &l : lines)
+        Db::Exec(QStringLiteral("INSERT INTO stock_batch (Batch_Code, Model_Name) VALUES (?, ?)"),
+                 {l.code ? QVariant(l.code) : QVariant(), QString::fromLatin1(l.model)});
+    for (const char *b : {"3125-1", "3125-2", "3-1"})
+        Db::Exec(QStringLiteral("INSERT INTO stock_items (Barcode_No, Batch_Code) VALUES (?, ?)"),
+                 {QString::fromLatin1(b), QString::fromLatin1(b).section(QLatin1Char('-'), 0, 0).toLongLong()});
+    Db::Exec(QStringLiteral("PRAGMA user_version = %1").arg(Db::SchemaVersion() - 1));
+    Db::CloseConnections();
+    ASSERT_NO_THROW(Db::SetDBConnection());
+
+    EXPECT_EQ(Db::Scalar(QStringLiteral("PRAGMA user_version")).toInt(), Db::SchemaVersion());
+    const auto rows = Db::Rows(QStringLiteral("SELECT Batch_Code, Model_Name FROM stock_batch ORDER BY id"));
+    ASSERT_EQ(rows.size(), int(std::size(lines)));
+    for (int i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].value(QStringLiteral("Model_Name")).toString(), QString::fromLatin1(lines[i].model));
+        EXPECT_EQ(rows[i].value(QStringLiteral("Batch_Code")).toLongLong(), lines[i].after) << lines[i].model;
+    }
+    // Units keep their codes.
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT group_concat(Batch_Code) FROM (SELECT Batch_Code FROM stock_items "
+                                        "ORDER BY id)")).toString(),
+              QStringLiteral("3125,3125,3"));
+    EXPECT_THROW(Db::Exec(QStringLiteral("INSERT INTO stock_batch (Batch_Code) VALUES (3)")), AppError);
+    // A new line's number, which becomes its code, lies beyond the codes given.
+    Db::Exec(QStringLiteral("INSERT INTO stock_batch (Model_Name) VALUES ('NEW')"));
+    EXPECT_EQ(Db::LastInsertId(), 3127);
 }

@@ -235,6 +235,40 @@ TEST_F(DespatchCompletionTest, PartDespatchThenTheRemainderMakesOneInvoiceAndCha
     EXPECT_EQ(StockRows::Count(QStringLiteral("released_items"), QStringLiteral("B2")), 1);
 }
 
+// The part despatch on what is stored: a line the window still showed unpicked but
+// picked since leaves no empty remainder; a line it cannot invoice yet (no price) is
+// told after the commit, moves on, and is invoiced when it is completed itself.
+TEST_F(DespatchCompletionTest, APartDespatchWorksOnTheStoredLines)
+{
+    addUnit(serialLine, QStringLiteral("B1"), despatchNo, QStringLiteral("Picked"));
+    addUnit(serialLine, QStringLiteral("B2"), despatchNo, QStringLiteral("Allocated"));
+    DespatchView stale = view(despatchNo);
+    Db::Run(QStringLiteral("UPDATE stock_items SET Status = 'Picked' WHERE Barcode_No = 'B2'"));
+    seams->answers << Answer::Yes << Answer::OK;
+
+    const auto r = Despatch::Complete(stale);
+
+    EXPECT_EQ(r.next, Next::ShowComplete);
+    EXPECT_EQ(r.partDespatchNo, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM despatch")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM released_items")), 2);
+
+    const qint64 next = addDespatch(QStringLiteral("packer"));
+    addUnit(serialLine, QStringLiteral("C1"), next, QStringLiteral("Picked"));
+    addUnit(serialLine, QStringLiteral("C2"), next, QStringLiteral("Allocated"), {{QStringLiteral("Sales_Price"), QVariant()}});
+    seams->clear();
+    seams->answers << Answer::Yes << Answer::OK;
+
+    const auto split = Despatch::Complete(view(next));
+
+    EXPECT_EQ(split.next, Next::ShowComplete);
+    ASSERT_EQ(seams->messages.size(), 4);
+    EXPECT_TRUE(seams->messages.value(2).text.startsWith(QStringLiteral("Error in DespatchItemsFrm.InvoiceItem : ")));
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("This Order has been successfully fulfilled."));
+    EXPECT_EQ(StockRows::Count(QStringLiteral("invoice_items"), QStringLiteral("C2")), 0);
+    EXPECT_EQ(view(split.partDespatchNo).barcodes, QStringList{QStringLiteral("C2")});
+}
+
 // Nothing picked and split: every line moves on, the empty despatch is deleted and
 // nothing is invoiced or charged yet.
 TEST_F(DespatchCompletionTest, AnEmptyDespatchIsOnlyDeleted)

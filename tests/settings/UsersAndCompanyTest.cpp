@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolBar>
 #include <QTest>
 
 using namespace Settings;
@@ -311,5 +312,6 @@ TEST_F(SettingsWindow, LogoScaleToFit)
     auto *image = Child<QLabel>(w, QStringLiteral("Image1"));
     // 9000 x 4500 twips is larger than the square: shown 3975 wide, half as tall.
     EXPECT_EQ(image->size(), QSize(265, 132));
-    EXPECT_EQ(w->width(), 376);  // 5635 twips
+    // 5635 twips, or wider when the page buttons need more at the font in use.
+    EXPECT_EQ(w->width(), std::max(376, Child<QToolBar>(w, QStringLiteral("Toolbar1"))->sizeHint().width()));
 }

@@ -87,6 +87,11 @@ TEST_F(UnitButtons, GoodsOutShowsWhereTheUnitWent)
     InvoiceFrm *invoice = Forms::Find<InvoiceFrm>(InvoiceFrm::FormName);
     ASSERT_TRUE(invoice);
     EXPECT_EQ(invoice->txtInvoiceNo->text(), QStringLiteral("77"));
+    // The order needs the Sales right.
+    OstrevanBas::CanSell = false;
+    d->cbtSalesOrder_Click();
+    EXPECT_NE(Shell::Current()->StatusText(), QStringLiteral("Sales Order is not available yet."));
+    OstrevanBas::CanSell = true;
     d->cbtSalesOrder_Click();
     EXPECT_EQ(Shell::Current()->StatusText(), QStringLiteral("Sales Order is not available yet."));
     d->cbtClose_Click();

@@ -3,6 +3,7 @@
 #include "accountslink/ui/AccountsLinkOpeners.h"
 #include "browser/ui/BrowserOpeners.h"
 #include "contacts/ui/ContactsOpeners.h"
+#include "despatch/ui/DespatchOpeners.h"
 #include "despatch/ui/DespatchNotesOpeners.h"
 #include "invoicing/ui/InvoiceOpeners.h"
 #include "labels/ui/LabelsOpeners.h"
@@ -31,6 +32,7 @@ const Registration kRegistrations[] = {
     OSTREVAN_REGISTRATION(RegisterSalesOpeners),
     OSTREVAN_REGISTRATION(LabelsUi::RegisterLabelsOpeners),
     OSTREVAN_REGISTRATION(Purchasing::RegisterPurchasingOpeners),
+    OSTREVAN_REGISTRATION(DespatchUi::RegisterDespatchOpeners),
     OSTREVAN_REGISTRATION(DespatchUi::RegisterDespatchNoteOpeners),
 };
 #undef OSTREVAN_REGISTRATION

@@ -1,5 +1,6 @@
 #include "core/ui/Forms.h"
 
+#include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -22,7 +23,43 @@ QWidget *frameOf(QWidget *form)
     if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget())) return sub;
     return form;
 }
+
+// Boxes filled from data keep the size the window gives them: a long value scrolls
+// inside its box instead of widening the window.
+void KeepBoxesAtTheirSize(QWidget *form)
+{
+    constexpr int BoxCharacters = 12;
+    for (QComboBox *c : form->findChildren<QComboBox *>()) {
+        if (c->sizeAdjustPolicy() != QComboBox::AdjustToContentsOnFirstShow) continue;
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        if (c->minimumContentsLength() == 0) c->setMinimumContentsLength(BoxCharacters);
+    }
+}
+
+// A child window never grows past the area it lives in.
+void KeepInside(QMdiSubWindow *sub, QMdiArea *area)
+{
+    const QSize room = area->viewport()->size();
+    if (room.isEmpty()) return;
+    const QSize size = sub->size().boundedTo(room);
+    if (size != sub->size()) sub->resize(size);
+}
 } // namespace
+
+static QList<WindowClass> &classes()
+{
+    static QList<WindowClass> c;
+    return c;
+}
+
+void EnterClass(const char *name, Maker make)
+{
+    for (const WindowClass &c : classes())
+        if (qstrcmp(c.name, name) == 0) return;
+    classes().append({name, make});
+}
+
+QList<WindowClass> Classes() { return classes(); }
 
 void SetMdiArea(QMdiArea *area) { g_area = area; }
 QMdiArea *MdiArea() { return g_area; }
@@ -63,7 +100,11 @@ QMdiSubWindow *ShowChild(QWidget *form, bool topLeft)
         if (topLeft) sub->move(0, 0);
     }
     QWidget *frame = sub ? static_cast<QWidget *>(sub) : form;
-    if (sub) sub->adjustSize();
+    KeepBoxesAtTheirSize(form);
+    if (sub) {
+        sub->adjustSize();
+        if (sub->mdiArea()) KeepInside(sub, sub->mdiArea());
+    }
     frame->show();
     form->show();
     frame->raise();

@@ -21,10 +21,29 @@ QWidget *Find(const QString &name);
 template <class T>
 T *Find(const QString &name) { return qobject_cast<T *>(Find(name)); }
 
+// Every window class loaded through Load, with a way to make one: each class is
+// entered as the program starts, so checks can open every window of the program.
+using Maker = QWidget *(*)();
+struct WindowClass {
+    const char *name;
+    Maker make;
+};
+QList<WindowClass> Classes();
+void EnterClass(const char *name, Maker make);
+
+namespace detail {
+template <class T>
+struct ClassEntry {
+    static inline const bool entered =
+        (EnterClass(T::staticMetaObject.className(), []() -> QWidget * { return new T(); }), true);
+};
+} // namespace detail
+
 // The loaded window of that name, or a new one (its constructor is its load step).
 template <class T>
 T *Load(const QString &name)
 {
+    (void)detail::ClassEntry<T>::entered;
     if (T *existing = Find<T>(name)) return existing;
     T *form = new T();
     form->setObjectName(name);

@@ -10,6 +10,7 @@
 #include "core/Helpers.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QComboBox>
 #include <QAbstractItemView>
 #include <QHeaderView>
@@ -152,11 +153,56 @@ QMap<int, int> ColWidthsTwips(double width, int cols, int a, float shareA, int b
     return w;
 }
 
-void SetColWidths(QTableWidget *grid, int a, float shareA, int b, float shareB, int hidden)
+namespace {
+
+void ApplyColWidths(QTableWidget *grid, int a, float shareA, int b, float shareB, int hidden)
 {
     const QMap<int, int> w =
         ColWidthsTwips(double(grid->width()) * TwipsPerPixel, grid->columnCount(), a, shareA, b, shareB, hidden);
     for (auto it = w.cbegin(); it != w.cend(); ++it) grid->setColumnWidth(it.key(), qMax(0, pixels(it.value())));
+}
+
+// A grid is usually filled before its window is laid out, at a width it does not
+// keep: the last shares are given out again whenever the grid changes width.
+class ColWidthKeeper : public QObject {
+public:
+    explicit ColWidthKeeper(QTableWidget *grid) : QObject(grid), m_grid(grid) { grid->installEventFilter(this); }
+    void set(int a, float shareA, int b, float shareB, int hidden)
+    {
+        m_a = a;
+        m_shareA = shareA;
+        m_b = b;
+        m_shareB = shareB;
+        m_hidden = hidden;
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && m_grid->columnCount() > 0) {
+            try {
+                ApplyColWidths(m_grid, m_a, m_shareA, m_b, m_shareB, m_hidden);
+            } catch (const AppError &) {
+                // A width the rule cannot share keeps the columns as they are.
+            }
+        }
+        return false;
+    }
+
+private:
+    QTableWidget *m_grid;
+    int m_a = 0, m_b = 0, m_hidden = 0;
+    float m_shareA = 0, m_shareB = 0;
+};
+
+} // namespace
+
+void SetColWidths(QTableWidget *grid, int a, float shareA, int b, float shareB, int hidden)
+{
+    ColWidthKeeper *keeper = nullptr;
+    for (QObject *child : grid->children())
+        if ((keeper = dynamic_cast<ColWidthKeeper *>(child))) break;
+    if (!keeper) keeper = new ColWidthKeeper(grid);
+    keeper->set(a, shareA, b, shareB, hidden);
+    ApplyColWidths(grid, a, shareA, b, shareB, hidden);
 }
 
 void SetRowHeights(QTableWidget *grid, int heightTwips)

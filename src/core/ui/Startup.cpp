@@ -103,6 +103,8 @@ bool Main()
     if (!runStep([&hasUsers] { hasUsers = Db::FirstRow(QStringLiteral("SELECT 1 FROM users LIMIT 1")).has_value(); }))
         return false;
     main->unsetCursor();
+    // The main window is maximised before a window is placed inside it.
+    if (!runStep([main] { main->showMaximized(); })) return false;
 
     if (!hasUsers) {
         if (!runStep([] {
@@ -116,7 +118,6 @@ bool Main()
         return false;
     }
 
-    if (!runStep([main] { main->showMaximized(); })) return false;
     return true;
 }
 

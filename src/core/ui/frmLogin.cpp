@@ -7,6 +7,7 @@
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
 #include "core/ui/Startup.h"
+#include "core/ui/frmProgress.h"
 #include "core/ui/Shell.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+
+#include <algorithm>
 
 std::function<void()> frmLogin::EndProgram = [] { OstrevanBas::EndProgramNow(0); };
 
@@ -63,14 +66,48 @@ frmLogin::frmLogin(QWidget *parent) : QWidget(parent)
     // Enter reaches keyPressEvent once (a text box passes it on); no second path runs OK again.
 }
 
+namespace {
+
+void PlaceInArea(QMdiSubWindow *sub)
+{
+    if (QMdiArea *area = sub->mdiArea()) sub->move(frmLogin::Placement(area->viewport()->size(), sub->size()));
+}
+
+// The main window may reach its maximised size only after the sign-in window is
+// shown (a window manager answers later): the window is placed again whenever the
+// child area changes size, so it never sits half outside it.
+class KeepPlaced : public QObject {
+public:
+    explicit KeepPlaced(QMdiSubWindow *sub) : QObject(sub), m_sub(sub) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize) PlaceInArea(m_sub);
+        return false;
+    }
+
+private:
+    QMdiSubWindow *m_sub;
+};
+
+} // namespace
+
+QPoint frmLogin::Placement(const QSize &area, const QSize &window)
+{
+    // Half across, and one window height above the middle; never outside the area.
+    const QPoint rule = frmProgress::Placement(area, window);
+    return {std::clamp(rule.x(), 0, std::max(0, area.width() - window.width())),
+            std::clamp(rule.y(), 0, std::max(0, area.height() - window.height()))};
+}
+
 frmLogin *frmLogin::Show()
 {
     frmLogin *form = Forms::Load<frmLogin>(QStringLiteral("frmLogin"));
     QMdiSubWindow *sub = ShowFixedChild(form, false);
     if (sub && sub->mdiArea()) {
-        // Half across, and one window height above the middle.
-        const QSize area = sub->mdiArea()->viewport()->size();
-        sub->move(area.width() / 2 - sub->width() / 2, area.height() / 2 - sub->height());
+        PlaceInArea(sub);
+        const QObjectList children = sub->children();
+        if (std::none_of(children.begin(), children.end(), [](QObject *o) { return dynamic_cast<KeepPlaced *>(o); }))
+            sub->mdiArea()->viewport()->installEventFilter(new KeepPlaced(sub));
     }
     form->txtUserName->setFocus();
     return form;

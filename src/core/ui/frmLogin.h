@@ -13,6 +13,8 @@ public:
 
     // Loads (once) and shows the window as a child window of the main window.
     static frmLogin *Show();
+    // Where the window sits in a child area of that size.
+    static QPoint Placement(const QSize &area, const QSize &window);
     // What "ends the program" does; tests replace it.
     static std::function<void()> EndProgram;
 

@@ -100,6 +100,7 @@ void despatchDetailsFrm::cbtInvoice_Click()
 
 void despatchDetailsFrm::cbtSalesOrder_Click()
 {
+    if (!OstrevanBas::CanSell) return;
     Guarded(FormName, QStringLiteral("cbtSalesOrder"), [&] {
         bool isNumber = false;
         const qint64 order = txtSalesOrderNo->text().trimmed().toLongLong(&isNumber);

@@ -101,9 +101,9 @@ void POMainFrm::RefreshList()
         const QDate today = Seams::Today();
         const QPalette pal = palette();
         for (int r = 0; r < rows.size(); ++r) {
-            const QVariantMap &row = rows[r];
+            const QVariantList &row = rows[r];
             for (int c = 0; c < Columns.size(); ++c) {
-                const QVariant v = row.value(Columns[c]);
+                const QVariant v = row.value(c);
                 QString text;
                 if (c == 1) text = Dates::ShowDateTime(v);
                 else if (c == 8) text = Dates::ShowDate(v);
@@ -113,7 +113,7 @@ void POMainFrm::RefreshList()
             }
             if (!marks) continue;
             QTableWidgetItem *first = POGrd->item(r, 0);
-            const bool overdue = Purchasing::IsOverdue(row.value(QStringLiteral("Delivery_Date")), today);
+            const bool overdue = Purchasing::IsOverdue(row.value(8), today);
             first->setBackground(overdue ? QColor(255, 0, 0) : pal.color(QPalette::Base));
             first->setForeground(overdue ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
         }

@@ -1259,6 +1259,35 @@ void SalesOrderFrm::cboCarrTax_Click()
     selectTaxCode(cboCarrTax, TaxCodeList.text(0, cboCarrTax->currentIndex()).trimmed(), false);
 }
 
+Sales::OrderHeader SalesOrderFrm::Header() const
+{
+    Sales::OrderHeader h;
+    h.deliveryAddress = BoxText(txtAddress2);
+    h.notes = BoxText(txtNotes);
+    h.currency = cboCurrency->currentText();
+    h.salesPerson = txtSalesPerson->text();
+    h.customerNo = txtCustomerNo1[0]->text();
+    h.paymentType = cboPaymentType->currentText();
+    h.refNo = txtSalesOrderNo2->text();
+    h.customerNotes = BoxText(txtCustNotes);
+    if (cardFrameEnabled()) {
+        Sales::CardEntry c;
+        c.cardType = cboCardType->currentText();
+        c.holder = txtCardHolder->text();
+        c.issueNo = txtSwitch->text();
+        c.validFrom = txtValid->text();
+        c.expires = txtExpires->text();
+        c.bank = txtIssuingBank->text();
+        if (m_cardTyped) {
+            QString typed;
+            for (QLineEdit *box : txtCardNo) typed += box->text().trimmed();
+            c.typedNumber = typed;
+        }
+        h.card = c;
+    }
+    return h;
+}
+
 void SalesOrderFrm::cbtSave_Click()
 {
     Guarded(Module, QStringLiteral("cbtSave"), [&] {
@@ -1292,30 +1321,7 @@ void SalesOrderFrm::cbtSave_Click()
         if (!IsAdmin && CurrentUser != txtSalesPerson->text().trimmed()) return;
         HourGlass wait;
         m_orderSaved = false;
-        Sales::OrderHeader h;
-        h.deliveryAddress = BoxText(txtAddress2);
-        h.notes = BoxText(txtNotes);
-        h.currency = cboCurrency->currentText();
-        h.salesPerson = txtSalesPerson->text();
-        h.customerNo = txtCustomerNo1[0]->text();
-        h.paymentType = cboPaymentType->currentText();
-        h.refNo = txtSalesOrderNo2->text();
-        h.customerNotes = BoxText(txtCustNotes);
-        QString typed;
-        if (cardFrameEnabled()) {
-            Sales::CardEntry c;
-            c.cardType = cboCardType->currentText();
-            c.holder = txtCardHolder->text();
-            c.issueNo = txtSwitch->text();
-            c.validFrom = txtValid->text();
-            c.expires = txtExpires->text();
-            c.bank = txtIssuingBank->text();
-            if (m_cardTyped) {
-                for (QLineEdit *box : txtCardNo) typed += box->text().trimmed();
-                c.typedNumber = typed;
-            }
-            h.card = c;
-        }
+        const Sales::OrderHeader h = Header();
         txtSecurityCode->clear();
         Sales::Outcome out;
         {
@@ -1329,7 +1335,7 @@ void SalesOrderFrm::cbtSave_Click()
                                                                                     : QString());
             return;
         }
-        if (h.card && h.card->typedNumber) showCardNumber(Sales::MaskCardNumber(typed));
+        if (h.card && h.card->typedNumber) showCardNumber(Sales::MaskCardNumber(*h.card->typedNumber));
         m_cardTyped = false;
         BookForSalesOrder = false;
         AddItemValues();

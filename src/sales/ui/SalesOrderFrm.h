@@ -44,6 +44,8 @@ public:
 
     // What the totals take from the window besides the lines.
     Sales::OrderCharges Charges() const;
+    // What Save and Despatch store of the order's header, from the boxes.
+    Sales::OrderHeader Header() const;
     // The open order's stored status ("" when none is open or it is gone).
     QString OrderStatus() const;
     bool orderIsSaved() const { return m_orderSaved; }

@@ -26,6 +26,8 @@ public:
     virtual void Init() {}
     // Puts the page's boxes back to their loaded state before it is filled again.
     virtual void Reset() {}
+    // The width the page's texts need (pixels); 0 when its panel's width will do.
+    virtual int neededWidth() const { return 0; }
 
 protected:
     frmOptions *owner() const { return m_owner; }

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTabBar>
 
+#include <algorithm>
+
 using namespace Settings;
 using namespace OptionsUi;
 
@@ -38,7 +40,10 @@ ProductPage::ProductPage(frmOptions *owner) : OptionsPage(owner, 3)
     optionsTab = new QTabBar(this);
     optionsTab->setObjectName(QStringLiteral("optionsTab"));
     for (const char *t : {"Category", "Sub Category", "Stock Grade", "Stock Condition", "Stock Attributes"}) optionsTab->addTab(S(t));
-    optionsTab->setGeometry(ToPixels(120), ToPixels(120), ToPixels(5400), ToPixels(500));
+    // The tabs are as wide as their captions need, the frames and Close follow them.
+    const int tabWidth = std::max(ToPixels(5400), optionsTab->sizeHint().width());
+    optionsTab->setGeometry(ToPixels(120), ToPixels(120), tabWidth, ToPixels(500));
+    const int wider = tabWidth - ToPixels(5400);
 
     struct Frame {
         ProductKind kind;
@@ -56,7 +61,7 @@ ProductPage::ProductPage(frmOptions *owner) : OptionsPage(owner, 3)
         const Frame &f = frames[i];
         auto *g = new QGroupBox(S(f.caption), this);
         g->setObjectName(QStringLiteral("fraProd(%1)").arg(i));
-        g->setGeometry(ToPixels(240), ToPixels(780), ToPixels(5175), ToPixels(ProductFrameHeight(i)));
+        g->setGeometry(ToPixels(240), ToPixels(780), ToPixels(5175) + wider, ToPixels(ProductFrameHeight(i)));
         auto *grid = new QGridLayout(g);
         QComboBox *chooser = nullptr;
         int row = 0;
@@ -99,6 +104,8 @@ ProductPage::ProductPage(frmOptions *owner) : OptionsPage(owner, 3)
     ShowProdFrame(0);
 }
 
+int ProductPage::neededWidth() const { return optionsTab->geometry().right() + 1 + ToPixels(120); }
+
 void ProductPage::Reset()
 {
     for (QLineEdit *e : {stockTxt, subCatTxt, gradeTxt, condTxt, attribTxt}) e->clear();
@@ -118,7 +125,8 @@ void ProductPage::ShowProdFrame(int index)
     const ProductFrameLayout l = ProductFrameSize(index, owner()->toolbarHeightTwips());
     optionsTab->setProperty("heightTwips", l.tabHeight);
     closeCmd->setProperty("topTwips", l.closeTop);
-    closeCmd->setGeometry(ToPixels(4200), ToPixels(l.closeTop), ToPixels(1200), ToPixels(375));
+    closeCmd->setGeometry(ToPixels(4200) + optionsTab->width() - ToPixels(5400), ToPixels(l.closeTop), ToPixels(1200),
+                          ToPixels(375));
     resize(width(), ToPixels(l.tabHeight));
     owner()->pageHeightChanged(4, ToPixels(l.windowHeight));
 }

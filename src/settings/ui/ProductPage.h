@@ -16,6 +16,7 @@ public:
     QString initName() const override { return QStringLiteral("ProductInit"); }
     void Init() override { ProductInit(); }
     void Reset() override;
+    int neededWidth() const override;
 
 private:
     void ProductInit();

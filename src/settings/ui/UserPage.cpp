@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Settings;
 using namespace OptionsUi;
 
@@ -69,10 +71,14 @@ UserPage::UserPage(frmOptions *owner) : OptionsPage(owner, 4)
     adminChk = new QCheckBox(QStringLiteral("Admin access rights"), this);
     adminChk->setObjectName(QStringLiteral("adminChk"));
 
-    const int fx = 8, fw = ToPixels(3000);
+    // The designed widths, or what the captions and boxes need at the font in use.
+    const int fx = 8;
+    const int fw = std::max({ToPixels(3000), addFra->sizeHint().width(), editFra->sizeHint().width()});
+    const int rw = std::max(ToPixels(5895) - ToPixels(3000) - 24, rights->sizeHint().width());
+    m_neededWidth = fx + fw + 8 + rw + 16;
     addFra->setGeometry(fx, 8, fw, 150);
     editFra->setGeometry(fx, 8, fw, 150);
-    rights->setGeometry(fx + fw + 8, 8, ToPixels(5895) - fw - 24, ToPixels(5600));
+    rights->setGeometry(fx + fw + 8, 8, rw, ToPixels(5600));
     adminChk->setGeometry(fx, 170, fw, 24);
     int y = 210;
     for (QPushButton *b : {cbtNewUser, addUserCbt, deleteCbt, cbtClearOnline, close}) {

@@ -15,6 +15,7 @@ public:
     explicit UserPage(frmOptions *owner);
     QString initName() const override { return QStringLiteral("UserInit"); }
     void Init() override { UserInit(); }
+    int neededWidth() const override { return m_neededWidth; }
     // Without a signed-in administrator no one may switch to editing or grant the
     // administrator flag.
     void lockForNonAdmin();
@@ -41,4 +42,5 @@ private:
               *changePwdTxt = nullptr, *changeIniTxt = nullptr;
     QComboBox *usernameCmb = nullptr;
     std::array<QCheckBox *, 13> Check1{};
+    int m_neededWidth = 0;
 };

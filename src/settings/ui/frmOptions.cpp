@@ -17,9 +17,12 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QToolBar>
+
+#include <algorithm>
 
 using namespace Settings;
 
@@ -37,6 +40,10 @@ frmOptions::frmOptions(QWidget *parent) : QWidget(parent)
     Toolbar1 = new QToolBar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Not a main window's toolbar: no handle to move it by, and no room lost around it.
+    Toolbar1->setMovable(false);
+    Toolbar1->layout()->setContentsMargins(0, 0, 0, 0);
+    Toolbar1->layout()->setSpacing(0);
     Toolbar1->setGeometry(0, 0, 2000, ToPixels(ToolbarHeightTwips));
     auto *group = new QActionGroup(this);
     group->setExclusive(true);
@@ -96,10 +103,15 @@ void frmOptions::adjustFrame()
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) sub->adjustSize();
 }
 
+// The size the page's rule gives, made wider where the toolbar's buttons or the
+// page's own texts need more room at the font in use.
 void frmOptions::fitTo(QSize twips)
 {
-    setFixedSize(ToPixels(twips.width()), ToPixels(twips.height()));
-    Toolbar1->setFixedWidth(width());
+    OptionsPage *page = fraSettings[m_page - 1];
+    const int width = std::max({ToPixels(twips.width()), Toolbar1->sizeHint().width(), page->neededWidth()});
+    if (page->width() < width) page->resize(width, page->height());
+    setFixedSize(width, ToPixels(twips.height()));
+    Toolbar1->setFixedWidth(width);
     adjustFrame();
 }
 

@@ -33,6 +33,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 using namespace OstrevanBas;
@@ -166,7 +168,6 @@ StockItemFrm::StockItemFrm(QWidget *parent) : QWidget(parent)
     auto button = [&](const char *name, const QString &caption) {
         QPushButton *b = StockUi::Named<QPushButton>(this, name);
         b->setText(caption);
-        b->setFixedSize(1335 / 15, 375 / 15);
         buttons->addWidget(b);
         return b;
     };
@@ -180,6 +181,9 @@ StockItemFrm::StockItemFrm(QWidget *parent) : QWidget(parent)
     QFont bold = cbtAddOrder->font();
     bold.setBold(true);
     cbtAddOrder->setFont(bold);
+    // Each button is as wide as its caption needs at the font in use, at least its designed width.
+    for (QPushButton *b : {cancelCbt, cbtDespatch, cbtUpdate, cbtPrint, cbtAddSame, cbtRelease, cbtAddOrder})
+        b->setFixedSize(std::max(1335 / 15, b->sizeHint().width()), 375 / 15);
     outer->addLayout(buttons);
 
     connect(cancelCbt, &QPushButton::clicked, this, &StockItemFrm::cancelCbt_Click);

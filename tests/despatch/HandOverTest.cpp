@@ -1,0 +1,236 @@
+// The sales order's "Despatch": direct lines ordered from their suppliers and invoiced
+// at once, the stock lines given one despatch, the order put 'In Despatch'.
+#include "DespatchFixture.h"
+
+#include "core/ui/Forms.h"
+#include "despatch/HandOver.h"
+#include "mainwindow/ui/Openers.h"
+#include "purchasing/ui/POrderFrm.h"
+#include "sales/ui/SalesOrderFrm.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QTabWidget>
+
+namespace {
+
+// Every row of every table, as text, to show that a refused hand-over wrote nothing.
+QStringList dumpAll()
+{
+    QStringList out;
+    for (const QVariantMap &t : Db::Rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
+        const QString table = t.value(QStringLiteral("name")).toString();
+        QSqlQuery q = Db::Exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+        while (q.next()) {
+            QStringList cells;
+            for (int c = 0; c < q.record().count(); ++c) cells << q.value(c).toString();
+            out << table + QLatin1Char(':') + cells.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+class HandOverTest : public DespatchTest {
+protected:
+    void SetUp() override
+    {
+        DespatchTest::SetUp();
+        addContact(QStringLiteral("SUP2"), QStringLiteral("Tessel Parts"), QStringLiteral("Supplier"), QStringLiteral("T0"));
+        loadLists();
+        order = addOrder(QStringLiteral("ann"), QStringLiteral("Pending"), {{QStringLiteral("Payment_Type"), QStringLiteral("Cash")}});
+        line = StockRows::AddLine(QStringLiteral("QX9"));
+    }
+
+    // A line of the order; direct lines come from their supplier.
+    void addLine(const QString &barcode, const QString &direct, const QString &supplier = QStringLiteral("SUP1"),
+                 const QString &price = QStringLiteral("20"), int quantity = 1)
+    {
+        StockRows::AddUnit(QStringLiteral("stock_items"), line, barcode, QStringLiteral("S-") + barcode,
+                           {{QStringLiteral("Sales_Order_No"), order}, {QStringLiteral("Allocated"), QStringLiteral("TRUE")},
+                            {QStringLiteral("Direct"), direct}, {QStringLiteral("Supplier_No"), supplier},
+                            {QStringLiteral("Sales_Price"), price}, {QStringLiteral("Quantity"), quantity}});
+    }
+
+    SalesOrderFrm *openOrder()
+    {
+        EXPECT_TRUE(Openers::Open(QStringLiteral("Sales")));
+        SalesOrderFrm *w = SalesOrderFrm::Instance();
+        w->currentSONum = order;
+        w->CallSOView();
+        return w;
+    }
+
+    Despatch::HandOverResult handOver(QSqlDatabase db = Db::ControlCN())
+    {
+        Sales::OrderHeader h;
+        h.customerNo = QStringLiteral("BAY01");
+        h.salesPerson = QStringLiteral("ann");
+        h.paymentType = QStringLiteral("Cash");
+        h.currency = QStringLiteral("GBP");
+        return Despatch::HandOverOrder(order, h, Sales::OrderCharges{}, db);
+    }
+
+    QList<QVariantMap> purchaseOrders()
+    {
+        return Db::Rows(QStringLiteral("SELECT * FROM purchase_order WHERE Sales_Order_No = ? ORDER BY PO_No"), {order});
+    }
+
+    qint64 order = 0, line = 0;
+};
+
+TEST_F(HandOverTest, StockLinesGetOneDespatchAndNoPurchaseOrderThroughTheWindow)
+{
+    addLine(QStringLiteral("B1"), QStringLiteral("FALSE"));
+    addLine(QStringLiteral("B2"), QStringLiteral("false")); // any letter case
+    SalesOrderFrm *w = openOrder();
+    w->cbtDespatch->click();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("This Order has been sent for Despatch!"));
+    const auto despatch = Db::FirstRow(QStringLiteral("SELECT * FROM despatch WHERE Sales_Order_No = ?"), {order});
+    ASSERT_TRUE(despatch);
+    EXPECT_EQ(despatch->value(QStringLiteral("Status")).toString(), QStringLiteral("Pending"));
+    EXPECT_EQ(despatch->value(QStringLiteral("Time")).toString(), QStringLiteral("10:00"));
+    EXPECT_TRUE(despatch->value(QStringLiteral("Despatcher")).isNull());
+    const qint64 no = despatch->value(QStringLiteral("Despatch_No")).toLongLong();
+    EXPECT_EQ(unitValue(QStringLiteral("B1"), QStringLiteral("Despatch_No")).toLongLong(), no);
+    EXPECT_EQ(unitValue(QStringLiteral("B2"), QStringLiteral("Despatch_No")).toLongLong(), no);
+    EXPECT_EQ(w->despatchNo, no);
+    EXPECT_EQ(orderValue(order, QStringLiteral("Status")).toString(), QStringLiteral("In Despatch"));
+    EXPECT_TRUE(purchaseOrders().isEmpty());
+    EXPECT_FALSE(Db::Scalar(QStringLiteral("SELECT 1 FROM invoice")).isValid());
+    // The window is back on its list.
+    EXPECT_EQ(w->currentSONum, 0);
+    EXPECT_EQ(w->salesOrderTab->currentIndex(), 0);
+
+    // Pressed again on the same order: refused, no second despatch.
+    w->currentSONum = order;
+    seams->messages.clear();
+    w->cbtDespatch_Click();
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM despatch")).toInt(), 1);
+    EXPECT_NE(seams->lastMessage(), QStringLiteral("This Order has been sent for Despatch!"));
+    EXPECT_FALSE(seams->lastMessage().isEmpty());
+}
+
+TEST_F(HandOverTest, AllDirectLinesRaiseOnePurchaseOrderPerSupplierAndTheInvoiceAtOnce)
+{
+    addLine(QStringLiteral("D1"), QStringLiteral("TRUE"), QStringLiteral("SUP2"), QStringLiteral("10"), 3);
+    addLine(QStringLiteral("D2"), QStringLiteral("True"), QStringLiteral("SUP1"), QStringLiteral("20"));
+    addLine(QStringLiteral("D3"), QStringLiteral("TRUE"), QStringLiteral("SUP1"), QStringLiteral("13.33"));
+    Db::Exec(QStringLiteral("UPDATE sales_order SET Gross = '120.00' WHERE Sales_Order_No = ?"), {order});
+    SalesOrderFrm *w = openOrder();
+    w->cbtDespatch->click();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("This Order has been sent for Despatch!"));
+
+    const auto pos = purchaseOrders();
+    ASSERT_EQ(pos.size(), 2);
+    struct Expected {
+        const char *supplier, *code, *net, *tax, *gross;
+        int lines;
+    };
+    // SUP2 first (first met), at T0; SUP1 has no code of its own: T1, 33.33 -> 5.83 / 39.16.
+    const Expected expected[] = {{"SUP2", "T0", "30", "0", "30", 1}, {"SUP1", "T1", "33.33", "5.83", "39.16", 2}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const QVariantMap &po = pos.at(i);
+        EXPECT_EQ(po.value(QStringLiteral("Supplier_No")).toString(), QString::fromLatin1(expected[i].supplier));
+        EXPECT_EQ(po.value(QStringLiteral("Tax_Code")).toString(), QString::fromLatin1(expected[i].code));
+        EXPECT_EQ(po.value(QStringLiteral("CarrTax_Code")).toString(), QString::fromLatin1(expected[i].code));
+        EXPECT_EQ(Currency::fromVariant(po.value(QStringLiteral("Net"))), Currency::parse(QString::fromLatin1(expected[i].net)));
+        EXPECT_EQ(Currency::fromVariant(po.value(QStringLiteral("Tax"))), Currency::parse(QString::fromLatin1(expected[i].tax)));
+        EXPECT_EQ(Currency::fromVariant(po.value(QStringLiteral("Gross"))), Currency::parse(QString::fromLatin1(expected[i].gross)));
+        EXPECT_EQ(po.value(QStringLiteral("Direct")).toString(), QStringLiteral("TRUE"));
+        EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM purchase_order_items WHERE PO_No = ?"),
+                             {po.value(QStringLiteral("PO_No"))}).toInt(),
+                  expected[i].lines);
+    }
+    // 3 x 10.00 at the selling price.
+    const auto item = Db::FirstRow(QStringLiteral("SELECT * FROM purchase_order_items WHERE Batch_Code = ? AND Quantity = 3"), {line});
+    ASSERT_TRUE(item);
+    EXPECT_EQ(Currency::fromVariant(item->value(QStringLiteral("Unit_Price"))), Currency::parse(QStringLiteral("10")));
+    EXPECT_EQ(Currency::fromVariant(item->value(QStringLiteral("Total_Price"))), Currency::parse(QStringLiteral("30")));
+
+    // Sold and released with their invoice lines; no despatch; the invoice at once.
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM stock_items WHERE Sales_Order_No = ?"), {order}).toInt(), 0);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM released_items WHERE Sales_Order_No = ? AND Status = 'Sold'"), {order}).toInt(), 3);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM invoice_items WHERE Sales_Order_No = ?"), {order}).toInt(), 3);
+    EXPECT_FALSE(Db::Scalar(QStringLiteral("SELECT 1 FROM despatch")).isValid());
+    const auto invoice = Db::FirstRow(QStringLiteral("SELECT * FROM invoice WHERE Sales_Order_No = ?"), {order});
+    ASSERT_TRUE(invoice);
+    EXPECT_EQ(invoice->value(QStringLiteral("Despatch_No")).toInt(), 0);
+    EXPECT_EQ(invoice->value(QStringLiteral("Status")).toString(), QStringLiteral("Complete"));
+    EXPECT_EQ(orderValue(order, QStringLiteral("Status")).toString(), QStringLiteral("In Despatch"));
+
+    // The smaller purchase order opens, and the others are known to follow.
+    EXPECT_TRUE(OstrevanBas::MultiplePOsForOrder);
+    auto *po = Forms::Find<POrderFrm>(QStringLiteral("POrderFrm"));
+    ASSERT_NE(po, nullptr);
+    EXPECT_EQ(po->txtPONo->text().trimmed(), pos.at(0).value(QStringLiteral("PO_No")).toString());
+}
+
+TEST_F(HandOverTest, MixedLinesGiveTheInvoiceTheNewDespatch)
+{
+    addLine(QStringLiteral("D1"), QStringLiteral("TRUE"));
+    addLine(QStringLiteral("B1"), QStringLiteral("FALSE"));
+    const Despatch::HandOverResult r = handOver();
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    ASSERT_GT(r.despatchNo, 0);
+    EXPECT_EQ(r.directPOs.size(), 1);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Despatch_No FROM invoice WHERE Sales_Order_No = ?"), {order}).toLongLong(),
+              r.despatchNo);
+    EXPECT_EQ(unitValue(QStringLiteral("B1"), QStringLiteral("Despatch_No")).toLongLong(), r.despatchNo);
+}
+
+TEST_F(HandOverTest, ASupplierMissingFromTheContactsIsChargedAtT1)
+{
+    addLine(QStringLiteral("D1"), QStringLiteral("TRUE"), QStringLiteral("GHOST9"));
+    addLine(QStringLiteral("D2"), QStringLiteral("TRUE"), QStringLiteral("SUP1"));
+    ASSERT_TRUE(handOver().ok);
+    for (const QVariantMap &po : purchaseOrders()) {
+        EXPECT_EQ(po.value(QStringLiteral("Tax_Code")).toString(), QStringLiteral("T1"));
+        EXPECT_EQ(po.value(QStringLiteral("CarrTax_Code")).toString(), QStringLiteral("T1"));
+        EXPECT_FALSE(po.value(QStringLiteral("Gross")).isNull());
+    }
+}
+
+TEST_F(HandOverTest, AFailureInTheDirectOrdersLeavesEveryTableAsItWas)
+{
+    struct Case {
+        const char *name;
+        const char *setup;
+    };
+    const Case cases[] = {
+        {"the release refused", "CREATE TRIGGER refuse BEFORE INSERT ON released_items BEGIN SELECT RAISE(ABORT, 'refused'); END"},
+        {"a tax code with no rate", "UPDATE Contacts SET Tax_Code = 'T9' WHERE Account_No = 'SUP1'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Db::Exec(QStringLiteral("DELETE FROM stock_items"));
+        Db::Exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
+        Db::Exec(QStringLiteral("UPDATE Contacts SET Tax_Code = '' WHERE Account_No = 'SUP1'"));
+        addLine(QStringLiteral("D1"), QStringLiteral("TRUE"));
+        addLine(QStringLiteral("B1"), QStringLiteral("FALSE"));
+        Db::Exec(QString::fromLatin1(c.setup));
+        SalesOrderFrm *w = openOrder();
+        const QStringList before = dumpAll();
+        seams->messages.clear();
+        w->cbtDespatch->click();
+        EXPECT_EQ(dumpAll(), before);
+        ASSERT_EQ(seams->messages.size(), 1);
+        EXPECT_NE(seams->lastMessage(), QStringLiteral("This Order has been sent for Despatch!"));
+        EXPECT_EQ(Forms::Find(QStringLiteral("POrderFrm")), nullptr);
+    }
+}
+
+TEST_F(HandOverTest, SomeoneElsesOrderIsLeftSilently)
+{
+    addLine(QStringLiteral("B1"), QStringLiteral("FALSE"));
+    SalesOrderFrm *w = openOrder();
+    signIn(QStringLiteral("bob"), false);
+    const QStringList before = dumpAll();
+    w->cbtDespatch->click();
+    EXPECT_EQ(dumpAll(), before);
+    EXPECT_TRUE(seams->messages.isEmpty());
+}

@@ -1,0 +1,129 @@
+#include "FitCheck.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+QString Plain(QString text) { return text.remove(QLatin1Char('&')); }
+
+QString Where(QWidget *window, QWidget *w, const QString &text)
+{
+    return QStringLiteral("%1: %2 %3 \"%4\"")
+        .arg(QString::fromLatin1(window->metaObject()->className()), QString::fromLatin1(w->metaObject()->className()),
+             w->objectName(), text);
+}
+
+QString Need(int need, int has) { return QStringLiteral(" needs %1 px, has %2").arg(need).arg(has); }
+
+// The width a push button's text takes against the room inside its frame (a push
+// button's size hint has a style minimum that is no part of its text).
+int PushButtonRoom(QPushButton *b)
+{
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = b->text();
+    opt.icon = b->icon();
+    opt.iconSize = b->iconSize();
+    if (b->isDefault()) opt.features |= QStyleOptionButton::DefaultButton;
+    if (b->autoDefault()) opt.features |= QStyleOptionButton::AutoDefaultButton;
+    return b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width();
+}
+
+// The width a tab asks for, through the tab bar's own (protected) rule.
+struct TabHint : QTabBar {
+    using QTabBar::tabSizeHint;
+};
+int TabNeed(QTabBar *bar, int i) { return (bar->*(&TabHint::tabSizeHint))(i).width(); }
+
+} // namespace
+
+QStringList UnfitTexts(QWidget *window)
+{
+    QStringList out;
+    QCoreApplication::sendPostedEvents();
+    auto shown = [window](QWidget *w) { return w->isVisibleTo(window) && w->width() > 0; };
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        if (!shown(b) || b->text().isEmpty()) continue;
+        const QString text = Plain(b->text());
+        if (auto *push = qobject_cast<QPushButton *>(b)) {
+            const int need = push->fontMetrics().horizontalAdvance(text) + (push->icon().isNull() ? 0 : push->iconSize().width() + 4);
+            const int room = PushButtonRoom(push);
+            if (need > room) out << Where(window, b, text) + Need(need, room);
+        } else if (b->sizeHint().width() > b->width()) {
+            out << Where(window, b, text) + Need(b->sizeHint().width(), b->width());
+        }
+    }
+    for (QLabel *l : window->findChildren<QLabel *>()) {
+        if (!shown(l) || l->text().isEmpty() || !l->pixmap().isNull()) continue;
+        if (l->wordWrap()) {
+            const int need = l->heightForWidth(l->width());
+            if (need > l->height()) out << Where(window, l, l->text()) + QStringLiteral(" needs %1 px high, has %2").arg(need).arg(l->height());
+        } else if (l->sizeHint().width() > l->width()) {
+            out << Where(window, l, l->text()) + Need(l->sizeHint().width(), l->width());
+        }
+    }
+    for (QTabBar *bar : window->findChildren<QTabBar *>()) {
+        if (!shown(bar)) continue;
+        for (int i = 0; i < bar->count(); ++i) {
+            const QRect r = bar->tabRect(i);
+            const int need = TabNeed(bar, i);
+            if (!bar->rect().contains(r) || r.width() < need)
+                out << Where(window, bar, bar->tabText(i)) + Need(need, bar->rect().intersected(r).width());
+        }
+    }
+    for (QToolBar *bar : window->findChildren<QToolBar *>()) {
+        if (!shown(bar)) continue;
+        auto *more = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+        if (!more || !more->isVisibleTo(window)) continue;
+        QStringList hidden;
+        for (QAction *a : bar->actions()) {
+            QWidget *w = bar->widgetForAction(a);
+            if (a->isVisible() && !a->isSeparator() && (!w || !w->isVisibleTo(window))) hidden << Plain(a->text());
+        }
+        out << Where(window, bar, hidden.join(QStringLiteral(", "))) + QStringLiteral(" hidden behind \u00bb");
+    }
+    return out;
+}
+
+QStringList UnfitTextsOnEveryPage(QWidget *window)
+{
+    QStringList out = UnfitTexts(window);
+    auto add = [&out](const QStringList &more) {
+        for (const QString &m : more)
+            if (!out.contains(m)) out << m;
+    };
+    // A window's own toolbar of page buttons: one checkable button per page.
+    for (QToolBar *bar : window->findChildren<QToolBar *>()) {
+        for (QAction *a : bar->actions()) {
+            if (!a->isCheckable() || !a->isEnabled()) continue;
+            a->trigger();
+            add(UnfitTexts(window));
+            for (QTabBar *tabs : window->findChildren<QTabBar *>()) {
+                if (!tabs->isVisibleTo(window)) continue;
+                for (int i = 0; i < tabs->count(); ++i) {
+                    tabs->setCurrentIndex(i);
+                    add(UnfitTexts(window));
+                }
+            }
+        }
+    }
+    for (QTabBar *tabs : window->findChildren<QTabBar *>()) {
+        if (!tabs->isVisibleTo(window)) continue;
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            add(UnfitTexts(window));
+        }
+    }
+    return out;
+}

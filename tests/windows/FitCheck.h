@@ -1,0 +1,11 @@
+#pragma once
+// What of a window's texts does not show whole: buttons, labels and tabs whose text
+// needs more room than they have, and toolbars that hide buttons behind their "»".
+#include <QStringList>
+
+class QWidget;
+
+QStringList UnfitTexts(QWidget *window);
+// Shows every page of a window in turn (its tabs and its own toolbar's page buttons)
+// and gathers what does not fit on any of them.
+QStringList UnfitTextsOnEveryPage(QWidget *window);
