@@ -454,16 +454,32 @@ QList<QVariantMap> Rows(const QString &sql, const QVariantList &binds, QSqlDatab
     return rows;
 }
 
+namespace {
+QVariantList rowValues(sqlite3_stmt *s)
+{
+    const int n = sqlite3_column_count(s);
+    QVariantList values;
+    values.reserve(n);
+    for (int i = 0; i < n; ++i) values.append(columnValue(s, i));
+    return values;
+}
+} // namespace
+
 std::optional<QVariantList> FirstValues(const QString &sql, const QVariantList &binds, QSqlDatabase db)
 {
     Lease s(db, sql);
     s.bind(binds);
     if (!s.step()) return std::nullopt;
-    const int n = sqlite3_column_count(s.get());
-    QVariantList values;
-    values.reserve(n);
-    for (int i = 0; i < n; ++i) values.append(columnValue(s.get(), i));
-    return values;
+    return rowValues(s.get());
+}
+
+QList<QVariantList> RowValues(const QString &sql, const QVariantList &binds, QSqlDatabase db)
+{
+    Lease s(db, sql);
+    s.bind(binds);
+    QList<QVariantList> rows;
+    while (s.step()) rows.append(rowValues(s.get()));
+    return rows;
 }
 
 sqlite3 *Handle(QSqlDatabase db)

@@ -74,6 +74,8 @@ QList<QVariantMap> Rows(const QString &sql, const QVariantList &binds = {}, QSql
 // The first row's values in column order, or nothing.
 std::optional<QVariantList> FirstValues(const QString &sql, const QVariantList &binds = {},
                                         QSqlDatabase db = ControlCN());
+// Every row's values in column order: for long lists, no name per cell.
+QList<QVariantList> RowValues(const QString &sql, const QVariantList &binds = {}, QSqlDatabase db = ControlCN());
 // The engine's own handle of an open connection (null when it is not open).
 sqlite3 *Handle(QSqlDatabase db);
 // Statements kept for this connection (tests read it).

@@ -238,7 +238,8 @@ BookResult BookUnit(const BookInEntry &e, const QString &barcodeGiven, QSqlDatab
         }
         recordBarcode(r.barcode, db);
     }
-    if (!Stock::CheckItemQty(r.batchCode, db)) {
+    r.recount = Stock::Quiet::CheckItemQty(r.batchCode, db);
+    if (!r.recount) {
         r.outcome = BookOutcome::RecountFailed;
         return r;
     }
@@ -341,8 +342,11 @@ MultiResult BookSeveralUnits(const BookInEntry &e, int quantity, const Stock::Pr
         r.barcodes << barcode;
         if (progress.step) progress.step(piece, serial);
     }
-    if (!Stock::CheckItemQty(r.batchCode, db))
-        throw AppError(ErrorNumber::Database, QStringLiteral("The stock line could not be recounted"));
+    r.recount = Stock::Quiet::CheckItemQty(r.batchCode, db);
+    if (!r.recount) {
+        r.outcome = MultiOutcome::RecountFailed;
+        return r;
+    }
     tx.commit();
     return r;
 }

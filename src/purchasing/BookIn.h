@@ -53,6 +53,7 @@ struct BookResult {
     qint64 batchCode = 0;
     qint64 unitId = 0;
     QString barcode;  // as finally stored
+    Outcome recount;  // the recount's failure, reported by the caller after the rollback
 };
 // Writes the unit in one transaction: the duplicate test again, the stock line found
 // or created, the unit (only while its serial and barcode are free), its generated
@@ -61,12 +62,13 @@ struct BookResult {
 BookResult BookUnit(const BookInEntry &e, const QString &barcodeGiven, QSqlDatabase db = Db::ControlCN());
 
 // Several identical units (the hidden "Multiple Add"), in one transaction.
-enum class MultiOutcome { Booked, BatchCodeTaken };
+enum class MultiOutcome { Booked, BatchCodeTaken, RecountFailed };
 struct MultiResult {
     MultiOutcome outcome = MultiOutcome::Booked;
     qint64 batchCode = 0;
     QStringList serials;
     QStringList barcodes;
+    Outcome recount; // as in BookResult
 };
 MultiResult BookSeveralUnits(const BookInEntry &e, int quantity, const Stock::Progress &progress = {},
                              QSqlDatabase db = Db::ControlCN());

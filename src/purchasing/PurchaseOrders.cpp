@@ -1,12 +1,8 @@
 #include "purchasing/PurchaseOrders.h"
 
-#include "core/AppError.h"
 #include "core/Dates.h"
 #include "core/Helpers.h"
 #include "core/Seams.h"
-
-#include <QSqlError>
-#include <QSqlRecord>
 
 namespace Purchasing {
 
@@ -214,21 +210,7 @@ QString ListStatement()
 
 QList<QVariantList> ListOrders(const QString &status, QSqlDatabase db)
 {
-    // Read forward only into plain rows: the list can hold thousands of orders.
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(ListStatement())) throw AppError(ErrorNumber::Database, q.lastError().text());
-    q.addBindValue(status);
-    if (!q.exec()) throw AppError(ErrorNumber::Database, q.lastError().text());
-    QList<QVariantList> out;
-    const int columns = q.record().count();
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c) row.append(q.value(c));
-        out.append(std::move(row));
-    }
-    return out;
+    return Db::RowValues(ListStatement(), {status}, db);
 }
 
 bool IsOverdue(const QVariant &deliveryDate, const QDate &today)

@@ -16,6 +16,7 @@ TEST_F(KeptStatements, ReadCellsAsAFreshQueryDoes)
     Db::Run(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?, ?)"), {7, true, QStringLiteral(""), QVariant(), 3u});
     const QString sql = QStringLiteral("SELECT i, r, s, b, n FROM t ORDER BY rowid");
     const QList<QVariantMap> kept = Db::Rows(sql);
+    const QList<QVariantList> byPosition = Db::RowValues(sql);
     QSqlQuery q(Db::ControlCN());
     ASSERT_TRUE(q.exec(sql));
     int row = 0;
@@ -27,11 +28,15 @@ TEST_F(KeptStatements, ReadCellsAsAFreshQueryDoes)
             EXPECT_EQ(mine.typeId(), q.value(c).typeId()) << row << " " << name.toStdString();
             EXPECT_EQ(mine.isNull(), q.value(c).isNull()) << row << " " << name.toStdString();
             EXPECT_EQ(mine, q.value(c)) << row << " " << name.toStdString();
+            ASSERT_EQ(byPosition.at(row).size(), q.record().count());
+            EXPECT_EQ(byPosition.at(row).at(c).typeId(), q.value(c).typeId()) << row << " " << c;
+            EXPECT_EQ(byPosition.at(row).at(c), q.value(c)) << row << " " << c;
         }
         ++row;
     }
     EXPECT_EQ(row, kept.size());
     EXPECT_EQ(kept.size(), 2);
+    EXPECT_EQ(byPosition.size(), 2);
 }
 
 TEST_F(KeptStatements, AreReusedKeptPerConnectionAndDroppedWhenItCloses)

@@ -267,3 +267,23 @@ TEST_F(BookInRows, SeveralUnitsGetSerialsBarcodesAndOneRecount)
     EXPECT_EQ(count("SELECT count(*) FROM stock_items"), before);
     EXPECT_EQ(count("SELECT count(*) FROM stock_batch WHERE Model_Name = 'P4'"), 0);
 }
+
+TEST_F(BookInRows, ARefusedRecountUndoesTheBookingAndLeavesItsMessageToTheCaller)
+{
+    Db::Exec(QStringLiteral("INSERT INTO categories (Category, id) VALUES ('MEMORY', 3)"));
+    Db::Exec(QStringLiteral("CREATE TRIGGER no_recount BEFORE UPDATE OF Faulty ON stock_batch "
+                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    const BookResult one = BookUnit(unit("SN1"), QString());
+    BookInEntry e = unit("");
+    e.model = QStringLiteral("T42");
+    const MultiResult several = BookSeveralUnits(e, 2);
+    EXPECT_EQ(one.outcome, BookOutcome::RecountFailed);
+    EXPECT_EQ(several.outcome, MultiOutcome::RecountFailed);
+    for (const Outcome &o : {one.recount, several.recount})
+        EXPECT_TRUE(o.text.startsWith(QStringLiteral("Error in OstrevanBas.CheckItemQty : "))) << o.text.toStdString();
+    EXPECT_TRUE(seams->messages.isEmpty()); // nothing shown while the booking was open
+    EXPECT_EQ(count("SELECT count(*) FROM stock_items"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM stock_batch"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM barcode"), 0);
+    EXPECT_FALSE(Db::InTransaction());
+}

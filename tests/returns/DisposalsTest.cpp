@@ -65,6 +65,7 @@ TEST_F(Disposals, RepairAndRestockPutsAUnitOrTheReturnedQuantityBackOnce)
     const Outcome again = RepairAndRestock(1, QStringLiteral("Q1"));
     EXPECT_FALSE(again.ok);
     EXPECT_EQ(again.message, QStringLiteral("This item has already been set as Restocked."));
+    EXPECT_FALSE(RepairAndRestock(1, QStringLiteral("Q1"), secondWorkstation()).ok);
     EXPECT_EQ(counts(88), QStringLiteral("13/0/0"));
     EXPECT_EQ(RepairAndRestock(1, QStringLiteral("NONE")).message, QStringLiteral("This item could not be found in the database!"));
 }

@@ -42,3 +42,18 @@ TEST_F(CreditNotes, ItemNoteListsItsLinesAndTakesTheCustomerFromTheCredit)
         EXPECT_TRUE(words.contains(QString::fromLatin1(w))) << w;
     EXPECT_FALSE(ReturnsUi::PrintCreditNote(2)); // the printer dialog cancelled: nothing printed
 }
+
+TEST_F(CreditNotes, ItemNoteOfManyLinesCarriesItsTotalsOnEveryPage)
+{
+    for (int i = 0; i < 40; ++i)
+        Db::Exec(QStringLiteral("INSERT INTO credit_items (Credit_No, Barcode_No, Model_Name, Sales_Price, Quantity, [Value]) "
+                                "VALUES (2, ?, 'X100', '2.5', 1, '2.5')"),
+                 {QStringLiteral("B%1").arg(i)});
+    const PdfText pdf = printed(ReturnsUi::ItemCreditReport(2));
+    ASSERT_GE(pdf.pages(), 2);
+    for (int page = 0; page < pdf.pages(); ++page) {
+        const QStringList words = pdf.wordsOf(page);
+        for (const char *w : {"Goods", "100.00", "17.50", "117.50", "GBP"}) EXPECT_TRUE(words.contains(QString::fromLatin1(w))) << w << " page " << page;
+    }
+    EXPECT_EQ(pdf.find(QStringLiteral("B39")).size(), 1);
+}

@@ -623,7 +623,7 @@ void BookInFrm::finCbt_Click()
         switch (r.outcome) {
         case Purchasing::BookOutcome::SerialBooked: return serialRefused();
         case Purchasing::BookOutcome::BarcodeHeld: return barcodeRefused();
-        case Purchasing::BookOutcome::RecountFailed: return;
+        case Purchasing::BookOutcome::RecountFailed: return Report(r.recount);
         case Purchasing::BookOutcome::Booked: break;
         }
         if (OstrevanBas::IsIntermecPrinter())
@@ -687,6 +687,7 @@ void BookInFrm::cbtMultiAdd_Click()
                           Seams::Icon::Exclamation);
             return;
         }
+        if (r.outcome == Purchasing::MultiOutcome::RecountFailed) return Report(r.recount);
         Forms::Unload(this);
     });
 }
