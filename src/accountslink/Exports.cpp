@@ -53,38 +53,33 @@ ExportBatch readBatch(QSqlDatabase db)
 {
     ExportBatch b;
     QSet<qint64> orders;
-    for (const QVariantMap &r : Db::Rows(QStringLiteral(
+    for (const QVariantList &r : Db::RowValues(QStringLiteral(
              "SELECT i.Invoice_No, i.Sales_Order_No, i.Invoice_Date, s.Customer_No, s.Net, s.Tax, s.Carriage_Net, "
              "s.Carriage_Tax, s.Surcharge, s.Tax_Code FROM invoice i JOIN sales_order s ON s.Sales_Order_No = i.Sales_Order_No "
              "WHERE i.Status = 'Complete' ORDER BY i.rowid"), {}, db)) {
         InvoiceDocument d;
-        d.invoiceNo = r.value(QStringLiteral("Invoice_No")).toLongLong();
-        d.salesOrderNo = r.value(QStringLiteral("Sales_Order_No")).toLongLong();
-        d.invoiceDate = r.value(QStringLiteral("Invoice_Date"));
-        d.customerNo = r.value(QStringLiteral("Customer_No"));
-        d.net = r.value(QStringLiteral("Net"));
-        d.tax = r.value(QStringLiteral("Tax"));
-        d.carriageNet = r.value(QStringLiteral("Carriage_Net"));
-        d.carriageTax = r.value(QStringLiteral("Carriage_Tax"));
-        d.surcharge = r.value(QStringLiteral("Surcharge"));
-        d.taxCode = r.value(QStringLiteral("Tax_Code"));
+        d.invoiceNo = r.at(0).toLongLong();
+        d.salesOrderNo = r.at(1).toLongLong();
+        d.invoiceDate = r.at(2);
+        d.customerNo = r.at(3);
+        d.net = r.at(4);
+        d.tax = r.at(5);
+        d.carriageNet = r.at(6);
+        d.carriageTax = r.at(7);
+        d.surcharge = r.at(8);
+        d.taxCode = r.at(9);
         b.invoices << d;
         orders.insert(d.salesOrderNo);
     }
     b.orders = orders.size();
-    for (const QVariantMap &r : Db::Rows(QStringLiteral(
+    for (const QVariantList &r : Db::RowValues(QStringLiteral(
              "SELECT r.Sales_Order_No, r.Manufacturer, r.Category, r.Quantity FROM released_items r "
              "WHERE r.Sales_Order_No IN (SELECT i.Sales_Order_No FROM invoice i WHERE i.Status = 'Complete') ORDER BY r.rowid"), {}, db))
-        b.released[r.value(QStringLiteral("Sales_Order_No")).toLongLong()]
-            << ReleasedLine{r.value(QStringLiteral("Manufacturer")), r.value(QStringLiteral("Category")),
-                            r.value(QStringLiteral("Quantity"))};
-    for (const QVariantMap &r : Db::Rows(QStringLiteral(
+        b.released[r.at(0).toLongLong()] << ReleasedLine{r.at(1), r.at(2), r.at(3)};
+    for (const QVariantList &r : Db::RowValues(QStringLiteral(
              "SELECT Credit_No, Customer_No, Credit_Date, Net, Tax, Carriage_Net, Carriage_Tax, Tax_Code FROM credits "
              "WHERE Status = 'Complete' ORDER BY rowid"), {}, db))
-        b.credits << CreditDocument{r.value(QStringLiteral("Credit_No")), r.value(QStringLiteral("Customer_No")),
-                                    r.value(QStringLiteral("Credit_Date")), r.value(QStringLiteral("Net")),
-                                    r.value(QStringLiteral("Tax")), r.value(QStringLiteral("Carriage_Net")),
-                                    r.value(QStringLiteral("Carriage_Tax")), r.value(QStringLiteral("Tax_Code"))};
+        b.credits << CreditDocument{r.at(0), r.at(1), r.at(2), r.at(3), r.at(4), r.at(5), r.at(6), r.at(7)};
     return b;
 }
 
@@ -106,9 +101,11 @@ void SageExport(QSqlDatabase db)
         // finds only what this one left.
         Db::TransactionGuard tx(db);
         const ExportBatch b = readBatch(db);
+        const QDate today = Seams::Today();
         QStringList lines;
+        lines.reserve(2 * b.invoices.size() + b.credits.size());
         for (const InvoiceDocument &inv : b.invoices)
-            lines << InvoiceLines(inv, b.released.value(inv.salesOrderNo), Seams::Today());
+            lines << InvoiceLines(inv, b.released.value(inv.salesOrderNo), today);
         for (const CreditDocument &cr : b.credits) lines << CreditLine(cr);
         WriteLines(path, lines);
         written = true;

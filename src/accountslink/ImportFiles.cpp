@@ -24,9 +24,9 @@ QString amount(Currency c) { return c.toDbText(); }
 
 QString dayOf(const QVariant &stored, const char *what)
 {
-    const auto when = Dates::ReadStored(stored);
-    if (!when) throw AppError(13, QStringLiteral("Type mismatch (%1)").arg(QLatin1String(what)));
-    return when->toString(QStringLiteral("dd/MM/yyyy"));
+    const auto day = Dates::ReadStoredDay(stored);
+    if (!day) throw AppError(13, QStringLiteral("Type mismatch (%1)").arg(QLatin1String(what)));
+    return day->toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 QString creditLimit(const QVariant &v)

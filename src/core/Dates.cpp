@@ -9,22 +9,40 @@ QString StoredDate(const QDate &day) { return day.toString(QStringLiteral("yyyy-
 
 namespace {
 
-std::optional<QDateTime> build(int y, int mo, int d, int h, int mi, int s)
+struct Parts {
+    QDate day;
+    QTime time;
+};
+
+std::optional<Parts> parts(int y, int mo, int d, int h, int mi, int s)
 {
-    const QDate day(y, mo, d);
-    const QTime time(h, mi, s);
-    if (!day.isValid() || !time.isValid()) return std::nullopt;
-    return QDateTime(day, time);
+    const Parts p{QDate(y, mo, d), QTime(h, mi, s)};
+    if (!p.day.isValid() || !p.time.isValid()) return std::nullopt;
+    return p;
 }
 
-std::optional<QDateTime> readIso(const QString &t)
+std::optional<QDateTime> build(int y, int mo, int d, int h, int mi, int s)
+{
+    const auto p = parts(y, mo, d, h, mi, s);
+    if (!p) return std::nullopt;
+    return QDateTime(p->day, p->time);
+}
+
+std::optional<Parts> isoParts(const QString &t)
 {
     static const QRegularExpression iso(
         QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.\\d+)?)?)?$"));
     const auto m = iso.match(t);
     if (!m.hasMatch()) return std::nullopt;
-    return build(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt(),
+    return parts(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt(),
                  m.captured(5).toInt(), m.captured(6).toInt());
+}
+
+std::optional<QDateTime> readIso(const QString &t)
+{
+    const auto p = isoParts(t);
+    if (!p) return std::nullopt;
+    return QDateTime(p->day, p->time);
 }
 
 } // namespace
@@ -37,10 +55,20 @@ std::optional<QDateTime> ReadStored(const QVariant &stored)
     return readIso(stored.toString().trimmed());
 }
 
+std::optional<QDate> ReadStoredDay(const QVariant &stored)
+{
+    if (stored.isNull()) return std::nullopt;
+    if (stored.typeId() == QMetaType::QDateTime) return stored.toDateTime().date();
+    if (stored.typeId() == QMetaType::QDate) return stored.toDate();
+    const auto p = isoParts(stored.toString().trimmed());
+    if (!p) return std::nullopt;
+    return p->day;
+}
+
 QString ShowDate(const QVariant &stored)
 {
-    const auto when = ReadStored(stored);
-    return when ? when->toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    const auto day = ReadStoredDay(stored);
+    return day ? day->toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
 QString ShowDateTime(const QVariant &stored)

@@ -16,6 +16,9 @@ QString StoredDate(const QDate &day);
 // A stored value read back: ISO with a blank or a "T" between day and time, or a day
 // alone (midnight). Null, empty or unreadable text gives nothing.
 std::optional<QDateTime> ReadStored(const QVariant &stored);
+// The day of a stored value, read by the same rules without building a local date and
+// time (which consults the time zone on every call).
+std::optional<QDate> ReadStoredDay(const QVariant &stored);
 
 // Shown day first: "dd/MM/yyyy", and "dd/MM/yyyy HH:mm:ss" where the time is shown.
 // A value that cannot be read shows empty.

@@ -9,6 +9,7 @@
 #include "core/OstrevanBas.h"
 #include "core/ui/Forms.h"
 #include "core/ui/Shell.h"
+#include "despatch/Completion.h"
 #include "despatch/HandOver.h"
 #include "invoicing/Invoicing.h"
 #include "invoicing/ui/InvoiceFrm.h"
@@ -20,8 +21,6 @@
 #include "returns/Returns.h"
 #include "sales/Allocation.h"
 #include "sales/SalesOrders.h"
-#include "stock/StockCount.h"
-#include "stock/StockMoves.h"
 #include "support/PdfReading.h"
 
 #include <QCoreApplication>
@@ -215,25 +214,30 @@ TEST_F(MainRoad, TwoLaptopsFromPurchaseToTheAccountsPackage)
     EXPECT_EQ(value(QStringLiteral("SELECT Status FROM sales_order WHERE Sales_Order_No = ?"), {order}, Db::ControlCN()),
               QStringLiteral("In Despatch"));
 
-    // The despatch completed: the units sold and released, the line recounted, the
-    // order's invoice raised with the customer's balance.
-    {
-        // Stands in for the despatch completion until it is on main: the same writes.
-        Db::TransactionGuard tx;
-        for (const QString &barcode : barcodes) {
-            Db::Run(QStringLiteral("UPDATE stock_items SET Status = 'Sold', Despatch_Status = 'TRUE' WHERE Barcode_No = ?"), {barcode});
-            ASSERT_TRUE(Stock::Quiet::ReleaseStockItem(barcode, true).ok());
-        }
-        ASSERT_TRUE(Stock::Quiet::CheckItemQty(batch).ok());
-        ASSERT_TRUE(Sales::DirectInvoice(order, QStringLiteral("ACC001"), handed.despatchNo));
-        Db::Run(QStringLiteral("UPDATE despatch SET Status = 'Complete', Despatcher = ?, Invoice_No = "
-                               "(SELECT Invoice_No FROM invoice WHERE Sales_Order_No = ?) WHERE Despatch_No = ?"),
-                {OstrevanBas::CurrentUser, order, handed.despatchNo});
-        tx.commit();
-    }
+    // Picked at the shelf (the picking dialog's writes), then completed: the units sold
+    // and released, the line recounted, the order's invoice raised with the balance.
+    Db::Run(QStringLiteral("UPDATE stock_items SET Status = 'Picked', Item_Picker = ? WHERE Despatch_No = ?"),
+            {OstrevanBas::CurrentUser, handed.despatchNo});
+    Despatch::DespatchView view;
+    view.despatchNo = handed.despatchNo;
+    view.salesOrderNo = order;
+    view.customerNo = QStringLiteral("ACC001");
+    view.salesPerson = QStringLiteral("ann");
+    view.barcodes = barcodes;
+    view.statuses = {QStringLiteral("Picked"), QStringLiteral("Picked")};
+    seams->inputs << QStringLiteral("DPD 1");
+    const Despatch::ActionResult completed = Despatch::Complete(view);
+    EXPECT_EQ(completed.next, Despatch::Next::ShowComplete);
+    EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("This Order has been successfully fulfilled.")});
+    seams->messages.clear();
     EXPECT_EQ(counts(batch), QStringLiteral("0/0/0"));
     const int invoice = Db::Scalar(QStringLiteral("SELECT Invoice_No FROM invoice WHERE Sales_Order_No = ?"), {order}, other).toInt();
     ASSERT_GT(invoice, 0);
+    EXPECT_EQ(completed.invoiceNo, invoice);
+    EXPECT_EQ(value(QStringLiteral("SELECT Status || '/' || Invoice_No FROM despatch WHERE Despatch_No = ?"), {handed.despatchNo}, other),
+              QStringLiteral("Complete/%1").arg(invoice));
+    EXPECT_EQ(value(QStringLiteral("SELECT Delivery_Reference FROM invoice WHERE Invoice_No = ?"), {invoice}, other),
+              QStringLiteral("DPD 1"));
     EXPECT_EQ(value(QStringLiteral("SELECT Status FROM invoice WHERE Invoice_No = ?"), {invoice}, other), QStringLiteral("Complete"));
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM released_items WHERE Sales_Order_No = ? AND Status = 'Sold'"), {order}, other),
               QStringLiteral("2"));

@@ -254,3 +254,24 @@ TEST_F(DespatchWindowsTest, SetWritesTheReferenceOnlyToTheInvoiceOfTheDespatchSh
     w->cbtSetDelRef->click();
     EXPECT_EQ(ref(otherInvoice), QStringLiteral("other"));
 }
+
+TEST_F(DespatchWindowsTest, ClickingALineShowsItsUnitsNotesAndKeepsThemForAUnitNoLongerInStock)
+{
+    const qint64 order = addOrder();
+    const qint64 no = addDespatch(order);
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"));
+    addDespatchUnit(line, QStringLiteral("B1"), order, no, {{QStringLiteral("Notes"), QStringLiteral("Scratched lid")}});
+    addDespatchUnit(line, QStringLiteral("B2"), order, no);
+    addDespatchUnit(line, QStringLiteral("B3"), order, no, {{QStringLiteral("Notes"), QStringLiteral("Boxed")}});
+    DespatchItemsFrm *w = openRow(openList(), no);
+    ASSERT_NE(w, nullptr);
+    w->DesBatchItemsGrd_Click(0);
+    EXPECT_EQ(w->txtItemNotes->toPlainText(), QStringLiteral("Scratched lid"));
+    w->DesBatchItemsGrd_Click(1);
+    EXPECT_EQ(w->txtItemNotes->toPlainText(), QString());
+    w->DesBatchItemsGrd_Click(2);
+    // Moved out of stock since the grid was read: the notes shown stay.
+    Db::Exec(QStringLiteral("DELETE FROM stock_items WHERE Barcode_No = 'B1'"));
+    w->DesBatchItemsGrd_Click(0);
+    EXPECT_EQ(w->txtItemNotes->toPlainText(), QStringLiteral("Boxed"));
+}

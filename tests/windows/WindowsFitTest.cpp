@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTimer>
@@ -57,10 +59,24 @@ protected:
         for (QWidget *w : Forms::Loaded()) {
             if (w == main || !w->isVisible()) continue;
             collect(what, UnfitTextsOnEveryPage(w));
+            collect(what, OutsideTheChildArea(w));
             checked.insert(QString::fromLatin1(w->metaObject()->className()));
         }
         Forms::UnloadAllForms();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A child window that reaches past the main window's child area.
+    QStringList OutsideTheChildArea(QWidget *w)
+    {
+        auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        if (!sub || !sub->mdiArea()) return {};
+        const QRect area = sub->mdiArea()->viewport()->rect();
+        if (area.contains(sub->geometry())) return {};
+        return {QStringLiteral("%1: window at %2,%3 %4x%5 outside the child area %6x%7")
+                    .arg(QString::fromLatin1(w->metaObject()->className()))
+                    .arg(sub->x()).arg(sub->y()).arg(sub->width()).arg(sub->height())
+                    .arg(area.width()).arg(area.height())};
     }
 
     void collect(const QString &what, const QStringList &unfit)
