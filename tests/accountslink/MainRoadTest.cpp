@@ -10,6 +10,7 @@
 #include "core/ui/Forms.h"
 #include "core/ui/Shell.h"
 #include "despatch/Completion.h"
+#include "despatch/DespatchRecords.h"
 #include "despatch/HandOver.h"
 #include "invoicing/Invoicing.h"
 #include "invoicing/ui/InvoiceFrm.h"
@@ -214,10 +215,20 @@ TEST_F(MainRoad, TwoLaptopsFromPurchaseToTheAccountsPackage)
     EXPECT_EQ(value(QStringLiteral("SELECT Status FROM sales_order WHERE Sales_Order_No = ?"), {order}, Db::ControlCN()),
               QStringLiteral("In Despatch"));
 
-    // Picked at the shelf (the picking dialog's writes), then completed: the units sold
-    // and released, the line recounted, the order's invoice raised with the balance.
-    Db::Run(QStringLiteral("UPDATE stock_items SET Status = 'Picked', Item_Picker = ? WHERE Despatch_No = ?"),
-            {OstrevanBas::CurrentUser, handed.despatchNo});
+    // The packer opens it from the pending list and scans both units, then completes:
+    // the units sold and released, the line recounted, the order's invoice raised with
+    // the balance.
+    const Despatch::Actor packer = Despatch::SignedIn();
+    const Despatch::Opening opened = Despatch::OpenDespatch(handed.despatchNo, true, packer);
+    ASSERT_TRUE(opened.ok()) << opened.message.toStdString();
+    QList<Despatch::PickLine> lines;
+    for (const QString &barcode : barcodes) lines.append({barcode, QString::number(batch)});
+    QStringList picks;
+    for (const QString &barcode : barcodes) picks << Despatch::MatchScan(lines, barcode);
+    EXPECT_EQ(picks, barcodes);
+    EXPECT_TRUE(Despatch::QuantityChecks(handed.despatchNo, picks).isEmpty());
+    const Outcome picked = Despatch::MarkPicked(handed.despatchNo, false, 0, picks, packer);
+    ASSERT_TRUE(picked.ok()) << picked.text.toStdString();
     Despatch::DespatchView view;
     view.despatchNo = handed.despatchNo;
     view.salesOrderNo = order;
