@@ -1,7 +1,10 @@
 // Booking in, the purchase order list and the printed order, on the stock
-// benchmark's shape of data: units spread over 20,000 lines of purchase order 1.
-//   Finish's database work for one unit (against 1,000,000 and 10,000 units), with a
-//   raw sqlite3 twin of the same statements run alternately on the same file;
+// benchmark's shape of data: units spread over the lines of purchase order 1.
+//   Finish's database work for one unit against 1,000,000 units in 20,000 lines and
+//   against 10,000 units, both in lines of the same size (200 lines) and in the same
+//   20,000 lines, with a raw sqlite3 twin of the same statements run alternately on
+//   the same file. Finish recounts the unit's line, so only lines of one size show
+//   how it grows with the file;
 //   the list of 10,000 pending orders (query alone and the window's refresh);
 //   a 200-line order laid out and written as PDF, reads included.
 #include "core/Currency.h"
@@ -27,7 +30,7 @@ namespace {
 
 constexpr int kLines = 20000;
 
-void populate(int units)
+void populate(int units, int lines)
 {
     Db::TransactionGuard tx;
     Db::Exec(QStringLiteral(
@@ -35,14 +38,14 @@ void populate(int units)
                  "INSERT INTO stock_batch (Batch_Code, Status, Category, Manufacturer, Model_Name, Model_Specification, "
                  "PO_No, Multi_Item, Direct, Quantity_available, Allocated, Faulty) "
                  "SELECT i, 'Complete', 'CAT' || (i % 10), 'ACME', 'M' || i, 'SPEC', 1, 'FALSE', 'FALSE', 0, 0, 0 FROM n"),
-             {kLines});
+             {lines});
     Db::Exec(QStringLiteral(
                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                  "INSERT INTO stock_items (Barcode_No, Serial_No, Batch_Code, Category, Manufacturer, Model_Name, "
                  "Specification, Status, Location, PO_No, Allocated, Quantity, Multi_Item, Condition, Entry_Date) "
                  "SELECT 'BC' || i, 'SN' || i, 1 + (i % ?), 'CAT', 'ACME', 'M' || (1 + (i % ?)), 'SPEC', 'In Stock', "
                  "'SHELF', 1, 'FALSE', 1, 'FALSE', 'NEW', '2026-01-01' FROM n"),
-             {units, kLines, kLines});
+             {units, lines, lines});
     tx.commit();
     Db::Exec(QStringLiteral("ANALYZE"));
 }
@@ -123,16 +126,16 @@ struct FinishFigures {
     double program = 0, raw = 0;
 };
 
-FinishFigures finishOn(int units)
+FinishFigures finishOn(int units, int lines)
 {
     QTemporaryDir dir;
     Db::SetDataFolder(dir.path());
     Db::SetDBConnection();
-    populate(units);
+    populate(units, lines);
     Raw raw(Db::DatabasePath());
     std::vector<double> p, r;
     for (int i = 0; i < 200; ++i) {
-        const int line = 1 + (i * 97) % kLines;
+        const int line = 1 + (i * 97) % lines;
         QElapsedTimer t;
         t.start();
         Purchasing::BookUnit(entry(line, i), QString());
@@ -153,11 +156,15 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Seams::install(nullptr);
 
-    const FinishFigures small = finishOn(10000);
-    const FinishFigures big = finishOn(1000000);
-    std::printf("Finish, one unit, median: 10,000 units %.2f ms (raw %.2f ms); 1,000,000 units %.2f ms (raw %.2f ms); "
-                "ratio %.2f\n",
-                small.program, small.raw, big.program, big.raw, big.program / small.program);
+    const FinishFigures sameLines = finishOn(10000, 10000 / (1000000 / kLines));
+    const FinishFigures thinLines = finishOn(10000, kLines);
+    const FinishFigures big = finishOn(1000000, kLines);
+    std::printf("Finish, one unit, median: 1,000,000 units in %d lines %.2f ms (raw %.2f ms)\n", kLines, big.program,
+                big.raw);
+    std::printf("  10,000 units in lines of the same size: %.2f ms (raw %.2f ms); ratio %.2f (raw %.2f)\n",
+                sameLines.program, sameLines.raw, big.program / sameLines.program, big.raw / sameLines.raw);
+    std::printf("  10,000 units in %d lines: %.2f ms (raw %.2f ms); ratio %.2f (raw %.2f)\n", kLines,
+                thinLines.program, thinLines.raw, big.program / thinLines.program, big.raw / thinLines.raw);
 
     QTemporaryDir dir;
     Db::SetDataFolder(dir.path());
