@@ -128,8 +128,15 @@ TEST_F(DespatchCompletionTest, CompletingAPickedDespatchSellsInvoicesAndChargesT
     addMainRoad();
     StockRows::AddUnit(QStringLiteral("stock_items"), serialLine, QStringLiteral("SPARE"), QStringLiteral("SP1"));
     seams->inputs.enqueue(QStringLiteral("DPD 'rear' 123"));
+    // Counts the recounts of each line: two units of one line recount it once.
+    Db::Run(QStringLiteral("CREATE TEMP TABLE recounts (Batch_Code)"));
+    Db::Run(QStringLiteral("CREATE TEMP TRIGGER counted AFTER UPDATE OF Quantity_available ON stock_batch "
+                           "BEGIN INSERT INTO recounts VALUES (NEW.Batch_Code); END"));
 
     const auto r = Despatch::Complete(view(despatchNo));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM recounts WHERE Batch_Code = ?"), {serialLine}), 1);
+    Db::Run(QStringLiteral("DROP TRIGGER temp.counted"));
+    Db::Run(QStringLiteral("DROP TABLE temp.recounts"));
 
     EXPECT_EQ(r.next, Next::ShowComplete);
     EXPECT_EQ(seams->prompts.size(), 1);
