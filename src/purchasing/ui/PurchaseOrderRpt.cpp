@@ -12,6 +12,7 @@
 #include "purchasing/PurchaseOrders.h"
 #include "purchasing/ui/PurchasingOpeners.h"
 #include "reports/ProgramPrinter.h"
+#include "reports/Letterhead.h"
 #include "reports/ui/ReportPreview.h"
 
 #include <QMdiSubWindow>
@@ -166,8 +167,7 @@ std::optional<Reports::Report> PurchaseOrderReport(int poNo)
         r.setText(QStringLiteral("lblBuyer"), text(v("Ordered_By")));
 
         Item *logo = r.find(QStringLiteral("Image1"));
-        if (OstrevanBas::FileExists(OstrevanBas::LogoFilePath())) logo->file = OstrevanBas::LogoFilePath();
-        FitLongerSide(*logo, 3975);
+        Reports::SetCompanyLogo(*logo, 3975);
 
         step = QStringLiteral("rsCompanyDetailsCmd");
         if (const auto co = Db::FirstRow(QStringLiteral("SELECT * FROM company_details"), {}, Db::PrintCN())) {

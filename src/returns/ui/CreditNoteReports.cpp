@@ -7,6 +7,7 @@
 #include "core/Lookups.h"
 #include "data/Database.h"
 #include "reports/ProgramPrinter.h"
+#include "reports/Letterhead.h"
 #include "reports/ui/ReportPreview.h"
 
 namespace ReturnsUi {
@@ -39,7 +40,7 @@ void fillHeader(Report &r, const QVariantMap &credit, double top, double nameLef
                                  contact ? text(*contact, l[1]).trimmed() : QString()));
         y += 255;
     }
-    if (OstrevanBas::FileExists(OstrevanBas::LogoFilePath())) r.find(QStringLiteral("Image1"))->file = OstrevanBas::LogoFilePath();
+    Reports::SetCompanyLogo(*r.find(QStringLiteral("Image1")));
 }
 
 void footer(Report &r, double line2Top, double labelLeft, double valueLeft, double firstTop, const QString &totalCaption, bool minus)

@@ -6,6 +6,7 @@
 #include "core/Helpers.h"
 #include "core/Lookups.h"
 #include "data/Database.h"
+#include "reports/Letterhead.h"
 #include "reports/ui/ReportPreview.h"
 
 namespace Sales {
@@ -134,8 +135,7 @@ Reports::Report ProFormaOrder(qint64 orderNo)
         r.setText(QStringLiteral("lblCurrency"), text(v("Currency")));
 
         Item *logo = r.find(QStringLiteral("Image1"));
-        if (OstrevanBas::FileExists(OstrevanBas::LogoFilePath())) logo->file = OstrevanBas::LogoFilePath();
-        FitLongerSide(*logo, 3975);
+        Reports::SetCompanyLogo(*logo, 3975);
 
         if (const auto co = Db::FirstRow(QStringLiteral("SELECT * FROM company_details"), {}, Db::PrintCN())) {
             auto c = [&](const char *col) { return text(co->value(QString::fromLatin1(col))); };
