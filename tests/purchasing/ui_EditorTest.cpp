@@ -332,3 +332,17 @@ TEST_F(PurchaseOrderEditor, ListMarksOverdueOrdersAndOpensThem)
     list->TabStrip1_Click(0);
     list->POGrd_DblClick(-1); // the header: nothing
 }
+
+TEST_F(PurchaseOrderEditor, TickSetsTheOppositeOfWhatTheGridShows)
+{
+    const int po = orderWith({{QStringLiteral("Supplier_No"), QStringLiteral("ACME01")}});
+    const int id = addLine(po, "LAPTOP", "ACME", "X1", "spec", 1, "10");
+    POrderFrm::POStatus = QStringLiteral("Pending");
+    POrderFrm *w = Purchasing::ShowPurchaseOrder(po);
+    // Another workstation ticks the line while this grid still shows "FALSE".
+    Db::Exec(QStringLiteral("UPDATE purchase_order_items SET Received = 'TRUE' WHERE id = ?"), {id});
+    w->POItemsGrd_Click(0, 6);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Received FROM purchase_order_items WHERE id = ?"), {id}).toString(),
+              QStringLiteral("TRUE"));
+    EXPECT_EQ(w->POItemsGrd->item(0, 6)->data(Qt::UserRole).toString(), QStringLiteral("ON"));
+}

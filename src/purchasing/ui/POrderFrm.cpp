@@ -548,7 +548,8 @@ void POrderFrm::POItemsGrd_Click(int row, int column)
         if (column != ReceivedCol) return;
         HourGlass wait;
         const qint64 id = POItemsGrd->item(row, IdCol)->text().toLongLong();
-        Purchasing::ToggleReceived(id, poNo);
+        // A miss (another workstation ticked it first) only shows the line as it now stands.
+        Purchasing::TickReceived(id, poNo, POItemsGrd->item(row, ReceivedCol)->text());
         RefreshList();
         if (row < POItemsGrd->rowCount()) POItemsGrd->selectRow(row);
     });
