@@ -276,7 +276,7 @@ void POrderFrm::load()
 
 void POrderFrm::POrderInit()
 {
-    const bool ok = Guarded(FormName, QStringLiteral("POrderInit"), [&] {
+    GuardedTwice(FormName, QStringLiteral("POrderInit"), QString(), [&] {
         HourGlass wait;
         poNo = Purchasing::CreateOrder(CurrentUser);
         const auto row = Purchasing::OrderRow(poNo);
@@ -285,7 +285,6 @@ void POrderFrm::POrderInit()
         if (row) txtPODate->setText(Dates::ShowDateTime(row->value(QStringLiteral("PO_Date"))));
         RefreshList();
     });
-    if (!ok) Seams::MsgBox(QStringLiteral("Error in  : the new purchase order could not be created"));
 }
 
 void POrderFrm::ClearHeader()
