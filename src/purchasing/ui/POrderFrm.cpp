@@ -912,17 +912,15 @@ bool POrderFrm::CreateEmail()
 void POrderFrm::cmdEmail_Click()
 {
     Guarded(FormName, QStringLiteral("cmdEmail"), [&] {
-        QString address;
+        // The supplier's own row, never a customer or prospect sharing its account number; a direct
+        // order's only while its sales order exists.
+        QString sql = QStringLiteral("SELECT Email FROM Contacts WHERE IDREF = ?");
+        QVariantList binds{ContactIdRef(supplierTxt->text(), QStringLiteral("Supplier"))};
         if (isDirectOrder) {
-            address = CellText(Db::Scalar(QStringLiteral("SELECT c.Email FROM Contacts c WHERE c.Account_No = ? AND EXISTS "
-                                                         "(SELECT 1 FROM sales_order WHERE Sales_Order_No = ?)"),
-                                          {supplierTxt->text().trimmed(), txtSalesOrder->text().trimmed()}),
-                               false);
-        } else {
-            address = CellText(Db::Scalar(QStringLiteral("SELECT Email FROM Contacts WHERE IDREF = ?"),
-                                          {ContactIdRef(supplierTxt->text(), QStringLiteral("Supplier"))}),
-                               false);
+            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM sales_order WHERE Sales_Order_No = ?)");
+            binds << txtSalesOrder->text().trimmed();
         }
+        QString address = CellText(Db::Scalar(sql, binds), false);
         emailFile.clear();
         if (!CreateEmail()) return;
         const QString what = isDirectOrder ? QStringLiteral("Invoice") : QStringLiteral("Purchase Order");
