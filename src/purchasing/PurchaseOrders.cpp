@@ -171,7 +171,7 @@ Currency PercentOf(Currency amount, Currency percent)
 Totals ComputeTotals(const TotalsInput &in)
 {
     Totals t;
-    for (const auto &line : in.lines) t.net += RoundCurrency(line.second, 2) * line.first;
+    for (const auto &line : in.lines) t.net += LineTotal(line.second, line.first);
     t.tax = PercentOf(t.net, in.salesRate);
     t.carriageNet = in.carriageNet;
     t.carriageTax = PercentOf(in.carriageNet, in.carriageRate);

@@ -49,7 +49,8 @@ struct OrderLine {
     qint64 quantity = 0;
     Currency unitPrice;
 };
-// Unit price x quantity, rounded to two places once.
+// A line's value: unit price x quantity, rounded to two places once. The net, the
+// printout and the HTML order all use it.
 Currency LineTotal(Currency unitPrice, qint64 quantity);
 
 // Inserts the line only while its order exists; false when the order is gone.

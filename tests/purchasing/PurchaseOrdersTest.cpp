@@ -32,9 +32,9 @@ TEST(PurchaseOrderTotals, VatIsExactAndRoundedOnceHalfUp)
 
 TEST(PurchaseOrderTotals, LinesSurchargeAndGrossForms)
 {
-    // Unit prices count to the penny: 3 x 1.006 is 3 x 1.01.
+    // Each line counts as its rounded value: 3 x 1.006 is 3.02.
     Totals t = ComputeTotals(order({{3, C("1.006")}, {1, C("2.00")}}, "0"));
-    EXPECT_EQ(t.net, C("5.03"));
+    EXPECT_EQ(t.net, C("5.02"));
 
     // 8 x 12.50 with carriage 10 at 17.5 %.
     t = ComputeTotals(order({{8, C("12.5")}}, "10"));

@@ -114,3 +114,51 @@ TEST_F(PurchaseOrderPrintout, PreviewOpenerShowsWithoutPrinting)
     for (QWidget *w : Forms::Loaded()) shown = shown || qobject_cast<ReportPreview *>(w);
     EXPECT_TRUE(shown);
 }
+
+TEST_F(PurchaseOrderPrintout, PrintedLinesAddUpToTheSubtotal)
+{
+    const int po = Purchasing::CreateOrder(QStringLiteral("stores1"));
+    Db::Exec(QStringLiteral("UPDATE purchase_order SET Supplier_No = 'ACME01', Delivery_Date = '2026-12-20', "
+                            "Payment_Type = 'Cheque' WHERE PO_No = ?"),
+             {po});
+    for (const auto &[qty, price] : {std::pair{3, "33.33"}, std::pair{7, "1.006"}, std::pair{1, "0.125"}}) {
+        Purchasing::OrderLine l;
+        l.category = QStringLiteral("LAPTOP");
+        l.manufacturer = QStringLiteral("ACME");
+        l.modelNo = QStringLiteral("X1");
+        l.quantity = qty;
+        l.unitPrice = *Currency::parse(QString::fromLatin1(price));
+        ASSERT_TRUE(Purchasing::AddLine(po, l));
+    }
+    POrderFrm::POStatus = QStringLiteral("Pending");
+    POrderFrm *w = Purchasing::ShowPurchaseOrder(po);
+    PdfPrinterScope pdf;
+    seams->printerAnswers.enqueue(true);
+    w->cbtPrint_Click();
+    ASSERT_TRUE(pdf.written());
+    const PdfText t = ReadPdfText(pdf.path());
+
+    // The Total column: the lines lie between its caption and the footer, the subtotal on the SUBTOTAL: row.
+    auto only = [&](const char *word) {
+        const QList<PdfWord> found = t.find(QString::fromLatin1(word));
+        EXPECT_EQ(found.size(), 1) << word;
+        return found.isEmpty() ? QRectF() : found.first().box;
+    };
+    const QRectF caption = only("Total:"), footer = only("CARRIAGE:"), subtotalRow = only("SUBTOTAL:");
+    Currency lines, subtotal;
+    QStringList printed;
+    for (const PdfWord &word : t.words) {
+        if (word.box.left() < caption.left() - 10 || word.box.top() <= caption.bottom()) continue;
+        const auto amount = Currency::parse(QString(word.text).remove(QLatin1Char(',')));
+        if (!amount) continue;
+        if (word.box.top() < footer.top()) {
+            lines += *amount;
+            printed << word.text;
+        } else if (qAbs(word.box.center().y() - subtotalRow.center().y()) < 3) {
+            subtotal = *amount;
+        }
+    }
+    EXPECT_EQ(printed, (QStringList{QStringLiteral("99.99"), QStringLiteral("7.04"), QStringLiteral("0.13")}));
+    EXPECT_EQ(subtotal, lines);
+    EXPECT_EQ(subtotal, *Currency::parse(QStringLiteral("107.16")));
+}
