@@ -687,7 +687,7 @@ bool POrderFrm::save()
     h.notes = StripQuotes(txtNotes->toPlainText());
     h.surcharge = chkSurcharge->isChecked();
     if (h.surcharge) {
-        h.surchargePercent = Purchasing::NumberOf(txtSurcharge->text()).value_or(Currency());
+        h.surchargePercent = number(txtSurcharge); // ticked with no percentage: refused, nothing stored
         h.surchargeAmount = number(txtSurchargeAmount);
     }
     if (!cboSalesTax->currentText().isEmpty()) h.taxCode = taxCodeAt(cboSalesTax->currentIndex());
