@@ -115,12 +115,13 @@ bool DeleteLine(qint64 id, QSqlDatabase db)
     return Db::ExecCount(QStringLiteral("DELETE FROM purchase_order_items WHERE id = ?"), {id}, db) == 1;
 }
 
-bool ToggleReceived(qint64 id, int poNo, QSqlDatabase db)
+bool TickReceived(qint64 id, int poNo, const QString &shown, QSqlDatabase db)
 {
-    return Db::ExecCount(QStringLiteral("UPDATE purchase_order_items SET Received = CASE UPPER(TRIM(Received)) "
-                                        "WHEN 'FALSE' THEN 'TRUE' ELSE 'FALSE' END "
-                                        "WHERE id = ? AND PO_No = ? AND UPPER(TRIM(Received)) IN ('TRUE', 'FALSE')"),
-                         {id, poNo}, db) == 1;
+    const QString was = shown.trimmed().toUpper();
+    if (was != QLatin1String("TRUE") && was != QLatin1String("FALSE")) return false;
+    return Db::ExecCount(QStringLiteral("UPDATE purchase_order_items SET Received = ? "
+                                        "WHERE id = ? AND PO_No = ? AND UPPER(TRIM(Received)) = ?"),
+                         {Db::FlagText(was == QLatin1String("FALSE")), id, poNo, was}, db) == 1;
 }
 
 LineInput ReadLineInput(const QString &quantityText, const QString &priceText)
@@ -170,7 +171,7 @@ Currency PercentOf(Currency amount, Currency percent)
 Totals ComputeTotals(const TotalsInput &in)
 {
     Totals t;
-    for (const auto &line : in.lines) t.net += RoundCurrency(line.second, 2) * line.first;
+    for (const auto &line : in.lines) t.net += LineTotal(line.second, line.first);
     t.tax = PercentOf(t.net, in.salesRate);
     t.carriageNet = in.carriageNet;
     t.carriageTax = PercentOf(in.carriageNet, in.carriageRate);

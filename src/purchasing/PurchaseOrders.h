@@ -49,7 +49,8 @@ struct OrderLine {
     qint64 quantity = 0;
     Currency unitPrice;
 };
-// Unit price x quantity, rounded to two places once.
+// A line's value: unit price x quantity, rounded to two places once. The net, the
+// printout and the HTML order all use it.
 Currency LineTotal(Currency unitPrice, qint64 quantity);
 
 // Inserts the line only while its order exists; false when the order is gone.
@@ -59,8 +60,11 @@ bool AddLine(int poNo, const OrderLine &line, QSqlDatabase db = Db::ControlCN())
 // False when the line is gone.
 bool UpdateLine(qint64 id, const OrderLine &line, bool keepSubCategory, QSqlDatabase db = Db::ControlCN());
 bool DeleteLine(qint64 id, QSqlDatabase db = Db::ControlCN());
-// Turns a line's Received over ("FALSE" <-> "TRUE"); any other text stays. False when nothing changed.
-bool ToggleReceived(qint64 id, int poNo, QSqlDatabase db = Db::ControlCN());
+// The receipt tick: sets a line's Received to the opposite of the text the grid shows
+// ("FALSE" -> "TRUE", "TRUE" -> "FALSE"), only while that text is still stored, so two
+// workstations ticking at once do not cancel out. False when nothing changed (another
+// workstation got there first, or the text is neither).
+bool TickReceived(qint64 id, int poNo, const QString &shown, QSqlDatabase db = Db::ControlCN());
 
 // The line editor's quantity and price boxes read once: the quantity a whole number of
 // at least 1 (thousands separators allowed), the price any amount.

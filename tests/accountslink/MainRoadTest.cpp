@@ -191,7 +191,7 @@ TEST_F(MainRoad, TwoLaptopsFromPurchaseToTheAccountsPackage)
     }
     EXPECT_EQ(counts(batch), QStringLiteral("2/0/0"));
     const qint64 poLine = Db::Scalar(QStringLiteral("SELECT id FROM purchase_order_items WHERE PO_No = ?"), {po}, other).toLongLong();
-    ASSERT_TRUE(Purchasing::ToggleReceived(poLine, po));
+    ASSERT_TRUE(Purchasing::TickReceived(poLine, po, QStringLiteral("FALSE")));
     ASSERT_TRUE(Purchasing::CompleteOrder(po));
     EXPECT_EQ(value(QStringLiteral("SELECT Status FROM purchase_order WHERE PO_No = ?"), {po}, other), QStringLiteral("Complete"));
 

@@ -32,9 +32,9 @@ TEST(PurchaseOrderTotals, VatIsExactAndRoundedOnceHalfUp)
 
 TEST(PurchaseOrderTotals, LinesSurchargeAndGrossForms)
 {
-    // Unit prices count to the penny: 3 x 1.006 is 3 x 1.01.
+    // Each line counts as its rounded value: 3 x 1.006 is 3.02.
     Totals t = ComputeTotals(order({{3, C("1.006")}, {1, C("2.00")}}, "0"));
-    EXPECT_EQ(t.net, C("5.03"));
+    EXPECT_EQ(t.net, C("5.02"));
 
     // 8 x 12.50 with carriage 10 at 17.5 %.
     t = ComputeTotals(order({{8, C("12.5")}}, "10"));
@@ -146,15 +146,20 @@ TEST_F(PurchaseOrderRows, CompleteOnlyWhenNoLineOutstandingAndTickTurnsBothWays)
     ASSERT_TRUE(AddLine(po, l));
     const qint64 id = Db::LastInsertId();
     EXPECT_FALSE(CompleteOrder(po));
-    EXPECT_TRUE(ToggleReceived(id, po));
+    EXPECT_TRUE(TickReceived(id, po, QStringLiteral("FALSE")));
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Received FROM purchase_order_items WHERE id = ?"), {id}).toString(),
               QStringLiteral("TRUE"));
-    EXPECT_TRUE(ToggleReceived(id, po));
+    EXPECT_TRUE(TickReceived(id, po, QStringLiteral("TRUE")));
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Received FROM purchase_order_items WHERE id = ?"), {id}).toString(),
               QStringLiteral("FALSE"));
-    EXPECT_FALSE(ToggleReceived(id, po + 1)); // another order's tick does not reach it
+    EXPECT_FALSE(TickReceived(id, po + 1, QStringLiteral("FALSE"))); // another order's tick does not reach it
+    // Two workstations both showing "FALSE": the second tick misses and the line stays received.
+    EXPECT_TRUE(TickReceived(id, po, QStringLiteral("FALSE"), secondWorkstation()));
+    EXPECT_FALSE(TickReceived(id, po, QStringLiteral("FALSE")));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Received FROM purchase_order_items WHERE id = ?"), {id}).toString(),
+              QStringLiteral("TRUE"));
     Db::Exec(QStringLiteral("UPDATE purchase_order_items SET Received = 'maybe' WHERE id = ?"), {id});
-    EXPECT_FALSE(ToggleReceived(id, po));     // neither text: left alone
+    EXPECT_FALSE(TickReceived(id, po, QStringLiteral("maybe"))); // neither text: left alone
     EXPECT_TRUE(CompleteOrder(po));           // and it does not hold the order back
     const auto row = OrderRow(po);
     EXPECT_EQ(row->value(QStringLiteral("Status")).toString(), QStringLiteral("Complete"));

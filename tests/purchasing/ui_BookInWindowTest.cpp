@@ -1,5 +1,6 @@
 #include "PurchasingFixture.h"
 
+#include "core/AppError.h"
 #include "core/ui/Forms.h"
 #include "labels/ui/frmLabelDesigner.h"
 #include "mainwindow/ui/Openers.h"
@@ -223,4 +224,15 @@ TEST_F(BookingInWindow, MultipleAddIsAnAdministratorsAndRefusesMachines)
     seams->clear();
     w->cbtMultiAdd_Click();
     EXPECT_TRUE(seams->prompts.isEmpty());
+}
+
+TEST_F(BookingInWindow, AFailingBuilderIsSaidAndClosesTheWindow)
+{
+    BookInFrm *w = openOnOrder();
+    w->categoryCbo->setCurrentText(QStringLiteral("LAPTOP"));
+    specFrm::ShowModal = [](specFrm *) { throw AppError(ErrorNumber::Generic, QStringLiteral("Invalid procedure call")); };
+    seams->clear();
+    w->specTxt_DblClick();
+    EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("Error in specTxt_DblClick : 5 : Invalid procedure call")});
+    EXPECT_FALSE(Forms::Find(QStringLiteral("BookInFrm")));
 }

@@ -1,9 +1,12 @@
 #include "PurchasingFixture.h"
 
+#include "core/AppError.h"
 #include "core/ui/Forms.h"
 #include "mainwindow/ui/Openers.h"
 #include "purchasing/PurchaseOrders.h"
 #include "purchasing/ui/POMainFrm.h"
+#include "stock/ui/specFrm.h"
+#include "support/ScopedHook.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -331,4 +334,47 @@ TEST_F(PurchaseOrderEditor, ListMarksOverdueOrdersAndOpensThem)
     EXPECT_FALSE(w->addItemCbt->isEnabled());
     list->TabStrip1_Click(0);
     list->POGrd_DblClick(-1); // the header: nothing
+}
+
+TEST_F(PurchaseOrderEditor, TickSetsTheOppositeOfWhatTheGridShows)
+{
+    const int po = orderWith({{QStringLiteral("Supplier_No"), QStringLiteral("ACME01")}});
+    const int id = addLine(po, "LAPTOP", "ACME", "X1", "spec", 1, "10");
+    POrderFrm::POStatus = QStringLiteral("Pending");
+    POrderFrm *w = Purchasing::ShowPurchaseOrder(po);
+    // Another workstation ticks the line while this grid still shows "FALSE".
+    Db::Exec(QStringLiteral("UPDATE purchase_order_items SET Received = 'TRUE' WHERE id = ?"), {id});
+    w->POItemsGrd_Click(0, 6);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Received FROM purchase_order_items WHERE id = ?"), {id}).toString(),
+              QStringLiteral("TRUE"));
+    EXPECT_EQ(w->POItemsGrd->item(0, 6)->data(Qt::UserRole).toString(), QStringLiteral("ON"));
+}
+
+TEST_F(PurchaseOrderEditor, FailuresOfTheNewOrderAndTheBuilderAreSaidInFull)
+{
+    Db::Exec(QStringLiteral("CREATE TRIGGER refuse_order BEFORE INSERT ON purchase_order "
+                            "BEGIN SELECT RAISE(ABORT, 'orders refused'); END"));
+    newOrder();
+    QStringList said = seams->messageTexts();
+    ASSERT_EQ(said.size(), 2);
+    const QString reported = QStringLiteral("Error in POrderFrm.POrderInit : ");
+    ASSERT_TRUE(said[0].startsWith(reported)) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral("orders refused")));
+    EXPECT_EQ(said[1], QStringLiteral("Error in  : ") + said[0].mid(reported.size()));
+    Forms::Unload(editor());
+    Db::Exec(QStringLiteral("DROP TRIGGER refuse_order"));
+
+    // The line editor's specification builder fails while it is shown.
+    const int po = orderWith({});
+    POItemFrm *item = POItemFrm::Load();
+    item->lblPONo->setText(QString::number(po));
+    item->txtCategory->setText(QStringLiteral("LAPTOP"));
+    ScopedHook<std::function<void(specFrm *)>> failing(
+        specFrm::ShowModal, [](specFrm *) { throw AppError(ErrorNumber::Generic, QStringLiteral("Invalid procedure call")); });
+    seams->clear();
+    item->SpecTxt_DblClick();
+    EXPECT_EQ(seams->messageTexts(), (QStringList{QStringLiteral("Error in POItemFrm.specTxt_DblClick : 5 : Invalid procedure call"),
+                                                  QStringLiteral("Error in specTxt_DblClick : 5 : Invalid procedure call")}));
+    EXPECT_FALSE(Forms::Find(QStringLiteral("POItemFrm")));
+    specFrm::UnloadBuilder();
 }

@@ -133,4 +133,17 @@ TEST_F(PurchaseOrderEmail, DirectOrderIsAnInvoiceToTheCompanyDeliveredToTheCusto
     EXPECT_TRUE(doc.contains("<B>Jo Bloggs</B>"));
     EXPECT_TRUE(doc.contains("Jo Bloggs<BR>\n2 Low Rd<BR>"));
     EXPECT_TRUE(doc.contains("<B>Invoice No :</B></FONT><FONT size=2>77"));
+
+    // A supplier that is also a customer (that row first): the mail goes to its supplier row.
+    Db::Exec(QStringLiteral("INSERT INTO Contacts (IDREF, Account_No, Account_Name, Status, Email) VALUES "
+                            "('SUP9CUSTOMER', 'SUP9', 'Nine Retail', 'Customer', 'shop@nine.example'), "
+                            "('SUP9SUPPLIER', 'SUP9', 'Nine Supplies', 'Supplier', 'sales@nine.example')"));
+    w->supplierTxt->setText(QStringLiteral("SUP9"));
+    seams->clear();
+    seams->saveFiles.enqueue(file("inv9.html"));
+    seams->answers << Seams::Answer::No << Seams::Answer::Yes << Seams::Answer::No;
+    w->cmdEmail_Click();
+    EXPECT_TRUE(seams->messageTexts().contains(QStringLiteral("Do you want to alter the Email address sales@nine.example ?")));
+    ASSERT_FALSE(seams->urls.isEmpty());
+    EXPECT_TRUE(seams->urls.last().startsWith(QStringLiteral("mailto:sales@nine.example?"))) << seams->urls.last().toStdString();
 }

@@ -7,6 +7,8 @@
 #include "reports/ui/ReportPreview.h"
 #include "support/PdfReading.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 
 namespace {
@@ -113,4 +115,92 @@ TEST_F(PurchaseOrderPrintout, PreviewOpenerShowsWithoutPrinting)
     bool shown = false;
     for (QWidget *w : Forms::Loaded()) shown = shown || qobject_cast<ReportPreview *>(w);
     EXPECT_TRUE(shown);
+}
+
+TEST_F(PurchaseOrderPrintout, PrintedLinesAddUpToTheSubtotal)
+{
+    const int po = Purchasing::CreateOrder(QStringLiteral("stores1"));
+    Db::Exec(QStringLiteral("UPDATE purchase_order SET Supplier_No = 'ACME01', Delivery_Date = '2026-12-20', "
+                            "Payment_Type = 'Cheque' WHERE PO_No = ?"),
+             {po});
+    for (const auto &[qty, price] : {std::pair{3, "33.33"}, std::pair{7, "1.006"}, std::pair{1, "0.125"}}) {
+        Purchasing::OrderLine l;
+        l.category = QStringLiteral("LAPTOP");
+        l.manufacturer = QStringLiteral("ACME");
+        l.modelNo = QStringLiteral("X1");
+        l.quantity = qty;
+        l.unitPrice = *Currency::parse(QString::fromLatin1(price));
+        ASSERT_TRUE(Purchasing::AddLine(po, l));
+    }
+    POrderFrm::POStatus = QStringLiteral("Pending");
+    POrderFrm *w = Purchasing::ShowPurchaseOrder(po);
+    PdfPrinterScope pdf;
+    seams->printerAnswers.enqueue(true);
+    w->cbtPrint_Click();
+    ASSERT_TRUE(pdf.written());
+    const PdfText t = ReadPdfText(pdf.path());
+
+    // The Total column: the lines lie between its caption and the footer, the subtotal on the SUBTOTAL: row.
+    auto only = [&](const char *word) {
+        const QList<PdfWord> found = t.find(QString::fromLatin1(word));
+        EXPECT_EQ(found.size(), 1) << word;
+        return found.isEmpty() ? QRectF() : found.first().box;
+    };
+    const QRectF caption = only("Total:"), footer = only("CARRIAGE:"), subtotalRow = only("SUBTOTAL:");
+    Currency lines, subtotal;
+    QStringList printed;
+    for (const PdfWord &word : t.words) {
+        if (word.box.left() < caption.left() - 10 || word.box.top() <= caption.bottom()) continue;
+        const auto amount = Currency::parse(QString(word.text).remove(QLatin1Char(',')));
+        if (!amount) continue;
+        if (word.box.top() < footer.top()) {
+            lines += *amount;
+            printed << word.text;
+        } else if (qAbs(word.box.center().y() - subtotalRow.center().y()) < 3) {
+            subtotal = *amount;
+        }
+    }
+    EXPECT_EQ(printed, (QStringList{QStringLiteral("99.99"), QStringLiteral("7.04"), QStringLiteral("0.13")}));
+    EXPECT_EQ(subtotal, lines);
+    EXPECT_EQ(subtotal, *Currency::parse(QStringLiteral("107.16")));
+}
+
+TEST_F(PurchaseOrderPrintout, PrintAfterARefusedSavePrintsNothing)
+{
+    const int po = Purchasing::CreateOrder(QStringLiteral("stores1"));
+    Db::Exec(QStringLiteral("UPDATE purchase_order SET Supplier_No = 'ACME01', Payment_Type = 'Credit Card' WHERE PO_No = ?"),
+             {po});
+    addLine(po, "LAPTOP", "ACME", "X1", "8GB", 8, "12.5");
+    POrderFrm::POStatus = QStringLiteral("Pending");
+    POrderFrm *w = Purchasing::ShowPurchaseOrder(po);
+    struct Case { std::function<void()> change; const char *message; };
+    const Case cases[] = {
+        {[] {}, "Enter a date in the Delivery Date field."},
+        // "Add Surcharge" ticked but no percentage: the empty number is refused, never stored as 0 %.
+        {[&] {
+             w->delCal_Click(QDate(2026, 12, 20));
+             seams->inputs.enqueue(QString());
+             w->chkSurcharge->click();
+             ASSERT_TRUE(w->chkSurcharge->isChecked());
+             ASSERT_TRUE(w->txtSurcharge->text().isEmpty());
+         },
+         "Error in POrderFrm.finishCbt : 13 : Type mismatch (txtSurcharge)"},
+    };
+    PdfPrinterScope pdf;
+    for (const Case &c : cases) {
+        c.change();
+        seams->clear();
+        w->cbtPrint_Click();
+        EXPECT_EQ(seams->lastMessage(), QString::fromLatin1(c.message));
+        EXPECT_TRUE(seams->printerDialogs.isEmpty()) << c.message;
+        EXPECT_FALSE(pdf.written()) << c.message;
+        EXPECT_FALSE(Db::Flag(Purchasing::OrderRow(po)->value(QStringLiteral("Surcharge")))) << c.message;
+    }
+    // With a percentage the order is saved and printed.
+    w->txtSurcharge->setText(QStringLiteral("2.5"));
+    seams->clear();
+    seams->printerAnswers.enqueue(true);
+    w->cbtPrint_Click();
+    EXPECT_TRUE(pdf.written());
+    EXPECT_EQ(Purchasing::OrderRow(po)->value(QStringLiteral("Surcharge_Percent")).toString(), QStringLiteral("2.5"));
 }

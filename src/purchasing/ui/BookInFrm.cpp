@@ -532,15 +532,19 @@ void BookInFrm::cbtPrint_Click()
 
 void BookInFrm::openSpecBuilder()
 {
-    const bool ok = Guarded(FormName, QStringLiteral("specTxt_DblClick"), [&] {
-        if (!specFrm::Loaded() && categoryCbo->currentText().isEmpty()) {
-            Seams::MsgBox(QStringLiteral("Please select a Stock Category first"), Seams::Icon::None, Seams::Buttons::OK,
-                          QStringLiteral("Empty Category"));
-            return;
-        }
-        HourGlass wait;
-        specFrm::Open(this, categoryCbo->currentText());
-    });
+    const bool ok = Caught(
+        [&] {
+            if (!specFrm::Loaded() && categoryCbo->currentText().isEmpty()) {
+                Seams::MsgBox(QStringLiteral("Please select a Stock Category first"), Seams::Icon::None,
+                              Seams::Buttons::OK, QStringLiteral("Empty Category"));
+                return;
+            }
+            HourGlass wait;
+            specFrm::Open(this, categoryCbo->currentText());
+        },
+        [](int number, const QString &description) {
+            OwnErrorBox(QStringLiteral("specTxt_DblClick"), number, description);
+        });
     if (!ok) Forms::Unload(this);
 }
 

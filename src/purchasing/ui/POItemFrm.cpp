@@ -194,7 +194,8 @@ void POItemFrm::cboCategory_Click()
 
 void POItemFrm::SpecTxt_DblClick()
 {
-    const bool ok = Guarded(FormName, QStringLiteral("specTxt_DblClick"), [&] {
+    const QString procedure = QStringLiteral("specTxt_DblClick");
+    const bool ok = GuardedTwice(FormName, procedure, procedure, [&] {
         if (!specFrm::Loaded() && cboCategory->currentText().isEmpty() && txtCategory->text().isEmpty()) {
             Seams::MsgBox(QStringLiteral("Please select a Stock Category first"), Seams::Icon::None, Seams::Buttons::OK,
                           QStringLiteral("Empty Category"));

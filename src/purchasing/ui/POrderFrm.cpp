@@ -276,7 +276,7 @@ void POrderFrm::load()
 
 void POrderFrm::POrderInit()
 {
-    const bool ok = Guarded(FormName, QStringLiteral("POrderInit"), [&] {
+    GuardedTwice(FormName, QStringLiteral("POrderInit"), QString(), [&] {
         HourGlass wait;
         poNo = Purchasing::CreateOrder(CurrentUser);
         const auto row = Purchasing::OrderRow(poNo);
@@ -285,7 +285,6 @@ void POrderFrm::POrderInit()
         if (row) txtPODate->setText(Dates::ShowDateTime(row->value(QStringLiteral("PO_Date"))));
         RefreshList();
     });
-    if (!ok) Seams::MsgBox(QStringLiteral("Error in  : the new purchase order could not be created"));
 }
 
 void POrderFrm::ClearHeader()
@@ -548,7 +547,8 @@ void POrderFrm::POItemsGrd_Click(int row, int column)
         if (column != ReceivedCol) return;
         HourGlass wait;
         const qint64 id = POItemsGrd->item(row, IdCol)->text().toLongLong();
-        Purchasing::ToggleReceived(id, poNo);
+        // A miss (another workstation ticked it first) only shows the line as it now stands.
+        Purchasing::TickReceived(id, poNo, POItemsGrd->item(row, ReceivedCol)->text());
         RefreshList();
         if (row < POItemsGrd->rowCount()) POItemsGrd->selectRow(row);
     });
@@ -687,7 +687,7 @@ bool POrderFrm::save()
     h.notes = StripQuotes(txtNotes->toPlainText());
     h.surcharge = chkSurcharge->isChecked();
     if (h.surcharge) {
-        h.surchargePercent = Purchasing::NumberOf(txtSurcharge->text()).value_or(Currency());
+        h.surchargePercent = number(txtSurcharge); // ticked with no percentage: refused, nothing stored
         h.surchargeAmount = number(txtSurchargeAmount);
     }
     if (!cboSalesTax->currentText().isEmpty()) h.taxCode = taxCodeAt(cboSalesTax->currentIndex());
@@ -912,17 +912,15 @@ bool POrderFrm::CreateEmail()
 void POrderFrm::cmdEmail_Click()
 {
     Guarded(FormName, QStringLiteral("cmdEmail"), [&] {
-        QString address;
+        // The supplier's own row, never a customer or prospect sharing its account number; a direct
+        // order's only while its sales order exists.
+        QString sql = QStringLiteral("SELECT Email FROM Contacts WHERE IDREF = ?");
+        QVariantList binds{ContactIdRef(supplierTxt->text(), QStringLiteral("Supplier"))};
         if (isDirectOrder) {
-            address = CellText(Db::Scalar(QStringLiteral("SELECT c.Email FROM Contacts c WHERE c.Account_No = ? AND EXISTS "
-                                                         "(SELECT 1 FROM sales_order WHERE Sales_Order_No = ?)"),
-                                          {supplierTxt->text().trimmed(), txtSalesOrder->text().trimmed()}),
-                               false);
-        } else {
-            address = CellText(Db::Scalar(QStringLiteral("SELECT Email FROM Contacts WHERE IDREF = ?"),
-                                          {ContactIdRef(supplierTxt->text(), QStringLiteral("Supplier"))}),
-                               false);
+            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM sales_order WHERE Sales_Order_No = ?)");
+            binds << txtSalesOrder->text().trimmed();
         }
+        QString address = CellText(Db::Scalar(sql, binds), false);
         emailFile.clear();
         if (!CreateEmail()) return;
         const QString what = isDirectOrder ? QStringLiteral("Invoice") : QStringLiteral("Purchase Order");
