@@ -9,6 +9,7 @@
 #include "stock/ui/StockItemFrm.h"
 #include "stock/ui/StockItemListFrm.h"
 #include "stock/ui/frmAnotherModel.h"
+#include "support/HeldEvents.h"
 #include "support/StockRows.h"
 #include "support/WindowTest.h"
 
@@ -392,14 +393,16 @@ TEST_F(StockWindows, SeveralUnitsAddHoldsTheWindowDisabledBehindTheProgressWindo
         disabledAtBox = !add->isEnabled();
         add->cbtMultiAdd_Click();
     };
-    // The first repaint of the run happens with the progress window up.
+    // The run paints the progress window's bar, and nothing else runs meanwhile.
     int shownMaximum = -1;
     bool disabledWhileWriting = false;
-    QTimer::singleShot(0, add, [&] {
-        if (auto *p = Forms::Find<frmProgress>(QStringLiteral("frmProgress"))) shownMaximum = p->progBar->maximum();
+    HeldEvents held(main);
+    held.onBarPaint = [&](QProgressBar *bar) {
+        shownMaximum = bar->maximum();
         disabledWhileWriting = !add->isEnabled();
-    });
+    };
     add->cbtMultiAdd_Click();
+    held.expectHeldUntilNow();
     settle();
     EXPECT_TRUE(disabledAtBox);
     EXPECT_TRUE(disabledWhileWriting);
