@@ -262,6 +262,32 @@ TEST_F(StockWindows, ReleaseAndRestockCheckTheRightsInTheHandler)
     EXPECT_EQ(StockRows::Count(QStringLiteral("stock_items"), QStringLiteral("B1")), 1);
 }
 
+TEST_F(StockWindows, AReleaseOrRestockWhoseMoveFailsClosesTheWindowAfterTheBox)
+{
+    const struct {
+        const char *from, *to;
+    } cases[] = {{"stock_items", "released_items"}, {"released_items", "stock_items"}};
+    for (const auto &c : cases) {
+        const QString from = QString::fromLatin1(c.from);
+        const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 1);
+        StockRows::AddUnit(from, line, QStringLiteral("B1"), QStringLiteral("S1"));
+        Db::Run(QStringLiteral("CREATE TRIGGER refuse_move BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                    .arg(QString::fromLatin1(c.to)));
+        ItemCheck(QStringLiteral("B1"));
+        ASSERT_TRUE(unitWindow()) << c.from;
+        seams->clear();
+        seams->answers.enqueue(Seams::Answer::Yes);
+        seams->inputs.enqueue(QStringLiteral("dropped"));
+        unitWindow()->cbtRelease_Click();
+        settle();
+        EXPECT_TRUE(seams->lastMessage().endsWith(QStringLiteral("disk full"))) << seams->lastMessage().toStdString();
+        EXPECT_FALSE(unitWindow()) << c.from;
+        EXPECT_EQ(StockRows::Count(from, QStringLiteral("B1")), 1);
+        Db::Run(QStringLiteral("DROP TRIGGER refuse_move"));
+        Db::Run(QStringLiteral("DELETE FROM ") + from);
+    }
+}
+
 TEST_F(StockWindows, SeveralUnitsAddThroughTheWindow)
 {
     const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 0);
