@@ -5,23 +5,28 @@
 #include "core/ui/frmProgress.h"
 #include "data/Database.h"
 #include "mainwindow/ui/ItemCheck.h"
+#include "mainwindow/ui/Openers.h"
 #include "stock/StockItemEdit.h"
 #include "stock/ui/StockItemFrm.h"
 #include "stock/ui/StockItemListFrm.h"
 #include "stock/ui/frmAnotherModel.h"
 #include "support/HeldEvents.h"
+#include "support/ScopedHook.h"
 #include "support/StockRows.h"
 #include "support/WindowTest.h"
 
 #include <QComboBox>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -286,6 +291,42 @@ TEST_F(StockWindows, AReleaseOrRestockWhoseMoveFailsClosesTheWindowAfterTheBox)
         Db::Run(QStringLiteral("DROP TRIGGER refuse_move"));
         Db::Run(QStringLiteral("DELETE FROM ") + from);
     }
+}
+
+TEST_F(StockWindows, AddToSalesOrderIsOfferedOnlyOverTheSelectionsEndRow)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 3);
+    for (int i = 0; i < 3; ++i)
+        StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B%1").arg(i), QStringLiteral("S%1").arg(i));
+    ASSERT_TRUE(OpenUnitsList(int(line)));
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    QTableWidget *grid = unitsList()->ItemListGrd;
+    QWidget *viewport = grid->viewport();
+    auto at = [&](int row) { return grid->visualItemRect(grid->item(row, 1)).center(); };
+    // Rows 0 to 2 selected by a click and a shift-click: row 2 is the end row.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at(0));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, at(2));
+    QStringList shown;
+    ScopedHook<std::function<void(QMenu *, const QPoint &)>> popup(Openers::PopupMenu,
+                                                                   [&](QMenu *menu, const QPoint &) { shown << menu->objectName(); });
+    const struct {
+        int row;
+        bool booking, offered;
+    } cases[] = {{0, true, false}, {1, true, false}, {2, true, true}, {2, false, false}};
+    for (const auto &c : cases) {
+        BookForSalesOrder = c.booking;
+        shown.clear();
+        QTest::mousePress(viewport, Qt::RightButton, {}, at(c.row));
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at(c.row), viewport->mapToGlobal(at(c.row)));
+        QCoreApplication::sendEvent(viewport, &menuEvent);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, at(c.row));
+        EXPECT_EQ(shown, c.offered ? QStringList{QStringLiteral("mnuAddStock")} : QStringList()) << c.row;
+    }
+    BookForSalesOrder = false;
+    // The right button left the user's selection as it was.
+    EXPECT_EQ(grid->currentRow(), 2);
+    EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 3);
 }
 
 TEST_F(StockWindows, SeveralUnitsAddThroughTheWindow)
