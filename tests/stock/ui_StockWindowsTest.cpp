@@ -329,6 +329,36 @@ TEST_F(StockWindows, AddToSalesOrderIsOfferedOnlyOverTheSelectionsEndRow)
     EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 3);
 }
 
+TEST_F(StockWindows, UnitUpdateWritesABoxOfBlanksAsEmptyText)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 1);
+    const QStringList columns = {QStringLiteral("Sub_Category"), QStringLiteral("Part_Number"), QStringLiteral("Interface")};
+    const struct {
+        const char *box, *stored;
+    } cases[] = {{"", "OLD"}, {"   ", ""}, {" usb ", "USB"}};
+    for (const auto &c : cases) {
+        QVariantMap old;
+        for (const QString &col : columns) old.insert(col, QStringLiteral("OLD"));
+        StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B1"), QStringLiteral("S1"), old);
+        StockItemEdit::UnitEdits e;
+        e.manufacturer = QStringLiteral("ACME");
+        e.modelName = QStringLiteral("QX9");
+        e.grade = QStringLiteral("A");
+        e.condition = QStringLiteral("NEW");
+        e.location = QStringLiteral("SHELF1");
+        e.serialNo = QStringLiteral("S1");
+        e.specification = QStringLiteral("SPEC");
+        e.subCategory = e.partNumber = e.interfaceText = QString::fromLatin1(c.box);
+        ASSERT_TRUE(StockItemEdit::SaveUnitEdits(QStringLiteral("B1"), e));
+        const auto row = Db::FirstRow(QStringLiteral("SELECT * FROM stock_items WHERE Barcode_No = 'B1'"));
+        for (const QString &col : columns) {
+            EXPECT_FALSE(row->value(col).isNull()) << col.toStdString() << c.box;
+            EXPECT_EQ(row->value(col).toString(), QString::fromLatin1(c.stored)) << col.toStdString() << c.box;
+        }
+        Db::Run(QStringLiteral("DELETE FROM stock_items"));
+    }
+}
+
 TEST_F(StockWindows, SeveralUnitsAddThroughTheWindow)
 {
     const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 0);
