@@ -23,6 +23,8 @@ std::optional<int> SaveUnitEdits(const QString &barcode, const UnitEdits &e)
     const int batch = row->value(QStringLiteral("Batch_Code")).toInt();
 
     auto optional = [](const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); };
+    // A box of blanks is not empty: it is written, trimmed, as the empty text.
+    auto trimmedUpper = [](const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s.trimmed().toUpper()); };
     const QString fault = OstrevanBas::StripQuotes(e.faultReport);
     // COALESCE keeps the stored value where an optional box was left empty.
     Db::Exec(QStringLiteral(
@@ -34,9 +36,9 @@ std::optional<int> SaveUnitEdits(const QString &barcode, const UnitEdits &e)
                  "Condition = ?, Location = ?, Serial_No = ?, Specification = ?, Stock_Code = ?, Sales_Price = ?, "
                  "Unit_Price = ? WHERE id = ?"),
              {e.manufacturer.trimmed().toUpper(), e.modelName.trimmed().toUpper(), fault, e.faultReport, e.grade,
-              optional(e.subCategory.trimmed().toUpper()), optional(e.partNumber.trimmed().toUpper()),
-              optional(e.interfaceText.trimmed().toUpper()), optional(e.extras[0]), optional(e.extras[1]),
-              optional(e.extras[2]), optional(e.extras[3]), optional(e.extras[4]), e.condition,
+              trimmedUpper(e.subCategory), trimmedUpper(e.partNumber), trimmedUpper(e.interfaceText),
+              optional(e.extras[0]), optional(e.extras[1]), optional(e.extras[2]), optional(e.extras[3]),
+              optional(e.extras[4]), e.condition,
               e.location.trimmed().toUpper(), e.serialNo.trimmed().toUpper(), e.specification.trimmed().toUpper(),
               e.stockCode.trimmed().toUpper(), e.salesPrice.toDbText(), e.unitPrice.toDbText(), id});
     tx.commit();

@@ -10,6 +10,7 @@
 #include "stock/UnitAdd.h"
 #include "stock/ui/StockItemFrm.h"
 #include "stock/ui/specFrm.h"
+#include "support/HeldEvents.h"
 #include "support/StockRows.h"
 
 #include <QComboBox>
@@ -199,6 +200,22 @@ TEST_F(BookingInWindow, ASalesUserBooksOntoTheOpenSalesOrder)
     StockItemFrm *u = Forms::Find<StockItemFrm>(QStringLiteral("StockItemFrm"));
     ASSERT_TRUE(u);
     EXPECT_EQ(u->poNumTxt->text(), QStringLiteral("0"));
+}
+
+TEST_F(BookingInWindow, MultipleAddRunsNoOtherEventWhileItWrites)
+{
+    BookInFrm *w = openOnOrder();
+    w->categoryCbo->setCurrentText(QStringLiteral("MEMORY"));
+    w->manufacturerTxt->setEditText(QStringLiteral("KINGSTON"));
+    w->modelTxt->setEditText(QStringLiteral("K1"));
+    fillUnit(w, "");
+    seams->inputs.enqueue(QStringLiteral("250"));
+    HeldEvents held(main);
+    w->cbtMultiAdd_Click();
+    held.expectHeldUntilNow();
+    EXPECT_GT(held.barPaints, 0);
+    EXPECT_LT(held.barPaints, 125); // painted by the hundredth, not at every unit
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM stock_items WHERE Model_Name = 'K1'")).toInt(), 250);
 }
 
 TEST_F(BookingInWindow, MultipleAddIsAnAdministratorsAndRefusesMachines)

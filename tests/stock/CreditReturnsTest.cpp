@@ -1,5 +1,6 @@
 #include "stock/CreditReturns.h"
 #include "stock/StockCount.h"
+#include "stock/ui/CreditsPopup.h"
 #include "StockFixture.h"
 
 using namespace Stock;
@@ -133,4 +134,22 @@ TEST_F(CreditReturns, TwoWorkstationsReturningOneUnitCountItOnce)
     EXPECT_NE(first, second);
     EXPECT_EQ(counts(line), QStringLiteral("1/0/0"));
     EXPECT_EQ(count(QStringLiteral("stock_items"), QStringLiteral("ONE")), 1);
+}
+
+TEST_F(CreditReturns, AFailureIsReportedUnderTheCommandsMenuName)
+{
+    const qint64 line = addLine();
+    addUnit(QStringLiteral("released_items"), QStringLiteral("R1"), line, {{QStringLiteral("Return_No"), 4}});
+    Db::Run(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON released_items BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const struct {
+        CreditReturn kind;
+        const char *procedure;
+    } cases[] = {{CreditReturn::AsFaulty, "mnuFaultyStock"}, {CreditReturn::ToStock, "mnuReturnStock"}};
+    for (const auto &c : cases) {
+        seams->clear();
+        EXPECT_FALSE(StockUi::RunCreditReturn(QStringLiteral("R1"), c.kind));
+        EXPECT_TRUE(seams->lastMessage().startsWith(QStringLiteral("Error in MainMenuFrm.") +
+                                                    QString::fromLatin1(c.procedure) + QStringLiteral(" : ")))
+            << seams->lastMessage().toStdString();
+    }
 }

@@ -432,3 +432,79 @@ TEST_F(QuantityWindow, WithoutOrdersTheOrderListHoldsOneEmptyEntry)
     ASSERT_EQ(w->cboPONo->count(), 1);
     EXPECT_EQ(w->cboPONo->itemText(0), QString());
 }
+
+namespace {
+
+// A new line's window with every check passed, ready to save.
+AddStockFrm *newLineReady()
+{
+    AddStockFrm *w = AddStockFrm::OpenMultipleItems();
+    w->cboPONo->setCurrentIndex(w->cboPONo->findText(QStringLiteral("7")));
+    w->cboPONo_Click();
+    w->txtLocation2->setText(QStringLiteral("BAY"));
+    w->specTxt->setPlainText(QStringLiteral("SPEC"));
+    return w;
+}
+
+int lineCount() { return Db::Scalar(QStringLiteral("SELECT count(*) FROM stock_batch")).toInt(); }
+
+} // namespace
+
+// Add to Stock and Print Barcode both save a new line: each is refused without the
+// rights, and a save the database refuses stops either after its error box.
+TEST_F(QuantityWindow, SavingANewLineNeedsTheRightsAndStopsWhenItFails)
+{
+    UserScope scope;
+    const int lines = lineCount();
+    const std::function<void(AddStockFrm *)> callers[] = {[](AddStockFrm *w) { w->cbtAdd_Click(); },
+                                                          [](AddStockFrm *w) { w->cbtPrint_Click(); }};
+    for (const auto &click : callers) {
+        IsAdmin = false;
+        CanBookIn = false;
+        AddStockFrm *w = newLineReady();
+        seams->clear();
+        click(w);
+        EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("You do not have privileges to add stock")});
+        EXPECT_EQ(seams->messages.last().title, QStringLiteral("Access Restricted"));
+        EXPECT_EQ(lineCount(), lines);
+        specFrm::UnloadBuilder();
+        Forms::Unload(w);
+        settle();
+    }
+    IsAdmin = true;
+    Db::Run(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON stock_batch BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    for (const auto &click : callers) {
+        AddStockFrm *w = newLineReady();
+        seams->clear();
+        click(w);
+        // Neither "Do you wish to continue adding Stock?" nor the template check follows.
+        ASSERT_EQ(seams->messages.size(), 1) << seams->lastMessage().toStdString();
+        EXPECT_TRUE(seams->lastMessage().startsWith(QStringLiteral("Error in AddStockFrm.Saver : ")));
+        EXPECT_EQ(window(), w);
+        EXPECT_EQ(w->txtBatchCode->text(), QString());
+        specFrm::UnloadBuilder();
+        Forms::Unload(w);
+        settle();
+    }
+    EXPECT_EQ(lineCount(), lines);
+}
+
+TEST_F(QuantityWindow, AnOrderQuantityThatIsNoNumberIsReportedAndNothingIsHandedOver)
+{
+    UserScope scope;
+    BookForSalesOrder = true;
+    int handed = 0;
+    const auto previous = StockUiHooks::HandOverNewLine;
+    StockUiHooks::HandOverNewLine = [&](AddStockFrm *) { ++handed; };
+    const int lines = lineCount();
+    newLineReady();
+    seams->inputs.enqueue(QStringLiteral("five"));
+    window()->cbtAdd_Click();
+    settle();
+    StockUiHooks::HandOverNewLine = previous;
+    EXPECT_EQ(handed, 0);
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("Error in AddStockFrm.cbtAdd (addQty)  : 13 : Type mismatch"));
+    EXPECT_FALSE(BookForSalesOrder);
+    EXPECT_FALSE(window());
+    EXPECT_EQ(lineCount(), lines + 1); // the line saved before the question stays
+}

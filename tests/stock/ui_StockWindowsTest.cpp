@@ -5,22 +5,28 @@
 #include "core/ui/frmProgress.h"
 #include "data/Database.h"
 #include "mainwindow/ui/ItemCheck.h"
+#include "mainwindow/ui/Openers.h"
 #include "stock/StockItemEdit.h"
 #include "stock/ui/StockItemFrm.h"
 #include "stock/ui/StockItemListFrm.h"
 #include "stock/ui/frmAnotherModel.h"
+#include "support/HeldEvents.h"
+#include "support/ScopedHook.h"
 #include "support/StockRows.h"
 #include "support/WindowTest.h"
 
 #include <QComboBox>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -261,6 +267,98 @@ TEST_F(StockWindows, ReleaseAndRestockCheckTheRightsInTheHandler)
     EXPECT_EQ(StockRows::Count(QStringLiteral("stock_items"), QStringLiteral("B1")), 1);
 }
 
+TEST_F(StockWindows, AReleaseOrRestockWhoseMoveFailsClosesTheWindowAfterTheBox)
+{
+    const struct {
+        const char *from, *to;
+    } cases[] = {{"stock_items", "released_items"}, {"released_items", "stock_items"}};
+    for (const auto &c : cases) {
+        const QString from = QString::fromLatin1(c.from);
+        const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 1);
+        StockRows::AddUnit(from, line, QStringLiteral("B1"), QStringLiteral("S1"));
+        Db::Run(QStringLiteral("CREATE TRIGGER refuse_move BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                    .arg(QString::fromLatin1(c.to)));
+        ItemCheck(QStringLiteral("B1"));
+        ASSERT_TRUE(unitWindow()) << c.from;
+        seams->clear();
+        seams->answers.enqueue(Seams::Answer::Yes);
+        seams->inputs.enqueue(QStringLiteral("dropped"));
+        unitWindow()->cbtRelease_Click();
+        settle();
+        EXPECT_TRUE(seams->lastMessage().endsWith(QStringLiteral("disk full"))) << seams->lastMessage().toStdString();
+        EXPECT_FALSE(unitWindow()) << c.from;
+        EXPECT_EQ(StockRows::Count(from, QStringLiteral("B1")), 1);
+        Db::Run(QStringLiteral("DROP TRIGGER refuse_move"));
+        Db::Run(QStringLiteral("DELETE FROM ") + from);
+    }
+}
+
+TEST_F(StockWindows, AddToSalesOrderIsOfferedOnlyOverTheSelectionsEndRow)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 3);
+    for (int i = 0; i < 3; ++i)
+        StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B%1").arg(i), QStringLiteral("S%1").arg(i));
+    ASSERT_TRUE(OpenUnitsList(int(line)));
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    QTableWidget *grid = unitsList()->ItemListGrd;
+    QWidget *viewport = grid->viewport();
+    auto at = [&](int row) { return grid->visualItemRect(grid->item(row, 1)).center(); };
+    // Rows 0 to 2 selected by a click and a shift-click: row 2 is the end row.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at(0));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, at(2));
+    QStringList shown;
+    ScopedHook<std::function<void(QMenu *, const QPoint &)>> popup(Openers::PopupMenu,
+                                                                   [&](QMenu *menu, const QPoint &) { shown << menu->objectName(); });
+    const struct {
+        int row;
+        bool booking, offered;
+    } cases[] = {{0, true, false}, {1, true, false}, {2, true, true}, {2, false, false}};
+    for (const auto &c : cases) {
+        BookForSalesOrder = c.booking;
+        shown.clear();
+        QTest::mousePress(viewport, Qt::RightButton, {}, at(c.row));
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at(c.row), viewport->mapToGlobal(at(c.row)));
+        QCoreApplication::sendEvent(viewport, &menuEvent);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, at(c.row));
+        EXPECT_EQ(shown, c.offered ? QStringList{QStringLiteral("mnuAddStock")} : QStringList()) << c.row;
+    }
+    BookForSalesOrder = false;
+    // The right button left the user's selection as it was.
+    EXPECT_EQ(grid->currentRow(), 2);
+    EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 3);
+}
+
+TEST_F(StockWindows, UnitUpdateWritesABoxOfBlanksAsEmptyText)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 1);
+    const QStringList columns = {QStringLiteral("Sub_Category"), QStringLiteral("Part_Number"), QStringLiteral("Interface")};
+    const struct {
+        const char *box, *stored;
+    } cases[] = {{"", "OLD"}, {"   ", ""}, {" usb ", "USB"}};
+    for (const auto &c : cases) {
+        QVariantMap old;
+        for (const QString &col : columns) old.insert(col, QStringLiteral("OLD"));
+        StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B1"), QStringLiteral("S1"), old);
+        StockItemEdit::UnitEdits e;
+        e.manufacturer = QStringLiteral("ACME");
+        e.modelName = QStringLiteral("QX9");
+        e.grade = QStringLiteral("A");
+        e.condition = QStringLiteral("NEW");
+        e.location = QStringLiteral("SHELF1");
+        e.serialNo = QStringLiteral("S1");
+        e.specification = QStringLiteral("SPEC");
+        e.subCategory = e.partNumber = e.interfaceText = QString::fromLatin1(c.box);
+        ASSERT_TRUE(StockItemEdit::SaveUnitEdits(QStringLiteral("B1"), e));
+        const auto row = Db::FirstRow(QStringLiteral("SELECT * FROM stock_items WHERE Barcode_No = 'B1'"));
+        for (const QString &col : columns) {
+            EXPECT_FALSE(row->value(col).isNull()) << col.toStdString() << c.box;
+            EXPECT_EQ(row->value(col).toString(), QString::fromLatin1(c.stored)) << col.toStdString() << c.box;
+        }
+        Db::Run(QStringLiteral("DELETE FROM stock_items"));
+    }
+}
+
 TEST_F(StockWindows, SeveralUnitsAddThroughTheWindow)
 {
     const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 0);
@@ -392,14 +490,16 @@ TEST_F(StockWindows, SeveralUnitsAddHoldsTheWindowDisabledBehindTheProgressWindo
         disabledAtBox = !add->isEnabled();
         add->cbtMultiAdd_Click();
     };
-    // The first repaint of the run happens with the progress window up.
+    // The run paints the progress window's bar, and nothing else runs meanwhile.
     int shownMaximum = -1;
     bool disabledWhileWriting = false;
-    QTimer::singleShot(0, add, [&] {
-        if (auto *p = Forms::Find<frmProgress>(QStringLiteral("frmProgress"))) shownMaximum = p->progBar->maximum();
+    HeldEvents held(main);
+    held.onBarPaint = [&](QProgressBar *bar) {
+        shownMaximum = bar->maximum();
         disabledWhileWriting = !add->isEnabled();
-    });
+    };
     add->cbtMultiAdd_Click();
+    held.expectHeldUntilNow();
     settle();
     EXPECT_TRUE(disabledAtBox);
     EXPECT_TRUE(disabledWhileWriting);

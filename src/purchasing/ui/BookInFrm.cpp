@@ -679,9 +679,10 @@ void BookInFrm::cbtMultiAdd_Click()
         }
         Purchasing::MultiResult r;
         {
-            StockUi::ProgressWindow progress(true);
-            r = Purchasing::BookSeveralUnits(e, quantity, progress.callbacks([this](const QString &serial) {
-                serialTxt->setText(serial);
+            StockUi::ProgressWindow progress;
+            const QPointer<BookInFrm> self(this);
+            r = Purchasing::BookSeveralUnits(e, quantity, progress.callbacks([self](const QString &serial) {
+                if (self) self->serialTxt->setText(serial);
             }));
         }
         if (r.outcome == Purchasing::MultiOutcome::BatchCodeTaken) {

@@ -12,7 +12,7 @@ bool RunCreditReturn(const QString &barcode, Stock::CreditReturn kind,
                      const std::function<void(qint64 returnNo)> &afterReturn)
 {
     const QString procedure =
-        kind == Stock::CreditReturn::AsFaulty ? QStringLiteral("mnuReturnFaulty") : QStringLiteral("mnuReturnStock");
+        kind == Stock::CreditReturn::AsFaulty ? QStringLiteral("mnuFaultyStock") : QStringLiteral("mnuReturnStock");
     bool ok = false;
     Guarded(QStringLiteral("MainMenuFrm"), procedure, [&] {
         const Stock::CreditReturnResult r = Stock::ReturnCreditedUnit(barcode, kind);

@@ -488,9 +488,9 @@ void StockItemFrm::cbtRelease_Click()
                                             StockUiHooks::CallRefreshStockBrowser();
                                         });
         }
-        if (result == Stock::UnitAction::NotFound || result == Stock::UnitAction::Failed)
-            cbtRelease->setEnabled(false);
-        if (result == Stock::UnitAction::Done) Forms::Unload(this);
+        if (result == Stock::UnitAction::NotFound) cbtRelease->setEnabled(false);
+        // A failed move has been reported; like any other failure it closes the window.
+        if (result == Stock::UnitAction::Done || result == Stock::UnitAction::Failed) Forms::Unload(this);
     });
     if (!ok) Forms::Unload(this);
 }

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <optional>
 #include <QMdiArea>
 #include <QPlainTextEdit>
@@ -160,8 +161,11 @@ StockItemListFrm::StockItemListFrm(QWidget *parent) : QWidget(parent)
     connect(ItemListGrd->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &StockItemListFrm::ItemListGrd_HeaderClick);
     ItemListGrd->setContextMenuPolicy(Qt::CustomContextMenu);
+    ItemListGrd->viewport()->installEventFilter(this);
     connect(ItemListGrd, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        if (!BookForSalesOrder) return;
+        // Only over the selection's end row (the grid's current row).
+        const int row = ItemListGrd->rowAt(pos.y());
+        if (!BookForSalesOrder || row < 0 || row != ItemListGrd->currentRow()) return;
         QMenu popup(this);
         popup.setObjectName(QStringLiteral("mnuAddStock"));
         QAction *add = popup.addAction(QStringLiteral("Add to Sales Order"));
@@ -171,6 +175,17 @@ StockItemListFrm::StockItemListFrm(QWidget *parent) : QWidget(parent)
     });
 
     load();
+}
+
+bool StockItemListFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ItemListGrd->viewport()) {
+        const QEvent::Type t = event->type();
+        if ((t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick) &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void StockItemListFrm::load()

@@ -54,6 +54,8 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // The right button leaves the grid's selection and current row as they were.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void load();

@@ -3,12 +3,10 @@
 #include "core/ui/Forms.h"
 #include "core/ui/frmProgress.h"
 
-#include <QCoreApplication>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 
 namespace StockUi {
-
-ProgressWindow::ProgressWindow(bool eventsEachStep) : m_eventsEachStep(eventsEachStep) {}
 
 ProgressWindow::~ProgressWindow() { close(); }
 
@@ -25,12 +23,21 @@ Stock::Progress ProgressWindow::callbacks(std::function<void(const QString &)> o
         m_form = frmProgress::Open();
         m_form->progBar->setValue(0);
         m_form->progBar->setMaximum(std::max(1, maximum));
-        QCoreApplication::processEvents();
+        m_paintedPercent = 0;
+        // Painted at once, without passing through the event loop.
+        QWidget *frame = qobject_cast<QMdiSubWindow *>(m_form->parentWidget());
+        (frame ? frame : static_cast<QWidget *>(m_form))->repaint();
     };
     p.step = [this, onNote](int value, const QString &note) {
-        if (m_form) m_form->progBar->setValue(std::min(value, m_form->progBar->maximum()));
         if (onNote && !note.isEmpty()) onNote(note);
-        if (m_eventsEachStep) QCoreApplication::processEvents();
+        if (!m_form) return;
+        QProgressBar *bar = m_form->progBar;
+        bar->setValue(std::min(value, bar->maximum()));
+        // At most a hundred paints, however long the run.
+        const int percent = int(qint64(bar->value()) * 100 / bar->maximum());
+        if (percent == m_paintedPercent) return;
+        m_paintedPercent = percent;
+        bar->repaint();
     };
     p.finish = [this] { close(); };
     return p;
@@ -38,7 +45,7 @@ Stock::Progress ProgressWindow::callbacks(std::function<void(const QString &)> o
 
 bool RefreshQtyShowingProgress(const QString &category)
 {
-    ProgressWindow window(false);
+    ProgressWindow window;
     return Stock::RefreshQty(category, window.callbacks());
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // The shared progress window behind a long stock job: opened when the job starts,
 // its bar moved at each step, and unloaded when the job ends, however it ends.
+// The job runs inside a transaction, so the window only paints itself: no event is
+// processed meanwhile (no input, no timer, no posted call), so nothing else can
+// write, ask or close a window while the write lock is held.
 #include "stock/StockCount.h"
 
 #include <QPointer>
@@ -11,9 +14,7 @@ namespace StockUi {
 
 class ProgressWindow {
 public:
-    // eventsEachStep: let the user interface repaint at every step (a run of unit
-    // writes); otherwise once, when the window opens (a recount).
-    explicit ProgressWindow(bool eventsEachStep);
+    ProgressWindow() = default;
     ~ProgressWindow();
     ProgressWindow(const ProgressWindow &) = delete;
     ProgressWindow &operator=(const ProgressWindow &) = delete;
@@ -24,7 +25,7 @@ public:
 private:
     void close();
     QPointer<frmProgress> m_form;
-    bool m_eventsEachStep;
+    int m_paintedPercent = -1;
 };
 
 // "Refresh All" and "Refresh Category": RefreshQty behind the progress window.

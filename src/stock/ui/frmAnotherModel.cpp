@@ -260,8 +260,11 @@ void frmAnotherModel::cbtMultiAdd_Click()
         Stock::AddResult result;
         {
             DisabledWhileRunning disabled(this);
-            StockUi::ProgressWindow progress(true);
-            const Stock::Progress report = progress.callbacks([this](const QString &serial) { txtSerialNo->setText(serial); });
+            StockUi::ProgressWindow progress;
+            const QPointer<frmAnotherModel> self(this);
+            const Stock::Progress report = progress.callbacks([self](const QString &serial) {
+                if (self) self->txtSerialNo->setText(serial);
+            });
             result = Stock::AddSeveralUnits(EntryFields::from(*this), report);
         }
         if (!result.added) {
