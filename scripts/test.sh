@@ -12,10 +12,13 @@ ctest --output-on-failure --parallel "$(nproc)" --timeout 300
 status=0
 for program in tests/test_*; do
     [ -f "$program" ] && [ -x "$program" ] || continue
-    for order in "" "--gtest_shuffle"; do
-        if ! timeout 900 "$program" $order --gtest_brief=1 > "$program.whole.log" 2>&1; then
-            echo "FAILED: $program $order (see $program.whole.log)"
-            tail -n 40 "$program.whole.log"
+    for order in whole shuffled; do
+        flags=""
+        [ "$order" = shuffled ] && flags="--gtest_shuffle"
+        log="$program.$order.log"
+        if ! timeout 900 "$program" $flags --gtest_brief=1 > "$log" 2>&1; then
+            echo "FAILED: $program $flags (see $log)"
+            tail -n 40 "$log"
             status=1
         fi
     done

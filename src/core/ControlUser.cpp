@@ -35,6 +35,13 @@ QString PlainUserName(const QString &storedName)
     return modEncryption::PlainFromStored(storedName, OstrevanBas::CompanyName);
 }
 
+void RefreshCompanyName(QSqlDatabase db)
+{
+    // No row yet: nothing has been renamed, and the start-up's reading stands.
+    const auto row = Db::FirstRow(QStringLiteral("SELECT Name FROM company_details ORDER BY rowid LIMIT 1"), {}, db);
+    if (row) OstrevanBas::CompanyName = Db::Text(row->value(QStringLiteral("Name")));
+}
+
 bool UserOnline(const QString &plainName, QSqlDatabase db)
 {
     bool online = false;
@@ -62,6 +69,7 @@ bool SetUserOnline(QSqlDatabase db) { return MarkOnline(OstrevanBas::CurrentUser
 
 void SetUserOffline(QSqlDatabase db)
 {
+    RefreshCompanyName(db);
     Db::Exec(QStringLiteral("UPDATE users SET Online='FALSE', ComputerName=NULL WHERE User_Name=?"),
              {StoredUserName(OstrevanBas::CurrentUser)}, db);
 }
@@ -75,6 +83,7 @@ SignInResult SignIn(const QString &userName, const QString &password, QSqlDataba
         result.outcome = SignInOutcome::UnknownUser;
         return result;
     }
+    RefreshCompanyName(db);
     const auto row = UserRow(StoredUserName(userName), db);
     if (!row) {
         result.outcome = SignInOutcome::UnknownUser;
@@ -106,6 +115,7 @@ bool AdminLogin(QSqlDatabase db)
     const QString name = Seams::InputBox(QStringLiteral("Enter an Administrative User Name:")).value_or(QString());
     const QString password =
         Seams::InputBox(QStringLiteral("Enter Password:"), QString(), QString(), true).value_or(QString());
+    RefreshCompanyName(db);
     const auto row = UserNameFits(name) ? UserRow(StoredUserName(name), db) : std::nullopt;
     if (!row || !modEncryption::VerifyPassword(password, Db::Text(row->value(QStringLiteral("Password"))))) {
         Seams::MsgBox(QStringLiteral("Login was incorrect!"), Seams::Icon::Exclamation);
@@ -123,6 +133,7 @@ PasswordChange ChangePassword(const QString &oldPassword, const QString &newPass
     if (confirm != newPassword) return PasswordChange::Mismatch;
     if (newPassword.isEmpty()) return PasswordChange::EmptyNew;
     const QString hash = modEncryption::HashPassword(newPassword);
+    RefreshCompanyName(db);
     if (Db::ExecCount(QStringLiteral("UPDATE users SET Password=? WHERE User_Name=?"),
                       {hash, StoredUserName(OstrevanBas::CurrentUser)}, db) == 0)
         throw AppError(ErrorNumber::Generic, QStringLiteral("The signed-in user no longer exists"));

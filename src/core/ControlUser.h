@@ -15,6 +15,12 @@ inline bool UserNameFits(const QString &plainName) { return plainName.size() <= 
 QString StoredUserName(const QString &plainName);
 QString PlainUserName(const QString &storedName);
 
+// Reads CompanyName afresh from the database. Another workstation may have renamed
+// the company since this one started, and every stored user name is keyed to it, so
+// each users-table access that enciphers a name reads it first (a write, inside its
+// transaction).
+void RefreshCompanyName(QSqlDatabase db = Db::ControlCN());
+
 // True when the user is signed in at another computer: the row names a computer
 // and it is not this one (letter case and outer blanks ignored). Reports its own
 // errors and answers false then.

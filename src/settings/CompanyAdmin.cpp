@@ -2,7 +2,9 @@
 
 #include "core/OstrevanBas.h"
 #include "data/Database.h"
+#include "core/AppError.h"
 #include "core/Cipher.h"
+#include "core/ControlUser.h"
 #include "core/Helpers.h"
 
 namespace Settings {
@@ -42,14 +44,37 @@ std::optional<QMap<QString, QString>> ReadCompanyRow()
 
 namespace {
 
+// A stored name is readable under a key base when it deciphers to a name the users
+// page could have taken and enciphers back to exactly the stored text.
+std::optional<QString> ReadableName(const QString &stored, const QString &keyBase)
+{
+    QString plain;
+    try {
+        plain = modEncryption::PlainFromStored(stored, keyBase);
+    } catch (const AppError &) {
+        return std::nullopt;
+    }
+    if (plain.isEmpty() || !ControlUser::UserNameFits(plain)) return std::nullopt;
+    for (const QChar c : plain)
+        if (!c.isPrint() || c == QChar::ReplacementCharacter) return std::nullopt;
+    if (modEncryption::StoredForm(plain, keyBase) != stored) return std::nullopt;
+    return plain;
+}
+
 // User names are keyed to the company name; move them from one key base to another.
+// One that cannot be read fails the whole rename, naming the row so it can be mended.
 void RekeyUsers(const QString &from, const QString &to)
 {
-    const auto rows = Db::Rows(QStringLiteral("SELECT rowid AS rid, User_Name FROM users"));
+    const auto rows = Db::Rows(QStringLiteral("SELECT rowid AS rid, User_Name, Initials FROM users"));
     for (const QVariantMap &r : rows) {
-        const QString plain = modEncryption::PlainFromStored(Db::Text(r.value(QStringLiteral("User_Name"))), from);
+        const auto plain = ReadableName(Db::Text(r.value(QStringLiteral("User_Name"))), from);
+        if (!plain)
+            throw AppError(ErrorNumber::Generic,
+                           QStringLiteral("The company name was not changed: the stored user with initials \"%1\" "
+                                          "(row %2) cannot be read under the company name \"%3\".")
+                               .arg(Db::Text(r.value(QStringLiteral("Initials"))), r.value(QStringLiteral("rid")).toString(), from));
         Db::Run(QStringLiteral("UPDATE users SET User_Name = ? WHERE rowid = ?"),
-                 {modEncryption::StoredForm(plain, to), r.value(QStringLiteral("rid"))});
+                 {modEncryption::StoredForm(*plain, to), r.value(QStringLiteral("rid"))});
     }
 }
 

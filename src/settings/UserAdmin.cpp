@@ -38,6 +38,7 @@ bool NoUsers() { return Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM users"))
 
 QStringList ListUsers()
 {
+    ControlUser::RefreshCompanyName();
     QStringList names;
     for (const QVariantMap &r : Db::Rows(QStringLiteral("SELECT User_Name FROM users ORDER BY rowid")))
         names << ControlUser::PlainUserName(Db::Text(r.value(QStringLiteral("User_Name"))));
@@ -46,6 +47,7 @@ QStringList ListUsers()
 
 std::optional<UserRow> FindUser(const QString &plainName)
 {
+    ControlUser::RefreshCompanyName();
     const auto r = Db::FirstRow(
         QStringLiteral("SELECT Initials, admin, toolbar_value, Online, ComputerName FROM users WHERE User_Name = ?"),
         {ControlUser::StoredUserName(plainName)});
@@ -76,23 +78,30 @@ UserResult AddUser(const NewUser &user, QSqlDatabase db)
     if (!ControlUser::UserNameFits(user.name)) return UserResult::NameTooLong;
     const bool first = !SignedInAdmin();
     if (first && !user.admin) return UserResult::NotAllowed;
+    const QString hash = modEncryption::HashPassword(user.password);
+    // The key is taken from the company name as stored inside the write, so a rename by
+    // another workstation cannot slip between the two.
+    Db::TransactionGuard tx(db);
+    ControlUser::RefreshCompanyName(db);
     const QString key = ControlUser::StoredUserName(user.name);
-    const QVariantList values = {key, modEncryption::HashPassword(user.password), user.mask, user.initials, Db::FlagText(user.admin)};
+    const QVariantList values = {key, hash, user.mask, user.initials, Db::FlagText(user.admin)};
     QString sql = QStringLiteral("INSERT INTO users (User_Name, Password, toolbar_value, Initials, admin) "
                                  "SELECT ?, ?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM users WHERE User_Name = ?)");
     QVariantList binds = values;
     binds << key;
     // The first user only while the table is still empty, decided by the statement itself.
     if (first) sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM users)");
-    if (InsertIfAbsent(sql, binds, db) == 1) return UserResult::Done;
-    if (Exists(key, db)) return UserResult::Duplicate;
+    const int added = InsertIfAbsent(sql, binds, db);
+    const bool exists = added == 1 || Exists(key, db);
+    tx.commit();
+    if (added == 1) return UserResult::Done;
+    if (exists) return UserResult::Duplicate;
     return UserResult::NotAllowed;
 }
 
 UserResult UpdateUser(const QString &plainName, const QString &password, const QString &initials, bool admin, int mask)
 {
     if (!SignedInAdmin()) return UserResult::NotAllowed;
-    const QString key = ControlUser::StoredUserName(plainName);
     QString sql = QStringLiteral("UPDATE users SET Initials = ?, admin = ?, toolbar_value = ?");
     QVariantList binds = {initials, Db::FlagText(admin), mask};
     if (!password.isEmpty()) {
@@ -100,35 +109,43 @@ UserResult UpdateUser(const QString &plainName, const QString &password, const Q
         binds << modEncryption::HashPassword(password);
     }
     sql += QStringLiteral(" WHERE User_Name = ?");
-    binds << key;
     if (!admin) sql += QStringLiteral(" AND (admin <> 'TRUE' OR admin IS NULL OR ") + QLatin1String(OtherAdmin) + ')';
     Db::TransactionGuard tx;
+    ControlUser::RefreshCompanyName();
+    const QString key = ControlUser::StoredUserName(plainName);
+    binds << key;
     const int changed = Db::ExecCount(sql, binds);
+    const bool exists = changed == 1 || Exists(key);
     tx.commit();
     if (changed == 1) return UserResult::Done;
-    return Exists(key) ? UserResult::LastAdmin : UserResult::NoSuchUser;
+    return exists ? UserResult::LastAdmin : UserResult::NoSuchUser;
 }
 
 UserResult DeleteUser(const QString &plainName)
 {
     if (!SignedInAdmin()) return UserResult::NotAllowed;
-    const QString key = ControlUser::StoredUserName(plainName);
     Db::TransactionGuard tx;
+    ControlUser::RefreshCompanyName();
+    const QString key = ControlUser::StoredUserName(plainName);
     const int deleted = Db::ExecCount(
         QStringLiteral("DELETE FROM users WHERE User_Name = ? AND (admin <> 'TRUE' OR admin IS NULL OR ") +
             QLatin1String(OtherAdmin) +
             QStringLiteral(" OR NOT EXISTS (SELECT 1 FROM users AS o WHERE o.User_Name <> users.User_Name))"),
         {key});
+    const bool exists = deleted != 1 && Exists(key);
     tx.commit();
     if (deleted == 1) return UserResult::Done;
-    return Exists(key) ? UserResult::LastAdmin : UserResult::NoSuchUser;
+    return exists ? UserResult::LastAdmin : UserResult::NoSuchUser;
 }
 
 UserResult ClearOnlineMark(const QString &plainName)
 {
     if (!SignedInAdmin()) return UserResult::NotAllowed;
+    Db::TransactionGuard tx;
+    ControlUser::RefreshCompanyName();
     const int changed = Db::ExecCount(
         QStringLiteral("UPDATE users SET Online = 'FALSE', ComputerName = NULL WHERE User_Name = ?"), {ControlUser::StoredUserName(plainName)});
+    tx.commit();
     return changed == 1 ? UserResult::Done : UserResult::NoSuchUser;
 }
 

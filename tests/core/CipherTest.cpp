@@ -154,7 +154,8 @@ TEST(Cipher, LongTextsEndTheCounterSearchQuickly)
         QElapsedTimer clock;
         clock.start();
         try {
-            EXPECT_EQ(modEncryption::DecryptWithCSP(modEncryption::EncryptWithCSP(plain, company), company), plain);
+            modEncryption::EncryptWithCSP(plain, company);
+            ADD_FAILURE() << length << " characters were enciphered";
         } catch (const AppError &e) {
             EXPECT_EQ(e.number(), modEncryption::CipherError);
             EXPECT_EQ(e.description(), QStringLiteral("This Data cannot be successfully encrypted"));

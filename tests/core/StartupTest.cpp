@@ -9,6 +9,7 @@
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "core/ui/Shell.h"
+#include "support/ScopedEnv.h"
 #include "support/ProgramOpeners.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedSeams.h"
@@ -299,12 +300,11 @@ TEST_F(StartupTest, NamedDataFolderMustExistAndGetsANewFileOnlyWhenTheUserAgrees
 
     // The environment names a folder as the option does.
     Db::SetDataFolder(QString());
-    qputenv("OSTREVAN_DATA_DIR", empty.filePath(QStringLiteral("absent")).toLocal8Bit());
-    const bool named = Db::DataFolderNamed();
-    const bool passes = CheckDataFolder();
-    qunsetenv("OSTREVAN_DATA_DIR");
-    EXPECT_TRUE(named);
-    EXPECT_FALSE(passes);
+    {
+        const ScopedEnv dataDir("OSTREVAN_DATA_DIR", empty.filePath(QStringLiteral("absent")).toLocal8Bit());
+        EXPECT_TRUE(Db::DataFolderNamed());
+        EXPECT_FALSE(CheckDataFolder());
+    }
 }
 
 TEST_F(StartupTest, LoadingStepsAreGuardedOneByOne)

@@ -260,6 +260,40 @@ TEST_F(SettingsWindow, RenamingTheCompanyKeepsEveryUser)
     EXPECT_EQ(OstrevanBas::CompanyName, QStringLiteral("Brisk Trading"));
 }
 
+// A workstation that started before another renamed the company still writes users
+// under the name now stored, and a rename names the user it cannot read.
+TEST_F(SettingsWindow, AUserAddedAfterARenameElsewhereIsKeyedToTheStoredName)
+{
+    ApplyCompanyDetails({{QStringLiteral("Name"), QStringLiteral("Acme Ltd")}});
+    SignInAdmin();
+    QSqlDatabase other = secondWorkstation();
+    ASSERT_EQ(ApplyCompanyDetails({{QStringLiteral("Name"), QStringLiteral("Brisk Trading")}}), CompanyApply::Stored);
+    OstrevanBas::CompanyName = QStringLiteral("Acme Ltd"); // what the other workstation read at its start
+
+    EXPECT_EQ(AddUser({QStringLiteral("carol"), QStringLiteral("pw-c"), QStringLiteral("CA"), false, 3}, other),
+              UserResult::Done);
+    EXPECT_EQ(OstrevanBas::CompanyName, QStringLiteral("Brisk Trading"));
+    OstrevanBas::CompanyName = QStringLiteral("Acme Ltd");
+    EXPECT_EQ(ListUsers(), (QStringList{QStringLiteral("boss"), QStringLiteral("carol")}));
+    EXPECT_EQ(ApplyCompanyDetails({{QStringLiteral("Name"), QStringLiteral("Crisp Ltd")}}), CompanyApply::Stored);
+    OstrevanBas::ClearSignedInUser();
+    EXPECT_EQ(ControlUser::SignIn(QStringLiteral("carol"), QStringLiteral("pw-c")).outcome,
+              ControlUser::SignInOutcome::SignedIn);
+
+    // A row keyed to a name the company no longer has stops the rename, and says which.
+    OstrevanBas::CurrentUser = QStringLiteral("boss");
+    OstrevanBas::IsAdmin = true;
+    Db::Exec(QStringLiteral("INSERT INTO users (User_Name, Initials) VALUES (?, 'DV')"),
+             {modEncryption::StoredForm(QStringLiteral("dave"), QStringLiteral("Acme Ltd"))});
+    try {
+        ApplyCompanyDetails({{QStringLiteral("Name"), QStringLiteral("Other Name")}});
+        ADD_FAILURE() << "the rename went through";
+    } catch (const AppError &e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("\"DV\""))) << e.description().toStdString();
+    }
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Name FROM company_details")).toString(), QStringLiteral("Crisp Ltd"));
+}
+
 // Two workstations both offering the first-user form: the statement itself decides,
 // so exactly one first administrator is added.
 TEST_F(SettingsWindow, TwoWorkstationsAddingTheFirstAdministratorAddOne)
