@@ -56,6 +56,16 @@ QString DisposalStatus(Disposal d)
     return QString();
 }
 
+bool ClaimRestock(qint64 returnNo, const QString &barcode, QSqlDatabase db)
+{
+    if (Db::ExecCount(QStringLiteral("INSERT INTO restocked_items (Return_No, Barcode_No) VALUES (?, ?) ON CONFLICT DO NOTHING"),
+                      {returnNo, barcode}, db) != 1)
+        return false;
+    Db::Exec(QStringLiteral("UPDATE returned_items SET Status = ? WHERE Return_No = ? AND Barcode_No = ?"),
+             {DisposalStatus(Disposal::Restocked), returnNo, barcode}, db);
+    return true;
+}
+
 Outcome SaveRepairSheet(qint64 returnNo, const QString &barcode, const RepairSheet &s, QSqlDatabase db)
 {
     if (!OstrevanBas::IsNumericText(s.costOfTime)) return Outcome{false, QStringLiteral("Cost_Of_Time")};
@@ -107,8 +117,8 @@ Outcome RepairAndRestock(qint64 returnNo, const QString &barcode, QSqlDatabase d
     const qint64 line = unit->value(QStringLiteral("Batch_Code")).toLongLong();
     const bool quantityLine = Db::Flag(unit->value(QStringLiteral("Multi_Item")));
     const bool listed = itemExists(returnNo, barcode, db);
-    // Claimed first: a quantity line is never put back twice.
-    if (listed && !claim(returnNo, barcode, Disposal::Restocked, db)) return already(Disposal::Restocked);
+    // Claimed first: nothing goes back into stock twice.
+    if (listed && !ClaimRestock(returnNo, barcode, db)) return already(Disposal::Restocked);
     Outcome out{true};
     if (quantityLine) {
         qint64 quantity = unit->value(QStringLiteral("Quantity")).toLongLong();

@@ -16,6 +16,9 @@ Outcome SaveRepairSheet(qint64 returnNo, const QString &barcode, const RepairShe
 enum class Disposal { Repaired, Restocked, ReturnedToCustomer, ReturnedToSupplier };
 // The status a disposal writes on the returned item.
 QString DisposalStatus(Disposal d);
+// Marks the returned item 'Restocked' inside the caller's transaction. False, with
+// nothing written, when it went back into stock before, whatever was done with it since.
+bool ClaimRestock(qint64 returnNo, const QString &barcode, QSqlDatabase db);
 
 Outcome UnitRepaired(qint64 returnNo, const QString &barcode, QSqlDatabase db = Db::ControlCN());
 Outcome RepairAndRestock(qint64 returnNo, const QString &barcode, QSqlDatabase db = Db::ControlCN());
