@@ -9,8 +9,10 @@ namespace Returns {
 struct RepairSheet {
     QString customerNo, lengthOfTime, costOfTime, warranty, costOfParts, partsUsed, labour;
 };
-// Writes the sheet's non-empty boxes; the two costs must be numbers (else the
-// refusal names the box: "Cost_Of_Time" or "Cost_Of_Parts").
+// The two costs must be numbers: ok, or the refusal naming the box ("Cost_Of_Time" or
+// "Cost_Of_Parts").
+Outcome CheckRepairSheet(const RepairSheet &sheet);
+// Writes the sheet's non-empty boxes once CheckRepairSheet passes it, else its refusal.
 Outcome SaveRepairSheet(qint64 returnNo, const QString &barcode, const RepairSheet &sheet, QSqlDatabase db = Db::ControlCN());
 
 enum class Disposal { Repaired, Restocked, ReturnedToCustomer, ReturnedToSupplier };
@@ -22,6 +24,10 @@ bool ClaimRestock(qint64 returnNo, const QString &barcode, QSqlDatabase db);
 
 Outcome UnitRepaired(qint64 returnNo, const QString &barcode, QSqlDatabase db = Db::ControlCN());
 Outcome RepairAndRestock(qint64 returnNo, const QString &barcode, QSqlDatabase db = Db::ControlCN());
+// The same, storing the repair sheet in the disposal's own transaction; a sheet that
+// CheckRepairSheet refuses is left out and the disposal goes on.
+Outcome UnitRepaired(qint64 returnNo, const QString &barcode, const RepairSheet &sheet, QSqlDatabase db = Db::ControlCN());
+Outcome RepairAndRestock(qint64 returnNo, const QString &barcode, const RepairSheet &sheet, QSqlDatabase db = Db::ControlCN());
 // raiseDespatch: the item joins the return's pending return despatch, or a new one.
 Outcome DespatchToCustomer(qint64 returnNo, const QString &barcode, const QString &location, bool raiseDespatch,
                            const QString &customerNo, const QString &user, const QDateTime &now, QSqlDatabase db = Db::ControlCN());

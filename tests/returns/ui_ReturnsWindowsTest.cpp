@@ -153,6 +153,63 @@ TEST_F(ReturnsWindows, AReturnedItemOpensFromTheGridWithItsDisposals)
     EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Cost_Of_Time FROM returned_items WHERE Barcode_No = '57-FF'"))), QStringLiteral("0"));
 }
 
+TEST_F(ReturnsWindows, UnitRepairedStoresTheSheetWithTheDisposalThenSaysSo)
+{
+    Db::Exec(QStringLiteral("INSERT INTO return_s (Return_No, RMA_No, Status, Customer_No, Sales_Order_No) VALUES (5, 5, 'Pending', 'ACC001', 1234)"));
+    Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Quantity) VALUES (5, '57-FF', 1)"));
+    ASSERT_TRUE(retItemFrm::OpenItem(5, QStringLiteral("57-FF"), QStringLiteral("ACC001")));
+    auto *item = Forms::Find<retItemFrm>(QStringLiteral("retItemFrm"));
+    ASSERT_NE(item, nullptr);
+    item->txtCostofTime->setText(QStringLiteral("0"));
+    item->txtCostofParts->setText(QStringLiteral("0"));
+    item->txtLabour->setText(QStringLiteral("1h"));
+    auto itemColumn = [](const char *c) {
+        return Db::Text(Db::Scalar(QStringLiteral("SELECT %1 FROM returned_items WHERE Barcode_No = '57-FF'").arg(QLatin1String(c))));
+    };
+
+    // A sheet the database refuses undoes the repair, and no success is told.
+    Db::Exec(QStringLiteral("CREATE TEMP TRIGGER refuse_sheet BEFORE UPDATE OF Labour ON returned_items "
+                            "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+    item->cbtRepair->click();
+    ASSERT_EQ(seams->messages.size(), 1);
+    EXPECT_TRUE(seams->lastMessage().contains(QStringLiteral("disk is full"))) << seams->lastMessage().toStdString();
+    EXPECT_EQ(itemColumn("Status"), QString());
+    EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Condition FROM released_items WHERE Barcode_No = '57-FF'"))), QString());
+    EXPECT_NE(Forms::Find<retItemFrm>(QStringLiteral("retItemFrm")), nullptr);
+
+    Db::Exec(QStringLiteral("DROP TRIGGER temp.refuse_sheet"));
+    seams->clear();
+    QString labourWhenTold;
+    seams->onMessage = [&](const ShownMessage &m) {
+        if (m.text == QLatin1String("This Unit has been set as Repaired.")) labourWhenTold = itemColumn("Labour");
+    };
+    item->cbtRepair->click();
+    EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("This Unit has been set as Repaired.")});
+    EXPECT_EQ(labourWhenTold, QStringLiteral("1h"));
+    EXPECT_EQ(itemColumn("Status"), QStringLiteral("Repaired"));
+}
+
+TEST_F(ReturnsWindows, RestockOfAQuantityLineOffTheReturnWarnsWithTheExclamationIcon)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("Cable"), 10, {{QStringLiteral("Multi_Item"), QStringLiteral("TRUE")}});
+    StockRows::AddUnit(QStringLiteral("released_items"), line, QStringLiteral("Q5"), QString(),
+                       {{QStringLiteral("Multi_Item"), QStringLiteral("TRUE")}, {QStringLiteral("Quantity"), 2}});
+    Db::Exec(QStringLiteral("INSERT INTO return_s (Return_No, RMA_No, Status, Customer_No) VALUES (5, 5, 'Pending', 'ACC001')"));
+    Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Quantity) VALUES (5, 'Q5', 1)"));
+    ASSERT_TRUE(retItemFrm::OpenItem(5, QStringLiteral("Q5"), QStringLiteral("ACC001")));
+    // Another workstation takes the item off the return meanwhile.
+    Db::Exec(QStringLiteral("DELETE FROM returned_items WHERE Barcode_No = 'Q5'"));
+    auto *item = Forms::Find<retItemFrm>(QStringLiteral("retItemFrm"));
+    item->txtCostofTime->setText(QStringLiteral("0"));
+    item->txtCostofParts->setText(QStringLiteral("0"));
+    seams->answers.enqueue(Seams::Answer::Yes);
+    item->cbtRestock->click();
+    ASSERT_EQ(seams->messages.size(), 2);
+    EXPECT_EQ(seams->messages[1].text, QStringLiteral("Item Q5 could not be found. Please update manually."));
+    EXPECT_EQ(seams->messages[1].icon, Seams::Icon::Exclamation);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Quantity_available FROM stock_batch WHERE Batch_Code = ?"), {line}).toInt(), 12);
+}
+
 TEST_F(ReturnsWindows, AMiscellaneousCreditFromNewToComplete)
 {
     Openers::Open(QStringLiteral("Credits"));
