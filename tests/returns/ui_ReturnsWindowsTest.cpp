@@ -115,6 +115,24 @@ TEST_F(ReturnsWindows, NewReturnScanAndCreditThroughTheWindows)
     EXPECT_EQ(w->salesOrderNo(), 1234);
 }
 
+TEST_F(ReturnsWindows, AUnitWithoutItsSaleIsRefusedBeforeTheFaultIsAskedFor)
+{
+    Db::Exec(QStringLiteral("INSERT INTO released_items (Barcode_No, Batch_Code, Quantity, Multi_Item, Status) VALUES ('NOSO', 57, 1, 'FALSE', 'Sold')"));
+    Db::Exec(QStringLiteral("INSERT INTO return_s (Return_No, RMA_No, Status) VALUES (5, 5, 'Pending')"));
+    ASSERT_TRUE(ReturnDetailsFrm::OpenReturn(5));
+    auto *w = Forms::Find<ReturnDetailsFrm>(QStringLiteral("ReturnDetailsFrm"));
+    int asked = 0;
+    ReturnFaultReportDialog = [&](QWidget *) {
+        ++asked;
+        return QString();
+    };
+    seams->inputs.enqueue(QStringLiteral("NOSO"));
+    w->cbtScan->click();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("Cannot find corresponding Sales Order!"));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM returned_items")).toInt(), 0);
+}
+
 TEST_F(ReturnsWindows, SaveAfterReopeningKeepsTheSalesOrder)
 {
     Db::Exec(QStringLiteral("INSERT INTO return_s (Return_No, RMA_No, Status, Customer_No, Sales_Order_No, Notes) "

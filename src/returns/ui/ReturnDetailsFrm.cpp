@@ -345,6 +345,7 @@ void ReturnDetailsFrm::cbtScan_Click()
     }
     const Returns::Outcome q = Returns::CheckReturnedQuantity(quantity, c.soldQuantity);
     if (!q.ok) return tell(q);
+    if (const Returns::Outcome sale = Returns::CheckScanSale(m_returnNo, c); !sale.ok) return tell(sale);
     // Asked before the transaction: no write lock while the dialog is up.
     const QString fault = ReturnFaultReportDialog(this);
     Returns::ScanResult r;
