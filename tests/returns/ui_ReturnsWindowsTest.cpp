@@ -8,6 +8,7 @@
 #include "returns/ui/retItemFrm.h"
 #include "returns/ui/returnsFrm.h"
 #include "stock/ui/StockItemFrm.h"
+#include "support/PdfReading.h"
 #include "support/ScopedHook.h"
 #include "support/StockRows.h"
 #include "support/WindowTest.h"
@@ -97,7 +98,14 @@ TEST_F(ReturnsWindows, NewReturnScanAndCreditThroughTheWindows)
     seams->clear();
     seams->answers.enqueue(Seams::Answer::Yes);
     seams->inputs.enqueue(QStringLiteral("10"));
+    PdfPrinterScope pdf;
+    seams->printerAnswers << true;
     w->cbtCredit->click();
+    // The credit note with the description body: one line per returned item, no item grid.
+    const QStringList printed = ReadPdfText(pdf.path()).wordsOf(0);
+    EXPECT_TRUE(printed.contains(QStringLiteral("Total:"))) << printed.join(u' ').toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("X100")));
+    EXPECT_FALSE(printed.contains(QStringLiteral("Description:")));
     EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Gross FROM credits"))), QStringLiteral("129.25"));
     EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Balance FROM Contacts WHERE IDREF = 'ACC001CUSTOMER'"))), QStringLiteral("70.75"));
     EXPECT_EQ(Forms::Find<ReturnDetailsFrm>(QStringLiteral("ReturnDetailsFrm")), nullptr);

@@ -13,6 +13,7 @@
 #include "core/ui/GridHelpers.h"
 #include "mainwindow/ui/Openers.h"
 #include "returns/Returns.h"
+#include "returns/ui/CreditNoteReports.h"
 #include "returns/ui/retItemFrm.h"
 
 #include <QComboBox>
@@ -431,7 +432,8 @@ void ReturnDetailsFrm::cbtCredit_Click()
         r = Returns::CreditReturn(m_returnNo, rma, carriage, Seams::Today());
     }
     if (!r.outcome.ok) return tell(r.outcome);
-    Openers::Open(QStringLiteral("Print Credit Note"), r.creditNo);
+    // The credit of a return prints its description body, one line per returned item.
+    Guarded(FormName, QStringLiteral("cbtCredit"), [&] { ReturnsUi::PrintPortrait(ReturnsUi::MiscCreditReport(r.creditNo)); });
     refreshReturnsList();
     Forms::Unload(this);
 }
