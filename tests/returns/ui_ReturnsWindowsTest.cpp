@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTest>
 
 extern std::function<QString(QWidget *)> ReturnFaultReportDialog;
 
@@ -267,6 +268,20 @@ TEST_F(ReturnsWindows, AMiscellaneousCreditFromNewToComplete)
     EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Balance FROM Contacts WHERE IDREF = 'ACC001CUSTOMER'"))), QStringLiteral("70.75"));
     EXPECT_EQ(list->TabStrip1->currentIndex(), 1);
     EXPECT_EQ(Forms::Find<CreditDetailsFrm>(QStringLiteral("CreditDetailsFrm")), nullptr);
+}
+
+TEST_F(ReturnsWindows, EnterInTheDescriptionStoresItAndBreaksTheLineAtTheEnd)
+{
+    Db::Exec(QStringLiteral("INSERT INTO credits (Credit_No, Status, Customer_No, Description) VALUES (3, 'Pending', 'ACC001', 'old')"));
+    ASSERT_TRUE(CreditDetailsFrm::OpenCredit(3));
+    auto *w = Forms::Find<CreditDetailsFrm>(QStringLiteral("CreditDetailsFrm"));
+    w->txtDescrip->setPlainText(QStringLiteral("Goodwill"));
+    QTextCursor caret = w->txtDescrip->textCursor();
+    caret.setPosition(4);
+    w->txtDescrip->setTextCursor(caret);
+    QTest::keyClick(w->txtDescrip, Qt::Key_Return);
+    EXPECT_EQ(w->txtDescrip->toPlainText(), QStringLiteral("Goodwill\n"));
+    EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Description FROM credits WHERE Credit_No = 3"))), QStringLiteral("Goodwill"));
 }
 
 TEST_F(ReturnsWindows, CreditLinesShowFaultsOpenTheirUnitsAndGoBackToStock)
