@@ -142,6 +142,83 @@ TEST_F(ReturnsWindows, AUnitWithoutItsSaleIsRefusedBeforeTheFaultIsAskedFor)
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM returned_items")).toInt(), 0);
 }
 
+TEST_F(ReturnsWindows, CreditingAReturnChecksTheUserTheRmaAndTheCarriageBeforeAnyWrite)
+{
+    Db::Exec(QStringLiteral("INSERT INTO return_s (Return_No, RMA_No, Status, Customer_No, Sales_Order_No) VALUES (5, 5, 'Pending', 'ACC001', 1234)"));
+    Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Quantity, Sales_Price) VALUES (5, '57-FF', 1, '100')"));
+    struct Case {
+        bool admin;
+        const char *rma;
+        bool carriage;
+        std::optional<QString> typed;
+        const char *message;
+    };
+    const Case cases[] = {
+        {false, "5", false, std::nullopt, "Only an administrator can credit a return."},
+        {true, "5x", false, std::nullopt, "The RMA number must be a whole number."},
+        {true, "5", true, QStringLiteral("ten"), "The carriage amount must be a number."},
+        {true, "5", true, std::nullopt, "The carriage amount must be a number."}, // the box cancelled
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        OstrevanBas::IsAdmin = c.admin;
+        seams->clear();
+        ASSERT_TRUE(ReturnDetailsFrm::OpenReturn(5));
+        auto *w = Forms::Find<ReturnDetailsFrm>(QStringLiteral("ReturnDetailsFrm"));
+        EXPECT_EQ(w->cbtCredit->isEnabled(), c.admin);
+        w->txtRMA->setText(QString::fromLatin1(c.rma));
+        if (c.carriage) {
+            seams->answers.enqueue(Seams::Answer::Yes);
+            seams->inputs.enqueue(c.typed);
+        }
+        w->cbtCredit_Click();
+        EXPECT_EQ(seams->lastMessage(), QString::fromLatin1(c.message));
+        EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM credits")).toInt(), 0);
+        EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Status FROM return_s WHERE Return_No = 5"))), QStringLiteral("Pending"));
+        EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Balance FROM Contacts WHERE IDREF = 'ACC001CUSTOMER'"))), QStringLiteral("200"));
+        EXPECT_NE(Forms::Find<ReturnDetailsFrm>(QStringLiteral("ReturnDetailsFrm")), nullptr);
+    }
+}
+
+TEST_F(ReturnsWindows, TheReturnsListPaintsPriorityReturnsAndOnlyAnAdministratorDeletes)
+{
+    const std::pair<int, QVariant> returns[] = {{1, QStringLiteral(" TRUE ")}, {2, QStringLiteral("FALSE")}, {3, QVariant()}};
+    for (const auto &[no, priority] : returns)
+        Db::Exec(QStringLiteral("INSERT INTO return_s (Return_No, RMA_No, Status, Priority) VALUES (?, ?, 'Pending', ?)"), {no, no, priority});
+    Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Quantity) VALUES (1, '57-FF', 1)"));
+    auto openList = [](bool admin) {
+        OstrevanBas::IsAdmin = admin;
+        Forms::UnloadByName(QStringLiteral("returnsFrm"));
+        Openers::Open(QStringLiteral("Returns"));
+        return Forms::Find<returnsFrm>(QStringLiteral("returnsFrm"));
+    };
+    returnsFrm *list = openList(false);
+    ASSERT_EQ(list->returnsListGrd->rowCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < list->returnsListGrd->columnCount(); ++c)
+            EXPECT_EQ(list->returnsListGrd->item(r, c)->background().color() == QColor(255, 0, 0), r == 0) << r << "," << c;
+
+    EXPECT_TRUE(list->cbtDelete->isHidden());
+    list->returnsListGrd->setCurrentCell(0, 0);
+    list->cbtDelete_Click();
+    EXPECT_TRUE(seams->messages.isEmpty());
+
+    list = openList(true);
+    EXPECT_FALSE(list->cbtDelete->isHidden());
+    list->returnsListGrd->setCurrentCell(0, 0);
+    list->cbtDelete->click(); // answered No
+    ASSERT_EQ(seams->messages.size(), 1);
+    EXPECT_EQ(seams->messages[0].text, QStringLiteral("Do you wish to delete Return No 1?\r\nThis action cannot be undone"));
+    EXPECT_EQ(seams->messages[0].title, QStringLiteral("Confirm Delete"));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM return_s")).toInt(), 3);
+    seams->answers.enqueue(Seams::Answer::Yes);
+    list->cbtDelete->click();
+    EXPECT_FALSE(Db::Scalar(QStringLiteral("SELECT 1 FROM return_s WHERE Return_No = 1")).isValid());
+    EXPECT_EQ(list->returnsListGrd->rowCount(), 2);
+    // Only the return row goes.
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM returned_items WHERE Return_No = 1")).toInt(), 1);
+}
+
 TEST_F(ReturnsWindows, SaveAfterReopeningKeepsTheSalesOrder)
 {
     Db::Exec(QStringLiteral("INSERT INTO return_s (Return_No, RMA_No, Status, Customer_No, Sales_Order_No, Notes) "
