@@ -125,12 +125,12 @@ TEST_F(InvoiceWindow, EveryViewStartsFromTheClearedWindow)
     EXPECT_EQ(w->txtSurVat->text(), "1.75");
     EXPECT_EQ(w->txtTotalTax->text(), "1.75");
     EXPECT_TRUE(w->InvoiceItemsGrd->rowCount() == 0 && w->InvoiceItemsGrd->columnCount() == 0);
-    // "Uploaded" leaves the box unticked and disabled; "Complete" ticks it, still disabled.
+    // "Uploaded" leaves the box unticked and disabled; "Complete" ticks it, enabled again.
     EXPECT_FALSE(w->chkUpload->isChecked());
     EXPECT_FALSE(w->chkUpload->isEnabled());
     w->InvoiceView(57, 0);
     EXPECT_TRUE(w->chkUpload->isChecked());
-    EXPECT_FALSE(w->chkUpload->isEnabled());
+    EXPECT_TRUE(w->chkUpload->isEnabled());
     // An invoice number without a row: a message, nothing shown changes.
     w->InvoiceView(999, 0);
     EXPECT_EQ(seams->lastMessage(), "Invoice 999 could not be found.");
@@ -238,6 +238,12 @@ TEST_F(InvoiceWindow, UploadButtonAndBoxMoveTheStatusForAnAdministratorOnly)
     EXPECT_EQ(InvoiceRows::Column("SELECT Status FROM invoice WHERE Invoice_No = 57").toString(), "Uploaded");
     EXPECT_FALSE(w->chkUpload->isEnabled());
     EXPECT_EQ(w->InvoiceGrd->item(0, 6)->text(), "Uploaded");
+
+    // A Complete invoice shown afresh can be unticked straight away.
+    Db::Exec("UPDATE invoice SET Status = 'Complete' WHERE Invoice_No = 57");
+    w->InvoiceView(57, 0);
+    w->chkUpload->click();
+    EXPECT_EQ(InvoiceRows::Column("SELECT Status FROM invoice WHERE Invoice_No = 57").toString(), "Uploaded");
 
     OstrevanBas::IsAdmin = false;
     w->cbtUpload_Click();

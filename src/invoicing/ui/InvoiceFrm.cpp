@@ -491,7 +491,8 @@ void InvoiceFrm::ResetView()
     fraCard->setEnabled(false);
     invStatus.clear();
     SetBoxState(chkPaid, false, true);
-    SetBoxState(chkUpload, false, false);
+    // As loaded: an administrator shown a Complete invoice can untick it.
+    SetBoxState(chkUpload, false, true);
 }
 
 void InvoiceFrm::SetBoxState(QCheckBox *box, bool checked, std::optional<bool> enabled)
