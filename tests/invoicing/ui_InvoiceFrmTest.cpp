@@ -194,6 +194,23 @@ TEST_F(InvoiceWindow, ListHasNoHeaderWhenEmptySortsByHeaderAndKeepsItsMinimumSiz
     EXPECT_GE(w->height() * 15, 6400);
 }
 
+TEST_F(InvoiceWindow, OnAResizeTheLinesGiveSpecificationHalfAndTheListSharesEvenly)
+{
+    main->show(); // on screen, so the grids follow the window
+    InvoiceFrm *w = Open();
+    w->InvoiceGrd_DblClick(0);
+    QTableWidget *lines = w->InvoiceItemsGrd;
+    ASSERT_EQ(lines->columnCount(), 6);
+    QCoreApplication::processEvents();
+    w->resize(w->width() + 300, w->height() + 150);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(lines->columnWidth(3), lines->width() / 2, 3) << lines->width();
+    for (int c : {1, 2, 4, 5}) EXPECT_EQ(lines->columnWidth(c), lines->columnWidth(0)) << c;
+    w->SelectTab(0);
+    QCoreApplication::processEvents();
+    for (int c = 1; c < w->InvoiceGrd->columnCount(); ++c) EXPECT_EQ(w->InvoiceGrd->columnWidth(c), w->InvoiceGrd->columnWidth(0)) << c;
+}
+
 TEST_F(InvoiceWindow, CustomerFilterListsThatCustomersInvoicesNewestDateFirst)
 {
     Invoice(60, 201, "CUS9", "2026-03-01");

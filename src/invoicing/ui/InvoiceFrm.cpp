@@ -763,6 +763,19 @@ void InvoiceFrm::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
+void InvoiceFrm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // From now on the grids follow the window: the list shares its width evenly, the
+    // lines give Specification half of theirs (a fill gives it 40 %).
+    try {
+        if (InvoiceGrd->columnCount() > 0) SetColWidths(InvoiceGrd, 0, 0, 0, 0, 0);
+        if (InvoiceItemsGrd->columnCount() > 0) SetColWidths(InvoiceItemsGrd, 4, 0.5f, 0, 0, 0);
+    } catch (const AppError &) {
+        // A width the rule cannot share keeps the columns as they are.
+    }
+}
+
 bool InvoiceFrm::BatchRunning() const { return printTimer->isActive() || printSelTimer->isActive(); }
 
 // Printing and the e-mail live in their own files.
