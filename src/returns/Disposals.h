@@ -1,7 +1,8 @@
 #pragma once
 // What becomes of one returned item: repaired and sold as second-user goods, put
 // back into stock, sent back to the customer, or sent to the supplier. Each is one
-// transaction; the same disposal of an item twice is refused.
+// transaction; the same disposal of an item twice is refused, and an item goes back
+// into stock once whatever was done with it between.
 #include "returns/Returns.h"
 
 namespace Returns {
