@@ -48,7 +48,7 @@ QStringList UnitIndexes(const QString &table)
     return out;
 }
 
-// Step 1: every table, in the order SchemaTables() lists them.
+// Step 1: every table of the first version, in the order SchemaTables() lists them.
 QStringList InitialSchema()
 {
     QStringList s;
@@ -253,12 +253,22 @@ QStringList LineModelIndex()
     return {QStringLiteral("CREATE INDEX IF NOT EXISTS stock_batch_Model_Name ON stock_batch (Model_Name)")};
 }
 
+// A returned item goes back into stock once, whatever is done with it between: its
+// status cannot tell, since every later disposal and picking rewrites it.
+QStringList RestockedItems()
+{
+    return {QStringLiteral("CREATE TABLE IF NOT EXISTS restocked_items (Return_No INTEGER, Barcode_No TEXT COLLATE NOCASE)"),
+            QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS restocked_items_key ON restocked_items (Return_No, Barcode_No)"),
+            QStringLiteral("INSERT OR IGNORE INTO restocked_items (Return_No, Barcode_No) "
+                           "SELECT Return_No, Barcode_No FROM returned_items WHERE Status = 'Restocked'")};
+}
+
 // Each step moves the file one version on. Never edit a step that has shipped:
 // add a new one.
 const QList<QStringList> &Steps()
 {
     static const QList<QStringList> steps = {InitialSchema(), CategoryIdsAndOrderListIndex(), ReturnKeys(), OneInvoicePerOrder(),
-                                              UniqueBatchCodes(), LineModelIndex()};
+                                              UniqueBatchCodes(), LineModelIndex(), RestockedItems()};
     return steps;
 }
 
@@ -279,7 +289,8 @@ QStringList SchemaTables()
             QStringLiteral("return_s"),        QStringLiteral("returned_items"),
             QStringLiteral("credits"),         QStringLiteral("credit_items"),
             QStringLiteral("Contacts"),        QStringLiteral("users"),
-            QStringLiteral("company_details"), QStringLiteral("Global_Constants")};
+            QStringLiteral("company_details"), QStringLiteral("Global_Constants"),
+            QStringLiteral("restocked_items")};
 }
 
 QStringList MoneyColumns(const QString &table)

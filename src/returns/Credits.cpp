@@ -1,4 +1,5 @@
 #include "returns/Credits.h"
+#include "returns/Disposals.h"
 #include "returns/StockOutcome.h"
 
 #include "core/AppError.h"
@@ -122,6 +123,7 @@ Outcome CompleteCredit(qint64 creditNo, QSqlDatabase db)
             {returnNo}, db);
         QSet<qint64> lines;
         for (const QVariantMap &u : units) {
+            if (!ClaimRestock(returnNo, u.value(QStringLiteral("Barcode_No")).toString(), db)) continue;
             const QString barcode = text(u.value(QStringLiteral("Barcode_No"))).trimmed();
             const qint64 line = u.value(QStringLiteral("Batch_Code")).toLongLong();
             if (Db::Flag(u.value(QStringLiteral("Multi_Item")))) {
@@ -132,8 +134,6 @@ Outcome CompleteCredit(qint64 creditNo, QSqlDatabase db)
                 if (const ::Outcome moved = Stock::Quiet::ReturnItem(barcode, db); !moved) return FromStock(moved);
                 lines.insert(line);
             }
-            Db::Exec(QStringLiteral("UPDATE returned_items SET Status = 'Restocked' WHERE Return_No = ? AND Barcode_No = ?"),
-                     {returnNo, u.value(QStringLiteral("Barcode_No"))}, db);
         }
         for (qint64 line : lines)
             if (const ::Outcome counted = Stock::Quiet::CheckItemQty(line, db); !counted) return FromStock(counted);

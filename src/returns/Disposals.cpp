@@ -56,10 +56,26 @@ QString DisposalStatus(Disposal d)
     return QString();
 }
 
-Outcome SaveRepairSheet(qint64 returnNo, const QString &barcode, const RepairSheet &s, QSqlDatabase db)
+bool ClaimRestock(qint64 returnNo, const QString &barcode, QSqlDatabase db)
+{
+    if (Db::ExecCount(QStringLiteral("INSERT INTO restocked_items (Return_No, Barcode_No) VALUES (?, ?) ON CONFLICT DO NOTHING"),
+                      {returnNo, barcode}, db) != 1)
+        return false;
+    Db::Exec(QStringLiteral("UPDATE returned_items SET Status = ? WHERE Return_No = ? AND Barcode_No = ?"),
+             {DisposalStatus(Disposal::Restocked), returnNo, barcode}, db);
+    return true;
+}
+
+Outcome CheckRepairSheet(const RepairSheet &s)
 {
     if (!OstrevanBas::IsNumericText(s.costOfTime)) return Outcome{false, QStringLiteral("Cost_Of_Time")};
     if (!OstrevanBas::IsNumericText(s.costOfParts)) return Outcome{false, QStringLiteral("Cost_Of_Parts")};
+    return Outcome{true};
+}
+
+Outcome SaveRepairSheet(qint64 returnNo, const QString &barcode, const RepairSheet &s, QSqlDatabase db)
+{
+    if (const Outcome checked = CheckRepairSheet(s); !checked.ok) return checked;
     const QList<QPair<const char *, QString>> boxes = {
         {"Customer_No", s.customerNo}, {"Length_Of_Time", s.lengthOfTime}, {"Cost_Of_Time", s.costOfTime},
         {"Warranty", s.warranty},      {"Cost_Of_Parts", s.costOfParts},   {"Parts_Used", s.partsUsed},
@@ -78,7 +94,10 @@ Outcome SaveRepairSheet(qint64 returnNo, const QString &barcode, const RepairShe
     return Outcome{true};
 }
 
-Outcome UnitRepaired(qint64 returnNo, const QString &barcode, QSqlDatabase db)
+namespace {
+
+// The disposals that store the repair sheet too (none given: not stored).
+Outcome unitRepaired(qint64 returnNo, const QString &barcode, const std::optional<RepairSheet> &sheet, QSqlDatabase db)
 {
     Db::TransactionGuard tx(db);
     const char *table = "released_items";
@@ -93,11 +112,12 @@ Outcome UnitRepaired(qint64 returnNo, const QString &barcode, QSqlDatabase db)
         Db::Exec(QStringLiteral("UPDATE %1 SET Status = 'Sold', Fault_Report = ?, Condition = 'SECOND USER', Return_No = NULL "
                                 "WHERE id = ?").arg(QLatin1String(table)),
                  {withSuffix(*unit, " - UNIT REPAIRED"), unit->value(QStringLiteral("id"))}, db);
+    if (sheet) SaveRepairSheet(returnNo, barcode, *sheet, db);
     tx.commit();
     return Outcome{true, QStringLiteral("This Unit has been set as Repaired.")};
 }
 
-Outcome RepairAndRestock(qint64 returnNo, const QString &barcode, QSqlDatabase db)
+Outcome repairAndRestock(qint64 returnNo, const QString &barcode, const std::optional<RepairSheet> &sheet, QSqlDatabase db)
 {
     Db::TransactionGuard tx(db);
     auto unit = unitIn("stock_items", barcode, db);
@@ -107,8 +127,8 @@ Outcome RepairAndRestock(qint64 returnNo, const QString &barcode, QSqlDatabase d
     const qint64 line = unit->value(QStringLiteral("Batch_Code")).toLongLong();
     const bool quantityLine = Db::Flag(unit->value(QStringLiteral("Multi_Item")));
     const bool listed = itemExists(returnNo, barcode, db);
-    // Claimed first: a quantity line is never put back twice.
-    if (listed && !claim(returnNo, barcode, Disposal::Restocked, db)) return already(Disposal::Restocked);
+    // Claimed first: nothing goes back into stock twice.
+    if (listed && !ClaimRestock(returnNo, barcode, db)) return already(Disposal::Restocked);
     Outcome out{true};
     if (quantityLine) {
         qint64 quantity = unit->value(QStringLiteral("Quantity")).toLongLong();
@@ -116,7 +136,7 @@ Outcome RepairAndRestock(qint64 returnNo, const QString &barcode, QSqlDatabase d
             quantity = Db::Scalar(QStringLiteral("SELECT Quantity FROM returned_items WHERE Return_No = ? AND Barcode_No = ?"),
                                   {returnNo, barcode}, db).toLongLong();
         else
-            out.message = QStringLiteral("Item %1 could not be found. Please update manually.").arg(barcode);
+            out = Outcome{true, QStringLiteral("Item %1 could not be found. Please update manually.").arg(barcode), QString(), true};
         Db::Exec(QStringLiteral("UPDATE stock_batch SET Quantity_available = COALESCE(Quantity_available, 0) + ? WHERE Batch_Code = ?"),
                  {quantity, line}, db);
         Db::Exec(QStringLiteral("DELETE FROM stock_items WHERE Barcode_No = ? AND Batch_Code = ?"), {barcode, line}, db);
@@ -129,8 +149,31 @@ Outcome RepairAndRestock(qint64 returnNo, const QString &barcode, QSqlDatabase d
                      {withSuffix(*moved, " - ITEM RESTOCKED"), moved->value(QStringLiteral("id"))}, db);
         if (const ::Outcome counted = Stock::Quiet::CheckItemQty(line, db); !counted) return FromStock(counted);
     }
+    if (sheet) SaveRepairSheet(returnNo, barcode, *sheet, db);
     tx.commit();
     return out;
+}
+
+} // namespace
+
+Outcome UnitRepaired(qint64 returnNo, const QString &barcode, QSqlDatabase db)
+{
+    return unitRepaired(returnNo, barcode, std::optional<RepairSheet>(), db);
+}
+
+Outcome UnitRepaired(qint64 returnNo, const QString &barcode, const RepairSheet &sheet, QSqlDatabase db)
+{
+    return unitRepaired(returnNo, barcode, std::optional<RepairSheet>(sheet), db);
+}
+
+Outcome RepairAndRestock(qint64 returnNo, const QString &barcode, QSqlDatabase db)
+{
+    return repairAndRestock(returnNo, barcode, std::optional<RepairSheet>(), db);
+}
+
+Outcome RepairAndRestock(qint64 returnNo, const QString &barcode, const RepairSheet &sheet, QSqlDatabase db)
+{
+    return repairAndRestock(returnNo, barcode, std::optional<RepairSheet>(sheet), db);
 }
 
 Outcome DespatchToCustomer(qint64 returnNo, const QString &barcode, const QString &location, bool raiseDespatch,

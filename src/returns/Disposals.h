@@ -1,7 +1,8 @@
 #pragma once
 // What becomes of one returned item: repaired and sold as second-user goods, put
 // back into stock, sent back to the customer, or sent to the supplier. Each is one
-// transaction; the same disposal of an item twice is refused.
+// transaction; the same disposal of an item twice is refused, and an item goes back
+// into stock once whatever was done with it between.
 #include "returns/Returns.h"
 
 namespace Returns {
@@ -9,16 +10,25 @@ namespace Returns {
 struct RepairSheet {
     QString customerNo, lengthOfTime, costOfTime, warranty, costOfParts, partsUsed, labour;
 };
-// Writes the sheet's non-empty boxes; the two costs must be numbers (else the
-// refusal names the box: "Cost_Of_Time" or "Cost_Of_Parts").
+// The two costs must be numbers: ok, or the refusal naming the box ("Cost_Of_Time" or
+// "Cost_Of_Parts").
+Outcome CheckRepairSheet(const RepairSheet &sheet);
+// Writes the sheet's non-empty boxes once CheckRepairSheet passes it, else its refusal.
 Outcome SaveRepairSheet(qint64 returnNo, const QString &barcode, const RepairSheet &sheet, QSqlDatabase db = Db::ControlCN());
 
 enum class Disposal { Repaired, Restocked, ReturnedToCustomer, ReturnedToSupplier };
 // The status a disposal writes on the returned item.
 QString DisposalStatus(Disposal d);
+// Marks the returned item 'Restocked' inside the caller's transaction. False, with
+// nothing written, when it went back into stock before, whatever was done with it since.
+bool ClaimRestock(qint64 returnNo, const QString &barcode, QSqlDatabase db);
 
 Outcome UnitRepaired(qint64 returnNo, const QString &barcode, QSqlDatabase db = Db::ControlCN());
 Outcome RepairAndRestock(qint64 returnNo, const QString &barcode, QSqlDatabase db = Db::ControlCN());
+// The same, storing the repair sheet in the disposal's own transaction; a sheet that
+// CheckRepairSheet refuses is left out and the disposal goes on.
+Outcome UnitRepaired(qint64 returnNo, const QString &barcode, const RepairSheet &sheet, QSqlDatabase db = Db::ControlCN());
+Outcome RepairAndRestock(qint64 returnNo, const QString &barcode, const RepairSheet &sheet, QSqlDatabase db = Db::ControlCN());
 // raiseDespatch: the item joins the return's pending return despatch, or a new one.
 Outcome DespatchToCustomer(qint64 returnNo, const QString &barcode, const QString &location, bool raiseDespatch,
                            const QString &customerNo, const QString &user, const QDateTime &now, QSqlDatabase db = Db::ControlCN());

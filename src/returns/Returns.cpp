@@ -21,6 +21,14 @@ QString text(const QVariant &v) { return v.isNull() ? QString() : v.toString(); 
 
 const QString OtherInvoice = QStringLiteral("This item was sold on a different Invoice to existing items on this Return Note.\r\n"
                                             "Please create a new Return Note for this item");
+const QString NoSale = QStringLiteral("Cannot find corresponding Sales Order!");
+
+// The sale a scanned unit came from: its own order, else the return's.
+qint64 saleOf(qint64 returnNo, const QVariantMap &unit, QSqlDatabase db)
+{
+    const qint64 unitOrder = number(unit.value(QStringLiteral("Sales_Order_No")));
+    return unitOrder != 0 ? unitOrder : number(ReturnRow(returnNo, db).value_or(QVariantMap()).value(QStringLiteral("Sales_Order_No")));
+}
 
 } // namespace
 
@@ -119,6 +127,13 @@ Outcome CheckReturnedQuantity(qint64 returned, qint64 sold)
     return refused(QStringLiteral("Quantity returned is zero!"), QString(), true);
 }
 
+Outcome CheckScanSale(qint64 returnNo, const ScanCandidate &c, QSqlDatabase db)
+{
+    if (Db::Scalar(QStringLiteral("SELECT 1 FROM sales_order WHERE Sales_Order_No = ?"), {saleOf(returnNo, c.unit, db)}, db).isValid())
+        return Outcome{true};
+    return refused(NoSale);
+}
+
 ScanResult RecordScan(qint64 returnNo, const QString &barcode, qint64 returnInvoice, qint64 quantity,
                       const QString &faultText, QSqlDatabase db)
 {
@@ -129,12 +144,11 @@ ScanResult RecordScan(qint64 returnNo, const QString &barcode, qint64 returnInvo
         r.outcome = c.refusal;
         return r;
     }
-    const qint64 unitOrder = number(c.unit.value(QStringLiteral("Sales_Order_No")));
-    r.salesOrderNo = unitOrder != 0 ? unitOrder : number(ReturnRow(returnNo, db)->value(QStringLiteral("Sales_Order_No")));
+    r.salesOrderNo = saleOf(returnNo, c.unit, db);
     const auto order = Db::FirstRow(QStringLiteral("SELECT Sales_Person, Customer_No FROM sales_order WHERE Sales_Order_No = ?"),
                                     {r.salesOrderNo}, db);
     if (!order) {
-        r.outcome = refused(QStringLiteral("Cannot find corresponding Sales Order!"));
+        r.outcome = refused(NoSale);
         return r;
     }
     r.customerNo = text(order->value(QStringLiteral("Customer_No")));

@@ -57,6 +57,8 @@ struct ScanCandidate {
 ScanCandidate CheckScan(qint64 returnNo, const QString &barcode, qint64 returnInvoice, QSqlDatabase db = Db::ControlCN());
 // The quantity rules; ok when the returned quantity may be recorded.
 Outcome CheckReturnedQuantity(qint64 returned, qint64 sold);
+// The sale the unit came from (its own order, else the return's) must be on file.
+Outcome CheckScanSale(qint64 returnNo, const ScanCandidate &candidate, QSqlDatabase db = Db::ControlCN());
 
 struct ScanResult {
     Outcome outcome;

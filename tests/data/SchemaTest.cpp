@@ -76,6 +76,7 @@ TEST_F(SchemaFixture, FreshFileHasEveryTableWithItsColumnsInOrder)
                                   "Invoice_Disclaimer Purchase_Disclaimer Email Registered_Address Logo Logo_Name "
                                   "Logo_Size")},
         {"Global_Constants", Split("Type Name Value")},
+        {"restocked_items", Split("Return_No Barcode_No")},
     };
     QStringList names;
     for (const auto &[table, columns] : expected) {
@@ -296,4 +297,16 @@ TEST_F(SchemaFixture, FileWithRepeatedBatchCodesUpgradesKeepingEveryLineAndUnit)
     // A new line's number, which becomes its code, lies beyond the codes given.
     Db::Exec(QStringLiteral("INSERT INTO stock_batch (Model_Name) VALUES ('NEW')"));
     EXPECT_EQ(Db::LastInsertId(), 3127);
+}
+
+TEST_F(SchemaFixture, ItemsRestockedBeforeTheMarkExistedAreMarkedOnUpgrade)
+{
+    Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Status) VALUES (1, 'A', 'Restocked'), "
+                            "(1, 'B', 'Repaired'), (2, 'A', NULL)"));
+    Db::Exec(QStringLiteral("DROP TABLE restocked_items"));
+    Db::Exec(QStringLiteral("PRAGMA user_version = 6")); // the last version without the mark
+    Db::CloseConnections();
+    ASSERT_NO_THROW(Db::SetDBConnection());
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT group_concat(Return_No || Barcode_No) FROM restocked_items")).toString(),
+              QStringLiteral("1A"));
 }

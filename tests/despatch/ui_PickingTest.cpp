@@ -90,6 +90,38 @@ TEST_F(PickingTest, ScannedCodesMatchTheDespatchLinesExactly)
     EXPECT_EQ(status(QStringLiteral("B1")), QStringLiteral("In Stock"));
 }
 
+TEST_F(PickingTest, EachKeyCountsOnceWhereverTheFocusIs)
+{
+    DespatchItemsFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    seams->inputs.enqueue(QStringLiteral("4")); // a wrong count first
+    seams->inputs.enqueue(QStringLiteral("5"));
+    QStringList before, after;
+    pick(w, [&](frmDespatchItems *d) {
+        d->show();
+        d->cbtComplete->setFocus();
+        // As the scanner types: into whatever has the focus.
+        auto scan = [d](const QString &code) {
+            QWidget *focused = d->focusWidget();
+            QTest::keyClicks(focused, code);
+            QTest::keyClick(focused, Qt::Key_Return);
+        };
+        scan(QStringLiteral("B1"));
+        scan(QStringLiteral("Q88"));
+        before = listed(d);
+        QTest::mouseClick(d->cbtComplete, Qt::LeftButton);
+        EXPECT_EQ(seams->lastMessage(), QStringLiteral("Quantities are incorrect!\r\nThere should be 5 of ACME Cable not 4"));
+        // The focus stays on Complete: later scans still count.
+        EXPECT_EQ(d->focusWidget(), d->cbtComplete);
+        scan(QStringLiteral("B2"));
+        after = listed(d);
+        d->cbtComplete->click();
+    });
+    EXPECT_EQ(before, (QStringList{"B1", "Q88"}));
+    EXPECT_EQ(after, (QStringList{"B1", "Q88", "B2"}));
+    for (const char *b : {"B1", "Q88", "B2"}) EXPECT_EQ(status(QString::fromLatin1(b)), QStringLiteral("Picked")) << b;
+}
+
 TEST_F(PickingTest, AQuantityLineIsPickedOnlyWhenTheCountTypedMatches)
 {
     struct Case {

@@ -1,6 +1,6 @@
 #pragma once
 // The HTML invoice of the e-mail test (invoice 80), byte for byte without its CR LF:
-// Windows-1252, every value escaped.
+// Windows-1252, every value escaped (a line's description among them).
 namespace InvoiceGolden {
 inline const char Invoice80[] =
     "<HTML><HEAD><TITLE>Invoice</TITLE><BODY><font face='Arial, Helvetica, sans-serif'><table style='width: 90%;'><"
@@ -22,7 +22,7 @@ inline const char Invoice80[] =
     "&nbsp;</TD></TR><TR><TD width='5%'><FONT size=2><B>QTY</B></FONT></TD><TD width='56%'><FONT size=2><B>Descript"
     "ion</B></FONT></TD><TD width='11%'><FONT size=2><B>Unit price</B></FONT></TD><TD width='14%'><FONT size=2></FO"
     "NT></TD><TD width='14%'><FONT size=2><B>Subtotal</B></FONT></TD></TR><TR><TD width='5%'><FONT size=2>1</FONT><"
-    "/TD><TD width='56%'><FONT size=2>Acme&nbsp;X1&nbsp;8GB</FONT></TD><TD width='11%'><FONT size=2>\xA3" "12.5</FO"
+    "/TD><TD width='56%'><FONT size=2>A&amp;B&nbsp;X&lt;1&gt;&nbsp;8&quot;</FONT></TD><TD width='11%'><FONT size=2>\xA3" "12.5</FO"
     "NT></TD><TD width='14%'><FONT size=2>&nbsp;</FONT></TD><TD width='14%'><FONT size=2>\xA3" "12.5</FONT></TD></T"
     "R><TR><TD width='5%'><FONT size=2>2</FONT></TD><TD width='56%'><FONT size=2>Acme&nbsp;X1&nbsp;8GB</FONT></TD><"
     "TD width='11%'><FONT size=2>\xA3" "100</FONT></TD><TD width='14%'><FONT size=2>&nbsp;</FONT></TD><TD width='14"

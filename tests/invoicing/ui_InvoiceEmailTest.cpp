@@ -14,7 +14,7 @@ using namespace InvoiceRows;
 
 namespace {
 
-// Invoice 80 of order 180 for a customer whose name needs escaping, from a company
+// Invoice 80 of order 180 for a customer whose name and one line's description need escaping, from a company
 // without telephone or fax and with no first street line.
 class InvoiceEmail : public InvoiceTest {
 protected:
@@ -33,6 +33,7 @@ protected:
         Line(180, "B1", "12.50");
         Line(180, "B2", "100", 2);
         Db::Exec("UPDATE invoice_items SET Value = '200' WHERE Barcode_No = 'B2'");
+        Db::Exec("UPDATE invoice_items SET Manufacturer = 'A&B', Model_Name = 'X<1>', Specification = '8\"' WHERE Barcode_No = 'B1'");
         OstrevanBas::GetContacts();
         seams->clock = QDateTime(QDate(2026, 12, 13), QTime(14, 5));
         w = Invoicing::OpenInvoiceWindow(80, 0);

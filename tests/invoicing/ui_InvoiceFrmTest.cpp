@@ -125,12 +125,12 @@ TEST_F(InvoiceWindow, EveryViewStartsFromTheClearedWindow)
     EXPECT_EQ(w->txtSurVat->text(), "1.75");
     EXPECT_EQ(w->txtTotalTax->text(), "1.75");
     EXPECT_TRUE(w->InvoiceItemsGrd->rowCount() == 0 && w->InvoiceItemsGrd->columnCount() == 0);
-    // "Uploaded" leaves the box unticked and disabled; "Complete" ticks it, still disabled.
+    // "Uploaded" leaves the box unticked and disabled; "Complete" ticks it, enabled again.
     EXPECT_FALSE(w->chkUpload->isChecked());
     EXPECT_FALSE(w->chkUpload->isEnabled());
     w->InvoiceView(57, 0);
     EXPECT_TRUE(w->chkUpload->isChecked());
-    EXPECT_FALSE(w->chkUpload->isEnabled());
+    EXPECT_TRUE(w->chkUpload->isEnabled());
     // An invoice number without a row: a message, nothing shown changes.
     w->InvoiceView(999, 0);
     EXPECT_EQ(seams->lastMessage(), "Invoice 999 could not be found.");
@@ -194,6 +194,23 @@ TEST_F(InvoiceWindow, ListHasNoHeaderWhenEmptySortsByHeaderAndKeepsItsMinimumSiz
     EXPECT_GE(w->height() * 15, 6400);
 }
 
+TEST_F(InvoiceWindow, OnAResizeTheLinesGiveSpecificationHalfAndTheListSharesEvenly)
+{
+    main->show(); // on screen, so the grids follow the window
+    InvoiceFrm *w = Open();
+    w->InvoiceGrd_DblClick(0);
+    QTableWidget *lines = w->InvoiceItemsGrd;
+    ASSERT_EQ(lines->columnCount(), 6);
+    QCoreApplication::processEvents();
+    w->resize(w->width() + 300, w->height() + 150);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(lines->columnWidth(3), lines->width() / 2, 3) << lines->width();
+    for (int c : {1, 2, 4, 5}) EXPECT_EQ(lines->columnWidth(c), lines->columnWidth(0)) << c;
+    w->SelectTab(0);
+    QCoreApplication::processEvents();
+    for (int c = 1; c < w->InvoiceGrd->columnCount(); ++c) EXPECT_EQ(w->InvoiceGrd->columnWidth(c), w->InvoiceGrd->columnWidth(0)) << c;
+}
+
 TEST_F(InvoiceWindow, CustomerFilterListsThatCustomersInvoicesNewestDateFirst)
 {
     Invoice(60, 201, "CUS9", "2026-03-01");
@@ -238,6 +255,12 @@ TEST_F(InvoiceWindow, UploadButtonAndBoxMoveTheStatusForAnAdministratorOnly)
     EXPECT_EQ(InvoiceRows::Column("SELECT Status FROM invoice WHERE Invoice_No = 57").toString(), "Uploaded");
     EXPECT_FALSE(w->chkUpload->isEnabled());
     EXPECT_EQ(w->InvoiceGrd->item(0, 6)->text(), "Uploaded");
+
+    // A Complete invoice shown afresh can be unticked straight away.
+    Db::Exec("UPDATE invoice SET Status = 'Complete' WHERE Invoice_No = 57");
+    w->InvoiceView(57, 0);
+    w->chkUpload->click();
+    EXPECT_EQ(InvoiceRows::Column("SELECT Status FROM invoice WHERE Invoice_No = 57").toString(), "Uploaded");
 
     OstrevanBas::IsAdmin = false;
     w->cbtUpload_Click();

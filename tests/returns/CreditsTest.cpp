@@ -1,4 +1,5 @@
 #include "returns/Credits.h"
+#include "returns/Disposals.h"
 
 #include "core/AppError.h"
 #include "data/Database.h"
@@ -86,6 +87,26 @@ TEST_F(Credits, CompletionMovesTheBalanceOnceAndBringsUndisposedUnitsBack)
     EXPECT_EQ(CompleteCredit(2).message, QStringLiteral("This Credit Note has been Completed and Uploaded"));
     EXPECT_EQ(CompleteCredit(99).message, QStringLiteral("Cannot find Credit Note"));
     EXPECT_EQ(balance(), QStringLiteral("-46.75"));
+}
+
+TEST_F(Credits, CompletionPutsAReturnedQuantityBackOnce)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("Cable"), 10, {{QStringLiteral("Multi_Item"), QStringLiteral("TRUE")}});
+    StockRows::AddUnit(QStringLiteral("released_items"), line, QStringLiteral("Q1"), QString(),
+                       {{QStringLiteral("Return_No"), 4}, {QStringLiteral("Status"), QStringLiteral("Sold")},
+                        {QStringLiteral("Multi_Item"), QStringLiteral("TRUE")}, {QStringLiteral("Quantity"), 5}});
+    Db::Exec(QStringLiteral("INSERT INTO return_s (Return_No, Status) VALUES (4, 'Pending')"));
+    Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Quantity) VALUES (4, 'Q1', 3)"));
+    Db::Exec(QStringLiteral("INSERT INTO credits (Credit_No, Return_No, Status, Customer_No, Gross) VALUES (2, 4, 'Pending', 'ACC001', '10')"));
+    const auto available = [&] { return Db::Scalar(QStringLiteral("SELECT Quantity_available FROM stock_batch WHERE Batch_Code = ?"), {line}).toInt(); };
+
+    ASSERT_TRUE(CompleteCredit(2).ok);
+    EXPECT_EQ(available(), 13); // the 3 returned, not the 5 sold
+    EXPECT_EQ(StockRows::Count(QStringLiteral("released_items"), QStringLiteral("Q1")), 1);
+    EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Status FROM returned_items WHERE Barcode_No = 'Q1'"))), QStringLiteral("Restocked"));
+    // Put back by the credit, it cannot be restocked again.
+    EXPECT_FALSE(RepairAndRestock(4, QStringLiteral("Q1")).ok);
+    EXPECT_EQ(available(), 13);
 }
 
 TEST_F(Credits, OnlyAPendingCreditChangesOrGoes)

@@ -70,6 +70,37 @@ TEST_F(Disposals, RepairAndRestockPutsAUnitOrTheReturnedQuantityBackOnce)
     EXPECT_EQ(RepairAndRestock(1, QStringLiteral("NONE")).message, QStringLiteral("This item could not be found in the database!"));
 }
 
+TEST_F(Disposals, AnItemGoesBackIntoStockOnceWhateverWasDoneWithItBetween)
+{
+    const QDateTime now(QDate(2006, 1, 5), QTime(14, 5));
+    const std::pair<const char *, std::function<void(const QString &)>> between[] = {
+        {"Q1", [&](const QString &b) { ASSERT_TRUE(DespatchToCustomer(1, b, QString(), true, QStringLiteral("ACC001"), QStringLiteral("ann"), now).ok); }},
+        {"Q2", [](const QString &b) { ASSERT_TRUE(SendToSupplier(1, b).ok); }},
+        {"Q3", [](const QString &b) { Db::Exec(QStringLiteral("UPDATE returned_items SET Status = 'Picked' WHERE Barcode_No = ?"), {b}); }},
+    };
+    int available = 10;
+    for (const auto &[barcode, step] : between) {
+        SCOPED_TRACE(barcode);
+        const QString b = QString::fromLatin1(barcode);
+        if (b != QLatin1String("Q1")) {
+            unit("released_items", barcode, 88, "TRUE", 5, "Sold", nullptr);
+            item(barcode, 3);
+        }
+        ASSERT_TRUE(RepairAndRestock(1, b).ok);
+        available += 3;
+        step(b);
+        const Outcome again = RepairAndRestock(1, b);
+        EXPECT_FALSE(again.ok);
+        EXPECT_EQ(again.message, QStringLiteral("This item has already been set as Restocked."));
+        EXPECT_EQ(counts(88), QStringLiteral("%1/0/0").arg(available));
+    }
+    // A unit restocked and then sent back to the customer stays sold.
+    ASSERT_TRUE(RepairAndRestock(1, QStringLiteral("R1")).ok);
+    ASSERT_TRUE(DespatchToCustomer(1, QStringLiteral("R1"), QString(), true, QStringLiteral("ACC001"), QStringLiteral("ann"), now).ok);
+    EXPECT_FALSE(RepairAndRestock(1, QStringLiteral("R1")).ok);
+    EXPECT_EQ(row("stock_items", "R1", "Status").value("Status").toString(), QStringLiteral("Sold"));
+}
+
 TEST_F(Disposals, UnitRepairedSellsItAsSecondUserWhereItStands)
 {
     const Outcome o = UnitRepaired(1, QStringLiteral("R1"));

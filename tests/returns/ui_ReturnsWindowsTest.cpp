@@ -8,6 +8,7 @@
 #include "returns/ui/retItemFrm.h"
 #include "returns/ui/returnsFrm.h"
 #include "stock/ui/StockItemFrm.h"
+#include "support/PdfReading.h"
 #include "support/ScopedHook.h"
 #include "support/StockRows.h"
 #include "support/WindowTest.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTest>
 
 extern std::function<QString(QWidget *)> ReturnFaultReportDialog;
 
@@ -97,7 +99,14 @@ TEST_F(ReturnsWindows, NewReturnScanAndCreditThroughTheWindows)
     seams->clear();
     seams->answers.enqueue(Seams::Answer::Yes);
     seams->inputs.enqueue(QStringLiteral("10"));
+    PdfPrinterScope pdf;
+    seams->printerAnswers << true;
     w->cbtCredit->click();
+    // The credit note with the description body: one line per returned item, no item grid.
+    const QStringList printed = ReadPdfText(pdf.path()).wordsOf(0);
+    EXPECT_TRUE(printed.contains(QStringLiteral("Total:"))) << printed.join(u' ').toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("X100")));
+    EXPECT_FALSE(printed.contains(QStringLiteral("Description:")));
     EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Gross FROM credits"))), QStringLiteral("129.25"));
     EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Balance FROM Contacts WHERE IDREF = 'ACC001CUSTOMER'"))), QStringLiteral("70.75"));
     EXPECT_EQ(Forms::Find<ReturnDetailsFrm>(QStringLiteral("ReturnDetailsFrm")), nullptr);
@@ -113,6 +122,101 @@ TEST_F(ReturnsWindows, NewReturnScanAndCreditThroughTheWindows)
     EXPECT_TRUE(w->cbtScan->isHidden());
     EXPECT_FALSE(w->cmdPrint->isHidden());
     EXPECT_EQ(w->salesOrderNo(), 1234);
+}
+
+TEST_F(ReturnsWindows, AUnitWithoutItsSaleIsRefusedBeforeTheFaultIsAskedFor)
+{
+    Db::Exec(QStringLiteral("INSERT INTO released_items (Barcode_No, Batch_Code, Quantity, Multi_Item, Status) VALUES ('NOSO', 57, 1, 'FALSE', 'Sold')"));
+    Db::Exec(QStringLiteral("INSERT INTO return_s (Return_No, RMA_No, Status) VALUES (5, 5, 'Pending')"));
+    ASSERT_TRUE(ReturnDetailsFrm::OpenReturn(5));
+    auto *w = Forms::Find<ReturnDetailsFrm>(QStringLiteral("ReturnDetailsFrm"));
+    int asked = 0;
+    ReturnFaultReportDialog = [&](QWidget *) {
+        ++asked;
+        return QString();
+    };
+    seams->inputs.enqueue(QStringLiteral("NOSO"));
+    w->cbtScan->click();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("Cannot find corresponding Sales Order!"));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM returned_items")).toInt(), 0);
+}
+
+TEST_F(ReturnsWindows, CreditingAReturnChecksTheUserTheRmaAndTheCarriageBeforeAnyWrite)
+{
+    Db::Exec(QStringLiteral("INSERT INTO return_s (Return_No, RMA_No, Status, Customer_No, Sales_Order_No) VALUES (5, 5, 'Pending', 'ACC001', 1234)"));
+    Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Quantity, Sales_Price) VALUES (5, '57-FF', 1, '100')"));
+    struct Case {
+        bool admin;
+        const char *rma;
+        bool carriage;
+        std::optional<QString> typed;
+        const char *message;
+    };
+    const Case cases[] = {
+        {false, "5", false, std::nullopt, "Only an administrator can credit a return."},
+        {true, "5x", false, std::nullopt, "The RMA number must be a whole number."},
+        {true, "5", true, QStringLiteral("ten"), "The carriage amount must be a number."},
+        {true, "5", true, std::nullopt, "The carriage amount must be a number."}, // the box cancelled
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        OstrevanBas::IsAdmin = c.admin;
+        seams->clear();
+        ASSERT_TRUE(ReturnDetailsFrm::OpenReturn(5));
+        auto *w = Forms::Find<ReturnDetailsFrm>(QStringLiteral("ReturnDetailsFrm"));
+        EXPECT_EQ(w->cbtCredit->isEnabled(), c.admin);
+        w->txtRMA->setText(QString::fromLatin1(c.rma));
+        if (c.carriage) {
+            seams->answers.enqueue(Seams::Answer::Yes);
+            seams->inputs.enqueue(c.typed);
+        }
+        w->cbtCredit_Click();
+        EXPECT_EQ(seams->lastMessage(), QString::fromLatin1(c.message));
+        EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM credits")).toInt(), 0);
+        EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Status FROM return_s WHERE Return_No = 5"))), QStringLiteral("Pending"));
+        EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Balance FROM Contacts WHERE IDREF = 'ACC001CUSTOMER'"))), QStringLiteral("200"));
+        EXPECT_NE(Forms::Find<ReturnDetailsFrm>(QStringLiteral("ReturnDetailsFrm")), nullptr);
+    }
+}
+
+TEST_F(ReturnsWindows, TheReturnsListPaintsPriorityReturnsAndOnlyAnAdministratorDeletes)
+{
+    const std::pair<int, QVariant> returns[] = {{1, QStringLiteral(" TRUE ")}, {2, QStringLiteral("FALSE")}, {3, QVariant()}};
+    for (const auto &[no, priority] : returns)
+        Db::Exec(QStringLiteral("INSERT INTO return_s (Return_No, RMA_No, Status, Priority) VALUES (?, ?, 'Pending', ?)"), {no, no, priority});
+    Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Quantity) VALUES (1, '57-FF', 1)"));
+    auto openList = [](bool admin) {
+        OstrevanBas::IsAdmin = admin;
+        Forms::UnloadByName(QStringLiteral("returnsFrm"));
+        Openers::Open(QStringLiteral("Returns"));
+        return Forms::Find<returnsFrm>(QStringLiteral("returnsFrm"));
+    };
+    returnsFrm *list = openList(false);
+    ASSERT_EQ(list->returnsListGrd->rowCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < list->returnsListGrd->columnCount(); ++c)
+            EXPECT_EQ(list->returnsListGrd->item(r, c)->background().color() == QColor(255, 0, 0), r == 0) << r << "," << c;
+
+    EXPECT_TRUE(list->cbtDelete->isHidden());
+    list->returnsListGrd->setCurrentCell(0, 0);
+    list->cbtDelete_Click();
+    EXPECT_TRUE(seams->messages.isEmpty());
+
+    list = openList(true);
+    EXPECT_FALSE(list->cbtDelete->isHidden());
+    list->returnsListGrd->setCurrentCell(0, 0);
+    list->cbtDelete->click(); // answered No
+    ASSERT_EQ(seams->messages.size(), 1);
+    EXPECT_EQ(seams->messages[0].text, QStringLiteral("Do you wish to delete Return No 1?\r\nThis action cannot be undone"));
+    EXPECT_EQ(seams->messages[0].title, QStringLiteral("Confirm Delete"));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM return_s")).toInt(), 3);
+    seams->answers.enqueue(Seams::Answer::Yes);
+    list->cbtDelete->click();
+    EXPECT_FALSE(Db::Scalar(QStringLiteral("SELECT 1 FROM return_s WHERE Return_No = 1")).isValid());
+    EXPECT_EQ(list->returnsListGrd->rowCount(), 2);
+    // Only the return row goes.
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM returned_items WHERE Return_No = 1")).toInt(), 1);
 }
 
 TEST_F(ReturnsWindows, SaveAfterReopeningKeepsTheSalesOrder)
@@ -153,6 +257,63 @@ TEST_F(ReturnsWindows, AReturnedItemOpensFromTheGridWithItsDisposals)
     EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Cost_Of_Time FROM returned_items WHERE Barcode_No = '57-FF'"))), QStringLiteral("0"));
 }
 
+TEST_F(ReturnsWindows, UnitRepairedStoresTheSheetWithTheDisposalThenSaysSo)
+{
+    Db::Exec(QStringLiteral("INSERT INTO return_s (Return_No, RMA_No, Status, Customer_No, Sales_Order_No) VALUES (5, 5, 'Pending', 'ACC001', 1234)"));
+    Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Quantity) VALUES (5, '57-FF', 1)"));
+    ASSERT_TRUE(retItemFrm::OpenItem(5, QStringLiteral("57-FF"), QStringLiteral("ACC001")));
+    auto *item = Forms::Find<retItemFrm>(QStringLiteral("retItemFrm"));
+    ASSERT_NE(item, nullptr);
+    item->txtCostofTime->setText(QStringLiteral("0"));
+    item->txtCostofParts->setText(QStringLiteral("0"));
+    item->txtLabour->setText(QStringLiteral("1h"));
+    auto itemColumn = [](const char *c) {
+        return Db::Text(Db::Scalar(QStringLiteral("SELECT %1 FROM returned_items WHERE Barcode_No = '57-FF'").arg(QLatin1String(c))));
+    };
+
+    // A sheet the database refuses undoes the repair, and no success is told.
+    Db::Exec(QStringLiteral("CREATE TEMP TRIGGER refuse_sheet BEFORE UPDATE OF Labour ON returned_items "
+                            "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+    item->cbtRepair->click();
+    ASSERT_EQ(seams->messages.size(), 1);
+    EXPECT_TRUE(seams->lastMessage().contains(QStringLiteral("disk is full"))) << seams->lastMessage().toStdString();
+    EXPECT_EQ(itemColumn("Status"), QString());
+    EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Condition FROM released_items WHERE Barcode_No = '57-FF'"))), QString());
+    EXPECT_NE(Forms::Find<retItemFrm>(QStringLiteral("retItemFrm")), nullptr);
+
+    Db::Exec(QStringLiteral("DROP TRIGGER temp.refuse_sheet"));
+    seams->clear();
+    QString labourWhenTold;
+    seams->onMessage = [&](const ShownMessage &m) {
+        if (m.text == QLatin1String("This Unit has been set as Repaired.")) labourWhenTold = itemColumn("Labour");
+    };
+    item->cbtRepair->click();
+    EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("This Unit has been set as Repaired.")});
+    EXPECT_EQ(labourWhenTold, QStringLiteral("1h"));
+    EXPECT_EQ(itemColumn("Status"), QStringLiteral("Repaired"));
+}
+
+TEST_F(ReturnsWindows, RestockOfAQuantityLineOffTheReturnWarnsWithTheExclamationIcon)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("Cable"), 10, {{QStringLiteral("Multi_Item"), QStringLiteral("TRUE")}});
+    StockRows::AddUnit(QStringLiteral("released_items"), line, QStringLiteral("Q5"), QString(),
+                       {{QStringLiteral("Multi_Item"), QStringLiteral("TRUE")}, {QStringLiteral("Quantity"), 2}});
+    Db::Exec(QStringLiteral("INSERT INTO return_s (Return_No, RMA_No, Status, Customer_No) VALUES (5, 5, 'Pending', 'ACC001')"));
+    Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Quantity) VALUES (5, 'Q5', 1)"));
+    ASSERT_TRUE(retItemFrm::OpenItem(5, QStringLiteral("Q5"), QStringLiteral("ACC001")));
+    // Another workstation takes the item off the return meanwhile.
+    Db::Exec(QStringLiteral("DELETE FROM returned_items WHERE Barcode_No = 'Q5'"));
+    auto *item = Forms::Find<retItemFrm>(QStringLiteral("retItemFrm"));
+    item->txtCostofTime->setText(QStringLiteral("0"));
+    item->txtCostofParts->setText(QStringLiteral("0"));
+    seams->answers.enqueue(Seams::Answer::Yes);
+    item->cbtRestock->click();
+    ASSERT_EQ(seams->messages.size(), 2);
+    EXPECT_EQ(seams->messages[1].text, QStringLiteral("Item Q5 could not be found. Please update manually."));
+    EXPECT_EQ(seams->messages[1].icon, Seams::Icon::Exclamation);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Quantity_available FROM stock_batch WHERE Batch_Code = ?"), {line}).toInt(), 12);
+}
+
 TEST_F(ReturnsWindows, AMiscellaneousCreditFromNewToComplete)
 {
     Openers::Open(QStringLiteral("Credits"));
@@ -184,6 +345,20 @@ TEST_F(ReturnsWindows, AMiscellaneousCreditFromNewToComplete)
     EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Balance FROM Contacts WHERE IDREF = 'ACC001CUSTOMER'"))), QStringLiteral("70.75"));
     EXPECT_EQ(list->TabStrip1->currentIndex(), 1);
     EXPECT_EQ(Forms::Find<CreditDetailsFrm>(QStringLiteral("CreditDetailsFrm")), nullptr);
+}
+
+TEST_F(ReturnsWindows, EnterInTheDescriptionStoresItAndBreaksTheLineAtTheEnd)
+{
+    Db::Exec(QStringLiteral("INSERT INTO credits (Credit_No, Status, Customer_No, Description) VALUES (3, 'Pending', 'ACC001', 'old')"));
+    ASSERT_TRUE(CreditDetailsFrm::OpenCredit(3));
+    auto *w = Forms::Find<CreditDetailsFrm>(QStringLiteral("CreditDetailsFrm"));
+    w->txtDescrip->setPlainText(QStringLiteral("Goodwill"));
+    QTextCursor caret = w->txtDescrip->textCursor();
+    caret.setPosition(4);
+    w->txtDescrip->setTextCursor(caret);
+    QTest::keyClick(w->txtDescrip, Qt::Key_Return);
+    EXPECT_EQ(w->txtDescrip->toPlainText(), QStringLiteral("Goodwill\n"));
+    EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Description FROM credits WHERE Credit_No = 3"))), QStringLiteral("Goodwill"));
 }
 
 TEST_F(ReturnsWindows, CreditLinesShowFaultsOpenTheirUnitsAndGoBackToStock)

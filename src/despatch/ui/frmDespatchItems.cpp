@@ -53,14 +53,20 @@ frmDespatchItems::frmDespatchItems(DespatchItemsFrm *owner) : QDialog(owner), m_
 
 bool frmDespatchItems::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyRelease) m_counted = nullptr;
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
+        // A key the focused control ignores goes on to the dialog as the same event:
+        // it counts where it was first seen.
+        const bool again = watched == this && event == m_counted;
+        m_counted = watched == this ? nullptr : event;
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            Form_KeyPress(QChar(13));
+            if (!again) Form_KeyPress(QChar(13));
             return true; // Enter ends a code; it must not reach a button or close the dialog
         }
-        for (QChar c : k->text())
-            if (c.isPrint()) Form_KeyPress(c);
+        if (!again)
+            for (QChar c : k->text())
+                if (c.isPrint()) Form_KeyPress(c);
     }
     return QDialog::eventFilter(watched, event);
 }

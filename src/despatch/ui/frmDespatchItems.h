@@ -42,4 +42,5 @@ protected:
 private:
     DespatchItemsFrm *m_owner;
     QString m_buffer;
+    const QEvent *m_counted = nullptr; // the key press a control has just counted
 };

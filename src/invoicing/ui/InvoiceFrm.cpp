@@ -491,7 +491,8 @@ void InvoiceFrm::ResetView()
     fraCard->setEnabled(false);
     invStatus.clear();
     SetBoxState(chkPaid, false, true);
-    SetBoxState(chkUpload, false, false);
+    // As loaded: an administrator shown a Complete invoice can untick it.
+    SetBoxState(chkUpload, false, true);
 }
 
 void InvoiceFrm::SetBoxState(QCheckBox *box, bool checked, std::optional<bool> enabled)
@@ -760,6 +761,19 @@ void InvoiceFrm::closeEvent(QCloseEvent *event)
     // The printed invoice goes with the window.
     Forms::UnloadFormByName(QStringLiteral("Preview: ") + QStringLiteral("Invoice"));
     QWidget::closeEvent(event);
+}
+
+void InvoiceFrm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // From now on the grids follow the window: the list shares its width evenly, the
+    // lines give Specification half of theirs (a fill gives it 40 %).
+    try {
+        if (InvoiceGrd->columnCount() > 0) SetColWidths(InvoiceGrd, 0, 0, 0, 0, 0);
+        if (InvoiceItemsGrd->columnCount() > 0) SetColWidths(InvoiceItemsGrd, 4, 0.5f, 0, 0, 0);
+    } catch (const AppError &) {
+        // A width the rule cannot share keeps the columns as they are.
+    }
 }
 
 bool InvoiceFrm::BatchRunning() const { return printTimer->isActive() || printSelTimer->isActive(); }

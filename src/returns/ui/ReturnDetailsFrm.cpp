@@ -13,6 +13,7 @@
 #include "core/ui/GridHelpers.h"
 #include "mainwindow/ui/Openers.h"
 #include "returns/Returns.h"
+#include "returns/ui/CreditNoteReports.h"
 #include "returns/ui/retItemFrm.h"
 
 #include <QComboBox>
@@ -345,6 +346,7 @@ void ReturnDetailsFrm::cbtScan_Click()
     }
     const Returns::Outcome q = Returns::CheckReturnedQuantity(quantity, c.soldQuantity);
     if (!q.ok) return tell(q);
+    if (const Returns::Outcome sale = Returns::CheckScanSale(m_returnNo, c); !sale.ok) return tell(sale);
     // Asked before the transaction: no write lock while the dialog is up.
     const QString fault = ReturnFaultReportDialog(this);
     Returns::ScanResult r;
@@ -430,7 +432,8 @@ void ReturnDetailsFrm::cbtCredit_Click()
         r = Returns::CreditReturn(m_returnNo, rma, carriage, Seams::Today());
     }
     if (!r.outcome.ok) return tell(r.outcome);
-    Openers::Open(QStringLiteral("Print Credit Note"), r.creditNo);
+    // The credit of a return prints its description body, one line per returned item.
+    Guarded(FormName, QStringLiteral("cbtCredit"), [&] { ReturnsUi::PrintPortrait(ReturnsUi::MiscCreditReport(r.creditNo)); });
     refreshReturnsList();
     Forms::Unload(this);
 }

@@ -359,6 +359,8 @@ void CreditDetailsFrm::NetEnter()
 void CreditDetailsFrm::DescriptionEnter()
 {
     if (pending()) tell(Returns::SetPendingCreditColumn(creditNo(), QStringLiteral("Description"), txtDescrip->toPlainText()));
+    // The key goes on to the box: its line break lands after the stored text.
+    txtDescrip->moveCursor(QTextCursor::End);
 }
 
 namespace {

@@ -23,8 +23,9 @@ const QString FormName = QStringLiteral("retItemFrm");
 
 void tell(const Returns::Outcome &o)
 {
-    if (!o.message.isEmpty())
-        Seams::MsgBox(o.message, o.ok ? Seams::Icon::Information : Seams::Icon::None, Seams::Buttons::OK, o.title);
+    if (o.message.isEmpty()) return;
+    const Seams::Icon icon = o.exclamation ? Seams::Icon::Exclamation : o.ok ? Seams::Icon::Information : Seams::Icon::None;
+    Seams::MsgBox(o.message, icon, Seams::Buttons::OK, o.title);
 }
 
 } // namespace
@@ -115,25 +116,32 @@ void retItemFrm::done(bool refreshReturn)
     Forms::Unload(this);
 }
 
-bool retItemFrm::cmdUpdate_Click()
+Returns::RepairSheet retItemFrm::sheet() const
 {
-    const Returns::RepairSheet sheet{txtCustnum->text(), txtLenofTime->text(), txtCostofTime->text(), txtWarranty->text(),
-                                     txtCostofParts->text(), txtPartsUsed->text(), txtLabour->text()};
-    const Returns::Outcome o = Returns::SaveRepairSheet(returnNo(), barcode(), sheet);
-    if (o.ok) return true;
-    QLineEdit *box = o.message == QLatin1String("Cost_Of_Time") ? txtCostofTime : txtCostofParts;
+    return Returns::RepairSheet{txtCustnum->text(), txtLenofTime->text(), txtCostofTime->text(), txtWarranty->text(),
+                                txtCostofParts->text(), txtPartsUsed->text(), txtLabour->text()};
+}
+
+bool retItemFrm::sheetAccepted(const Returns::Outcome &checked)
+{
+    if (checked.ok) return true;
+    QLineEdit *box = checked.message == QLatin1String("Cost_Of_Time") ? txtCostofTime : txtCostofParts;
     Seams::MsgBox(QStringLiteral("Please input a number here!"), Seams::Icon::None, Seams::Buttons::OK, QStringLiteral("Info"));
     box->setFocus();
     box->selectAll();
     return false;
 }
 
+bool retItemFrm::cmdUpdate_Click() { return sheetAccepted(Returns::SaveRepairSheet(returnNo(), barcode(), sheet())); }
+
 void retItemFrm::cbtRepair_Click()
 {
-    const Returns::Outcome o = Returns::UnitRepaired(returnNo(), barcode());
+    // The sheet is stored with the disposal; its refusal and the success are told after.
+    const Returns::RepairSheet s = sheet();
+    const Returns::Outcome o = Returns::UnitRepaired(returnNo(), barcode(), s);
+    if (!o.ok) return tell(o);
+    sheetAccepted(Returns::CheckRepairSheet(s));
     tell(o);
-    if (!o.ok) return;
-    cmdUpdate_Click();
     done(true);
 }
 
@@ -142,10 +150,11 @@ void retItemFrm::cbtRestock_Click()
     if (Seams::MsgBox(QStringLiteral("Do you wish to continue?\r\nThis item will be returned into Stock."), Seams::Icon::None,
                       Seams::Buttons::YesNo, QStringLiteral("Confirm Restock")) != Seams::Answer::Yes)
         return;
-    const Returns::Outcome o = Returns::RepairAndRestock(returnNo(), barcode());
+    const Returns::RepairSheet s = sheet();
+    const Returns::Outcome o = Returns::RepairAndRestock(returnNo(), barcode(), s);
     tell(o);
     if (!o.ok) return;
-    cmdUpdate_Click();
+    sheetAccepted(Returns::CheckRepairSheet(s));
     done(false);
 }
 

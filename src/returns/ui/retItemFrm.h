@@ -1,5 +1,7 @@
 #pragma once
 // One returned item: its repair sheet and its four disposals.
+#include "returns/Disposals.h"
+
 #include <QWidget>
 
 class QLineEdit;
@@ -26,5 +28,8 @@ public:
 private:
     qint64 returnNo() const;
     QString barcode() const;
+    Returns::RepairSheet sheet() const;
+    // True for a sheet the number check passed; else says so at the refused box.
+    bool sheetAccepted(const Returns::Outcome &checked);
     void done(bool refreshReturn);
 };
