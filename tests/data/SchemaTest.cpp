@@ -76,6 +76,7 @@ TEST_F(SchemaFixture, FreshFileHasEveryTableWithItsColumnsInOrder)
                                   "Invoice_Disclaimer Purchase_Disclaimer Email Registered_Address Logo Logo_Name "
                                   "Logo_Size")},
         {"Global_Constants", Split("Type Name Value")},
+        {"export_in_flight", Split("id Computer Working_File Final_File")},
     };
     QStringList names;
     for (const auto &[table, columns] : expected) {
