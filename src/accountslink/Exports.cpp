@@ -8,9 +8,12 @@
 #include "data/Database.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QHash>
 #include <QSet>
+
+#include <filesystem>
 
 namespace AccountsLink {
 
@@ -46,13 +49,11 @@ struct ExportBatch {
     QList<InvoiceDocument> invoices;
     QHash<qint64, QList<ReleasedLine>> released;
     QList<CreditDocument> credits;
-    int orders = 0;
 };
 
 ExportBatch readBatch(QSqlDatabase db)
 {
     ExportBatch b;
-    QSet<qint64> orders;
     for (const QVariantList &r : Db::RowValues(QStringLiteral(
              "SELECT i.Invoice_No, i.Sales_Order_No, i.Invoice_Date, s.Customer_No, s.Net, s.Tax, s.Carriage_Net, "
              "s.Carriage_Tax, s.Surcharge, s.Tax_Code FROM invoice i JOIN sales_order s ON s.Sales_Order_No = i.Sales_Order_No "
@@ -69,9 +70,7 @@ ExportBatch readBatch(QSqlDatabase db)
         d.surcharge = r.at(8);
         d.taxCode = r.at(9);
         b.invoices << d;
-        orders.insert(d.salesOrderNo);
     }
-    b.orders = orders.size();
     for (const QVariantList &r : Db::RowValues(QStringLiteral(
              "SELECT r.Sales_Order_No, r.Manufacturer, r.Category, r.Quantity FROM released_items r "
              "WHERE r.Sales_Order_No IN (SELECT i.Sales_Order_No FROM invoice i WHERE i.Status = 'Complete') ORDER BY r.rowid"), {}, db))
@@ -83,46 +82,125 @@ ExportBatch readBatch(QSqlDatabase db)
     return b;
 }
 
-void markExactly(QSqlDatabase db, const QString &sql, int expected)
+// Marks one written document; another workstation may have taken it meanwhile.
+void markOne(QSqlDatabase db, const QString &sql, const QVariant &key)
 {
-    if (Db::ExecCount(sql, {}, db) != expected)
+    if (Db::ExecCount(sql, {key}, db) != 1)
         throw AppError(ErrorNumber::Generic, QStringLiteral("Another workstation changed the documents during the export."));
+}
+
+ExportStepHook g_stepHook;
+
+void reached(ExportStep step)
+{
+    if (g_stepHook) g_stepHook(step);
+}
+
+QString workingName(const QString &path)
+{
+    const QFileInfo f(path);
+    return f.dir().filePath(QStringLiteral("~") + f.fileName() + QStringLiteral(".exporting"));
 }
 
 } // namespace
 
+ExportStepHook SetExportStepHook(ExportStepHook hook)
+{
+    ExportStepHook previous = std::move(g_stepHook);
+    g_stepHook = std::move(hook);
+    return previous;
+}
+
+void FinishPendingExports(QSqlDatabase db)
+{
+    for (const QVariantList &r : Db::RowValues(QStringLiteral("SELECT id, Working_File, Final_File FROM export_in_flight "
+                                                              "WHERE Computer = ? ORDER BY id"),
+                                               {Seams::LocalComputerName()}, db)) {
+        const QString working = Db::Text(r.at(1));
+        // The marks are committed: the whole working file takes its name. Without it the
+        // rename has already been done.
+        if (QFile::exists(working)) {
+            std::error_code error;
+            std::filesystem::rename(working.toStdWString(), Db::Text(r.at(2)).toStdWString(), error);
+            if (error && QFile::exists(working))
+                throw AppError(75, QStringLiteral("Path/File access error: %1 could not be renamed to %2: %3")
+                                       .arg(working, Db::Text(r.at(2)), QString::fromStdString(error.message())));
+        }
+        reached(ExportStep::Renamed);
+        Db::Exec(QStringLiteral("DELETE FROM export_in_flight WHERE id = ?"), {r.at(0)}, db);
+    }
+}
+
 void SageExport(QSqlDatabase db)
 {
+    const QString module = QStringLiteral("OstrevanBas"), procedure = QStringLiteral("SageExport");
+    // A half-done export is finished before anything else.
+    if (!Guarded(module, procedure, [&] { FinishPendingExports(db); })) return;
     const QString path = askFile(inDataFolder(TransactionsFileName(Seams::Now())));
     if (path.isEmpty()) return;
-    bool written = false;
+    const QString working = workingName(path);
+    QStringList skipped;
+    bool committed = false;
     try {
-        // Opened before the rows are read: a second workstation's export waits, then
-        // finds only what this one left.
-        Db::TransactionGuard tx(db);
-        const ExportBatch b = readBatch(db);
-        const QDate today = Seams::Today();
-        QStringList lines;
-        lines.reserve(2 * b.invoices.size() + b.credits.size());
-        for (const InvoiceDocument &inv : b.invoices)
-            lines << InvoiceLines(inv, b.released.value(inv.salesOrderNo), today);
-        for (const CreditDocument &cr : b.credits) lines << CreditLine(cr);
-        WriteLines(path, lines);
-        written = true;
-        markExactly(db, QStringLiteral("UPDATE sales_order SET Status = 'Uploaded' WHERE Sales_Order_No IN "
-                                   "(SELECT Sales_Order_No FROM invoice WHERE Status = 'Complete')"),
-                    b.orders);
-        markExactly(db, QStringLiteral("UPDATE invoice SET Status = 'Uploaded' WHERE Status = 'Complete' AND Sales_Order_No IN "
-                                   "(SELECT Sales_Order_No FROM sales_order)"),
-                    b.invoices.size());
-        markExactly(db, QStringLiteral("UPDATE credits SET Status = 'Uploaded' WHERE Status = 'Complete'"), b.credits.size());
-        tx.commit();
+        {
+            // Opened before the rows are read: a second workstation's export waits, then
+            // finds only what this one left.
+            Db::TransactionGuard tx(db);
+            const ExportBatch b = readBatch(db);
+            const QDate today = Seams::Today();
+            QStringList lines;
+            QList<const InvoiceDocument *> invoices;
+            QVariantList credits;
+            // A document that cannot be written stays 'Complete' and is named afterwards.
+            for (const InvoiceDocument &inv : b.invoices) {
+                try {
+                    lines << InvoiceLines(inv, b.released.value(inv.salesOrderNo), today);
+                    invoices << &inv;
+                } catch (const AppError &e) {
+                    skipped << QStringLiteral("Invoice %1: %2").arg(inv.invoiceNo).arg(e.description());
+                }
+            }
+            for (const CreditDocument &cr : b.credits) {
+                try {
+                    lines << CreditLine(cr);
+                    credits << cr.creditNo;
+                } catch (const AppError &e) {
+                    skipped << QStringLiteral("Credit note %1: %2").arg(Db::Text(cr.creditNo), e.description());
+                }
+            }
+            WriteLines(working, lines);
+            reached(ExportStep::FileWritten);
+            QSet<qint64> orders;
+            for (const InvoiceDocument *inv : invoices) {
+                if (!orders.contains(inv->salesOrderNo))
+                    markOne(db, QStringLiteral("UPDATE sales_order SET Status = 'Uploaded' WHERE Sales_Order_No = ?"), inv->salesOrderNo);
+                orders.insert(inv->salesOrderNo);
+                markOne(db, QStringLiteral("UPDATE invoice SET Status = 'Uploaded' WHERE Invoice_No = ? AND Status = 'Complete'"),
+                        inv->invoiceNo);
+            }
+            for (const QVariant &no : credits)
+                markOne(db, QStringLiteral("UPDATE credits SET Status = 'Uploaded' WHERE Credit_No = ? AND Status = 'Complete'"), no);
+            Db::Exec(QStringLiteral("INSERT INTO export_in_flight (Computer, Working_File, Final_File) VALUES (?, ?, ?)"),
+                     {Seams::LocalComputerName(), working, path}, db);
+            reached(ExportStep::Marked);
+            tx.commit();
+        }
+        committed = true;
+        reached(ExportStep::Committed);
+        FinishPendingExports(db);
     } catch (const AppError &e) {
         QString description = e.description();
-        if (written)
-            description += QStringLiteral("\r\nThe documents were not marked as uploaded: do not import the file ") + path;
-        OstrevanBas::ReportError(QStringLiteral("OstrevanBas"), QStringLiteral("SageExport"), e.number(), description);
+        if (committed)
+            description += QStringLiteral("\r\nThe documents are marked as uploaded; the next export finishes the file ") + path;
+        else
+            QFile::remove(working);
+        OstrevanBas::ReportError(module, procedure, e.number(), description);
+        return;
     }
+    if (!skipped.isEmpty())
+        Seams::MsgBox(QStringLiteral("These documents could not be exported and stay complete:\r\n") +
+                          skipped.join(QStringLiteral("\r\n")),
+                      Seams::Icon::Exclamation);
 }
 
 void ExportAllCustomers()

@@ -11,9 +11,22 @@
 namespace AccountsLink {
 
 // The transactions export: every 'Complete' invoice (with its order) and credit
-// note, written to the chosen file and marked 'Uploaded' in one transaction, so a
-// document lands in exactly one file. Cancel ends silently; failures are reported.
+// note is written to a working file beside the chosen one; the marks 'Uploaded' are
+// committed with a row naming that file, which then takes the chosen name. A kill at
+// any moment leaves no file and nothing marked, or marks whose file the next export
+// (through FinishPendingExports, before anything else) puts in place: a document
+// lands in exactly one file. A document whose line cannot be written stays 'Complete'
+// and is named in one message. Cancel ends silently; failures are reported.
 void SageExport(QSqlDatabase db = Db::ControlCN());
+// Puts in place the files of this computer's exports whose marks were committed, and
+// clears their rows. Throws AppError when a file cannot take its name.
+void FinishPendingExports(QSqlDatabase db = Db::ControlCN());
+
+// The moments between the export's steps, where a test can stop it.
+enum class ExportStep { FileWritten, Marked, Committed, Renamed };
+using ExportStepHook = std::function<void(ExportStep)>;
+// Installs the hook called at each step; returns the previous one.
+ExportStepHook SetExportStepHook(ExportStepHook hook);
 
 // Every customer contact in the customer import layout.
 void ExportAllCustomers();

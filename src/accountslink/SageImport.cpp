@@ -1,5 +1,6 @@
 #include "accountslink/SageImport.h"
 
+#include "core/Currency.h"
 #include "core/Dates.h"
 #include "core/Helpers.h"
 #include "core/Lookups.h"
@@ -7,24 +8,71 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace AccountsLink {
 
 namespace {
 
 QString textOf(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
 
-// A ledger date as the contacts keep dates; empty when there is none or it cannot be read.
-QString dateText(const QVariant &v)
+// The account a refusal names: the ledger's reference as given.
+QString accountOf(const QVariantMap &row) { return textOf(row.value(QStringLiteral("ACCOUNT_REF"))).trimmed(); }
+
+AppError refusal(int number, const QString &what, const char *column, const QVariantMap &row)
 {
-    const auto when = Dates::ReadStored(v);
-    return when ? Dates::StoredDate(when->date()) : QString();
+    return AppError(number, QStringLiteral("%1 (%2 of account %3)").arg(what, QLatin1String(column), accountOf(row)));
+}
+
+// A ledger date as the contacts keep dates, ISO or day first; empty when there is none.
+// Text that is no date refuses the account.
+QString dateText(const QVariantMap &row)
+{
+    const QVariant v = row.value(QStringLiteral("LAST_PAYMENT_DATE"));
+    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())) return QString();
+    auto when = Dates::ReadStored(v);
+    if (!when && v.typeId() == QMetaType::QString) when = Dates::ParseTyped(v.toString());
+    if (!when)
+        throw refusal(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch: \"%1\" is no date").arg(v.toString()),
+                      "LAST_PAYMENT_DATE", row);
+    return Dates::StoredDate(when->date());
+}
+
+// A ledger amount as money text: a number within an amount's range, or the account
+// is refused. Null gives Null.
+QVariant amountOrNull(const QVariantMap &row, const char *column)
+{
+    const QVariant v = row.value(QLatin1String(column));
+    if (v.isNull()) return QVariant();
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok || std::isnan(d))
+        throw refusal(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch: \"%1\" is not an amount").arg(v.toString()),
+                      column, row);
+    const QString text = LedgerAmountText(v);
+    if (!std::isfinite(d) || !Currency::parse(text))
+        throw refusal(ErrorNumber::Overflow, QStringLiteral("Overflow: %1 is too large for an amount").arg(v.toString()),
+                      column, row);
+    return text;
 }
 
 QVariant requiredAmount(const QVariantMap &row, const char *column)
 {
-    const QVariant v = row.value(QLatin1String(column));
-    if (v.isNull()) throw AppError(ErrorNumber::InvalidUseOfNull, QStringLiteral("Invalid use of Null (%1)").arg(QLatin1String(column)));
-    return LedgerAmountText(v);
+    const QVariant v = amountOrNull(row, column);
+    if (v.isNull()) throw refusal(ErrorNumber::InvalidUseOfNull, QStringLiteral("Invalid use of Null"), column, row);
+    return v;
+}
+
+// The trimmed account reference; a Null or blank one refuses the row, which would
+// otherwise make a contact keyed by the type word alone.
+QString requiredAccount(const QVariantMap &row)
+{
+    const QString account = accountOf(row);
+    if (account.isEmpty())
+        throw AppError(ErrorNumber::InvalidUseOfNull,
+                       QStringLiteral("Invalid use of Null (ACCOUNT_REF of the account named \"%1\")")
+                           .arg(textOf(row.value(QStringLiteral("NAME"))).trimmed()));
+    return account;
 }
 
 QVariant trimmedOrNull(const QVariant &v) { return v.isNull() ? QVariant() : QVariant(v.toString().trimmed()); }
@@ -74,7 +122,7 @@ QString LedgerAmountText(const QVariant &v)
 ContactValues LedgerContact(Ledger ledger, const QVariantMap &row)
 {
     using OstrevanBas::StripQuotes;
-    const QString account = textOf(row.value(QStringLiteral("ACCOUNT_REF"))).trimmed();
+    const QString account = requiredAccount(row);
     QString name = textOf(row.value(QStringLiteral("NAME"))).trimmed();
     if (name.isEmpty()) name = account;
     const QVariant balance = requiredAmount(row, "BALANCE");
@@ -88,7 +136,7 @@ ContactValues LedgerContact(Ledger ledger, const QVariantMap &row)
         cols << qMakePair(QString::fromLatin1(c[0]),
                           QVariant(StripQuotes(textOf(row.value(QLatin1String(c[1])))).trimmed()));
     cols << qMakePair(QStringLiteral("Status"), QVariant(LedgerType(ledger)));
-    cols << qMakePair(QStringLiteral("Last_Payment"), QVariant(dateText(row.value(QStringLiteral("LAST_PAYMENT_DATE")))));
+    cols << qMakePair(QStringLiteral("Last_Payment"), QVariant(dateText(row)));
     cols << qMakePair(QStringLiteral("Balance"), balance);
     cols << qMakePair(QStringLiteral("Credit_Terms"), QVariant(textOf(row.value(QStringLiteral("TERMS")))));
     cols << qMakePair(QStringLiteral("Credit_Limit"), limit);
@@ -106,7 +154,7 @@ ContactValues LedgerContact(Ledger ledger, const QVariantMap &row)
 ContactValues SelectedContact(Ledger ledger, const QVariantMap &row)
 {
     const QVariant ref = row.value(QStringLiteral("ACCOUNT_REF"));
-    const QString account = textOf(ref).trimmed();
+    const QString account = requiredAccount(row);
     const bool customer = ledger == Ledger::Customers;
     ContactValues out;
     out.idRef = OstrevanBas::ContactIdRef(account, LedgerType(ledger));
@@ -124,12 +172,10 @@ ContactValues SelectedContact(Ledger ledger, const QVariantMap &row)
         for (const auto &c : CleanedColumns) cols << qMakePair(QString::fromLatin1(c[0]), value(c[1]));
         cols << qMakePair(QStringLiteral("Status"), QVariant(LedgerType(ledger)));
         const QVariant paid = row.value(QStringLiteral("LAST_PAYMENT_DATE"));
-        cols << qMakePair(QStringLiteral("Last_Payment"), paid.isNull() ? QVariant() : QVariant(dateText(paid)));
-        const QVariant balance = row.value(QStringLiteral("BALANCE"));
-        cols << qMakePair(QStringLiteral("Balance"), balance.isNull() ? QVariant() : QVariant(LedgerAmountText(balance)));
+        cols << qMakePair(QStringLiteral("Last_Payment"), paid.isNull() ? QVariant() : QVariant(dateText(row)));
+        cols << qMakePair(QStringLiteral("Balance"), amountOrNull(row, "BALANCE"));
         cols << qMakePair(QStringLiteral("Credit_Terms"), value("TERMS"));
-        const QVariant limit = row.value(QStringLiteral("CREDIT_LIMIT"));
-        cols << qMakePair(QStringLiteral("Credit_Limit"), limit.isNull() ? QVariant() : QVariant(LedgerAmountText(limit)));
+        cols << qMakePair(QStringLiteral("Credit_Limit"), amountOrNull(row, "CREDIT_LIMIT"));
         return cols;
     };
     // A new customer keeps the ledger's texts as read; every other case trims them.
@@ -170,6 +216,8 @@ QStringList LedgerNames(Ledger ledger)
 bool ImportAccountByName(Ledger ledger, const QString &name)
 {
     const QString wanted = name.trimmed();
+    // Nothing chosen imports nothing, even where a ledger name is empty text.
+    if (wanted.isEmpty()) return false;
     for (const QVariantMap &row : ReadLedger(ledger)) {
         const QVariant n = row.value(QStringLiteral("NAME"));
         // The list shows names trimmed, so a padded ledger name must still match its entry.

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace {
 
 // Floor division that rounds the quotient toward minus infinity.
@@ -33,8 +35,9 @@ __int128 roundDiv(__int128 a, __int128 b)
 
 void Currency::overflow() { throw AppError(ErrorNumber::Overflow, QStringLiteral("Overflow")); }
 
-std::optional<Currency> Currency::parse(const QString &text)
+std::optional<Currency> Currency::parse(const QString &text, bool *tooLarge)
 {
+    if (tooLarge) *tooLarge = false;
     QString t = text.trimmed();
     t.remove(QLatin1Char(','));
     if (t.isEmpty()) return std::nullopt;
@@ -44,7 +47,10 @@ std::optional<Currency> Currency::parse(const QString &text)
     const QString intPart = m.captured(2);
     const QString frac = m.captured(3);
     if (intPart.isEmpty() && frac.isEmpty()) return std::nullopt;
-    if (intPart.size() > 14) return std::nullopt;
+    if (intPart.size() > 14) {
+        if (tooLarge) *tooLarge = true;
+        return std::nullopt;
+    }
     __int128 whole = intPart.isEmpty() ? 0 : intPart.toLongLong();
     // Keep five decimals so that the fifth decides the rounding.
     QString f = frac.left(5);
@@ -66,12 +72,19 @@ Currency Currency::fromVariant(const QVariant &v)
         return fromUnits(v.toLongLong());
     case QMetaType::Double: {
         // Only reached for values written by hand into the file; go through text.
-        auto c = parse(QString::number(v.toDouble(), 'f', 6));
-        return c.value_or(Currency());
+        const double d = v.toDouble();
+        if (std::isfinite(d))
+            if (const auto c = parse(QString::number(d, 'f', 6))) return *c;
+        break;
     }
-    default:
-        return parse(v.toString()).value_or(Currency());
+    default: {
+        const QString t = v.toString();
+        if (t.trimmed().isEmpty()) return Currency();
+        if (const auto c = parse(t)) return *c;
+        break;
     }
+    }
+    throw AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch: \"%1\" is not an amount").arg(v.toString()));
 }
 
 QString Currency::toString(int places) const

@@ -18,8 +18,12 @@ public:
 
     // Parses decimal text ("1,234.50", "-0.125", " 12 "); thousands separators are
     // accepted, more than four decimals are rounded (halves toward plus infinity).
-    static std::optional<Currency> parse(const QString &text);
+    // Nothing for text that is no number, or one of more than 14 whole digits; then
+    // *tooLarge (when given) tells the second from the first.
+    static std::optional<Currency> parse(const QString &text, bool *tooLarge = nullptr);
     // Reads a database value: integers are whole units, text is parsed, null/empty is 0.
+    // A value that is no amount (unreadable text, NaN, out of range) throws AppError
+    // (Type mismatch): it is never taken as 0.
     static Currency fromVariant(const QVariant &v);
 
     constexpr int64_t raw() const { return m_raw; }

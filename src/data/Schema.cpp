@@ -263,12 +263,21 @@ QStringList RestockedItems()
                            "SELECT Return_No, Barcode_No FROM returned_items WHERE Status = 'Restocked'")};
 }
 
+// The transactions export under way on a computer: its file is written whole under a
+// working name, then this row is committed with the documents' marks, and the file
+// takes its name. A row still standing is an export to finish.
+QStringList ExportInFlight()
+{
+    return {QStringLiteral("CREATE TABLE IF NOT EXISTS export_in_flight (id INTEGER PRIMARY KEY AUTOINCREMENT, Computer TEXT COLLATE NOCASE, "
+                           "Working_File TEXT COLLATE NOCASE, Final_File TEXT COLLATE NOCASE)")};
+}
+
 // Each step moves the file one version on. Never edit a step that has shipped:
 // add a new one.
 const QList<QStringList> &Steps()
 {
     static const QList<QStringList> steps = {InitialSchema(), CategoryIdsAndOrderListIndex(), ReturnKeys(), OneInvoicePerOrder(),
-                                              UniqueBatchCodes(), LineModelIndex(), RestockedItems()};
+                                              UniqueBatchCodes(), LineModelIndex(), RestockedItems(), ExportInFlight()};
     return steps;
 }
 
@@ -290,7 +299,7 @@ QStringList SchemaTables()
             QStringLiteral("credits"),         QStringLiteral("credit_items"),
             QStringLiteral("Contacts"),        QStringLiteral("users"),
             QStringLiteral("company_details"), QStringLiteral("Global_Constants"),
-            QStringLiteral("restocked_items")};
+            QStringLiteral("restocked_items"), QStringLiteral("export_in_flight")};
 }
 
 QStringList MoneyColumns(const QString &table)

@@ -42,8 +42,12 @@ Outcome AddMiscCredit(qint64 creditNo, const QString &customer, const QString &a
 {
     if (customer.isEmpty()) return refused(QStringLiteral("Customer cannot be empty!"), QString(), true);
     if (amount.isEmpty()) return refused(QStringLiteral("Amount should not be empty!"), QString(), true);
-    const auto value = Currency::parse(amount);
-    if (!value) return refused(QStringLiteral("Amount should be numerical!"), QString(), true);
+    bool tooLarge = false;
+    const auto value = Currency::parse(amount, &tooLarge);
+    if (!value)
+        return refused(tooLarge ? QStringLiteral("The amount is too large: at most 14 digits before the decimal point.")
+                                : QStringLiteral("Amount should be numerical!"),
+                       QString(), true);
     if (description.isEmpty()) return refused(QStringLiteral("Please enter a description!"));
     const QString account = customer.trimmed();
     if (!Db::Scalar(QStringLiteral("SELECT 1 FROM Contacts WHERE IDREF = ?"), {OstrevanBas::ContactIdRef(account, QStringLiteral("Customer"))}, db)
@@ -110,6 +114,9 @@ Outcome CompleteCredit(qint64 creditNo, QSqlDatabase db)
     }
     const Currency gross = Currency::fromVariant(credit->value(QStringLiteral("Gross")));
     const QString customer = text(credit->value(QStringLiteral("Customer_No"))).trimmed();
+    // Without a customer the credit could never be exported, whatever its amount.
+    if (customer.isEmpty())
+        return refused(QStringLiteral("This credit note has no customer and cannot be completed."), QString(), true);
     if (!gross.isZero() && !Sales::ChangeCustomerBalance(customer, -gross, db))
         return refused(QStringLiteral("Customer %1 could not be found: the credit note has not been completed.").arg(customer), QString(), true);
     const qint64 returnNo = credit->value(QStringLiteral("Return_No")).toLongLong();

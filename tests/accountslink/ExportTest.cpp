@@ -296,11 +296,76 @@ TEST_F(ExportTest, NothingIsMarkedUnlessTheFileAndEveryMarkSucceed)
     seams->saveFiles.enqueue(out("t.csv"));
     SageExport();
     ASSERT_EQ(seams->messages.size(), 2);
-    EXPECT_TRUE(seams->lastMessage().contains(QStringLiteral("do not import the file ") + out("t.csv")))
-        << seams->lastMessage().toStdString();
+    EXPECT_TRUE(seams->lastMessage().startsWith(QStringLiteral("Error in OstrevanBas.SageExport : "))) << seams->lastMessage().toStdString();
+    EXPECT_FALSE(QFile::exists(out("t.csv"))); // nothing marked, so no file either
     EXPECT_EQ(status("invoice", "Invoice_No", 20), QStringLiteral("Complete"));
     EXPECT_EQ(status("sales_order", "Sales_Order_No", 10), QStringLiteral("Complete"));
     EXPECT_EQ(status("credits", "Credit_No", 30), QStringLiteral("Complete"));
+}
+
+// A kill (an exception nothing handles, so nothing is cleaned up) or a failure at
+// each step, then the next export: every document lands in exactly one finished file.
+TEST_F(ExportTest, AStopAtAnyStepLeavesEachDocumentInExactlyOneFile)
+{
+    struct Killed {};
+    auto contents = [&](const QString &path) { return QFile::exists(path) ? readFile(path) : QString(); };
+    int round = 0;
+    for (ExportStep step : {ExportStep::FileWritten, ExportStep::Marked, ExportStep::Committed, ExportStep::Renamed})
+        for (bool kill : {true, false}) {
+            ++round;
+            SCOPED_TRACE(QStringLiteral("step %1, %2").arg(int(step)).arg(kill ? "killed" : "failed").toStdString());
+            const int invoice = 100 + round, credit = 300 + round;
+            addOrder(200 + round, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+            addInvoice(invoice, 200 + round, QStringLiteral("2006-01-05"));
+            addCredit(credit, "ACC001", "2006-01-07", "5", "0.88", QVariant(), QVariant());
+            const QString first = out("first.csv"), second = out("second.csv");
+            QFile::remove(first);
+            QFile::remove(second);
+            ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
+                if (at != step) return;
+                if (kill) throw Killed{};
+                throw AppError(75, QStringLiteral("Disk full"));
+            });
+            seams->saveFiles.enqueue(first);
+            if (kill) EXPECT_THROW(SageExport(), Killed);
+            else SageExport();
+            SetExportStepHook(std::move(previous));
+            EXPECT_EQ(seams->messages.size(), kill ? 0 : 1);
+            seams->clear();
+
+            seams->saveFiles.enqueue(second);
+            SageExport();
+            EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+            const QString files = contents(first) + contents(second);
+            EXPECT_EQ(files.count(QStringLiteral(",'%1', ").arg(invoice)), 1) << files.toStdString();
+            EXPECT_EQ(files.count(QStringLiteral("'Credit: %1'").arg(credit)), 1) << files.toStdString();
+            EXPECT_EQ(files.count(QStringLiteral("\r\n")), 2) << files.toStdString();
+            EXPECT_EQ(status("invoice", "Invoice_No", invoice), QStringLiteral("Uploaded"));
+            EXPECT_EQ(status("credits", "Credit_No", credit), QStringLiteral("Uploaded"));
+            EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM export_in_flight")).toInt(), 0);
+            if (step != ExportStep::FileWritten && step != ExportStep::Marked)
+                EXPECT_TRUE(QDir(dataFolder()).entryList({QStringLiteral("*.exporting")}, QDir::Files | QDir::Hidden).isEmpty());
+        }
+}
+
+// A completed credit without customer or amounts (older data) cannot be written: it
+// is named, stays complete, and the other documents go out.
+TEST_F(ExportTest, ADocumentThatCannotBeWrittenIsNamedAndTheRestGoOut)
+{
+    addOrder(10, "ACC001", "100", "17.5", QVariant(), QVariant(), QVariant());
+    addInvoice(20, 10, QStringLiteral("2006-01-05"));
+    Db::Exec(QStringLiteral("INSERT INTO credits (Credit_No, Credit_Date, Status) VALUES (62, '2006-01-06', 'Complete')"));
+    addCredit(63, "ACC001", "2006-01-06", "5", "0.88", QVariant(), QVariant());
+    seams->saveFiles.enqueue(out("t.csv"));
+    SageExport();
+    ASSERT_EQ(seams->messages.size(), 1);
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("These documents could not be exported and stay complete:\r\n"
+                                                   "Credit note 62: Invalid use of Null (Customer_No)"));
+    EXPECT_EQ(readFile(out("t.csv")), QStringLiteral("SI,ACC001,4000,1,05/01/2006,'20', '',100,T1,17.5\r\n"
+                                                     "SC,ACC001,0020,1,06/01/2006,'63','Credit: 63',5,T1,0.88\r\n"));
+    EXPECT_EQ(status("invoice", "Invoice_No", 20), QStringLiteral("Uploaded"));
+    EXPECT_EQ(status("credits", "Credit_No", 63), QStringLiteral("Uploaded"));
+    EXPECT_EQ(status("credits", "Credit_No", 62), QStringLiteral("Complete"));
 }
 
 TEST_F(ExportTest, CustomerLinesInBothForms)

@@ -75,20 +75,34 @@ void LedgerTest::TearDown()
     DatabaseTest::TearDown();
 }
 
-void LedgerTest::addLedgerRow(const QString &table, const QVariantMap &values, const QString &file)
+namespace {
+
+// Runs one statement on a ledger file.
+void onLedger(const QString &file, const QString &sql, const QVariantList &binds = {})
 {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ledgerfixture"));
-        db.setDatabaseName(file.isEmpty() ? ledgerFile() : file);
+        db.setDatabaseName(file);
         ASSERT_TRUE(db.open());
-        QStringList marks(values.size(), QStringLiteral("?"));
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, values.keys().join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-        for (const QVariant &v : values) q.addBindValue(v);
+        q.prepare(sql);
+        for (const QVariant &v : binds) q.addBindValue(v);
         ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("ledgerfixture"));
 }
+
+} // namespace
+
+void LedgerTest::addLedgerRow(const QString &table, const QVariantMap &values, const QString &file)
+{
+    QStringList marks(values.size(), QStringLiteral("?"));
+    onLedger(file.isEmpty() ? ledgerFile() : file,
+             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, values.keys().join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+             values.values());
+}
+
+void LedgerTest::execOnLedger(const QString &sql) { onLedger(ledgerFile(), sql); }
 
 void LedgerTest::setDataSource(const QString &name)
 {

@@ -17,6 +17,8 @@ protected:
 
     // Adds a row to a ledger: column -> value (ACCOUNT_REF, NAME, BALANCE ...).
     void addLedgerRow(const QString &table, const QVariantMap &values, const QString &file = QString());
+    // Runs one statement on the ledger file behind "Acc Ledger".
+    void execOnLedger(const QString &sql);
     void setDataSource(const QString &name);
     QVariantMap contact(const QString &idRef);
     int contactCount();

@@ -132,6 +132,80 @@ TEST_F(LedgerTest, ANullBalanceStopsTheImportBeforeAnyWrite)
     EXPECT_TRUE(seams->lastMessage().endsWith(QStringLiteral(" - Occurring in GetSageSuppliers2 Module")));
 }
 
+// Each row beside a good one, through the data source: a refused account writes
+// nothing and is named in the one message.
+TEST_F(LedgerTest, OnlyAmountsWithinRangeComeIn)
+{
+    setDataSource(QStringLiteral("Acc Ledger"));
+    // A column without a type hands over whatever the ledger holds.
+    execOnLedger(QStringLiteral("DROP TABLE SALES_LEDGER"));
+    execOnLedger(QStringLiteral("CREATE TABLE SALES_LEDGER (ACCOUNT_REF TEXT, NAME TEXT, BALANCE, CREDIT_LIMIT DOUBLE)"));
+    const struct { QVariant balance; const char *stored; int refusal; } cases[] = {
+        {QStringLiteral(" 12.50 "), "12.5", 0},
+        {QVariant(99999999999999.5), "99999999999999.5", 0},
+        {QStringLiteral("abc"), nullptr, ErrorNumber::TypeMismatch},
+        {QStringLiteral("nan"), nullptr, ErrorNumber::TypeMismatch},
+        {QVariant(1e300), nullptr, ErrorNumber::Overflow},
+        {QStringLiteral("99999999999999999999"), nullptr, ErrorNumber::Overflow},
+        {QVariant(100000000000000.0), nullptr, ErrorNumber::Overflow},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.balance.toString().toStdString());
+        execOnLedger(QStringLiteral("DELETE FROM SALES_LEDGER"));
+        Db::Exec(QStringLiteral("DELETE FROM contacts"));
+        QVariantMap row = ledgerRow("ODD1", "Odd");
+        row.insert(QStringLiteral("BALANCE"), c.balance);
+        addLedgerRow(QStringLiteral("SALES_LEDGER"), row);
+        addLedgerRow(QStringLiteral("SALES_LEDGER"), ledgerRow("GOOD", "Good"));
+        seams->clear();
+        AccountsLinkUi::RunLedgerImport(Ledger::Customers);
+        if (!c.refusal) {
+            EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+            EXPECT_EQ(contact(QStringLiteral("ODD1CUSTOMER")).value("Balance").toString(), QString::fromLatin1(c.stored));
+            continue;
+        }
+        EXPECT_EQ(contactCount(), 0);
+        ASSERT_EQ(seams->messages.size(), 1);
+        EXPECT_TRUE(seams->lastMessage().startsWith(QStringLiteral("Error in SageImport.GetSageCustomers2 : %1 : ").arg(c.refusal)))
+            << seams->lastMessage().toStdString();
+        EXPECT_TRUE(seams->lastMessage().contains(QStringLiteral("BALANCE of account ODD1"))) << seams->lastMessage().toStdString();
+    }
+}
+
+TEST_F(LedgerTest, AnAccountWithoutReferenceOrWithAnUnreadableDateIsRefused)
+{
+    setDataSource(QStringLiteral("Acc Ledger"));
+    QVariantMap dayFirst = ledgerRow("D1", "Day First");
+    dayFirst.insert(QStringLiteral("LAST_PAYMENT_DATE"), QStringLiteral("14/06/2005"));
+    addLedgerRow(QStringLiteral("PURCHASE_LEDGER"), dayFirst);
+    AccountsLinkUi::RunLedgerImport(Ledger::Suppliers);
+    ASSERT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    EXPECT_EQ(contact(QStringLiteral("D1SUPPLIER")).value("Last_Payment").toString(), QStringLiteral("2005-06-14"));
+
+    QVariantMap noDate = ledgerRow("D2", "No Date");
+    noDate.insert(QStringLiteral("LAST_PAYMENT_DATE"), QStringLiteral("last Tuesday"));
+    addLedgerRow(QStringLiteral("PURCHASE_LEDGER"), noDate);
+    AccountsLinkUi::RunLedgerImport(Ledger::Suppliers);
+    ASSERT_EQ(seams->messages.size(), 1);
+    EXPECT_TRUE(seams->lastMessage().startsWith(QStringLiteral("Error 13 : "))) << seams->lastMessage().toStdString();
+    EXPECT_TRUE(seams->lastMessage().contains(QStringLiteral("LAST_PAYMENT_DATE of account D2")));
+    EXPECT_TRUE(contact(QStringLiteral("D2SUPPLIER")).isEmpty());
+
+    seams->clear();
+    addLedgerRow(QStringLiteral("SALES_LEDGER"), ledgerRow("C1", "Fine"));
+    QVariantMap noRef = ledgerRow("", "Nameless Ref");
+    noRef.insert(QStringLiteral("ACCOUNT_REF"), QVariant());
+    addLedgerRow(QStringLiteral("SALES_LEDGER"), noRef);
+    AccountsLinkUi::RunLedgerImport(Ledger::Customers);
+    ASSERT_EQ(seams->messages.size(), 1);
+    EXPECT_TRUE(seams->lastMessage().contains(QStringLiteral("ACCOUNT_REF of the account named \"Nameless Ref\"")))
+        << seams->lastMessage().toStdString();
+    EXPECT_TRUE(contact(QStringLiteral("C1CUSTOMER")).isEmpty());
+    EXPECT_TRUE(contact(QStringLiteral("CUSTOMER")).isEmpty());
+    EXPECT_THROW(ImportAccountByName(Ledger::Customers, QStringLiteral("Nameless Ref")), AppError);
+    EXPECT_EQ(contactCount(), 1);
+}
+
 TEST_F(LedgerTest, ARenamedDataSourceIsReadAtTheNextImport)
 {
     setDataSource(QStringLiteral("Acc Ledger"));
@@ -179,6 +253,7 @@ TEST_F(LedgerTest, SelectiveWindowListsEitherLedgerAndImportsTheChoice)
     addLedgerRow(QStringLiteral("SALES_LEDGER"), ledgerRow("A1", "Same"));
     addLedgerRow(QStringLiteral("SALES_LEDGER"), ledgerRow("A2", "Same"));
     addLedgerRow(QStringLiteral("PURCHASE_LEDGER"), ledgerRow("P1", "Parts Co"));
+    addLedgerRow(QStringLiteral("PURCHASE_LEDGER"), ledgerRow("P0", ""));
     frmSageContacts *w = frmSageContacts::Show();
     w->cbtImport->click(); // nothing listed yet
     EXPECT_EQ(contactCount(), 0);
@@ -193,7 +268,10 @@ TEST_F(LedgerTest, SelectiveWindowListsEitherLedgerAndImportsTheChoice)
     w->cbtSwitch->click();
     EXPECT_EQ(w->Label1->text(), QStringLiteral("Supplier"));
     EXPECT_EQ(w->cbtSwitch->text(), QStringLiteral("Customer"));
-    ASSERT_EQ(w->lstContacts->count(), 1);
+    ASSERT_EQ(w->lstContacts->count(), 2);
+    w->lstContacts->setCurrentRow(-1);
+    w->cbtImport->click(); // nothing chosen: the account of the empty name stays out
+    EXPECT_TRUE(contact(QStringLiteral("P0SUPPLIER")).isEmpty());
     w->lstContacts->setCurrentRow(0);
     w->cbtImport->click();
     EXPECT_EQ(contact(QStringLiteral("P1SUPPLIER")).value("Status").toString(), QStringLiteral("Supplier"));

@@ -1,6 +1,7 @@
 #include "core/Currency.h"
 #include "core/AppError.h"
 
+#include <cmath>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -53,6 +54,31 @@ TEST(Currency, ArithmeticStaysExact)
     EXPECT_EQ(Currency::fromVariant(QVariant(5)), C("5"));
     EXPECT_EQ(Currency::fromVariant(QVariant()), C("0"));
     EXPECT_EQ(Currency::fromVariant(QVariant(QStringLiteral("2.25"))), C("2.25"));
+}
+
+TEST(Currency, ReadsOnlyValuesThatAreAmounts)
+{
+    const struct { QVariant stored; const char *amount; } read[] = {
+        {QVariant(), "0"}, {QStringLiteral("  "), "0"}, {QStringLiteral("-12.5"), "-12.5"}, {QVariant(2.25), "2.25"},
+        {QStringLiteral("1,234.50"), "1234.5"}, {QVariant(qint64(7)), "7"},
+    };
+    for (const auto &c : read) EXPECT_EQ(Currency::fromVariant(c.stored), C(c.amount)) << c.stored.toString().toStdString();
+    const QVariant refused[] = {QStringLiteral("abc"), QStringLiteral("nan"), QVariant(std::nan("")), QVariant(1e300),
+                                QStringLiteral("99999999999999999999"), QStringLiteral("12abc")};
+    for (const QVariant &v : refused) {
+        try {
+            Currency::fromVariant(v);
+            ADD_FAILURE() << v.toString().toStdString() << " was read as an amount";
+        } catch (const AppError &e) {
+            EXPECT_EQ(e.number(), ErrorNumber::TypeMismatch) << v.toString().toStdString();
+        }
+    }
+    bool tooLarge = false;
+    EXPECT_FALSE(Currency::parse(QStringLiteral("100000000000000"), &tooLarge));
+    EXPECT_TRUE(tooLarge);
+    EXPECT_FALSE(Currency::parse(QStringLiteral("ten"), &tooLarge));
+    EXPECT_FALSE(tooLarge);
+    EXPECT_TRUE(Currency::parse(QStringLiteral("99999999999999.99"), &tooLarge));
 }
 
 TEST(AddPercent, RoundsOnceFromTheExactValue)

@@ -77,6 +77,7 @@ TEST_F(SchemaFixture, FreshFileHasEveryTableWithItsColumnsInOrder)
                                   "Logo_Size")},
         {"Global_Constants", Split("Type Name Value")},
         {"restocked_items", Split("Return_No Barcode_No")},
+        {"export_in_flight", Split("id Computer Working_File Final_File")},
     };
     QStringList names;
     for (const auto &[table, columns] : expected) {

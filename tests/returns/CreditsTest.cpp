@@ -37,6 +37,7 @@ TEST_F(Credits, MiscellaneousCreditChecksThenStoresItsAmounts)
         {"", "100", "x", "Customer cannot be empty!"},
         {"ACC001", "", "x", "Amount should not be empty!"},
         {"ACC001", "ten", "x", "Amount should be numerical!"},
+        {"ACC001", "100000000000000", "x", "The amount is too large: at most 14 digits before the decimal point."},
         {"ACC001", "100", "", "Please enter a description!"},
         {"SUP9", "100", "x", "SUP9 is not a customer account."},
     };
@@ -107,6 +108,27 @@ TEST_F(Credits, CompletionPutsAReturnedQuantityBackOnce)
     // Put back by the credit, it cannot be restocked again.
     EXPECT_FALSE(RepairAndRestock(4, QStringLiteral("Q1")).ok);
     EXPECT_EQ(available(), 13);
+}
+
+// A completion that cannot be sound leaves the credit pending and the balance as stored.
+TEST_F(Credits, CompletionRefusesACreditWithoutCustomerOrAnUnreadableBalance)
+{
+    Db::Exec(QStringLiteral("INSERT INTO credits (Credit_No, Status, Gross) VALUES (5, 'Pending', NULL)"));
+    const Outcome none = CompleteCredit(5);
+    EXPECT_EQ(none.message, QStringLiteral("This credit note has no customer and cannot be completed."));
+    EXPECT_EQ(amounts(5).value("Status").toString(), QStringLiteral("Pending"));
+    EXPECT_TRUE(DeleteCredit(5).ok);
+
+    Db::Exec(QStringLiteral("UPDATE Contacts SET Balance = 'abc' WHERE IDREF = 'ACC001CUSTOMER'"));
+    Db::Exec(QStringLiteral("INSERT INTO credits (Credit_No, Status, Customer_No, Gross) VALUES (6, 'Pending', 'ACC001', '10')"));
+    try {
+        CompleteCredit(6);
+        ADD_FAILURE() << "an unreadable balance was taken as a number";
+    } catch (const AppError &e) {
+        EXPECT_EQ(e.number(), ErrorNumber::TypeMismatch);
+    }
+    EXPECT_EQ(balance(), QStringLiteral("abc"));
+    EXPECT_EQ(amounts(6).value("Status").toString(), QStringLiteral("Pending"));
 }
 
 TEST_F(Credits, OnlyAPendingCreditChangesOrGoes)
