@@ -5,18 +5,22 @@
 
 class AppError : public std::runtime_error {
 public:
-    AppError(int number, const QString &description, int engineCode = 0)
+    AppError(int number, const QString &description, int engineCode = 0, const QString &detail = QString())
         : std::runtime_error(description.toStdString()), m_number(number), m_description(description),
-          m_engineCode(engineCode) {}
+          m_engineCode(engineCode), m_detail(detail) {}
     int number() const { return m_number; }
     const QString &description() const { return m_description; }
     // The database engine's own result code of a refused statement (0 when none).
     int engineCode() const { return m_engineCode; }
+    // What a developer needs beyond the user's text: for a refused statement, its text
+    // (values are always bound, so it holds none of them).
+    const QString &detail() const { return m_detail; }
 
 private:
     int m_number;
     QString m_description;
     int m_engineCode;
+    QString m_detail;
 };
 
 // Error numbers the handlers tell apart.

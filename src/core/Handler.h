@@ -5,6 +5,8 @@
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
 
+#include <QDebug>
+
 #include <exception>
 
 // Runs the body; a failure goes to failed(number, description). Returns false on failure.
@@ -15,6 +17,7 @@ bool Caught(F &&body, Failed &&failed)
         body();
         return true;
     } catch (const AppError &e) {
+        if (!e.detail().isEmpty()) qWarning().noquote() << e.description() << "--" << e.detail();
         failed(e.number(), e.description());
     } catch (const std::exception &e) {
         failed(ErrorNumber::Generic, QString::fromUtf8(e.what()));

@@ -31,8 +31,7 @@ QString connectionKey(const QSqlDatabase &db) { return db.connectionName(); }
     QString text = err.databaseText();
     if (text.isEmpty()) text = err.text();
     if (text.isEmpty()) text = QStringLiteral("Database error");
-    Q_UNUSED(sql);
-    throw AppError(ErrorNumber::Database, text, err.nativeErrorCode().toInt());
+    throw AppError(ErrorNumber::Database, text, err.nativeErrorCode().toInt(), sql);
 }
 
 // Statements kept per connection handle, keyed by their text. One in use (a caller
@@ -52,11 +51,11 @@ std::unordered_map<sqlite3 *, KeptMap> g_kept;
 // A connection running statements built from varying texts does not grow without end.
 constexpr int kMaxKept = 400;
 
-[[noreturn]] void failEngine(sqlite3 *h)
+[[noreturn]] void failEngine(sqlite3 *h, const QString &sql)
 {
     QString text = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString();
     if (text.isEmpty()) text = QStringLiteral("Database error");
-    throw AppError(ErrorNumber::Database, text, h ? sqlite3_extended_errcode(h) : 0);
+    throw AppError(ErrorNumber::Database, text, h ? sqlite3_extended_errcode(h) : 0, sql);
 }
 
 void forget(sqlite3 *h)
@@ -135,7 +134,7 @@ QVariant columnValue(sqlite3_stmt *s, int i)
 // and kept), reset and unbound when the call ends, so that it holds no lock after.
 class Lease {
 public:
-    Lease(QSqlDatabase db, const QString &sql) : m_h(Handle(db))
+    Lease(QSqlDatabase db, const QString &sql) : m_h(Handle(db)), m_sql(sql)
     {
         if (!m_h) {
             if (db.isValid() && !db.isOpen() && !db.open()) fail(db.lastError(), sql);
@@ -177,9 +176,9 @@ public:
     {
         sqlite3_stmt *s = get();
         if (sqlite3_bind_parameter_count(s) != binds.size())
-            throw AppError(ErrorNumber::Database, QStringLiteral("Parameter count mismatch"));
+            throw AppError(ErrorNumber::Database, QStringLiteral("Parameter count mismatch"), 0, m_sql);
         for (int i = 0; i < binds.size(); ++i)
-            if (bindOne(s, i + 1, binds.at(i)) != SQLITE_OK) failEngine(m_h);
+            if (bindOne(s, i + 1, binds.at(i)) != SQLITE_OK) failEngine(m_h, m_sql);
     }
     // True for a row, false at the end; throws when the database refuses the statement.
     bool step()
@@ -187,7 +186,7 @@ public:
         const int rc = sqlite3_step(get());
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
-        failEngine(m_h);
+        failEngine(m_h, m_sql);
     }
     QVariantMap rowMap()
     {
@@ -213,9 +212,9 @@ private:
                                             persistent ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, nullptr);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(stmt);
-            failEngine(m_h);
+            failEngine(m_h, m_sql);
         }
-        if (!stmt) throw AppError(ErrorNumber::Database, QStringLiteral("Empty statement"));
+        if (!stmt) throw AppError(ErrorNumber::Database, QStringLiteral("Empty statement"), 0, m_sql);
         return stmt;
     }
     static void dropIdle(KeptMap &kept)
@@ -231,6 +230,7 @@ private:
     }
 
     sqlite3 *m_h = nullptr;
+    QString m_sql;
     Kept *m_kept = nullptr;
     sqlite3_stmt *m_own = nullptr;
 };

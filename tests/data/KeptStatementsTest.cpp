@@ -92,12 +92,22 @@ TEST_F(KeptStatements, RefuseWrongBindCountsAndBadTextWithTheEngineMessage)
         ADD_FAILURE() << "no error";
     } catch (const AppError &e) {
         EXPECT_EQ(e.number(), ErrorNumber::Database);
+        EXPECT_EQ(e.detail(), QStringLiteral("SELECT ?"));
     }
     try {
         Db::Run(QStringLiteral("SELECT * FROM no_such_table"));
         ADD_FAILURE() << "no error";
     } catch (const AppError &e) {
         EXPECT_EQ(e.description(), QStringLiteral("no such table: no_such_table"));
+        EXPECT_EQ(e.detail(), QStringLiteral("SELECT * FROM no_such_table")); // kept for the developer, not the box
+    }
+    // Through a fresh query as well.
+    try {
+        Db::Exec(QStringLiteral("UPDATE no_such_table SET a = ?"), {1});
+        ADD_FAILURE() << "no error";
+    } catch (const AppError &e) {
+        EXPECT_EQ(e.detail(), QStringLiteral("UPDATE no_such_table SET a = ?"));
+        EXPECT_FALSE(e.description().contains(QStringLiteral("UPDATE")));
     }
     // A unique index refusal comes from the step, and the statement is usable again after.
     Db::Run(QStringLiteral("CREATE TABLE u (k TEXT UNIQUE)"));
