@@ -2,6 +2,9 @@
 // The quantity stock line window: enters a new quantity or drop-shipped line (its
 // lists driven by a purchase order), shows an existing one, adjusts its available
 // count, corrects, removes and labels it, and hands it to the open sales order.
+// The window (its layout, rights and modes) is in AddStockFrm.cpp; a new line's
+// handling in AddStockNewLine.cpp, a saved line's in AddStockExistingLine.cpp, and
+// the lists driven by the purchase order in AddStockLists.cpp.
 #include <QVariantMap>
 #include <QWidget>
 
@@ -85,6 +88,7 @@ private:
     void unlockEditing();
     bool newLineChecksPass();
     bool saver();
+    void adjustAvailable(int quantity, QString &step);
     bool mayAddStock() const;
     qint64 chosenPONo() const;
 
