@@ -4,7 +4,6 @@
 #include "stock/ui/AddStockFrm.h"
 
 #include "core/ControlUser.h"
-#include "core/Currency.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
 #include "core/ui/Forms.h"
@@ -31,15 +30,6 @@ using namespace OstrevanBas;
 using namespace AddStockParts;
 using StockUi::CellText;
 using StockUi::SetLocked;
-
-namespace {
-
-QString moneyBox(const QVariant &v)
-{
-    return Stock::IsMissing(v) ? QStringLiteral("0.00") : Currency::fromVariant(v).toString(2);
-}
-
-} // namespace
 
 void AddStockFrm::SetDirectItem() { setDirect(true); }
 
@@ -109,8 +99,8 @@ void AddStockFrm::FillExistingLine(const QVariantMap &row)
     if (present("Part_Number")) setLine(txtPartNumber, text("Part_Number"));
     if (present("Sub_Category")) setComboText(cboSubCategory, text("Sub_Category"));
     if (present("Serial_No")) setLine(txtInterface, text("Serial_No"));
-    setLine(txtCostPrice2, moneyBox(row.value(QStringLiteral("Cost_Price"))));
-    setLine(txtSellPrice2, moneyBox(row.value(QStringLiteral("Sales_Price"))));
+    setLine(txtCostPrice2, QuantityLine::PriceBoxText(row.value(QStringLiteral("Cost_Price"))));
+    setLine(txtSellPrice2, QuantityLine::PriceBoxText(row.value(QStringLiteral("Sales_Price"))));
     if (present("Location")) setLine(txtLocation2, text("Location"));
     const bool reorder = Db::Flag(row.value(QStringLiteral("Reorder")));
     chkReorder2->setChecked(reorder);
@@ -169,6 +159,44 @@ void AddStockFrm::unlockEditing()
     cbtAdd->setEnabled(true);
 }
 
+// The correction "Update" writes, as the window shows it.
+QuantityLine::LineEdits AddStockFrm::lineEdits() const
+{
+    QuantityLine::LineEdits e;
+    e.specification = specTxt->toPlainText();
+    e.location = txtLocation2->text();
+    e.manufacturer = cboManufacturer->currentText();
+    e.modelName = cboModelName->currentText();
+    e.category = cboCategory->currentText();
+    e.costPrice = txtCostPrice2->text();
+    e.salesPrice = txtSellPrice2->text();
+    e.reorder = chkReorder2->isChecked();
+    e.reorderLevel = txtReorderLevel2->text();
+    e.serialNo = txtInterface->text();
+    e.subCategory = cboSubCategory->currentText();
+    e.stockCode = cboStockCode->currentText();
+    e.partNumber = txtPartNumber->text();
+    e.templateName = cboTemplate->currentIndex() >= 0 ? cboTemplate->currentText() : QString();
+    e.condition = cboCondition->currentText();
+    return e;
+}
+
+// The box a refused entry goes back to; none for the purchase order.
+QWidget *AddStockFrm::entryBox(QuantityLine::EntryBox box) const
+{
+    using QuantityLine::EntryBox;
+    switch (box) {
+    case EntryBox::Location: return txtLocation2;
+    case EntryBox::ModelName: return cboModelName;
+    case EntryBox::Manufacturer: return cboManufacturer;
+    case EntryBox::CostPrice: return txtCostPrice2;
+    case EntryBox::SalesPrice: return txtSellPrice2;
+    case EntryBox::Specification: return specTxt;
+    case EntryBox::None: break;
+    }
+    return nullptr;
+}
+
 void AddStockFrm::cbtUpdate_Click()
 {
     QString step;
@@ -181,40 +209,17 @@ void AddStockFrm::cbtUpdate_Click()
             if (!IsAdmin) m_adminPassedFor = currentBatchCode;
             return;
         }
-        auto refuse = [](const QString &message, QWidget *focus, const QString &title) {
-            Seams::MsgBox(message, Seams::Icon::Exclamation, Seams::Buttons::OK, title);
+        const QuantityLine::LineEdits e = lineEdits();
+        if (const auto refusal = QuantityLine::UpdateRefusal(e)) {
+            Seams::MsgBox(refusal->message, Seams::Icon::Exclamation, Seams::Buttons::OK, refusal->title);
+            QWidget *focus = entryBox(refusal->box);
             focus->setFocus();
             OstrevanBas::SelectAllText(focus);
-        };
-        const QString invalid = QStringLiteral("Invalid Entry");
-        if (specTxt->toPlainText().isEmpty())
-            return refuse(QStringLiteral("Specification must not be empty."), specTxt, QString());
-        if (txtLocation2->text().isEmpty())
-            return refuse(QStringLiteral("Location has not been provided.\nPlease make sure a location exists for this item."),
-                          txtLocation2, invalid);
-        if (!txtCostPrice2->text().isEmpty() && !QuantityLine::IsPriceText(txtCostPrice2->text()))
-            return refuse(QStringLiteral("Unit Price should be numeric in currency format"), txtCostPrice2, invalid);
-        if (!txtSellPrice2->text().isEmpty() && !QuantityLine::IsPriceText(txtSellPrice2->text()))
-            return refuse(QStringLiteral("Sales Price should be numeric in currency format"), txtSellPrice2, invalid);
+            return;
+        }
         const qint64 batch = wholeNumberOf(txtBatchCode->text());
         {
             OstrevanBas::WindowLock freeze(this);
-            QuantityLine::LineEdits e;
-            e.specification = specTxt->toPlainText();
-            e.location = txtLocation2->text();
-            e.manufacturer = cboManufacturer->currentText();
-            e.modelName = cboModelName->currentText();
-            e.category = cboCategory->currentText();
-            e.costPrice = txtCostPrice2->text();
-            e.salesPrice = txtSellPrice2->text();
-            e.reorder = chkReorder2->isChecked();
-            e.reorderLevel = txtReorderLevel2->text();
-            e.serialNo = txtInterface->text();
-            e.subCategory = cboSubCategory->currentText();
-            e.stockCode = cboStockCode->currentText();
-            e.partNumber = txtPartNumber->text();
-            e.templateName = cboTemplate->currentIndex() >= 0 ? cboTemplate->currentText() : QString();
-            e.condition = cboCondition->currentText();
             if (QuantityLine::UpdateLine(batch, e, step) != 1)
                 throw AppError(ErrorNumber::Generic, QStringLiteral("The stock line no longer exists"));
             unlockEditing();

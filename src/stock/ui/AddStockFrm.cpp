@@ -336,17 +336,10 @@ void AddStockFrm::SetPONo(const QString &poNo)
 {
     Guarded(FormName, QStringLiteral("SetPONo"), [&] {
         OstrevanBas::HourGlass wait;
-        bool ok = false;
-        const qint64 wanted = poNo.trimmed().toLongLong(&ok);
-        if (!ok) return;
-        for (int i = 0; i < PONumberList.rowCount(); ++i) {
-            bool isNumber = false;
-            const qint64 n = PONumberList.text(0, i).trimmed().toLongLong(&isNumber);
-            if (!isNumber || n != wanted) continue;
-            lblPODate2->setText(Dates::ShowDate(PONumberList.value(1, i)));
-            lblSupplier2->setText(PONumberList.text(2, i));
-            return;
-        }
+        const auto i = QuantityLine::FindOrder(PONumberList, poNo);
+        if (!i) return;
+        lblPODate2->setText(Dates::ShowDate(PONumberList.value(1, *i)));
+        lblSupplier2->setText(PONumberList.text(2, *i));
     });
 }
 

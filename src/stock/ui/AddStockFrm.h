@@ -15,6 +15,11 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+namespace QuantityLine {
+struct NewLine;
+struct LineEdits;
+enum class EntryBox;
+}
 
 class AddStockFrm : public QWidget {
     Q_OBJECT
@@ -87,7 +92,10 @@ private:
     void setLineLocked(bool locked);
     void unlockEditing();
     bool newLineChecksPass();
+    QuantityLine::NewLine newLineEntries() const;
+    QWidget *entryBox(QuantityLine::EntryBox box) const;
     bool saver();
+    QuantityLine::LineEdits lineEdits() const;
     void adjustAvailable(int quantity, QString &step);
     bool mayAddStock() const;
     qint64 chosenPONo() const;

@@ -21,18 +21,6 @@ using namespace OstrevanBas;
 using namespace AddStockParts;
 using StockUi::CellText;
 
-namespace {
-
-// Adds an entry to a list kept in alphabetical order, letter case ignored.
-void addSorted(QComboBox *c, const QString &text)
-{
-    int i = 0;
-    while (i < c->count() && c->itemText(i).compare(text, Qt::CaseInsensitive) <= 0) ++i;
-    c->insertItem(i, text);
-}
-
-} // namespace
-
 qint64 AddStockFrm::chosenPONo() const
 {
     bool ok = false;
@@ -117,12 +105,7 @@ void AddStockFrm::PopManufacturer()
     if (rows.isEmpty()) return;
     {
         const QSignalBlocker block(cboManufacturer);
-        for (const QVariantMap &r : rows) {
-            if (Stock::IsMissing(r.value(QStringLiteral("Manufacturer")))) continue;
-            const QString maker = Stock::TrimmedText(r, QStringLiteral("Manufacturer"));
-            if (cboManufacturer->findText(maker, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
-                addSorted(cboManufacturer, maker);
-        }
+        cboManufacturer->addItems(QuantityLine::MakersOf(rows));
         if (cboManufacturer->count() == 1) cboManufacturer->setCurrentIndex(0);
         cboManufacturer->setEditText(cboManufacturer->count() > 0 ? cboManufacturer->itemText(0) : QString());
     }
@@ -144,13 +127,7 @@ void AddStockFrm::PopModel()
         if (rows.isEmpty()) return;
         {
             const QSignalBlocker block(cboModelName);
-            for (const QVariantMap &r : rows) {
-                if (Stock::TrimmedText(r, QStringLiteral("Manufacturer")) != maker.trimmed()) continue;
-                if (Stock::IsMissing(r.value(QStringLiteral("Model_No")))) continue;
-                const QString model = Stock::TrimmedText(r, QStringLiteral("Model_No"));
-                if (cboModelName->findText(model, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
-                    addSorted(cboModelName, model);
-            }
+            cboModelName->addItems(QuantityLine::ModelsOf(rows, maker));
             if (cboModelName->count() == 1) cboModelName->setCurrentIndex(0);
             cboModelName->setEditText(cboModelName->count() > 0 ? cboModelName->itemText(0) : QString());
         }

@@ -6,7 +6,6 @@
 #include "core/Seams.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
-#include "data/Database.h"
 #include "stock/QuantityLine.h"
 #include "stock/ui/AddStockShared.h"
 #include "stock/ui/StockUiHelpers.h"
@@ -28,60 +27,51 @@ using StockUi::SetLocked;
 bool AddStockFrm::newLineChecksPass()
 {
     std::optional<OstrevanBas::HourGlass> wait(std::in_place);
-    auto refuse = [&](const QString &message, QWidget *focus) {
-        wait.reset();
-        Seams::MsgBox(message, Seams::Icon::Exclamation, Seams::Buttons::OK, QStringLiteral("Invalid Entry"));
-        if (focus) {
-            focus->setFocus();
-            OstrevanBas::SelectAllText(focus);
-        }
-        return false;
-    };
-    const bool direct = chkDirect->isChecked();
-    if (txtLocation2->text().isEmpty() && !direct)
-        return refuse(QStringLiteral("Location has not been provided.\nPlease make sure a location exists for this item."),
-                      txtLocation2);
-    if (cboModelName->currentText().isEmpty()) return refuse(QStringLiteral("Model has not been entered."), cboModelName);
-    if (cboManufacturer->currentText().isEmpty())
-        return refuse(QStringLiteral("Manufacturer has not been entered."), cboManufacturer);
-    if (!txtCostPrice2->text().isEmpty() && !QuantityLine::IsPriceText(txtCostPrice2->text()))
-        return refuse(QStringLiteral("Unit Price should be numeric in currency format"), txtCostPrice2);
-    if (!txtSellPrice2->text().isEmpty() && !QuantityLine::IsPriceText(txtSellPrice2->text()))
-        return refuse(QStringLiteral("Sales Price should be numeric in currency format"), txtSellPrice2);
-    if (lblPONo->text().isEmpty() && cboPONo->currentText().isEmpty() && !direct)
-        return refuse(QStringLiteral("You have not selected a PO Number!"), nullptr);
-    if (specTxt->toPlainText().isEmpty()) {
-        refuse(QStringLiteral("Specification has not been entered."), nullptr);
+    const auto refusal = QuantityLine::NewLineRefusal(newLineEntries(), lblPONo->text());
+    if (!refusal) return true;
+    wait.reset();
+    Seams::MsgBox(refusal->message, Seams::Icon::Exclamation, Seams::Buttons::OK, refusal->title);
+    // A missing specification opens the builder instead.
+    if (refusal->box == QuantityLine::EntryBox::Specification) {
         specTxt_Click();
-        return false;
+    } else if (QWidget *focus = entryBox(refusal->box)) {
+        focus->setFocus();
+        OstrevanBas::SelectAllText(focus);
     }
-    return true;
+    return false;
+}
+
+// A new line as the window shows it.
+QuantityLine::NewLine AddStockFrm::newLineEntries() const
+{
+    QuantityLine::NewLine l;
+    l.modelName = cboModelName->currentText();
+    l.manufacturer = cboManufacturer->currentText();
+    l.specification = specTxt->toPlainText();
+    l.category = cboCategory->currentText();
+    l.quantity = QuantityLine::ReadQuantity(txtAddQty->text()).value_or(0);
+    l.supplier = lblSupplier2->text();
+    l.poNo = cboPONo->currentText();
+    l.location = txtLocation2->text();
+    l.subCategory = cboSubCategory->currentText();
+    l.partNumber = txtPartNumber->text();
+    l.serialNo = txtInterface->text();
+    l.salesPrice = txtSellPrice2->text();
+    l.costPrice = txtCostPrice2->text();
+    l.stockCode = cboStockCode->currentText();
+    l.batchCodeText = txtBatchCode->text();
+    l.reorder = chkReorder2->isChecked();
+    l.reorderLevel = txtReorderLevel2->text();
+    l.condition = cboCondition->currentText();
+    l.direct = chkDirect->isChecked();
+    return l;
 }
 
 bool AddStockFrm::saver()
 {
     qint64 batch = 0;
     const bool ok = Guarded(FormName, QStringLiteral("Saver"), [&] {
-        QuantityLine::NewLine l;
-        l.modelName = cboModelName->currentText();
-        l.manufacturer = cboManufacturer->currentText();
-        l.specification = specTxt->toPlainText();
-        l.category = cboCategory->currentText();
-        l.quantity = QuantityLine::ReadQuantity(txtAddQty->text()).value_or(0);
-        l.supplier = lblSupplier2->text();
-        l.poNo = cboPONo->currentText();
-        l.location = txtLocation2->text();
-        l.subCategory = cboSubCategory->currentText();
-        l.partNumber = txtPartNumber->text();
-        l.serialNo = txtInterface->text();
-        l.salesPrice = txtSellPrice2->text();
-        l.costPrice = txtCostPrice2->text();
-        l.stockCode = cboStockCode->currentText();
-        l.batchCodeText = txtBatchCode->text();
-        l.reorder = chkReorder2->isChecked();
-        l.reorderLevel = txtReorderLevel2->text();
-        l.condition = cboCondition->currentText();
-        l.direct = chkDirect->isChecked();
+        const QuantityLine::NewLine l = newLineEntries();
         OstrevanBas::HourGlass wait;
         batch = QuantityLine::SaveNewLine(l);
     });
@@ -94,7 +84,7 @@ bool AddStockFrm::saver()
 // one, its quantity box empty, so that nothing is booked twice.
 void AddStockFrm::showSavedLine(qint64 batchCode)
 {
-    const auto row = Db::FirstRow(QStringLiteral("SELECT * FROM stock_batch WHERE Batch_Code = ?"), {batchCode});
+    const auto row = QuantityLine::LineRow(batchCode);
     if (!row) throw AppError(ErrorNumber::Generic, QStringLiteral("The new stock line could not be found"));
     const bool direct = m_directItems;
     const bool printHidden = cbtPrint->isHidden();

@@ -2,7 +2,7 @@
 // Windows of other subsystems that the stock windows reach once they exist. Each
 // hook is installed by its window's subsystem; an empty hook does nothing (or says
 // in the status line that its command is not available yet, where a user asked).
-#include "data/Database.h"
+#include "stock/QuantityLine.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -42,8 +42,7 @@ inline const QString AddToOrderNotAvailable = QStringLiteral("Add to Order is no
 inline bool CallOpenStockLine(qint64 batchCode)
 {
     if (!OpenStockLine) return false;
-    const auto row = Db::FirstRow(QStringLiteral("SELECT * FROM stock_batch WHERE Batch_Code = ? ORDER BY id LIMIT 1"),
-                                  {batchCode});
+    const auto row = QuantityLine::LineRow(batchCode);
     if (!row) return false;
     OpenStockLine(*row);
     return true;
