@@ -299,13 +299,8 @@ void AddStockFrm::cbtPrint_Click()
 
 void AddStockFrm::cbtOrderAdd_Click()
 {
-    Guarded(FormName, QStringLiteral("cbtOrderAdd"), [&] {
-        if (!StockUiHooks::AddQuantityToOrder) {
-            SetStatusText(StockUiHooks::AddToOrderNotAvailable);
-            return;
-        }
-        StockUiHooks::AddQuantityToOrder(this);
-    });
+    Guarded(FormName, QStringLiteral("cbtOrderAdd"),
+            [&] { StockUiHooks::CallAddToOrder(StockUiHooks::AddQuantityToOrder, this); });
 }
 
 AddStockFrm *AddStockFrm::OpenExistingLine(const QVariantMap &row)

@@ -497,13 +497,8 @@ void StockItemFrm::cbtRelease_Click()
 
 void StockItemFrm::cbtAddOrder_Click()
 {
-    Guarded(FormName, QStringLiteral("cbtAddOrder"), [&] {
-        if (!StockUiHooks::AddUnitToOrder) {
-            SetStatusText(StockUiHooks::AddToOrderNotAvailable);
-            return;
-        }
-        StockUiHooks::AddUnitToOrder(this);
-    });
+    Guarded(FormName, QStringLiteral("cbtAddOrder"),
+            [&] { StockUiHooks::CallAddToOrder(StockUiHooks::AddUnitToOrder, this); });
 }
 
 void StockItemFrm::cbtDespatch_Click()

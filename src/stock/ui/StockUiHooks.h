@@ -9,6 +9,9 @@
 #include <QtGlobal>
 #include <functional>
 
+// The main window's status line.
+void SetStatusText(const QString &text);
+
 class AddStockFrm;
 class StockItemFrm;
 class StockItemListFrm;
@@ -46,6 +49,18 @@ inline bool CallOpenStockLine(qint64 batchCode)
     if (!row) return false;
     OpenStockLine(*row);
     return true;
+}
+
+// The windows' "Add to Order": the hook the sales orders installed, or a word in the
+// status line while there is none.
+template <class Window>
+void CallAddToOrder(const std::function<void(Window *)> &hook, Window *window)
+{
+    if (!hook) {
+        SetStatusText(AddToOrderNotAvailable);
+        return;
+    }
+    hook(window);
 }
 
 inline void CallRefreshStockBrowser()
