@@ -81,12 +81,7 @@ void AddStockFrm::PopSubCat()
     const QString category = cboCategory->currentText();
     if (category.isEmpty()) return;
     const QSignalBlocker block(cboSubCategory);
-    const QString keep = cboSubCategory->currentText();
-    cboSubCategory->clear();
-    for (int i = 0; i < SubCategoryList.rowCount(); ++i)
-        if (SubCategoryList.text(0, i) == category) cboSubCategory->addItem(SubCategoryList.text(1, i));
-    cboSubCategory->setCurrentIndex(-1);
-    cboSubCategory->setEditText(keep);
+    StockUi::FillSubCategories(cboSubCategory, SubCategoryList, category);
 }
 
 void AddStockFrm::PopManufacturer()
