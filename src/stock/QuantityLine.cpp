@@ -1,12 +1,14 @@
 #include "stock/QuantityLine.h"
 
 #include "core/AppError.h"
+#include "core/Lookups.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
 #include "labels/LabelTemplates.h"
 #include "stock/StockValues.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <limits>
 
 namespace QuantityLine {
@@ -24,6 +26,30 @@ QString priceDbText(const QString &typed, bool round2)
     const auto c = ReadPrice(typed);
     if (!c) throw AppError(13, QStringLiteral("Type mismatch"));
     return (round2 ? RoundCurrency(*c, 2) : *c).toDbText();
+}
+
+const QString LocationMissing =
+    QStringLiteral("Location has not been provided.\nPlease make sure a location exists for this item.");
+
+// A typed price box is left empty or holds a price.
+std::optional<Refusal> priceRefusal(const QString &cost, const QString &sales, const QString &title)
+{
+    if (!cost.isEmpty() && !IsPriceText(cost))
+        return Refusal{QStringLiteral("Unit Price should be numeric in currency format"), title, EntryBox::CostPrice};
+    if (!sales.isEmpty() && !IsPriceText(sales))
+        return Refusal{QStringLiteral("Sales Price should be numeric in currency format"), title, EntryBox::SalesPrice};
+    return std::nullopt;
+}
+
+// Each entry once (exact comparison), sorted with letter case ignored; equal entries keep their order.
+QStringList sortedOnce(const QStringList &entries)
+{
+    QStringList out;
+    for (const QString &e : entries)
+        if (!out.contains(e, Qt::CaseSensitive)) out.append(e);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return out;
 }
 
 int wholeNumber(const QString &text)
@@ -150,6 +176,30 @@ qint64 SaveNewLine(const NewLine &l, QSqlDatabase db)
     return id;
 }
 
+std::optional<Refusal> NewLineRefusal(const NewLine &l, const QString &shownPONo)
+{
+    const QString invalid = QStringLiteral("Invalid Entry");
+    if (l.location.isEmpty() && !l.direct) return Refusal{LocationMissing, invalid, EntryBox::Location};
+    if (l.modelName.isEmpty()) return Refusal{QStringLiteral("Model has not been entered."), invalid, EntryBox::ModelName};
+    if (l.manufacturer.isEmpty())
+        return Refusal{QStringLiteral("Manufacturer has not been entered."), invalid, EntryBox::Manufacturer};
+    if (auto r = priceRefusal(l.costPrice, l.salesPrice, invalid)) return r;
+    if (shownPONo.isEmpty() && l.poNo.isEmpty() && !l.direct)
+        return Refusal{QStringLiteral("You have not selected a PO Number!"), invalid, EntryBox::None};
+    if (l.specification.isEmpty())
+        return Refusal{QStringLiteral("Specification has not been entered."), invalid, EntryBox::Specification};
+    return std::nullopt;
+}
+
+std::optional<Refusal> UpdateRefusal(const LineEdits &e)
+{
+    const QString invalid = QStringLiteral("Invalid Entry");
+    if (e.specification.isEmpty())
+        return Refusal{QStringLiteral("Specification must not be empty."), QString(), EntryBox::Specification};
+    if (e.location.isEmpty()) return Refusal{LocationMissing, invalid, EntryBox::Location};
+    return priceRefusal(e.costPrice, e.salesPrice, invalid);
+}
+
 bool AdjustAvailable(qint64 batchCode, int quantity, QSqlDatabase db)
 {
     return Db::ExecCount(QStringLiteral("UPDATE stock_batch SET Quantity_available = coalesce(Quantity_available, 0) + ? "
@@ -208,6 +258,30 @@ void SetTemplate(qint64 batchCode, const QString &templateName, QSqlDatabase db)
     Db::Exec(QStringLiteral("UPDATE stock_batch SET Template = ? WHERE Batch_Code = ?"), {templateName, batchCode}, db);
 }
 
+std::optional<QVariantMap> LineRow(qint64 batchCode, QSqlDatabase db)
+{
+    return Db::FirstRow(QStringLiteral("SELECT * FROM stock_batch WHERE Batch_Code = ? ORDER BY id LIMIT 1"), {batchCode},
+                        db);
+}
+
+QString PriceBoxText(const QVariant &price)
+{
+    return Stock::IsMissing(price) ? QStringLiteral("0.00") : Currency::fromVariant(price).toString(2);
+}
+
+std::optional<int> FindOrder(const LookupList &orders, const QString &poNo)
+{
+    bool ok = false;
+    const qint64 wanted = poNo.trimmed().toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    for (int i = 0; i < orders.rowCount(); ++i) {
+        bool isNumber = false;
+        const qint64 n = orders.text(0, i).trimmed().toLongLong(&isNumber);
+        if (isNumber && n == wanted) return i;
+    }
+    return std::nullopt;
+}
+
 QList<QVariantMap> OrderLines(qint64 poNo, QSqlDatabase db)
 {
     return Db::Rows(QStringLiteral("SELECT Category, Manufacturer, Model_No FROM purchase_order_items WHERE PO_No = ? "
@@ -237,6 +311,26 @@ std::optional<QVariantMap> OrderLineFor(qint64 poNo, const QString &manufacturer
                                        "WHERE PO_No = ? AND Manufacturer = ? AND Category = ? AND Model_No = ? "
                                        "ORDER BY id LIMIT 1"),
                         {poNo, Stock::NonNull(manufacturer), Stock::NonNull(category), Stock::NonNull(model)}, db);
+}
+
+QStringList MakersOf(const QList<QVariantMap> &rows)
+{
+    QStringList makers;
+    for (const QVariantMap &r : rows)
+        if (!Stock::IsMissing(r.value(QStringLiteral("Manufacturer"))))
+            makers.append(Stock::TrimmedText(r, QStringLiteral("Manufacturer")));
+    return sortedOnce(makers);
+}
+
+QStringList ModelsOf(const QList<QVariantMap> &rows, const QString &maker)
+{
+    QStringList models;
+    for (const QVariantMap &r : rows) {
+        if (Stock::TrimmedText(r, QStringLiteral("Manufacturer")) != maker.trimmed()) continue;
+        if (Stock::IsMissing(r.value(QStringLiteral("Model_No")))) continue;
+        models.append(Stock::TrimmedText(r, QStringLiteral("Model_No")));
+    }
+    return sortedOnce(models);
 }
 
 QStringList TemplateNames(QSqlDatabase db) { return Labels::TemplateNames(db); }

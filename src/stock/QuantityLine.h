@@ -12,6 +12,8 @@
 #include <QTime>
 #include <optional>
 
+class LookupList;
+
 namespace QuantityLine {
 
 // A typed price: blanks around it, a pound sign, thousands separators, a sign, one
@@ -51,6 +53,16 @@ struct NewLine {
 // Returns the batch code. Throws AppError when the database refuses.
 qint64 SaveNewLine(const NewLine &line, QSqlDatabase db = Db::ControlCN());
 
+// The box an entry that fails its check sends the user back to.
+enum class EntryBox { None, Location, ModelName, Manufacturer, CostPrice, SalesPrice, Specification };
+struct Refusal {
+    QString message, title;
+    EntryBox box = EntryBox::None;
+};
+// The first check a new line fails, in the order they are asked; none when it may be
+// saved. `shownPONo` is the order number shown for a line that has one already.
+std::optional<Refusal> NewLineRefusal(const NewLine &line, const QString &shownPONo);
+
 // Adds the quantity to the line's available count in one statement; the count may
 // reach 0 but never fall below it. False when no line was changed (no such line, or
 // the count would fall below 0).
@@ -66,6 +78,8 @@ struct LineEdits {
     QString templateName;            // written when not empty
     QString condition;
 };
+// The first check a correction fails; none when it may be written.
+std::optional<Refusal> UpdateRefusal(const LineEdits &edits);
 // Writes the edits onto the line in one statement. `step` follows the building of
 // the statement, so a failure names the column being built. Returns the rows changed.
 int UpdateLine(qint64 batchCode, const LineEdits &edits, QString &step, QSqlDatabase db = Db::ControlCN());
@@ -76,6 +90,16 @@ bool RemoveLine(qint64 id, qint64 batchCode, QSqlDatabase db = Db::ControlCN());
 // Stores the label template last used for the line's labels.
 void SetTemplate(qint64 batchCode, const QString &templateName, QSqlDatabase db = Db::ControlCN());
 
+// The line's stock_batch row, every column (the first row when several share the code).
+std::optional<QVariantMap> LineRow(qint64 batchCode, QSqlDatabase db = Db::ControlCN());
+
+// A price box's text for a stored price: two places, "0.00" for none.
+QString PriceBoxText(const QVariant &price);
+
+// The row of the purchase order list (cells: number, delivery date, supplier) whose
+// number equals the typed one as a number; none when no row matches.
+std::optional<int> FindOrder(const LookupList &orders, const QString &poNo);
+
 // The reads behind the purchase-order-driven lists. Text comparisons follow the
 // database's rules (letter case does not count).
 QList<QVariantMap> OrderLines(qint64 poNo, QSqlDatabase db = Db::ControlCN());
@@ -85,6 +109,10 @@ QList<QVariantMap> CategoryLineMakers(const QString &category, QSqlDatabase db =
 // The first order line of that maker, category and model (Unit_Price, Specification, Quantity, Stock_Code).
 std::optional<QVariantMap> OrderLineFor(qint64 poNo, const QString &manufacturer, const QString &category,
                                         const QString &model, QSqlDatabase db = Db::ControlCN());
+// The lists' entries: every maker of the rows, and every model of the rows of one
+// maker; trimmed, each once, in alphabetical order with letter case ignored.
+QStringList MakersOf(const QList<QVariantMap> &rows);
+QStringList ModelsOf(const QList<QVariantMap> &rows, const QString &maker);
 // The label template names, each once, in the order they were first stored.
 QStringList TemplateNames(QSqlDatabase db = Db::ControlCN());
 

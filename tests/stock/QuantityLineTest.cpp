@@ -1,7 +1,9 @@
 #include "stock/QuantityLine.h"
+#include "core/Lookups.h"
 #include "StockFixture.h"
 
 #include <QThread>
+#include <functional>
 
 using namespace QuantityLine;
 using QuantityLines = StockTest;
@@ -191,4 +193,112 @@ TEST_F(QuantityLines, RemoveNeedsTheLinesIdAndBatchCode)
     EXPECT_EQ(lineRow(batch).value(QStringLiteral("Status")).toString(), QStringLiteral("Complete"));
     EXPECT_TRUE(RemoveLine(batch, batch));
     EXPECT_EQ(lineRow(batch).value(QStringLiteral("Status")).toString(), QStringLiteral("Deleted"));
+}
+
+TEST_F(QuantityLines, EntriesAreRefusedAtTheirFirstFailingCheck)
+{
+    const QString location =
+        QStringLiteral("Location has not been provided.\nPlease make sure a location exists for this item.");
+    const QString unitPrice = QStringLiteral("Unit Price should be numeric in currency format");
+    const QString salesPrice = QStringLiteral("Sales Price should be numeric in currency format");
+    const QString noOrder = QStringLiteral("You have not selected a PO Number!");
+    struct Case {
+        const char *name;
+        std::function<void(NewLine &)> change;
+        QString shownPONo;
+        QString message; // empty: the line may be saved
+        EntryBox box;
+    };
+    const Case cases[] = {
+        {"complete", [](NewLine &) {}, {}, {}, EntryBox::None},
+        {"no location", [](NewLine &l) { l.location.clear(); }, {}, location, EntryBox::Location},
+        {"no location nor model", [](NewLine &l) { l.location.clear(); l.modelName.clear(); }, {}, location,
+         EntryBox::Location},
+        {"drop-shipped: no location, no order", [](NewLine &l) { l.direct = true; l.location.clear(); l.poNo.clear(); },
+         {}, {}, EntryBox::None},
+        {"no model", [](NewLine &l) { l.modelName.clear(); }, {}, QStringLiteral("Model has not been entered."),
+         EntryBox::ModelName},
+        {"no maker", [](NewLine &l) { l.manufacturer.clear(); }, {}, QStringLiteral("Manufacturer has not been entered."),
+         EntryBox::Manufacturer},
+        {"cost no price", [](NewLine &l) { l.costPrice = QStringLiteral("12,5x"); }, {}, unitPrice, EntryBox::CostPrice},
+        {"sale no price", [](NewLine &l) { l.salesPrice = QStringLiteral("abc"); }, {}, salesPrice, EntryBox::SalesPrice},
+        {"empty prices", [](NewLine &l) { l.costPrice.clear(); l.salesPrice.clear(); }, {}, {}, EntryBox::None},
+        {"no order", [](NewLine &l) { l.poNo.clear(); }, {}, noOrder, EntryBox::None},
+        {"order shown", [](NewLine &l) { l.poNo.clear(); }, QStringLiteral("7"), {}, EntryBox::None},
+        {"no specification", [](NewLine &l) { l.specification.clear(); }, {},
+         QStringLiteral("Specification has not been entered."), EntryBox::Specification},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NewLine l = sampleLine();
+        c.change(l);
+        const auto r = NewLineRefusal(l, c.shownPONo);
+        ASSERT_EQ(r.has_value(), !c.message.isEmpty());
+        if (!r) continue;
+        EXPECT_EQ(r->message, c.message);
+        EXPECT_EQ(r->title, QStringLiteral("Invalid Entry"));
+        EXPECT_EQ(r->box, c.box);
+    }
+
+    // A correction asks for its specification first, in a box with no title.
+    LineEdits e;
+    e.location = QStringLiteral("Bay 2");
+    e.costPrice = QStringLiteral("x");
+    auto r = UpdateRefusal(e);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->message, QStringLiteral("Specification must not be empty."));
+    EXPECT_TRUE(r->title.isEmpty());
+    EXPECT_EQ(r->box, EntryBox::Specification);
+    e.specification = QStringLiteral("spec");
+    e.location.clear();
+    ASSERT_TRUE(r = UpdateRefusal(e));
+    EXPECT_EQ(r->box, EntryBox::Location);
+    e.location = QStringLiteral("Bay 2");
+    ASSERT_TRUE(r = UpdateRefusal(e));
+    EXPECT_EQ(r->message, unitPrice);
+    e.costPrice = QStringLiteral("\u00a31,200.00");
+    e.salesPrice = QStringLiteral("-");
+    ASSERT_TRUE(r = UpdateRefusal(e));
+    EXPECT_EQ(r->box, EntryBox::SalesPrice);
+    e.salesPrice.clear();
+    EXPECT_FALSE(UpdateRefusal(e));
+}
+
+TEST_F(QuantityLines, ALineItsPricesAndItsOrderAreFoundForTheWindow)
+{
+    const qint64 batch = SaveNewLine(sampleLine());
+    const auto row = LineRow(batch);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value(QStringLiteral("Model_Name")).toString(), QStringLiteral("USB HUB"));
+    EXPECT_FALSE(LineRow(batch + 100));
+
+    for (const auto &[price, shown] : QList<QPair<QVariant, QString>>{
+             {QVariant(), "0.00"}, {QVariant(QMetaType(QMetaType::QString)), "0.00"}, {"12.5", "12.50"}, {3, "3.00"}})
+        EXPECT_EQ(PriceBoxText(price), shown) << price.toString().toStdString();
+
+    LookupList orders(3);
+    orders.appendRow({QStringLiteral(" 7 "), QStringLiteral("2026-11-30"), QStringLiteral("SUP7")});
+    orders.appendRow({QStringLiteral("none"), QVariant(), QVariant()});
+    orders.appendRow({12, QVariant(), QStringLiteral("SUP12")});
+    orders.appendRow({7, QVariant(), QStringLiteral("later")});
+    for (const auto &[typed, at] : QList<QPair<QString, std::optional<int>>>{
+             {"7", 0}, {" 012", 2}, {"12.0", std::nullopt}, {"99", std::nullopt}, {"", std::nullopt}})
+        EXPECT_EQ(FindOrder(orders, typed), at) << typed.toStdString();
+}
+
+TEST_F(QuantityLines, TheMakerAndModelListsHoldEachEntryOnceInAlphabeticalOrder)
+{
+    auto row = [](const QVariant &maker, const QVariant &model) {
+        return QVariantMap{{QStringLiteral("Manufacturer"), maker}, {QStringLiteral("Model_No"), model}};
+    };
+    const QList<QVariantMap> rows = {
+        row(QStringLiteral("acme"), QStringLiteral("x2")), row(QStringLiteral(" Beta "), QStringLiteral("b1")),
+        row(QVariant(), QStringLiteral("orphan")),         row(QStringLiteral("ACME"), QStringLiteral("y1")),
+        row(QStringLiteral("acme "), QStringLiteral(" X1 ")), row(QStringLiteral("alpha"), QVariant()),
+        row(QStringLiteral("acme"), QStringLiteral("x2")), row(QStringLiteral("acme"), QVariant()),
+    };
+    EXPECT_EQ(MakersOf(rows), (QStringList{"acme", "ACME", "alpha", "Beta"}));
+    EXPECT_EQ(ModelsOf(rows, QStringLiteral(" acme")), (QStringList{"X1", "x2"}));
+    EXPECT_EQ(ModelsOf(rows, QStringLiteral("Beta")), QStringList{"b1"});
+    EXPECT_TRUE(ModelsOf(rows, QStringLiteral("alpha")).isEmpty());
 }

@@ -2,6 +2,9 @@
 // The quantity stock line window: enters a new quantity or drop-shipped line (its
 // lists driven by a purchase order), shows an existing one, adjusts its available
 // count, corrects, removes and labels it, and hands it to the open sales order.
+// The window (its layout, rights and modes) is in AddStockFrm.cpp; a new line's
+// handling in AddStockNewLine.cpp, a saved line's in AddStockExistingLine.cpp, and
+// the lists driven by the purchase order in AddStockLists.cpp.
 #include <QVariantMap>
 #include <QWidget>
 
@@ -12,6 +15,11 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+namespace QuantityLine {
+struct NewLine;
+struct LineEdits;
+enum class EntryBox;
+}
 
 class AddStockFrm : public QWidget {
     Q_OBJECT
@@ -84,7 +92,11 @@ private:
     void setLineLocked(bool locked);
     void unlockEditing();
     bool newLineChecksPass();
+    QuantityLine::NewLine newLineEntries() const;
+    QWidget *entryBox(QuantityLine::EntryBox box) const;
     bool saver();
+    QuantityLine::LineEdits lineEdits() const;
+    void adjustAvailable(int quantity, QString &step);
     bool mayAddStock() const;
     qint64 chosenPONo() const;
 

@@ -325,12 +325,7 @@ void StockItemFrm::PopSubCat()
 {
     const QString category = categoryLbl->text();
     if (category.isEmpty()) return;
-    const QString keep = cboSubCategory->currentText();
-    cboSubCategory->clear();
-    for (int i = 0; i < SubCategoryList.rowCount(); ++i)
-        if (SubCategoryList.text(0, i) == category) cboSubCategory->addItem(SubCategoryList.text(1, i));
-    cboSubCategory->setCurrentIndex(-1);
-    cboSubCategory->setEditText(keep);
+    StockUi::FillSubCategories(cboSubCategory, SubCategoryList, category);
 }
 
 void StockItemFrm::GetDespatchDate(int desno)
@@ -497,13 +492,8 @@ void StockItemFrm::cbtRelease_Click()
 
 void StockItemFrm::cbtAddOrder_Click()
 {
-    Guarded(FormName, QStringLiteral("cbtAddOrder"), [&] {
-        if (!StockUiHooks::AddUnitToOrder) {
-            SetStatusText(StockUiHooks::AddToOrderNotAvailable);
-            return;
-        }
-        StockUiHooks::AddUnitToOrder(this);
-    });
+    Guarded(FormName, QStringLiteral("cbtAddOrder"),
+            [&] { StockUiHooks::CallAddToOrder(StockUiHooks::AddUnitToOrder, this); });
 }
 
 void StockItemFrm::cbtDespatch_Click()

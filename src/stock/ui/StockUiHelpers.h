@@ -57,6 +57,19 @@ void FillCombo(QComboBox *c, const List &list)
     c->setEditText(QString());
 }
 
+// Refills a sub-category list with the entries of the category (cells: category,
+// sub-category), the text typed in the box kept.
+template <class List>
+void FillSubCategories(QComboBox *c, const List &subCategories, const QString &category)
+{
+    const QString keep = c->currentText();
+    c->clear();
+    for (int i = 0; i < subCategories.rowCount(); ++i)
+        if (subCategories.text(0, i) == category) c->addItem(subCategories.text(1, i));
+    c->setCurrentIndex(-1);
+    c->setEditText(keep);
+}
+
 // The day number from 30 December 1899 with the time of day as a fraction, as the
 // stock windows put it in the status line when they load.
 inline QString DayNumberText(const QDateTime &when)

@@ -2,12 +2,15 @@
 // Windows of other subsystems that the stock windows reach once they exist. Each
 // hook is installed by its window's subsystem; an empty hook does nothing (or says
 // in the status line that its command is not available yet, where a user asked).
-#include "data/Database.h"
+#include "stock/QuantityLine.h"
 
 #include <QString>
 #include <QVariantMap>
 #include <QtGlobal>
 #include <functional>
+
+// The main window's status line.
+void SetStatusText(const QString &text);
 
 class AddStockFrm;
 class StockItemFrm;
@@ -42,11 +45,22 @@ inline const QString AddToOrderNotAvailable = QStringLiteral("Add to Order is no
 inline bool CallOpenStockLine(qint64 batchCode)
 {
     if (!OpenStockLine) return false;
-    const auto row = Db::FirstRow(QStringLiteral("SELECT * FROM stock_batch WHERE Batch_Code = ? ORDER BY id LIMIT 1"),
-                                  {batchCode});
+    const auto row = QuantityLine::LineRow(batchCode);
     if (!row) return false;
     OpenStockLine(*row);
     return true;
+}
+
+// The windows' "Add to Order": the hook the sales orders installed, or a word in the
+// status line while there is none.
+template <class Window>
+void CallAddToOrder(const std::function<void(Window *)> &hook, Window *window)
+{
+    if (!hook) {
+        SetStatusText(AddToOrderNotAvailable);
+        return;
+    }
+    hook(window);
 }
 
 inline void CallRefreshStockBrowser()
