@@ -1,0 +1,31 @@
+#include "purchasing/ui/PurchasingUi.h"
+
+#include "core/ui/GridHelpers.h"
+#include "stock/ui/StockUiHelpers.h"
+
+#include <QBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace PurchasingUi {
+
+void UpperCaseKeepingCaret(QLineEdit *e)
+{
+    const QString upper = e->text().toUpper();
+    if (upper == e->text()) return;
+    const int caret = e->cursorPosition();
+    const QSignalBlocker block(e);
+    e->setText(upper);
+    OstrevanBas::SetSelStart(e, caret);
+}
+
+QPushButton *AddButton(QWidget *parent, QBoxLayout *row, const char *name, const QString &caption)
+{
+    auto *b = StockUi::Named<QPushButton>(parent, name);
+    b->setText(caption);
+    row->addWidget(b);
+    return b;
+}
+
+} // namespace PurchasingUi
