@@ -20,6 +20,13 @@ void UpperCaseKeepingCaret(QLineEdit *e)
     OstrevanBas::SetSelStart(e, caret);
 }
 
+QLineEdit *TextBox(QWidget *parent, const char *name, bool locked)
+{
+    auto *e = StockUi::Named<QLineEdit>(parent, name);
+    e->setReadOnly(locked);
+    return e;
+}
+
 QPushButton *AddButton(QWidget *parent, QBoxLayout *row, const char *name, const QString &caption)
 {
     auto *b = StockUi::Named<QPushButton>(parent, name);
