@@ -203,6 +203,17 @@ QList<QPair<qint64, Currency>> OrderLineValues(int poNo, QSqlDatabase db)
     return out;
 }
 
+const QStringList GridLineColumns{QStringLiteral("Category"),      QStringLiteral("Manufacturer"), QStringLiteral("Model_No"),
+                                  QStringLiteral("Specification"), QStringLiteral("Quantity"),     QStringLiteral("Unit_Price"),
+                                  QStringLiteral("Received"),      QStringLiteral("id")};
+
+QList<QVariantMap> GridLines(int poNo, QSqlDatabase db)
+{
+    return Db::Rows(QStringLiteral("SELECT Category, Manufacturer, Model_No, Specification, Quantity, "
+                                   "Unit_Price, Received, id FROM purchase_order_items WHERE PO_No = ?"),
+                    {poNo}, db);
+}
+
 QString ListStatement()
 {
     return QStringLiteral("SELECT PO_No, PO_Date, Supplier_No, Net, Tax, Gross, Currency, Checked, Delivery_Date "

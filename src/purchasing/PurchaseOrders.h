@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <optional>
 
@@ -75,6 +76,11 @@ struct LineInput {
     Currency unitPrice;
 };
 LineInput ReadLineInput(const QString &quantityText, const QString &priceText);
+
+// The editor's line grid: its columns in order (the line's id last), and the order's
+// lines with those columns.
+extern const QStringList GridLineColumns;
+QList<QVariantMap> GridLines(int poNo, QSqlDatabase db = Db::ControlCN());
 
 // ---- totals
 

@@ -12,6 +12,7 @@
 #include "purchasing/BookIn.h"
 #include "purchasing/PurchaseOrders.h"
 #include "purchasing/SalesOrderLink.h"
+#include "purchasing/ui/PurchasingUi.h"
 #include "labels/LabelTemplates.h"
 #include "labels/ui/PrintBas.h"
 #include "stock/UnitAdd.h"
@@ -39,22 +40,14 @@
 using namespace OstrevanBas;
 using StockUi::CellText;
 using StockUi::Named;
+using PurchasingUi::AddButton;
+using PurchasingUi::UpperCaseKeepingCaret;
 
 namespace {
 
 const QString FormName = QStringLiteral("BookInFrm");
 const QString InvalidEntry = QStringLiteral("Invalid Entry");
 const QString InitialSpec = QStringLiteral("Double Click to Enter Specification\n");
-
-void upperCaseKeepingCaret(QLineEdit *e)
-{
-    const QString upper = e->text().toUpper();
-    if (upper == e->text()) return;
-    const int caret = e->cursorPosition();
-    const QSignalBlocker block(e);
-    e->setText(upper);
-    SetSelStart(e, caret);
-}
 
 // Entries added once each, in alphabetical order.
 void fillSorted(QComboBox *c, QStringList entries)
@@ -226,12 +219,7 @@ BookInFrm::BookInFrm(QWidget *parent) : QWidget(parent)
     }
 
     auto *buttons = new QHBoxLayout();
-    auto button = [&](const char *name, const QString &caption) {
-        auto *b = Named<QPushButton>(this, name);
-        b->setText(caption);
-        buttons->addWidget(b);
-        return b;
-    };
+    auto button = [&](const char *name, const QString &caption) { return AddButton(this, buttons, name, caption); };
     cancelCbt = button("cancelCbt", QStringLiteral("Close"));
     despatchCbt = button("despatchCbt", QStringLiteral("Goods Out Use"));
     cbtMultiAdd = button("cbtMultiAdd", QStringLiteral("Multiple Add"));
@@ -258,7 +246,7 @@ BookInFrm::BookInFrm(QWidget *parent) : QWidget(parent)
     connect(cancelCbt, &QPushButton::clicked, this, &BookInFrm::cancelCbt_Click);
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, this, &BookInFrm::cancelCbt_Click);
-    connect(locationTxt, &QLineEdit::textChanged, this, [this] { upperCaseKeepingCaret(locationTxt); });
+    connect(locationTxt, &QLineEdit::textChanged, this, [this] { UpperCaseKeepingCaret(locationTxt); });
     connect(faultTxt, &QPlainTextEdit::textChanged, this, [this] {
         const QString cleaned = StripQuotes(faultTxt->toPlainText()).toUpper();
         if (cleaned == faultTxt->toPlainText()) return;
@@ -495,7 +483,7 @@ bool BookInFrm::eventFilter(QObject *watched, QEvent *event)
         barcodeTxt_Click();
         return true;
     }
-    if (watched == supplierTxt && t == QEvent::KeyPress) upperCaseKeepingCaret(supplierTxt);
+    if (watched == supplierTxt && t == QEvent::KeyPress) UpperCaseKeepingCaret(supplierTxt);
     if (watched == manufacturerTxt && t == QEvent::FocusOut) PopModel();
     if (watched == specTxt->viewport()) {
         if (t == QEvent::MouseButtonDblClick) {

@@ -8,6 +8,7 @@
 #include "core/ui/GridHelpers.h"
 #include "purchasing/PurchaseOrders.h"
 #include "purchasing/ui/POrderFrm.h"
+#include "purchasing/ui/PurchasingUi.h"
 #include "stock/ui/StockUiHelpers.h"
 #include "stock/ui/specFrm.h"
 
@@ -26,20 +27,11 @@
 using namespace OstrevanBas;
 using StockUi::CellText;
 using StockUi::Named;
+using PurchasingUi::UpperCaseKeepingCaret;
 
 namespace {
 
 const QString FormName = QStringLiteral("POItemFrm");
-
-void upperCaseKeepingCaret(QLineEdit *e)
-{
-    const QString upper = e->text().toUpper();
-    if (upper == e->text()) return;
-    const int caret = e->cursorPosition();
-    const QSignalBlocker block(e);
-    e->setText(upper);
-    SetSelStart(e, caret);
-}
 
 } // namespace
 
@@ -125,7 +117,7 @@ POItemFrm::POItemFrm(QWidget *parent) : QWidget(parent)
         if (at >= 0) cboSubCat->setCurrentIndex(at);
     });
     for (QLineEdit *e : {txtStockCode, txtManu, txtModelNo})
-        connect(e, &QLineEdit::textChanged, this, [e] { upperCaseKeepingCaret(e); });
+        connect(e, &QLineEdit::textChanged, this, [e] { UpperCaseKeepingCaret(e); });
     SpecTxt->viewport()->installEventFilter(this);
     connect(cbtAdd, &QPushButton::clicked, this, &POItemFrm::cbtAdd_Click);
     connect(cbtDelete, &QPushButton::clicked, this, &POItemFrm::cbtDelete_Click);

@@ -38,7 +38,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool listMode() const { return m_listMode; }
     bool m_listMode = true;
     bool m_keepSubCategory = false;
 };

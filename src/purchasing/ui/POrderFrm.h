@@ -1,6 +1,8 @@
 #pragma once
 // The purchase order editor: one order's header, its lines with their receipt
-// ticks, its totals, and Save, Complete, Close, Delete, Print and Email.
+// ticks, its totals, and Save, Complete, Close, Delete, Print and Email. The header,
+// the lines and the totals are panels of their own; the window keeps the buttons
+// along its foot and gives its callers every control by its name.
 #include "core/Currency.h"
 
 #include <QWidget>
@@ -13,6 +15,12 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
+class POrderHeaderPanel;
+class POrderLinesPanel;
+class POrderTotalsPanel;
+namespace Purchasing {
+struct OrderForm;
+}
 
 class POrderFrm : public QWidget {
     Q_OBJECT
@@ -66,6 +74,7 @@ public:
     // Writes the HTML document; true when a file was written.
     bool CreateEmail();
 
+    // The panels' controls, under the names the rest of the program uses.
     QLineEdit *txtPODate, *txtPONo, *txtSalesOrder, *supplierTxt, *txtDeliveryDate, *txtBuyer;
     QPushButton *cbtSupplier, *cbtDelDate;
     QListWidget *lstSupplier;
@@ -79,21 +88,19 @@ public:
     QLineEdit *txtNet, *txtTax, *txtCarriageNet, *txtCarriageTax, *txtSurchargeAmount, *txtGross;
     QPushButton *cbtCalc, *cbtCancel, *cbtDelete, *cbtPrint, *cmdEmail, *finishCbt, *cbtComplete;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void load();
     void POrderInit();
-    void PopSuppliers();
-    void populateCombos();
-    void SetCombos(const QString &taxCode, const QString &carrTaxCode, const QString &currency);
     void ClearHeader();
     void DeletePO();
     void closeEditor();
     bool save(); // the checks and the write, without the guard
-    QString taxCodeAt(int index) const;
+    Purchasing::OrderForm form() const; // the boxes as Save reads them
     void refreshOrderList(bool withColumns);
+
+    POrderHeaderPanel *m_header;
+    POrderLinesPanel *m_lines;
+    POrderTotalsPanel *m_totals;
 };
 
 namespace Purchasing {
