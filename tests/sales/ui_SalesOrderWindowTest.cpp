@@ -322,6 +322,45 @@ TEST_F(SalesWindow, PopupPricesFlowDownAndSkipAllocatedUnits)
     EXPECT_EQ(w->txtTotalsNet->text(), QStringLiteral("0.00"));
 }
 
+// The zero-price prompt reads an answer as the price boxes do; anything it refuses
+// asks whether to leave the price at zero, and is never stored.
+TEST_F(SalesWindow, PopupZeroPricePromptReadsTypedPrices)
+{
+    const qint64 batch = StockRows::AddLine(QStringLiteral("QX9"), 8, {{QStringLiteral("Sales_Price"), QStringLiteral("0")}});
+    const qint64 order = addOrder();
+    SalesOrderFrm *w = open();
+    w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(order)));
+    BookForSalesOrder = true;
+    struct Case {
+        const char *typed;
+        const char *stored; // nullptr: refused, the price left at zero
+    };
+    const Case cases[] = {{"15", "15"},    {" 15 ", "15"}, {"\u00A315.00", "15"}, {"1.5e1", "15"},
+                          {"15.", "15"},   {"-1", "-1"},   {"abc", nullptr},     {"", nullptr}};
+    const int units = int(std::size(cases));
+    for (int n = 1; n <= units; ++n)
+        StockRows::AddUnit(QStringLiteral("stock_items"), batch, QStringLiteral("P%1").arg(n), QStringLiteral("P%1").arg(n),
+                           {{QStringLiteral("Sales_Price"), QStringLiteral("0")}});
+    ASSERT_TRUE(OpenUnitsList(int(batch)));
+    auto *list = Forms::Find<StockItemListFrm>(QStringLiteral("StockItemListFrm"));
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString barcode = QStringLiteral("P%1").arg(++n);
+        SCOPED_TRACE(c.typed);
+        seams->clear();
+        const int row = rowOf(list->ItemListGrd, 1, barcode);
+        list->ItemListGrd->clearSelection();
+        list->ItemListGrd->setCurrentCell(row, 0);
+        list->ItemListGrd->setRangeSelected(QTableWidgetSelectionRange(row, 0, row, 1), true);
+        seams->inputs.enqueue(QString::fromUtf8(c.typed));
+        if (!c.stored) seams->answers.enqueue(Seams::Answer::Yes); // leave it at zero
+        list->mnuAdd_Click();
+        EXPECT_EQ(unitValue(barcode, QStringLiteral("Sales_Order_No")).toLongLong(), order);
+        EXPECT_EQ(unitValue(barcode, QStringLiteral("Sales_Price")).toString(), QString::fromLatin1(c.stored ? c.stored : "0"));
+        EXPECT_EQ(seams->messageTexts().contains(QStringLiteral("Leave Sales Price as zero?")), !c.stored);
+    }
+}
+
 TEST_F(SalesWindow, UnitWindowAddToOrderCancelWritesNothing)
 {
     const qint64 batch = StockRows::AddLine(QStringLiteral("QX9"), 1);

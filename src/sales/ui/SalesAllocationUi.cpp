@@ -7,6 +7,7 @@
 #include "core/ui/GridHelpers.h"
 #include "sales/Allocation.h"
 #include "sales/ui/SalesOrderFrm.h"
+#include "stock/QuantityLine.h"
 #include "stock/ui/AddStockFrm.h"
 #include "stock/ui/StockItemFrm.h"
 #include "stock/ui/StockItemListFrm.h"
@@ -80,7 +81,7 @@ void AddSelectionToOrder(StockItemListFrm *list)
         } else {
             for (;;) {
                 const auto answer = Seams::InputBox(ZeroPricePrompt);
-                const auto typed = answer ? Currency::parse(*answer) : std::nullopt;
+                const auto typed = answer ? QuantityLine::ReadPrice(*answer) : std::nullopt;
                 if (typed) {
                     price = *typed;
                     runPrice = *typed;
@@ -131,7 +132,7 @@ void AddUnitToOrder(StockItemFrm *w)
     if (unit->salesPrice.isZero()) {
         for (;;) {
             const auto answer = Seams::InputBox(ZeroPricePrompt);
-            const auto typed = answer ? Currency::parse(*answer) : std::nullopt;
+            const auto typed = answer ? QuantityLine::ReadPrice(*answer) : std::nullopt;
             if (typed && !typed->isZero()) {
                 price = *typed;
                 break;
