@@ -63,7 +63,8 @@ AllocationResult AllocateUnit(qint64 orderNo, const QString &barcode, std::optio
     }
     const auto unit = FindUnit(b, db);
     const qint64 batch = unit ? unit->batchCode : 0;
-    if (!Stock::Quiet::CheckItemQty(batch, db)) return result(Allocation::Failed);
+    if (const ::Outcome counted = Stock::Quiet::CheckItemQty(batch, db); !counted)
+        return result(Allocation::Failed, counted.text);
     if (linePrice) {
         const QVariant current =
             Db::Scalar(QStringLiteral("SELECT Sales_Price FROM stock_batch WHERE Batch_Code = ?"), {batch}, db);

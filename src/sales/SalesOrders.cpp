@@ -47,11 +47,12 @@ void giveBackQuantity(qint64 batchCode, qint64 q, QSqlDatabase db)
              {q, q, batchCode}, db);
 }
 
-bool recountAll(const QSet<qint64> &batches, QSqlDatabase db)
+// The first recount refused, as the caller shows it once the transaction is over.
+std::optional<Outcome> recountAll(const QSet<qint64> &batches, QSqlDatabase db)
 {
     for (qint64 b : batches)
-        if (!Stock::Quiet::CheckItemQty(b, db)) return false;
-    return true;
+        if (const ::Outcome o = Stock::Quiet::CheckItemQty(b, db); !o) return Outcome{false, o.text, o.icon};
+    return std::nullopt;
 }
 
 } // namespace
@@ -290,7 +291,7 @@ Outcome DeleteItems(qint64 orderNo, const QStringList &barcodes, const OrderChar
             recount.insert(batch);
         }
     }
-    if (!recountAll(recount, db)) return {false, {}};
+    if (const auto refused = recountAll(recount, db)) return *refused;
     RecomputeTotals(orderNo, charges, nullptr, db);
     tx.commit();
     return {true, missing.join(QStringLiteral("\r\n"))};
@@ -395,7 +396,7 @@ Outcome DeleteOrder(qint64 orderNo, QSqlDatabase db)
             recount.insert(batch);
         }
     }
-    if (!recountAll(recount, db)) return {false, {}};
+    if (const auto refused = recountAll(recount, db)) return *refused;
     if (Db::ExecCount(QStringLiteral("DELETE FROM sales_order WHERE Sales_Order_No = ? AND Status = 'Pending'"),
                       {orderNo}, db) != 1)
         return {false, cannot};

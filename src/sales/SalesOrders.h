@@ -4,6 +4,7 @@
 // the stored row inside it; procedures return their outcome and message, and the
 // caller shows the message once the transaction is over.
 #include "core/Currency.h"
+#include "core/Seams.h"
 #include "data/Database.h"
 
 #include <QList>
@@ -89,6 +90,7 @@ Totals RecomputeTotals(qint64 orderNo, const OrderCharges &charges, bool *stored
 struct Outcome {
     bool ok = false;
     QString message; // shown by the caller after the transaction; empty: nothing to show
+    Seams::Icon icon = Seams::Icon::Exclamation; // None for a failure's own report
 };
 
 // The customer chosen for the open order: account, delivery address and notes at once.

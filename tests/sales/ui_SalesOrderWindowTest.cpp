@@ -1,4 +1,5 @@
 #include "contacts/ContactsBas.h"
+#include "core/AppError.h"
 #include "core/ui/Forms.h"
 #include "despatch/ui/despatchDetailsFrm.h"
 #include "mainwindow/ui/Openers.h"
@@ -358,6 +359,62 @@ TEST_F(SalesWindow, PopupZeroPricePromptReadsTypedPrices)
         EXPECT_EQ(unitValue(barcode, QStringLiteral("Sales_Order_No")).toLongLong(), order);
         EXPECT_EQ(unitValue(barcode, QStringLiteral("Sales_Price")).toString(), QString::fromLatin1(c.stored ? c.stored : "0"));
         EXPECT_EQ(seams->messageTexts().contains(QStringLiteral("Leave Sales Price as zero?")), !c.stored);
+    }
+}
+
+// A recount the database refuses rolls the whole action back, and its own report is
+// shown once the transaction is over.
+TEST_F(SalesWindow, ARefusedRecountIsSaidAfterTheRollback)
+{
+    const qint64 batch = StockRows::AddLine(QStringLiteral("QX9"), 1);
+    StockRows::AddUnit(QStringLiteral("stock_items"), batch, QStringLiteral("FREE"), QStringLiteral("FREE"),
+                       {{QStringLiteral("Sales_Price"), QStringLiteral("30")}});
+    const qint64 order = addOrder();
+    StockRows::AddUnit(QStringLiteral("stock_items"), batch, QStringLiteral("ON1"), QStringLiteral("ON1"),
+                       {{QStringLiteral("Sales_Order_No"), order}, {QStringLiteral("Allocated"), QStringLiteral("TRUE")},
+                        {QStringLiteral("Sales_Price"), QStringLiteral("20")}});
+    Db::Exec(QStringLiteral("UPDATE stock_batch SET Quantity_available = 1, Allocated = 1 WHERE Batch_Code = ?"), {batch});
+    SalesOrderFrm *w = open();
+    w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(order)));
+    BookForSalesOrder = true;
+    Db::Exec(QStringLiteral("CREATE TRIGGER no_recount BEFORE UPDATE OF Faulty ON stock_batch "
+                            "BEGIN SELECT RAISE(ABORT, 'recount refused'); END"));
+    struct Case {
+        const char *action;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"allocation",
+         [&] {
+             StockItemFrm *unit = LoadUnitWindowForFill();
+             unit->barcodeTxt->setText(QStringLiteral("FREE"));
+             unit->cbtAddOrder_Click();
+         }},
+        {"Delete Item",
+         [&] {
+             w->salesItemsGrd->selectRow(rowOf(w->salesItemsGrd, 1, QStringLiteral("ON1")));
+             w->cbtDelItem_Click();
+         }},
+        {"Cancel Order",
+         [&] {
+             seams->answers.enqueue(Seams::Answer::Yes);
+             w->cbtCancelSO_Click();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        seams->clear();
+        c.run();
+        ASSERT_FALSE(seams->messages.isEmpty());
+        EXPECT_EQ(seams->lastMessage(),
+                  QStringLiteral("Error in OstrevanBas.CheckItemQty : %1 : recount refused").arg(ErrorNumber::Database));
+        EXPECT_EQ(seams->messages.last().icon, Seams::Icon::None);
+        EXPECT_TRUE(unitValue(QStringLiteral("FREE"), QStringLiteral("Sales_Order_No")).isNull());
+        EXPECT_EQ(unitValue(QStringLiteral("FREE"), QStringLiteral("Allocated")).toString(), QStringLiteral("FALSE"));
+        EXPECT_EQ(unitValue(QStringLiteral("ON1"), QStringLiteral("Sales_Order_No")).toLongLong(), order);
+        EXPECT_EQ(unitValue(QStringLiteral("ON1"), QStringLiteral("Allocated")).toString(), QStringLiteral("TRUE"));
+        EXPECT_TRUE(Sales::OrderRow(order));
+        EXPECT_EQ(counts(batch), QStringLiteral("1/1/0"));
     }
 }
 

@@ -34,6 +34,15 @@ void showIf(const QString &message, const QString &title = QStringLiteral("Inval
     if (!message.isEmpty()) Seams::MsgBox(message, Seams::Icon::Exclamation, Seams::Buttons::OK, title);
 }
 
+// A failure's own report shows as the error box does; refusals as warnings.
+void showResult(const Sales::AllocationResult &done)
+{
+    if (done.outcome == Sales::Allocation::Failed && !done.message.isEmpty())
+        Seams::MsgBox(done.message);
+    else
+        showIf(done.message);
+}
+
 bool isFreeText(const QString &allocated) { return allocated.trimmed().compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0; }
 
 // The order's grid and totals, reloaded after every allocation, whatever its outcome.
@@ -100,7 +109,7 @@ void AddSelectionToOrder(StockItemListFrm *list)
         }
         const Sales::AllocationResult done =
             Sales::AllocateUnit(order->currentSONum, barcode, price, runPrice, order->Charges());
-        showIf(done.message);
+        showResult(done);
         if (!done.ok()) continue;
         if (const auto line = Db::FirstRow(QStringLiteral("SELECT Quantity_available, Allocated, Faulty FROM stock_batch "
                                                           "WHERE Batch_Code = ?"),
@@ -145,7 +154,7 @@ void AddUnitToOrder(StockItemFrm *w)
     }
     const Sales::AllocationResult done = Sales::AllocateUnit(order->currentSONum, barcode, price, std::nullopt, order->Charges());
     if (!done.ok()) {
-        showIf(done.message);
+        showResult(done);
         reloadOrder(order);
         return;
     }
