@@ -137,7 +137,11 @@ HandOverResult HandOverOrder(qint64 orderNo, const Sales::OrderHeader &header, c
             r.directPOs.clear();
             return r;
         }
-        if (hasDirect) Sales::DirectInvoice(orderNo, header.customerNo, r.despatchNo, db);
+        if (hasDirect && Sales::DirectInvoice(orderNo, header.customerNo, r.despatchNo, db) == Sales::InvoiceMade::NoCustomer) {
+            r = HandOverResult{};
+            r.message = Sales::NoCustomerMessage(header.customerNo);
+            return r;
+        }
         tx.commit();
         r.ok = true;
         r.message = QStringLiteral("This Order has been sent for Despatch!");

@@ -404,18 +404,23 @@ Outcome DeleteOrder(qint64 orderNo, QSqlDatabase db)
     return {true, {}};
 }
 
-bool DirectInvoice(qint64 orderNo, const QString &customerNo, qint64 despatchNo, QSqlDatabase db)
+InvoiceMade DirectInvoice(qint64 orderNo, const QString &customerNo, qint64 despatchNo, QSqlDatabase db)
 {
     Db::TransactionGuard tx(db);
     if (Db::Scalar(QStringLiteral("SELECT 1 FROM invoice WHERE Sales_Order_No = ? LIMIT 1"), {orderNo}, db).isValid())
-        return false;
+        return InvoiceMade::Existed;
     Db::Exec(QStringLiteral("INSERT INTO invoice (Sales_Order_No, Status, Invoice_Date, Customer_No, Despatch_No) "
                             "VALUES (?, 'Complete', ?, ?, ?)"),
              {orderNo, Dates::StoredDate(Seams::Today()), customerNo.trimmed(), despatchNo}, db);
     const QVariant gross = Db::Scalar(QStringLiteral("SELECT Gross FROM sales_order WHERE Sales_Order_No = ?"), {orderNo}, db);
-    ChangeCustomerBalance(customerNo, Currency::fromVariant(gross), db);
+    if (!ChangeCustomerBalance(customerNo, Currency::fromVariant(gross), db)) return InvoiceMade::NoCustomer;
     tx.commit();
-    return true;
+    return InvoiceMade::Made;
+}
+
+QString NoCustomerMessage(const QString &accountNo)
+{
+    return QStringLiteral("Customer %1 could not be found: nothing has been invoiced or charged.").arg(accountNo.trimmed());
 }
 
 bool ChangeCustomerBalance(const QString &accountNo, Currency amount, QSqlDatabase db)

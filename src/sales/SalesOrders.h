@@ -147,8 +147,13 @@ Outcome UpdateItemSupplier(qint64 orderNo, const QString &barcode, const QString
 Outcome DeleteOrder(qint64 orderNo, QSqlDatabase db = Db::ControlCN());
 
 // Inside the caller's transaction: the order's invoice ('Complete', today) when it has
-// none, raising the customer's balance by the order's Gross. False when one existed.
-bool DirectInvoice(qint64 orderNo, const QString &customerNo, qint64 despatchNo, QSqlDatabase db = Db::ControlCN());
+// none, raising the customer's balance by the order's Gross. NoCustomer writes nothing:
+// nobody could be charged, so the caller rolls back and says so.
+enum class InvoiceMade { Made, Existed, NoCustomer };
+InvoiceMade DirectInvoice(qint64 orderNo, const QString &customerNo, qint64 despatchNo,
+                          QSqlDatabase db = Db::ControlCN());
+// What a sale says when its customer's row has gone.
+QString NoCustomerMessage(const QString &accountNo);
 
 // Inside the caller's transaction: the customer's Balance changed by the amount
 // (positive: the customer owes more). False when the customer has no row.

@@ -224,6 +224,20 @@ TEST_F(HandOverTest, AFailureInTheDirectOrdersLeavesEveryTableAsItWas)
     }
 }
 
+// A customer row another workstation deleted: the direct lines are not invoiced to
+// nobody; the whole hand-over goes back and says why.
+TEST_F(HandOverTest, ADirectInvoiceWithNoCustomerToChargeHandsNothingOver)
+{
+    addLine(QStringLiteral("D1"), QStringLiteral("TRUE"));
+    addLine(QStringLiteral("B1"), QStringLiteral("FALSE"));
+    Db::Exec(QStringLiteral("DELETE FROM Contacts WHERE Account_No = 'BAY01'"), {}, secondWorkstation());
+    const QStringList before = dumpAll();
+    const Despatch::HandOverResult r = handOver();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, QStringLiteral("Customer BAY01 could not be found: nothing has been invoiced or charged."));
+    EXPECT_EQ(dumpAll(), before);
+}
+
 TEST_F(HandOverTest, SomeoneElsesOrderIsLeftSilently)
 {
     addLine(QStringLiteral("B1"), QStringLiteral("FALSE"));

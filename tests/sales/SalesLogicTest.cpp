@@ -232,8 +232,8 @@ TEST_F(SalesLogic, DirectInvoiceOnceAndRaisesTheBalance)
     const qint64 order = addOrder(QStringLiteral("ann"), QStringLiteral("Pending"), {{QStringLiteral("Gross"), QStringLiteral("133.05")}});
     {
         Db::TransactionGuard tx;
-        EXPECT_TRUE(DirectInvoice(order, QStringLiteral(" BAY01 "), 0));
-        EXPECT_FALSE(DirectInvoice(order, QStringLiteral("BAY01"), 0));
+        EXPECT_EQ(DirectInvoice(order, QStringLiteral(" BAY01 "), 0), InvoiceMade::Made);
+        EXPECT_EQ(DirectInvoice(order, QStringLiteral("BAY01"), 0), InvoiceMade::Existed);
         tx.commit();
     }
     const auto inv = Db::FirstRow(QStringLiteral("SELECT Status, Invoice_Date, Customer_No, Despatch_No FROM invoice"));

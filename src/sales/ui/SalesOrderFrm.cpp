@@ -1450,5 +1450,5 @@ void SalesOrderFrm::cbtDespatch_Click()
 
 bool SalesOrderFrm::DirectInvoice()
 {
-    return Sales::DirectInvoice(currentSONum, txtCustomerNo1[0]->text(), despatchNo);
+    return Sales::DirectInvoice(currentSONum, txtCustomerNo1[0]->text(), despatchNo) == Sales::InvoiceMade::Made;
 }
