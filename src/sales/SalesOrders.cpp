@@ -190,6 +190,20 @@ Outcome SetOrderCustomer(qint64 orderNo, const QString &customerNo, const QStrin
     return {true, {}};
 }
 
+void PendingOrderUpdate::set(const char *column, const QVariant &value)
+{
+    m_sets << QString::fromLatin1(column) + QStringLiteral(" = ?");
+    m_binds << value;
+}
+
+void PendingOrderUpdate::run(qint64 orderNo, QSqlDatabase db) const
+{
+    if (m_sets.isEmpty()) return;
+    Db::Exec(QStringLiteral("UPDATE sales_order SET ") + m_sets.join(QStringLiteral(", ")) +
+                 QStringLiteral(" WHERE Sales_Order_No = ? AND Status = 'Pending'"),
+             m_binds + QVariantList{orderNo}, db);
+}
+
 Outcome SaveOrder(qint64 orderNo, const OrderHeader &h, const OrderCharges &charges, QSqlDatabase db)
 {
     Db::TransactionGuard tx(db);
@@ -199,12 +213,8 @@ Outcome SaveOrder(qint64 orderNo, const OrderHeader &h, const OrderCharges &char
     if (!a.allowed()) return refused(a);
     RecomputeTotals(orderNo, charges, nullptr, db);
 
-    QStringList sets;
-    QVariantList binds;
-    auto set = [&](const char *column, const QVariant &value) {
-        sets << QString::fromLatin1(column) + QStringLiteral(" = ?");
-        binds << value;
-    };
+    PendingOrderUpdate update;
+    auto set = [&](const char *column, const QVariant &value) { update.set(column, value); };
     if (!h.deliveryAddress.trimmed().isEmpty()) set("Delivery_Address", h.deliveryAddress.trimmed());
     set("Notes", textOrNull(h.notes.trimmed()));
     set("Tax_Code", charges.salesTaxCode);
@@ -232,10 +242,7 @@ Outcome SaveOrder(qint64 orderNo, const OrderHeader &h, const OrderCharges &char
             set(col, QVariant());
     }
     set("Security_Code", QVariant());
-    binds << orderNo;
-    Db::Exec(QStringLiteral("UPDATE sales_order SET ") + sets.join(QStringLiteral(", ")) +
-                 QStringLiteral(" WHERE Sales_Order_No = ? AND Status = 'Pending'"),
-             binds, db);
+    update.run(orderNo, db);
     if (!h.customerNotes.trimmed().isEmpty())
         Db::Exec(QStringLiteral("UPDATE Contacts SET Notes = ? WHERE IDREF = ?"),
                  {h.customerNotes.trimmed(), OstrevanBas::ContactIdRef(h.customerNo, QStringLiteral("Customer"))}, db);

@@ -108,6 +108,17 @@ struct OrderHeader {
     std::optional<CardEntry> card; // set for a card payment
 };
 
+// The columns one statement writes onto an order while it is 'Pending', in the order set.
+class PendingOrderUpdate {
+public:
+    void set(const char *column, const QVariant &value);
+    void run(qint64 orderNo, QSqlDatabase db = Db::ControlCN()) const;
+
+private:
+    QStringList m_sets;
+    QVariantList m_binds;
+};
+
 // Save: totals, header and the customer's notes in one transaction. A missing order
 // says "This Sales Order does not exist!"; a refused one says nothing (or, for an order
 // no longer pending, NotPendingMessage()).
