@@ -2,7 +2,9 @@
 #include "core/AppError.h"
 #include "core/ui/Forms.h"
 #include "despatch/ui/despatchDetailsFrm.h"
+#include "mainwindow/ui/MainMenuFrm.h"
 #include "mainwindow/ui/Openers.h"
+#include "purchasing/SalesOrderLink.h"
 #include "sales/SalesFixture.h"
 #include "sales/ui/SalesOrderFrm.h"
 #include "stock/ui/AddStockFrm.h"
@@ -15,6 +17,8 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QToolBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -416,6 +420,43 @@ TEST_F(SalesWindow, ARefusedRecountIsSaidAfterTheRollback)
         EXPECT_TRUE(Sales::OrderRow(order));
         EXPECT_EQ(counts(batch), QStringLiteral("1/1/0"));
     }
+}
+
+// "New Item" asks "Single Barcoded Item" to book onto the order until the order is
+// closed or replaced, the window unloaded, or the toolbar's "Booking In" is used; a
+// cleared booking flag alone keeps the request.
+TEST_F(SalesWindow, NewItemsRequestLastsUntilCloseNewOrderUnloadOrTheToolbar)
+{
+    auto *frame = dynamic_cast<MainMenuFrm *>(main);
+    ASSERT_TRUE(frame);
+    OstrevanBas::UserRights = OstrevanBas::Right::All;
+    frame->SetupToolbar();
+    QAction *bookingIn = nullptr;
+    for (QAction *a : frame->Toolbar1->actions())
+        if (a->objectName() == QLatin1String("Booking In")) bookingIn = a;
+    ASSERT_TRUE(bookingIn);
+    const auto previous = Openers::PopupMenu;
+    Openers::PopupMenu = [](QMenu *, const QPoint &) {};
+    SalesOrderFrm *w = open();
+    w->cbtNewItem_Click();
+    BookForSalesOrder = false; // as a Save or a quantity line window's close leaves it
+    EXPECT_TRUE(Purchasing::SalesOrderAskedForNewItem());
+    struct Case {
+        const char *what;
+        std::function<void()> clear;
+    };
+    const Case cases[] = {{"Close", [&] { w->cbtCloseOrder_Click(); }},
+                          {"New Order", [&] { w->cbtNewSO_Click(); }},
+                          {"the toolbar", [&] { bookingIn->trigger(); }},
+                          {"unload", [&] { w->cbtCloseWindow_Click(); }}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        w->cbtNewItem_Click();
+        EXPECT_TRUE(Purchasing::SalesOrderAskedForNewItem());
+        c.clear();
+        EXPECT_FALSE(Purchasing::SalesOrderAskedForNewItem());
+    }
+    Openers::PopupMenu = previous;
 }
 
 TEST_F(SalesWindow, UnitWindowAddToOrderCancelWritesNothing)
