@@ -90,6 +90,26 @@ TEST_F(PickingTest, ScannedCodesMatchTheDespatchLinesExactly)
     EXPECT_EQ(status(QStringLiteral("B1")), QStringLiteral("In Stock"));
 }
 
+// A scan counts each key once wherever the focus is, a button included (after a wrong
+// count the focus is left on Complete).
+TEST_F(PickingTest, KeysTypedOnAnyControlCountOnce)
+{
+    DespatchItemsFrm *w = open();
+    ASSERT_NE(w, nullptr);
+    QStringList seen;
+    pick(w, [&](frmDespatchItems *d) {
+        for (QWidget *target : {static_cast<QWidget *>(d->cbtComplete), static_cast<QWidget *>(d->cbtCancel),
+                                static_cast<QWidget *>(d->lstDespatchItems), static_cast<QWidget *>(d)}) {
+            target->setFocus();
+            QTest::keyClicks(target, QStringLiteral("B1"));
+            QTest::keyClick(target, Qt::Key_Return);
+        }
+        seen = listed(d);
+        d->cbtCancel->click();
+    });
+    EXPECT_EQ(seen, (QStringList{"B1", "B1", "B1", "B1"}));
+}
+
 TEST_F(PickingTest, AQuantityLineIsPickedOnlyWhenTheCountTypedMatches)
 {
     struct Case {

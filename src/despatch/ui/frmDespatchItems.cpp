@@ -59,8 +59,15 @@ bool frmDespatchItems::eventFilter(QObject *watched, QEvent *event)
             Form_KeyPress(QChar(13));
             return true; // Enter ends a code; it must not reach a button or close the dialog
         }
+        // Taken here, so that a control ignoring the key cannot pass it on to the dialog
+        // to be counted twice.
+        bool typed = false;
         for (QChar c : k->text())
-            if (c.isPrint()) Form_KeyPress(c);
+            if (c.isPrint()) {
+                Form_KeyPress(c);
+                typed = true;
+            }
+        if (typed) return true;
     }
     return QDialog::eventFilter(watched, event);
 }
