@@ -138,9 +138,10 @@ Outcome releaseReturnUnits(const QList<QVariantMap> &lines, QSqlDatabase db)
 }
 
 // The order's invoice, made when it has none (the customer then owes the order's Gross);
-// a reference typed now goes onto an existing invoice that has none. Returns its number.
-qint64 orderInvoice(qint64 orderNo, const QString &customerNo, qint64 despatchNo, const QString &reference,
-                    QSqlDatabase db)
+// a reference typed now goes onto an existing invoice that has none. Sets its number;
+// Failed when the new invoice has nobody to charge.
+Outcome orderInvoice(qint64 orderNo, const QString &customerNo, qint64 despatchNo, const QString &reference,
+                     qint64 &invoiceNo, QSqlDatabase db)
 {
     const QVariant ref = reference.isEmpty() ? QVariant() : QVariant(reference);
     const int made = Db::ExecCount(
@@ -151,15 +152,46 @@ qint64 orderInvoice(qint64 orderNo, const QString &customerNo, qint64 despatchNo
     if (made == 1) {
         const QVariant gross =
             Db::Scalar(QStringLiteral("SELECT Gross FROM sales_order WHERE Sales_Order_No = ?"), {orderNo}, db);
-        Sales::ChangeCustomerBalance(customerNo, Currency::fromVariant(gross), db);
+        if (!Sales::ChangeCustomerBalance(customerNo, Currency::fromVariant(gross), db))
+            return Outcome::Failed(0, Sales::NoCustomerMessage(customerNo), Seams::Icon::Exclamation);
     } else if (!reference.isEmpty()) {
         Db::Run(QStringLiteral("UPDATE invoice SET Delivery_Reference = ? WHERE Sales_Order_No = ? "
                                "AND TRIM(COALESCE(Delivery_Reference, '')) = ''"),
                 {reference, orderNo}, db);
     }
-    return Db::Scalar(QStringLiteral("SELECT Invoice_No FROM invoice WHERE Sales_Order_No = ? ORDER BY Invoice_No LIMIT 1"),
-                      {orderNo}, db)
-        .toLongLong();
+    invoiceNo = Db::Scalar(QStringLiteral("SELECT Invoice_No FROM invoice WHERE Sales_Order_No = ? ORDER BY Invoice_No LIMIT 1"),
+                           {orderNo}, db)
+                    .toLongLong();
+    return Outcome::Done();
+}
+
+// The invoice the hand-over made for the order's direct lines goes with a cancel, so
+// that the order may change again: the customer no longer owes its Gross. Its lines,
+// those of units already sold, stay for the order's next invoice. A paid or uploaded
+// invoice stays, and the cancel is refused.
+Outcome withdrawInvoice(qint64 orderNo, QSqlDatabase db)
+{
+    const QList<QVariantMap> invoices =
+        Db::Rows(QStringLiteral("SELECT Customer_No FROM invoice WHERE Sales_Order_No = ?"), {orderNo}, db);
+    if (invoices.isEmpty()) return Outcome::Done();
+    const int withdrawn = Db::ExecCount(
+        QStringLiteral("DELETE FROM invoice WHERE Sales_Order_No = ? AND UPPER(TRIM(COALESCE(Paid, ''))) <> 'TRUE' "
+                       "AND UPPER(TRIM(COALESCE(Status, ''))) <> 'UPLOADED'"),
+        {orderNo}, db);
+    if (withdrawn != invoices.size())
+        return Outcome::Failed(0,
+                               QStringLiteral("This Order's invoice has been paid or sent to the accounts package, so "
+                                              "the Order cannot be returned to Sales Pending."),
+                               Seams::Icon::Exclamation);
+    const QString customer = Db::Text(invoices.first().value(QStringLiteral("Customer_No"))).trimmed();
+    const QVariant gross = Db::Scalar(QStringLiteral("SELECT Gross FROM sales_order WHERE Sales_Order_No = ?"), {orderNo}, db);
+    if (!Sales::ChangeCustomerBalance(customer, -Currency::fromVariant(gross), db))
+        return Outcome::Failed(0,
+                               QStringLiteral("Customer %1 could not be found: the Order's invoice cannot be withdrawn, "
+                                              "so the Order cannot be returned to Sales Pending.")
+                                   .arg(customer),
+                               Seams::Icon::Exclamation);
+    return Outcome::Done();
 }
 
 // Everything the completion writes, in one transaction.
@@ -201,7 +233,11 @@ Outcome completeInTransaction(const DespatchView &view, bool split, const QStrin
     if (isReturn) {
         Db::Run(QStringLiteral("UPDATE despatch SET Status = 'Complete' WHERE Despatch_No = ?"), {view.despatchNo}, db);
     } else {
-        const qint64 invoiceNo = orderNo > 0 ? orderInvoice(orderNo, customerNo, view.despatchNo, reference, db) : 0;
+        qint64 invoiceNo = 0;
+        if (orderNo > 0) {
+            const Outcome invoiced = orderInvoice(orderNo, customerNo, view.despatchNo, reference, invoiceNo, db);
+            if (!invoiced) return invoiced;
+        }
         Db::Run(QStringLiteral("UPDATE despatch SET Status = 'Complete', Invoice_No = ? WHERE Despatch_No = ?"),
                 {invoiceNo, view.despatchNo}, db);
         if (done.result.partDespatchNo > 0)
@@ -317,6 +353,8 @@ ActionResult CancelOrder(const DespatchView &view, QSqlDatabase db)
                                       QStringLiteral("Part of this Order has been despatched already, so it cannot be "
                                                      "returned to Sales Pending."),
                                       Seams::Icon::Exclamation);
+            } else if (const Outcome withdrawn = withdrawInvoice(orderNo, db); !withdrawn) {
+                out = withdrawn;
             } else if (Db::ExecCount(QStringLiteral("DELETE FROM despatch WHERE ") + kHeld, heldBinds(view), db) != 1) {
                 out = notHeld();
             } else {

@@ -56,9 +56,11 @@ ActionResult Complete(const DespatchView &view, QSqlDatabase db = Db::ControlCN(
 ActionResult Override(const DespatchView &view, QSqlDatabase db = Db::ControlCN());
 
 // The Cancel Order button: the order back to 'Pending' (from 'In Despatch'), this
-// despatch's units back 'In Stock' on no despatch, the despatch deleted. Refused for a
-// despatch still marked 'part despatch', for a return despatch, and when another
-// despatch of the order is already 'Complete'.
+// despatch's units back 'In Stock' on no despatch, the despatch deleted, and an invoice
+// the hand-over made withdrawn (the customer's balance lowered by the order's Gross).
+// Refused for a despatch still marked 'part despatch', for a return despatch, when
+// another despatch of the order is already 'Complete', and when the order's invoice
+// is paid or uploaded.
 ActionResult CancelOrder(const DespatchView &view, QSqlDatabase db = Db::ControlCN());
 
 // Inside the caller's transaction: the invoice line of a unit still in stock, unless

@@ -32,6 +32,22 @@ std::optional<Currency> taxRate(const QString &code, QSqlDatabase db)
 
 const QString kDirect = QStringLiteral("UPPER(TRIM(Direct)) = 'TRUE'");
 
+// The order's totals and the delivery fields the hand-over stores; the rest of the
+// order (reference, card, the customer's notes) is the Save's to write.
+void storeDeliveryFields(qint64 orderNo, const Sales::OrderHeader &h, const Sales::OrderCharges &charges,
+                         QSqlDatabase db)
+{
+    Sales::RecomputeTotals(orderNo, charges, nullptr, db);
+    Sales::PendingOrderUpdate update;
+    if (!h.deliveryAddress.trimmed().isEmpty()) update.set("Delivery_Address", h.deliveryAddress.trimmed());
+    if (!h.notes.trimmed().isEmpty()) update.set("Notes", h.notes.trimmed());
+    update.set("Currency", h.currency);
+    update.set("Sales_Person", h.salesPerson);
+    update.set("Customer_No", h.customerNo);
+    update.set("Payment_Type", h.paymentType.trimmed());
+    update.run(orderNo, db);
+}
+
 } // namespace
 
 bool DirectPO(qint64 orderNo, const QString &customerNo, QList<qint64> &poNumbers, QString &message, QSqlDatabase db)
@@ -105,11 +121,7 @@ HandOverResult HandOverOrder(qint64 orderNo, const Sales::OrderHeader &header, c
             else if (access.refusal == Sales::Refusal::NotPending) r.message = Sales::NotPendingMessage();
             return r;
         }
-        const Sales::Outcome saved = Sales::SaveOrder(orderNo, header, charges, db);
-        if (!saved.ok) {
-            r.message = saved.message;
-            return r;
-        }
+        storeDeliveryFields(orderNo, header, charges, db);
         const bool hasDirect =
             Db::Scalar(QStringLiteral("SELECT 1 FROM stock_items WHERE Sales_Order_No = ? AND ") + kDirect + QStringLiteral(" LIMIT 1"),
                        {orderNo}, db).isValid();
@@ -137,7 +149,11 @@ HandOverResult HandOverOrder(qint64 orderNo, const Sales::OrderHeader &header, c
             r.directPOs.clear();
             return r;
         }
-        if (hasDirect) Sales::DirectInvoice(orderNo, header.customerNo, r.despatchNo, db);
+        if (hasDirect && Sales::DirectInvoice(orderNo, header.customerNo, r.despatchNo, db) == Sales::InvoiceMade::NoCustomer) {
+            r = HandOverResult{};
+            r.message = Sales::NoCustomerMessage(header.customerNo);
+            return r;
+        }
         tx.commit();
         r.ok = true;
         r.message = QStringLiteral("This Order has been sent for Despatch!");

@@ -4,6 +4,7 @@
 #include "core/Dates.h"
 #include "core/OstrevanBas.h"
 #include "purchasing/PurchaseOrders.h"
+#include "sales/SalesOrders.h"
 #include "stock/StockCount.h"
 #include "stock/StockValues.h"
 #include "stock/UnitAdd.h"
@@ -151,6 +152,13 @@ BookResult BookUnit(const BookInEntry &e, const QString &barcodeGiven, QSqlDatab
     }
     if (!barcode.isEmpty() && BarcodeHeld(barcode, db)) {
         r.outcome = BookOutcome::BarcodeHeld;
+        return r;
+    }
+    if (e.salesOrderNo >= 1 && !Sales::OrderAccess(e.salesOrderNo, true, db).allowed()) {
+        r.outcome = BookOutcome::OrderRefused;
+        r.orderRefusal = QStringLiteral("This unit cannot be booked onto Sales Order %1: the order no longer exists, is "
+                                        "no longer pending or may not be changed by you. Nothing has been booked in.")
+                             .arg(e.salesOrderNo);
         return r;
     }
 

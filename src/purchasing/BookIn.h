@@ -47,17 +47,19 @@ bool BarcodeHeld(const QString &barcode, QSqlDatabase db = Db::ControlCN());
 inline const QString SerialBookedMessage = QStringLiteral(
     "This item's serial number and type is already booked into the system!\nPlease check the unique serial number.");
 
-enum class BookOutcome { Booked, SerialBooked, BarcodeHeld, RecountFailed };
+enum class BookOutcome { Booked, SerialBooked, BarcodeHeld, RecountFailed, OrderRefused };
 struct BookResult {
     BookOutcome outcome = BookOutcome::Booked;
     qint64 batchCode = 0;
     qint64 unitId = 0;
     QString barcode;  // as finally stored
     Outcome recount;  // the recount's failure, reported by the caller after the rollback
+    QString orderRefusal; // why the unit cannot go onto the open sales order
 };
 // Writes the unit in one transaction: the duplicate test again, the stock line found
 // or created, the unit (only while its serial and barcode are free), its generated
-// barcode and barcode row when none was given, and the line's recount. Any refusal
+// barcode and barcode row when none was given, and the line's recount. A unit for a
+// sales order needs an order this user may still change. Any refusal
 // rolls everything back. Database failures throw AppError after the rollback.
 BookResult BookUnit(const BookInEntry &e, const QString &barcodeGiven, QSqlDatabase db = Db::ControlCN());
 

@@ -3,6 +3,7 @@
 #include "core/Dates.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
+#include "stock/QuantityLine.h"
 #include "stock/StockCount.h"
 
 #include <cmath>
@@ -62,7 +63,8 @@ AllocationResult AllocateUnit(qint64 orderNo, const QString &barcode, std::optio
     }
     const auto unit = FindUnit(b, db);
     const qint64 batch = unit ? unit->batchCode : 0;
-    if (!Stock::Quiet::CheckItemQty(batch, db)) return result(Allocation::Failed);
+    if (const ::Outcome counted = Stock::Quiet::CheckItemQty(batch, db); !counted)
+        return result(Allocation::Failed, counted.text);
     if (linePrice) {
         const QVariant current =
             Db::Scalar(QStringLiteral("SELECT Sales_Price FROM stock_batch WHERE Batch_Code = ?"), {batch}, db);
@@ -102,6 +104,12 @@ AllocationResult AllocateQuantity(qint64 orderNo, const QuantityRequest &req, co
     if (!n) return result(Allocation::Failed, QStringLiteral("The quantity is not a number."));
     if (*n < 1) return result(Allocation::Refused, QStringLiteral("Quantity must be at least 1."));
     if (*n > available && !req.suppliedDirect) return result(Allocation::NotEnough, QStringLiteral("Not enough available stock"));
+    // Read as the window's price boxes check them: a text they pass is never stored as 0.
+    std::optional<Currency> sell, cost;
+    if (!req.sellPrice.trimmed().isEmpty() && !(sell = QuantityLine::ReadPrice(req.sellPrice)))
+        return result(Allocation::Refused, QStringLiteral("Sales Price has to be numerical"));
+    if (!req.costPrice.trimmed().isEmpty() && !(cost = QuantityLine::ReadPrice(req.costPrice)))
+        return result(Allocation::Refused, QStringLiteral("Cost Price has to be numerical"));
 
     const QDateTime now = Seams::Now();
     Db::TransactionGuard tx(db);
@@ -143,8 +151,8 @@ AllocationResult AllocateQuantity(qint64 orderNo, const QuantityRequest &req, co
     put("Cosmetic_Damage", QStringLiteral("FALSE"));
     if (!req.poNo.trimmed().isEmpty()) put("PO_No", req.poNo.trimmed().toLongLong());
     if (!req.supplier.isEmpty()) put("Supplier_No", req.supplier.left(8));
-    if (!req.sellPrice.trimmed().isEmpty()) put("Sales_Price", Currency::parse(req.sellPrice).value_or(Currency()).toDbText());
-    if (!req.costPrice.trimmed().isEmpty()) put("Unit_Price", Currency::parse(req.costPrice).value_or(Currency()).toDbText());
+    if (sell) put("Sales_Price", sell->toDbText());
+    if (cost) put("Unit_Price", cost->toDbText());
     put("Grade", QStringLiteral("A"));
     put("Condition", QStringLiteral("NEW"));
     put("Sales_Order_No", orderNo);

@@ -47,11 +47,12 @@ void giveBackQuantity(qint64 batchCode, qint64 q, QSqlDatabase db)
              {q, q, batchCode}, db);
 }
 
-bool recountAll(const QSet<qint64> &batches, QSqlDatabase db)
+// The first recount refused, as the caller shows it once the transaction is over.
+std::optional<Outcome> recountAll(const QSet<qint64> &batches, QSqlDatabase db)
 {
     for (qint64 b : batches)
-        if (!Stock::Quiet::CheckItemQty(b, db)) return false;
-    return true;
+        if (const ::Outcome o = Stock::Quiet::CheckItemQty(b, db); !o) return Outcome{false, o.text, o.icon};
+    return std::nullopt;
 }
 
 } // namespace
@@ -189,6 +190,20 @@ Outcome SetOrderCustomer(qint64 orderNo, const QString &customerNo, const QStrin
     return {true, {}};
 }
 
+void PendingOrderUpdate::set(const char *column, const QVariant &value)
+{
+    m_sets << QString::fromLatin1(column) + QStringLiteral(" = ?");
+    m_binds << value;
+}
+
+void PendingOrderUpdate::run(qint64 orderNo, QSqlDatabase db) const
+{
+    if (m_sets.isEmpty()) return;
+    Db::Exec(QStringLiteral("UPDATE sales_order SET ") + m_sets.join(QStringLiteral(", ")) +
+                 QStringLiteral(" WHERE Sales_Order_No = ? AND Status = 'Pending'"),
+             m_binds + QVariantList{orderNo}, db);
+}
+
 Outcome SaveOrder(qint64 orderNo, const OrderHeader &h, const OrderCharges &charges, QSqlDatabase db)
 {
     Db::TransactionGuard tx(db);
@@ -198,12 +213,8 @@ Outcome SaveOrder(qint64 orderNo, const OrderHeader &h, const OrderCharges &char
     if (!a.allowed()) return refused(a);
     RecomputeTotals(orderNo, charges, nullptr, db);
 
-    QStringList sets;
-    QVariantList binds;
-    auto set = [&](const char *column, const QVariant &value) {
-        sets << QString::fromLatin1(column) + QStringLiteral(" = ?");
-        binds << value;
-    };
+    PendingOrderUpdate update;
+    auto set = [&](const char *column, const QVariant &value) { update.set(column, value); };
     if (!h.deliveryAddress.trimmed().isEmpty()) set("Delivery_Address", h.deliveryAddress.trimmed());
     set("Notes", textOrNull(h.notes.trimmed()));
     set("Tax_Code", charges.salesTaxCode);
@@ -231,10 +242,7 @@ Outcome SaveOrder(qint64 orderNo, const OrderHeader &h, const OrderCharges &char
             set(col, QVariant());
     }
     set("Security_Code", QVariant());
-    binds << orderNo;
-    Db::Exec(QStringLiteral("UPDATE sales_order SET ") + sets.join(QStringLiteral(", ")) +
-                 QStringLiteral(" WHERE Sales_Order_No = ? AND Status = 'Pending'"),
-             binds, db);
+    update.run(orderNo, db);
     if (!h.customerNotes.trimmed().isEmpty())
         Db::Exec(QStringLiteral("UPDATE Contacts SET Notes = ? WHERE IDREF = ?"),
                  {h.customerNotes.trimmed(), OstrevanBas::ContactIdRef(h.customerNo, QStringLiteral("Customer"))}, db);
@@ -290,7 +298,7 @@ Outcome DeleteItems(qint64 orderNo, const QStringList &barcodes, const OrderChar
             recount.insert(batch);
         }
     }
-    if (!recountAll(recount, db)) return {false, {}};
+    if (const auto refused = recountAll(recount, db)) return *refused;
     RecomputeTotals(orderNo, charges, nullptr, db);
     tx.commit();
     return {true, missing.join(QStringLiteral("\r\n"))};
@@ -395,7 +403,7 @@ Outcome DeleteOrder(qint64 orderNo, QSqlDatabase db)
             recount.insert(batch);
         }
     }
-    if (!recountAll(recount, db)) return {false, {}};
+    if (const auto refused = recountAll(recount, db)) return *refused;
     if (Db::ExecCount(QStringLiteral("DELETE FROM sales_order WHERE Sales_Order_No = ? AND Status = 'Pending'"),
                       {orderNo}, db) != 1)
         return {false, cannot};
@@ -403,18 +411,23 @@ Outcome DeleteOrder(qint64 orderNo, QSqlDatabase db)
     return {true, {}};
 }
 
-bool DirectInvoice(qint64 orderNo, const QString &customerNo, qint64 despatchNo, QSqlDatabase db)
+InvoiceMade DirectInvoice(qint64 orderNo, const QString &customerNo, qint64 despatchNo, QSqlDatabase db)
 {
     Db::TransactionGuard tx(db);
     if (Db::Scalar(QStringLiteral("SELECT 1 FROM invoice WHERE Sales_Order_No = ? LIMIT 1"), {orderNo}, db).isValid())
-        return false;
+        return InvoiceMade::Existed;
     Db::Exec(QStringLiteral("INSERT INTO invoice (Sales_Order_No, Status, Invoice_Date, Customer_No, Despatch_No) "
                             "VALUES (?, 'Complete', ?, ?, ?)"),
              {orderNo, Dates::StoredDate(Seams::Today()), customerNo.trimmed(), despatchNo}, db);
     const QVariant gross = Db::Scalar(QStringLiteral("SELECT Gross FROM sales_order WHERE Sales_Order_No = ?"), {orderNo}, db);
-    ChangeCustomerBalance(customerNo, Currency::fromVariant(gross), db);
+    if (!ChangeCustomerBalance(customerNo, Currency::fromVariant(gross), db)) return InvoiceMade::NoCustomer;
     tx.commit();
-    return true;
+    return InvoiceMade::Made;
+}
+
+QString NoCustomerMessage(const QString &accountNo)
+{
+    return QStringLiteral("Customer %1 could not be found: nothing has been invoiced or charged.").arg(accountNo.trimmed());
 }
 
 bool ChangeCustomerBalance(const QString &accountNo, Currency amount, QSqlDatabase db)

@@ -4,6 +4,7 @@
 // the stored row inside it; procedures return their outcome and message, and the
 // caller shows the message once the transaction is over.
 #include "core/Currency.h"
+#include "core/Seams.h"
 #include "data/Database.h"
 
 #include <QList>
@@ -89,6 +90,7 @@ Totals RecomputeTotals(qint64 orderNo, const OrderCharges &charges, bool *stored
 struct Outcome {
     bool ok = false;
     QString message; // shown by the caller after the transaction; empty: nothing to show
+    Seams::Icon icon = Seams::Icon::Exclamation; // None for a failure's own report
 };
 
 // The customer chosen for the open order: account, delivery address and notes at once.
@@ -104,6 +106,17 @@ struct OrderHeader {
     QString deliveryAddress, notes, currency, salesPerson, customerNo, paymentType, refNo;
     QString customerNotes;
     std::optional<CardEntry> card; // set for a card payment
+};
+
+// The columns one statement writes onto an order while it is 'Pending', in the order set.
+class PendingOrderUpdate {
+public:
+    void set(const char *column, const QVariant &value);
+    void run(qint64 orderNo, QSqlDatabase db = Db::ControlCN()) const;
+
+private:
+    QStringList m_sets;
+    QVariantList m_binds;
 };
 
 // Save: totals, header and the customer's notes in one transaction. A missing order
@@ -145,8 +158,13 @@ Outcome UpdateItemSupplier(qint64 orderNo, const QString &barcode, const QString
 Outcome DeleteOrder(qint64 orderNo, QSqlDatabase db = Db::ControlCN());
 
 // Inside the caller's transaction: the order's invoice ('Complete', today) when it has
-// none, raising the customer's balance by the order's Gross. False when one existed.
-bool DirectInvoice(qint64 orderNo, const QString &customerNo, qint64 despatchNo, QSqlDatabase db = Db::ControlCN());
+// none, raising the customer's balance by the order's Gross. NoCustomer writes nothing:
+// nobody could be charged, so the caller rolls back and says so.
+enum class InvoiceMade { Made, Existed, NoCustomer };
+InvoiceMade DirectInvoice(qint64 orderNo, const QString &customerNo, qint64 despatchNo,
+                          QSqlDatabase db = Db::ControlCN());
+// What a sale says when its customer's row has gone.
+QString NoCustomerMessage(const QString &accountNo);
 
 // Inside the caller's transaction: the customer's Balance changed by the amount
 // (positive: the customer owes more). False when the customer has no row.

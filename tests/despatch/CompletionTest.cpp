@@ -472,4 +472,59 @@ TEST_F(DespatchCompletionTest, CancelOrderReturnsThisDespatchsUnitsAndTheOrder)
               QStringLiteral("Picked"));
 }
 
+// The invoice the hand-over made for direct lines goes with the cancel and the
+// customer no longer owes for it; once paid or uploaded the cancel is refused whole.
+TEST_F(DespatchCompletionTest, CancelOrderWithdrawsTheHandOversInvoiceUnlessPaidOrUploaded)
+{
+    addMainRoad(QStringLiteral("Allocated"));
+    Db::Run(QStringLiteral("INSERT INTO invoice_items (Sales_Order_No, Barcode_No, Sales_Price, Quantity, Value) "
+                           "VALUES (?, 'DIRECT1', '50', 1, '50')"),
+            {kOrder});
+    struct Case {
+        const char *what;
+        const char *paid, *status;
+        bool withdrawn;
+    };
+    for (const Case &c : {Case{"paid", "True", "Complete", false}, Case{"uploaded", "FALSE", "uploaded", false},
+                          Case{"neither", "FALSE", "Complete", true}}) {
+        SCOPED_TRACE(c.what);
+        seams->clear();
+        Db::Run(QStringLiteral("DELETE FROM invoice"));
+        Db::Run(QStringLiteral("INSERT INTO invoice (Sales_Order_No, Status, Customer_No, Despatch_No, Paid) "
+                               "VALUES (?, ?, ?, 0, ?)"),
+                {kOrder, QString::fromLatin1(c.status), kCustomer, QString::fromLatin1(c.paid)});
+        Db::Run(QStringLiteral("UPDATE Contacts SET Balance = '143.05'"));
+        const QStringList before = dumpAll();
+        const auto r = Despatch::CancelOrder(view(despatchNo));
+        if (!c.withdrawn) {
+            EXPECT_EQ(r.next, Next::Refresh);
+            EXPECT_EQ(seams->lastMessage(), QStringLiteral("This Order's invoice has been paid or sent to the accounts "
+                                                           "package, so the Order cannot be returned to Sales Pending."));
+            EXPECT_EQ(dumpAll(), before);
+            continue;
+        }
+        EXPECT_EQ(r.next, Next::ShowPending);
+        EXPECT_EQ(seams->lastMessage(), QStringLiteral("This Order has been returned to Sales Pending"));
+        EXPECT_EQ(invoices(), 0);
+        EXPECT_EQ(balance(), QStringLiteral("10.00"));
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM invoice_items WHERE Barcode_No = 'DIRECT1'")), 1);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT Status FROM sales_order WHERE Sales_Order_No = ?"), {kOrder}).toString(),
+                  QStringLiteral("Pending"));
+    }
+}
+
+// A customer row another workstation deleted: nobody could be charged, so nothing is
+// completed and the reason is given.
+TEST_F(DespatchCompletionTest, ACustomerGoneLeavesTheDespatchUncompleted)
+{
+    addMainRoad();
+    Db::Run(QStringLiteral("DELETE FROM Contacts"), {}, secondWorkstation());
+    const QStringList before = dumpAll();
+    const auto r = Despatch::Complete(view(despatchNo));
+    EXPECT_EQ(r.next, Next::Refresh);
+    EXPECT_EQ(seams->lastMessage(),
+              QStringLiteral("Customer ABC001 could not be found: nothing has been invoiced or charged."));
+    EXPECT_EQ(dumpAll(), before);
+}
+
 } // namespace

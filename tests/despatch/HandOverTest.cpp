@@ -224,6 +224,39 @@ TEST_F(HandOverTest, AFailureInTheDirectOrdersLeavesEveryTableAsItWas)
     }
 }
 
+// A customer row another workstation deleted: the direct lines are not invoiced to
+// nobody; the whole hand-over goes back and says why.
+TEST_F(HandOverTest, ADirectInvoiceWithNoCustomerToChargeHandsNothingOver)
+{
+    addLine(QStringLiteral("D1"), QStringLiteral("TRUE"));
+    addLine(QStringLiteral("B1"), QStringLiteral("FALSE"));
+    Db::Exec(QStringLiteral("DELETE FROM Contacts WHERE Account_No = 'BAY01'"), {}, secondWorkstation());
+    const QStringList before = dumpAll();
+    const Despatch::HandOverResult r = handOver();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, QStringLiteral("Customer BAY01 could not be found: nothing has been invoiced or charged."));
+    EXPECT_EQ(dumpAll(), before);
+}
+
+// The hand-over stores the delivery fields and totals only: an empty notes box keeps
+// the stored notes, and the reference and card columns stay as saved.
+TEST_F(HandOverTest, OnlyTheDeliveryFieldsAreWritten)
+{
+    addLine(QStringLiteral("B1"), QStringLiteral("FALSE"));
+    Db::Exec(QStringLiteral("UPDATE sales_order SET Notes = 'Leave at the gate', Ref_No = 'PO-9', Card_Type = 'Visa', "
+                            "Card_Details = '************1234', Delivery_Address = 'Old address' WHERE Sales_Order_No = ?"),
+             {order});
+    ASSERT_TRUE(handOver().ok);
+    EXPECT_EQ(orderValue(order, QStringLiteral("Notes")).toString(), QStringLiteral("Leave at the gate"));
+    EXPECT_EQ(orderValue(order, QStringLiteral("Ref_No")).toString(), QStringLiteral("PO-9"));
+    EXPECT_EQ(orderValue(order, QStringLiteral("Card_Type")).toString(), QStringLiteral("Visa"));
+    EXPECT_EQ(orderValue(order, QStringLiteral("Card_Details")).toString(), QStringLiteral("************1234"));
+    EXPECT_EQ(orderValue(order, QStringLiteral("Delivery_Address")).toString(), QStringLiteral("Old address"));
+    EXPECT_EQ(orderValue(order, QStringLiteral("Currency")).toString(), QStringLiteral("GBP"));
+    EXPECT_EQ(orderValue(order, QStringLiteral("Gross")).toString(), QStringLiteral("23.5"));
+    EXPECT_EQ(orderValue(order, QStringLiteral("Status")).toString(), QStringLiteral("In Despatch"));
+}
+
 TEST_F(HandOverTest, SomeoneElsesOrderIsLeftSilently)
 {
     addLine(QStringLiteral("B1"), QStringLiteral("FALSE"));

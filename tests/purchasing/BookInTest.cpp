@@ -54,6 +54,14 @@ protected:
         OstrevanBas::CanSell = false;
         DatabaseTest::TearDown();
     }
+    // A sales order of stores1, who then signs in with the Sales right.
+    static void salesOrder(qint64 number, const char *status = "Pending", const char *salesPerson = "stores1")
+    {
+        OstrevanBas::CurrentUser = QStringLiteral("stores1");
+        OstrevanBas::CanSell = true;
+        Db::Exec(QStringLiteral("INSERT INTO sales_order (Sales_Order_No, Status, Sales_Person) VALUES (?, ?, ?)"),
+                 {number, QString::fromLatin1(status), QString::fromLatin1(salesPerson)});
+    }
     static void nextNumber(const char *table, qint64 next)
     {
         Db::Exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {QString::fromLatin1(table)});
@@ -170,6 +178,7 @@ TEST_F(BookInRows, DuplicatesHeldBarcodesAndTheirExceptions)
 
 TEST_F(BookInRows, ForTheOpenSalesOrderWithoutAnOrderLineZeroIsReused)
 {
+    salesOrder(42);
     BookInEntry e = unit("S1");
     e.poNo.clear();
     e.salesOrderNo = 42;
@@ -286,4 +295,38 @@ TEST_F(BookInRows, ARefusedRecountUndoesTheBookingAndLeavesItsMessageToTheCaller
     EXPECT_EQ(count("SELECT count(*) FROM stock_batch"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM barcode"), 0);
     EXPECT_FALSE(Db::InTransaction());
+}
+
+// Booked for a sales order only while that order is there, pending and the user's to
+// change; otherwise nothing at all is booked, and the reason is given once.
+TEST_F(BookInRows, ForASalesOrderThatMayNotChangeNothingIsBooked)
+{
+    salesOrder(50, "In Despatch");
+    salesOrder(51, "Pending", "bob");
+    salesOrder(52);
+    struct Case {
+        const char *what;
+        int order;
+        bool sell;
+    };
+    for (const Case &c : {Case{"no such order", 49, true}, Case{"no longer pending", 50, true},
+                          Case{"another's order", 51, true}, Case{"no Sales right", 52, false}}) {
+        SCOPED_TRACE(c.what);
+        OstrevanBas::CanSell = c.sell;
+        BookInEntry e = unit("S9");
+        e.poNo.clear();
+        e.salesOrderNo = c.order;
+        const BookResult r = BookUnit(e, QString());
+        EXPECT_EQ(r.outcome, BookOutcome::OrderRefused);
+        EXPECT_EQ(r.orderRefusal, QStringLiteral("This unit cannot be booked onto Sales Order %1: the order no longer "
+                                                 "exists, is no longer pending or may not be changed by you. Nothing "
+                                                 "has been booked in.").arg(c.order));
+        EXPECT_EQ(count("SELECT count(*) FROM stock_items"), 0);
+        EXPECT_EQ(count("SELECT count(*) FROM stock_batch"), 0);
+        EXPECT_EQ(count("SELECT count(*) FROM barcode"), 0);
+    }
+    OstrevanBas::CanSell = true;
+    BookInEntry e = unit("S9");
+    e.salesOrderNo = 52;
+    EXPECT_EQ(BookUnit(e, QString()).outcome, BookOutcome::Booked);
 }

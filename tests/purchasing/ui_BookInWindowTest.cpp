@@ -176,6 +176,7 @@ TEST_F(BookingInWindow, ASalesUserBooksOntoTheOpenSalesOrder)
     OstrevanBas::IsAdmin = false;
     OstrevanBas::CanBookIn = false;
     OstrevanBas::CanSell = true;
+    Db::Exec(QStringLiteral("INSERT INTO sales_order (Sales_Order_No, Status, Sales_Person) VALUES (42, 'Pending', 'stores1')"));
     Db::Exec(QStringLiteral("INSERT INTO Global_Constants (Type, Name, Value) VALUES ('Intermec', 'Intermec', 'TRUE')"));
     seams->printerAnswers.enqueue(false); // the label's printer dialog is cancelled: booking goes on
     Openers::Open(QStringLiteral("Single Barcoded Item"));

@@ -232,8 +232,8 @@ TEST_F(SalesLogic, DirectInvoiceOnceAndRaisesTheBalance)
     const qint64 order = addOrder(QStringLiteral("ann"), QStringLiteral("Pending"), {{QStringLiteral("Gross"), QStringLiteral("133.05")}});
     {
         Db::TransactionGuard tx;
-        EXPECT_TRUE(DirectInvoice(order, QStringLiteral(" BAY01 "), 0));
-        EXPECT_FALSE(DirectInvoice(order, QStringLiteral("BAY01"), 0));
+        EXPECT_EQ(DirectInvoice(order, QStringLiteral(" BAY01 "), 0), InvoiceMade::Made);
+        EXPECT_EQ(DirectInvoice(order, QStringLiteral("BAY01"), 0), InvoiceMade::Existed);
         tx.commit();
     }
     const auto inv = Db::FirstRow(QStringLiteral("SELECT Status, Invoice_Date, Customer_No, Despatch_No FROM invoice"));
@@ -325,4 +325,46 @@ TEST_F(SalesLogic, QuantityAllocation)
     EXPECT_TRUE(drop.ok());
     EXPECT_EQ(unitValue(drop.barcode, QStringLiteral("Direct")).toString(), QStringLiteral("TRUE"));
     EXPECT_EQ(counts(line), QStringLiteral("0/5/0"));
+}
+
+// The order line takes the prices as the window's price boxes read them; a text they
+// refuse is refused here too, never stored as 0.
+TEST_F(SalesLogic, QuantityAllocationReadsTypedPricesAsTheWindowChecksThem)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("P5"), 50, {{QStringLiteral("Multi_Item"), QStringLiteral("TRUE")}});
+    const qint64 order = addOrder();
+    QuantityRequest req;
+    req.batchCode = line;
+    req.availableText = QStringLiteral("50");
+    req.quantityText = QStringLiteral("1");
+    req.category = QStringLiteral("PRINTER");
+    struct Case {
+        const char *sell, *cost;
+        const char *stored; // Sales_Price and Unit_Price; nullptr: refused
+        const char *message;
+    };
+    const Case cases[] = {
+        {"15", "15", "15", ""},          {" 15 ", " 15 ", "15", ""}, {"\u00A315.00", "\u00A315.00", "15", ""},
+        {"1.5e1", "1.5e1", "15", ""},    {"15.", "15.", "15", ""},   {"-1", "-1", "-1", ""},
+        {"abc", "15", nullptr, "Sales Price has to be numerical"},
+        {"15", "abc", nullptr, "Cost Price has to be numerical"},
+        {"", "", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sell + std::string(" / ") + c.cost);
+        req.sellPrice = QString::fromUtf8(c.sell);
+        req.costPrice = QString::fromUtf8(c.cost);
+        const QString before = counts(line);
+        const AllocationResult r = AllocateQuantity(order, req, charges("Cash"));
+        if (!c.stored) {
+            EXPECT_EQ(r.outcome, Allocation::Refused);
+            EXPECT_EQ(r.message, QString::fromLatin1(c.message));
+            EXPECT_EQ(counts(line), before);
+            continue;
+        }
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(unitValue(r.barcode, QStringLiteral("Sales_Price")).toString(), QString::fromLatin1(c.stored));
+        EXPECT_EQ(unitValue(r.barcode, QStringLiteral("Unit_Price")).toString(), QString::fromLatin1(c.stored));
+    }
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM stock_items WHERE Sales_Order_No = ?"), {order}).toInt(), 7);
 }

@@ -1,7 +1,10 @@
 #include "contacts/ContactsBas.h"
+#include "core/AppError.h"
 #include "core/ui/Forms.h"
 #include "despatch/ui/despatchDetailsFrm.h"
+#include "mainwindow/ui/MainMenuFrm.h"
 #include "mainwindow/ui/Openers.h"
+#include "purchasing/SalesOrderLink.h"
 #include "sales/SalesFixture.h"
 #include "sales/ui/SalesOrderFrm.h"
 #include "stock/ui/AddStockFrm.h"
@@ -14,6 +17,8 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QToolBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -320,6 +325,138 @@ TEST_F(SalesWindow, PopupPricesFlowDownAndSkipAllocatedUnits)
     w->cbtDelItem_Click();
     EXPECT_EQ(w->salesItemsGrd->rowCount(), 0);
     EXPECT_EQ(w->txtTotalsNet->text(), QStringLiteral("0.00"));
+}
+
+// The zero-price prompt reads an answer as the price boxes do; anything it refuses
+// asks whether to leave the price at zero, and is never stored.
+TEST_F(SalesWindow, PopupZeroPricePromptReadsTypedPrices)
+{
+    const qint64 batch = StockRows::AddLine(QStringLiteral("QX9"), 8, {{QStringLiteral("Sales_Price"), QStringLiteral("0")}});
+    const qint64 order = addOrder();
+    SalesOrderFrm *w = open();
+    w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(order)));
+    BookForSalesOrder = true;
+    struct Case {
+        const char *typed;
+        const char *stored; // nullptr: refused, the price left at zero
+    };
+    const Case cases[] = {{"15", "15"},    {" 15 ", "15"}, {"\u00A315.00", "15"}, {"1.5e1", "15"},
+                          {"15.", "15"},   {"-1", "-1"},   {"abc", nullptr},     {"", nullptr}};
+    const int units = int(std::size(cases));
+    for (int n = 1; n <= units; ++n)
+        StockRows::AddUnit(QStringLiteral("stock_items"), batch, QStringLiteral("P%1").arg(n), QStringLiteral("P%1").arg(n),
+                           {{QStringLiteral("Sales_Price"), QStringLiteral("0")}});
+    ASSERT_TRUE(OpenUnitsList(int(batch)));
+    auto *list = Forms::Find<StockItemListFrm>(QStringLiteral("StockItemListFrm"));
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString barcode = QStringLiteral("P%1").arg(++n);
+        SCOPED_TRACE(c.typed);
+        seams->clear();
+        const int row = rowOf(list->ItemListGrd, 1, barcode);
+        list->ItemListGrd->clearSelection();
+        list->ItemListGrd->setCurrentCell(row, 0);
+        list->ItemListGrd->setRangeSelected(QTableWidgetSelectionRange(row, 0, row, 1), true);
+        seams->inputs.enqueue(QString::fromUtf8(c.typed));
+        if (!c.stored) seams->answers.enqueue(Seams::Answer::Yes); // leave it at zero
+        list->mnuAdd_Click();
+        EXPECT_EQ(unitValue(barcode, QStringLiteral("Sales_Order_No")).toLongLong(), order);
+        EXPECT_EQ(unitValue(barcode, QStringLiteral("Sales_Price")).toString(), QString::fromLatin1(c.stored ? c.stored : "0"));
+        EXPECT_EQ(seams->messageTexts().contains(QStringLiteral("Leave Sales Price as zero?")), !c.stored);
+    }
+}
+
+// A recount the database refuses rolls the whole action back, and its own report is
+// shown once the transaction is over.
+TEST_F(SalesWindow, ARefusedRecountIsSaidAfterTheRollback)
+{
+    const qint64 batch = StockRows::AddLine(QStringLiteral("QX9"), 1);
+    StockRows::AddUnit(QStringLiteral("stock_items"), batch, QStringLiteral("FREE"), QStringLiteral("FREE"),
+                       {{QStringLiteral("Sales_Price"), QStringLiteral("30")}});
+    const qint64 order = addOrder();
+    StockRows::AddUnit(QStringLiteral("stock_items"), batch, QStringLiteral("ON1"), QStringLiteral("ON1"),
+                       {{QStringLiteral("Sales_Order_No"), order}, {QStringLiteral("Allocated"), QStringLiteral("TRUE")},
+                        {QStringLiteral("Sales_Price"), QStringLiteral("20")}});
+    Db::Exec(QStringLiteral("UPDATE stock_batch SET Quantity_available = 1, Allocated = 1 WHERE Batch_Code = ?"), {batch});
+    SalesOrderFrm *w = open();
+    w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(order)));
+    BookForSalesOrder = true;
+    Db::Exec(QStringLiteral("CREATE TRIGGER no_recount BEFORE UPDATE OF Faulty ON stock_batch "
+                            "BEGIN SELECT RAISE(ABORT, 'recount refused'); END"));
+    struct Case {
+        const char *action;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"allocation",
+         [&] {
+             StockItemFrm *unit = LoadUnitWindowForFill();
+             unit->barcodeTxt->setText(QStringLiteral("FREE"));
+             unit->cbtAddOrder_Click();
+         }},
+        {"Delete Item",
+         [&] {
+             w->salesItemsGrd->selectRow(rowOf(w->salesItemsGrd, 1, QStringLiteral("ON1")));
+             w->cbtDelItem_Click();
+         }},
+        {"Cancel Order",
+         [&] {
+             seams->answers.enqueue(Seams::Answer::Yes);
+             w->cbtCancelSO_Click();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        seams->clear();
+        c.run();
+        ASSERT_FALSE(seams->messages.isEmpty());
+        EXPECT_EQ(seams->lastMessage(),
+                  QStringLiteral("Error in OstrevanBas.CheckItemQty : %1 : recount refused").arg(ErrorNumber::Database));
+        EXPECT_EQ(seams->messages.last().icon, Seams::Icon::None);
+        EXPECT_TRUE(unitValue(QStringLiteral("FREE"), QStringLiteral("Sales_Order_No")).isNull());
+        EXPECT_EQ(unitValue(QStringLiteral("FREE"), QStringLiteral("Allocated")).toString(), QStringLiteral("FALSE"));
+        EXPECT_EQ(unitValue(QStringLiteral("ON1"), QStringLiteral("Sales_Order_No")).toLongLong(), order);
+        EXPECT_EQ(unitValue(QStringLiteral("ON1"), QStringLiteral("Allocated")).toString(), QStringLiteral("TRUE"));
+        EXPECT_TRUE(Sales::OrderRow(order));
+        EXPECT_EQ(counts(batch), QStringLiteral("1/1/0"));
+    }
+}
+
+// "New Item" asks "Single Barcoded Item" to book onto the order until the order is
+// closed or replaced, the window unloaded, or the toolbar's "Booking In" is used; a
+// cleared booking flag alone keeps the request.
+TEST_F(SalesWindow, NewItemsRequestLastsUntilCloseNewOrderUnloadOrTheToolbar)
+{
+    auto *frame = dynamic_cast<MainMenuFrm *>(main);
+    ASSERT_TRUE(frame);
+    OstrevanBas::UserRights = OstrevanBas::Right::All;
+    frame->SetupToolbar();
+    QAction *bookingIn = nullptr;
+    for (QAction *a : frame->Toolbar1->actions())
+        if (a->objectName() == QLatin1String("Booking In")) bookingIn = a;
+    ASSERT_TRUE(bookingIn);
+    const auto previous = Openers::PopupMenu;
+    Openers::PopupMenu = [](QMenu *, const QPoint &) {};
+    SalesOrderFrm *w = open();
+    w->cbtNewItem_Click();
+    BookForSalesOrder = false; // as a Save or a quantity line window's close leaves it
+    EXPECT_TRUE(Purchasing::SalesOrderAskedForNewItem());
+    struct Case {
+        const char *what;
+        std::function<void()> clear;
+    };
+    const Case cases[] = {{"Close", [&] { w->cbtCloseOrder_Click(); }},
+                          {"New Order", [&] { w->cbtNewSO_Click(); }},
+                          {"the toolbar", [&] { bookingIn->trigger(); }},
+                          {"unload", [&] { w->cbtCloseWindow_Click(); }}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        w->cbtNewItem_Click();
+        EXPECT_TRUE(Purchasing::SalesOrderAskedForNewItem());
+        c.clear();
+        EXPECT_FALSE(Purchasing::SalesOrderAskedForNewItem());
+    }
+    Openers::PopupMenu = previous;
 }
 
 TEST_F(SalesWindow, UnitWindowAddToOrderCancelWritesNothing)

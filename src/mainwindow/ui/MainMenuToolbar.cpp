@@ -110,7 +110,10 @@ void MainMenuFrm::Toolbar1_ButtonClick(QAction *button)
                                   : key == QLatin1String("Booking In") ? QStringLiteral("mnuBookStockPop")
                                                                        : QString();
         if (!popupName.isEmpty()) {
-            if (key == QLatin1String("Booking In")) OstrevanBas::BookForSalesOrder = false;
+            if (key == QLatin1String("Booking In")) {
+                OstrevanBas::BookForSalesOrder = false;
+                if (Openers::BookingInFromToolbar) Openers::BookingInFromToolbar();
+            }
             // Just below the toolbar, at the button's left edge.
             const QWidget *widget = Toolbar1->widgetForAction(button);
             const int x = widget ? widget->mapTo(this, QPoint(0, 0)).x() : 0;

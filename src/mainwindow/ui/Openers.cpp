@@ -58,6 +58,7 @@ std::map<QString, Opener> &table()
 } // namespace
 
 std::function<void(QMenu *, const QPoint &)> PopupMenu = [](QMenu *menu, const QPoint &pos) { menu->exec(pos); };
+std::function<void()> BookingInFromToolbar;
 
 Opener Find(const QString &word)
 {

@@ -36,4 +36,8 @@ Opener Replace(const QString &word, Opener opener);
 // chosen item's handler has run by then). Tests replace it.
 extern std::function<void(QMenu *menu, const QPoint &globalPos)> PopupMenu;
 
+// Run by the toolbar's "Booking In" before its popup: what is booked in from there is
+// not for the open sales order, so a window that asked for that forgets its request.
+extern std::function<void()> BookingInFromToolbar;
+
 } // namespace Openers

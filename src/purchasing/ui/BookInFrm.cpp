@@ -616,6 +616,9 @@ void BookInFrm::finCbt_Click()
         case Purchasing::BookOutcome::SerialBooked: return serialRefused();
         case Purchasing::BookOutcome::BarcodeHeld: return barcodeRefused();
         case Purchasing::BookOutcome::RecountFailed: return Report(r.recount);
+        case Purchasing::BookOutcome::OrderRefused:
+            Seams::MsgBox(r.orderRefusal, Seams::Icon::Exclamation, Seams::Buttons::OK, InvalidEntry);
+            return;
         case Purchasing::BookOutcome::Booked: break;
         }
         if (OstrevanBas::IsIntermecPrinter())

@@ -7,6 +7,7 @@
 #include "core/ui/GridHelpers.h"
 #include "sales/Allocation.h"
 #include "sales/ui/SalesOrderFrm.h"
+#include "stock/QuantityLine.h"
 #include "stock/ui/AddStockFrm.h"
 #include "stock/ui/StockItemFrm.h"
 #include "stock/ui/StockItemListFrm.h"
@@ -31,6 +32,15 @@ const QString ZeroPricePrompt = QStringLiteral("Sales Price is zero.\r\nPlease e
 void showIf(const QString &message, const QString &title = QStringLiteral("Invalid"))
 {
     if (!message.isEmpty()) Seams::MsgBox(message, Seams::Icon::Exclamation, Seams::Buttons::OK, title);
+}
+
+// A failure's own report shows as the error box does; refusals as warnings.
+void showResult(const Sales::AllocationResult &done)
+{
+    if (done.outcome == Sales::Allocation::Failed && !done.message.isEmpty())
+        Seams::MsgBox(done.message);
+    else
+        showIf(done.message);
 }
 
 bool isFreeText(const QString &allocated) { return allocated.trimmed().compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0; }
@@ -80,7 +90,7 @@ void AddSelectionToOrder(StockItemListFrm *list)
         } else {
             for (;;) {
                 const auto answer = Seams::InputBox(ZeroPricePrompt);
-                const auto typed = answer ? Currency::parse(*answer) : std::nullopt;
+                const auto typed = answer ? QuantityLine::ReadPrice(*answer) : std::nullopt;
                 if (typed) {
                     price = *typed;
                     runPrice = *typed;
@@ -99,7 +109,7 @@ void AddSelectionToOrder(StockItemListFrm *list)
         }
         const Sales::AllocationResult done =
             Sales::AllocateUnit(order->currentSONum, barcode, price, runPrice, order->Charges());
-        showIf(done.message);
+        showResult(done);
         if (!done.ok()) continue;
         if (const auto line = Db::FirstRow(QStringLiteral("SELECT Quantity_available, Allocated, Faulty FROM stock_batch "
                                                           "WHERE Batch_Code = ?"),
@@ -131,7 +141,7 @@ void AddUnitToOrder(StockItemFrm *w)
     if (unit->salesPrice.isZero()) {
         for (;;) {
             const auto answer = Seams::InputBox(ZeroPricePrompt);
-            const auto typed = answer ? Currency::parse(*answer) : std::nullopt;
+            const auto typed = answer ? QuantityLine::ReadPrice(*answer) : std::nullopt;
             if (typed && !typed->isZero()) {
                 price = *typed;
                 break;
@@ -144,7 +154,7 @@ void AddUnitToOrder(StockItemFrm *w)
     }
     const Sales::AllocationResult done = Sales::AllocateUnit(order->currentSONum, barcode, price, std::nullopt, order->Charges());
     if (!done.ok()) {
-        showIf(done.message);
+        showResult(done);
         reloadOrder(order);
         return;
     }

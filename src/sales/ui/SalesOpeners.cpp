@@ -45,12 +45,14 @@ void RegisterSalesOpeners()
         SalesOrderFrm *w = SalesOrderFrm::Instance();
         return w && w->currentSONum > 0 ? int(w->currentSONum) : 0;
     };
-    // The toolbar's "Booking In" clears the booking flag, and with it the request.
     link.newSalesItem = [] {
         SalesOrderFrm *w = SalesOrderFrm::Instance();
-        if (!w) return false;
-        if (!OstrevanBas::BookForSalesOrder) w->newSalesItem = false;
-        return w->newSalesItem;
+        return w && w->newSalesItem;
+    };
+    // The request lasts until the order is closed or replaced, the window unloaded, or
+    // stock is booked in from the toolbar.
+    Openers::BookingInFromToolbar = [] {
+        if (SalesOrderFrm *w = SalesOrderFrm::Instance()) w->ClearNewSalesItem();
     };
     link.reloadItems = [] {
         if (SalesOrderFrm *w = SalesOrderFrm::Instance()) {

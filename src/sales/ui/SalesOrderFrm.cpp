@@ -933,6 +933,11 @@ void SalesOrderFrm::showAfter(const QString &message, const QString &title)
     if (!message.isEmpty()) Seams::MsgBox(message, Seams::Icon::Exclamation, Seams::Buttons::OK, title);
 }
 
+void SalesOrderFrm::showAfter(const Sales::Outcome &out)
+{
+    if (!out.message.isEmpty()) Seams::MsgBox(out.message, out.icon);
+}
+
 void SalesOrderFrm::cbtDelItem_Click()
 {
     Guarded(Module, QStringLiteral("cbtDelItem"), [&] {
@@ -942,7 +947,7 @@ void SalesOrderFrm::cbtDelItem_Click()
         if (!barcodes.isEmpty()) out = Sales::DeleteItems(currentSONum, barcodes, Charges());
         SetSOItems();
         AddItemValues();
-        showAfter(out.message);
+        showAfter(out);
     });
 }
 
@@ -1358,7 +1363,7 @@ void SalesOrderFrm::cbtCancelSO_Click()
             return;
         const Sales::Outcome out = Sales::DeleteOrder(currentSONum);
         if (!out.ok) {
-            showAfter(out.message);
+            showAfter(out);
             return;
         }
         ClearFields();
@@ -1386,7 +1391,7 @@ void SalesOrderFrm::cbtDelete_Click()
                 Seams::MsgBox(QStringLiteral("Deletion has been finished successfully!"), Seams::Icon::None,
                               Seams::Buttons::OK, QStringLiteral("Info"));
             else
-                showAfter(out.message);
+                showAfter(out);
         }
         currentSONum = 0;
         BookForSalesOrder = false;
@@ -1445,5 +1450,5 @@ void SalesOrderFrm::cbtDespatch_Click()
 
 bool SalesOrderFrm::DirectInvoice()
 {
-    return Sales::DirectInvoice(currentSONum, txtCustomerNo1[0]->text(), despatchNo);
+    return Sales::DirectInvoice(currentSONum, txtCustomerNo1[0]->text(), despatchNo) == Sales::InvoiceMade::Made;
 }
