@@ -161,9 +161,4 @@ void UseMinimumPasswordHashLimits()
     SetPasswordHashLimits(crypto_pwhash_argon2id_OPSLIMIT_MIN, crypto_pwhash_argon2id_MEMLIMIT_MIN);
 }
 
-void UseDefaultPasswordHashLimits()
-{
-    SetPasswordHashLimits(crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
-}
-
 } // namespace modEncryption

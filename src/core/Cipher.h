@@ -39,6 +39,5 @@ bool VerifyPassword(const QString &plain, const QString &storedHash);
 // Work limits of new hashes. Defaults are the interactive limits; tests lower them.
 void SetPasswordHashLimits(unsigned long long opsLimit, std::size_t memLimit);
 void UseMinimumPasswordHashLimits();
-void UseDefaultPasswordHashLimits();
 
 } // namespace modEncryption

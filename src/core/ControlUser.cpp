@@ -65,7 +65,6 @@ bool MarkOnline(const QString &plainName, QSqlDatabase db)
                          {Seams::LocalComputerName(), StoredUserName(plainName), ComparableComputerName()}, db) > 0;
 }
 
-bool SetUserOnline(QSqlDatabase db) { return MarkOnline(OstrevanBas::CurrentUser, db); }
 
 void SetUserOffline(QSqlDatabase db)
 {

@@ -30,8 +30,6 @@ bool UserOnline(const QString &plainName, QSqlDatabase db = Db::ControlCN());
 // names no computer or names this one; false when another computer holds the user
 // (or the row is gone).
 bool MarkOnline(const QString &plainName, QSqlDatabase db = Db::ControlCN());
-// MarkOnline for CurrentUser.
-bool SetUserOnline(QSqlDatabase db = Db::ControlCN());
 // Marks CurrentUser signed out.
 void SetUserOffline(QSqlDatabase db = Db::ControlCN());
 

@@ -508,6 +508,22 @@ QString InsertStatement(const QString &table, const QStringList &columns)
            QLatin1Char(')');
 }
 
+int InsertWhere(const QString &table, const ColumnValues &cols, const QString &condition,
+                const QVariantList &conditionBinds, QSqlDatabase db)
+{
+    QStringList names, marks;
+    QVariantList binds;
+    for (const auto &c : cols) {
+        names << c.first;
+        marks << QStringLiteral("?");
+        binds << c.second;
+    }
+    QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+                  QStringLiteral(") SELECT ") + marks.join(QStringLiteral(", "));
+    if (!condition.isEmpty()) sql += QStringLiteral(" WHERE ") + condition;
+    return ExecCount(sql, binds + conditionBinds, db);
+}
+
 qint64 LastInsertId(QSqlDatabase db)
 {
     sqlite3 *h = Handle(db);

@@ -82,6 +82,16 @@ sqlite3 *Handle(QSqlDatabase db);
 int KeptStatementCount(QSqlDatabase db = ControlCN());
 // "INSERT INTO table (a, b) VALUES (?, ?)" for columns the code names (never for data).
 QString InsertStatement(const QString &table, const QStringList &columns);
+// Column names (named by the code, never by data) with the values they take.
+using ColumnValues = QList<QPair<QString, QVariant>>;
+inline void AddColumnIf(ColumnValues &cols, bool when, const char *column, const QVariant &value)
+{
+    if (when) cols.append({QString::fromLatin1(column), value});
+}
+// INSERT INTO table (...) SELECT ? ... [WHERE condition]: the check and the write are one
+// statement. Returns the rows written.
+int InsertWhere(const QString &table, const ColumnValues &cols, const QString &condition = QString(),
+                const QVariantList &conditionBinds = {}, QSqlDatabase db = ControlCN());
 // The row number the last INSERT on this connection gave.
 qint64 LastInsertId(QSqlDatabase db = ControlCN());
 

@@ -15,31 +15,10 @@ namespace Purchasing {
 
 namespace {
 
-using Columns = QList<QPair<QString, QVariant>>;
+using Columns = Db::ColumnValues;
 
 QString stored(const QString &text) { return text.trimmed().toUpper(); }
 
-void addIf(Columns &cols, bool when, const char *column, const QVariant &value)
-{
-    if (when) cols.append({QString::fromLatin1(column), value});
-}
-
-// INSERT ... SELECT ... [WHERE condition]; returns the rows written.
-int insertWhere(const QString &table, const Columns &cols, const QString &condition, const QVariantList &conditionBinds,
-                QSqlDatabase db)
-{
-    QStringList names, marks;
-    QVariantList binds;
-    for (const auto &c : cols) {
-        names << c.first;
-        marks << QStringLiteral("?");
-        binds << c.second;
-    }
-    QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
-                  QStringLiteral(") SELECT ") + marks.join(QStringLiteral(", "));
-    if (!condition.isEmpty()) sql += QStringLiteral(" WHERE ") + condition;
-    return Db::ExecCount(sql, binds + conditionBinds, db);
-}
 
 qint64 orderNumber(const QString &text)
 {
@@ -168,21 +147,21 @@ BookResult BookUnit(const BookInEntry &e, const QString &barcodeGiven, QSqlDatab
     } else {
         Columns cols;
         cols.append({QStringLiteral("Category"), e.category});
-        addIf(cols, !e.model.trimmed().isEmpty(), "Model_Name", stored(e.model));
-        addIf(cols, !e.manufacturer.trimmed().isEmpty(), "Manufacturer", stored(e.manufacturer));
-        addIf(cols, !e.specification.trimmed().isEmpty(), "Model_Specification", e.specification.trimmed());
-        addIf(cols, !e.supplier.trimmed().isEmpty(), "Supplier", e.supplier.trimmed());
-        addIf(cols, !e.stockCode.trimmed().isEmpty(), "Stock_Code", e.stockCode.trimmed());
-        addIf(cols, !e.subCategory.trimmed().isEmpty(), "Sub_Category", e.subCategory.trimmed());
-        addIf(cols, !e.partNumber.trimmed().isEmpty(), "Part_Number", e.partNumber.trimmed());
-        addIf(cols, !e.interface_.trimmed().isEmpty(), "Interface", e.interface_);
+        Db::AddColumnIf(cols, !e.model.trimmed().isEmpty(), "Model_Name", stored(e.model));
+        Db::AddColumnIf(cols, !e.manufacturer.trimmed().isEmpty(), "Manufacturer", stored(e.manufacturer));
+        Db::AddColumnIf(cols, !e.specification.trimmed().isEmpty(), "Model_Specification", e.specification.trimmed());
+        Db::AddColumnIf(cols, !e.supplier.trimmed().isEmpty(), "Supplier", e.supplier.trimmed());
+        Db::AddColumnIf(cols, !e.stockCode.trimmed().isEmpty(), "Stock_Code", e.stockCode.trimmed());
+        Db::AddColumnIf(cols, !e.subCategory.trimmed().isEmpty(), "Sub_Category", e.subCategory.trimmed());
+        Db::AddColumnIf(cols, !e.partNumber.trimmed().isEmpty(), "Part_Number", e.partNumber.trimmed());
+        Db::AddColumnIf(cols, !e.interface_.trimmed().isEmpty(), "Interface", e.interface_);
         cols.append({QStringLiteral("PO_No"), poNo});
         if (const auto sell = NumberOf(e.sell)) cols.append({QStringLiteral("Sales_Price"), RoundCurrency(*sell, 2).toDbText()});
         if (const auto cost = NumberOf(e.cost)) cols.append({QStringLiteral("Cost_Price"), RoundCurrency(*cost, 2).toDbText()});
         cols.append({QStringLiteral("Status"), QStringLiteral("Complete")});
         cols.append({QStringLiteral("Multi_Item"), Db::FlagText(false)});
         cols.append({QStringLiteral("Direct"), Db::FlagText(false)});
-        insertWhere(QStringLiteral("stock_batch"), cols, QString(), {}, db);
+        Db::InsertWhere(QStringLiteral("stock_batch"), cols, QString(), {}, db);
         r.batchCode = Db::LastInsertId(db);
         Db::Exec(QStringLiteral("UPDATE stock_batch SET Batch_Code = ? WHERE id = ?"), {r.batchCode, r.batchCode}, db);
     }
@@ -190,37 +169,37 @@ BookResult BookUnit(const BookInEntry &e, const QString &barcodeGiven, QSqlDatab
     // The unit, only while its serial and barcode are free.
     Columns cols;
     cols.append({QStringLiteral("Category"), e.category});
-    addIf(cols, !e.manufacturer.trimmed().isEmpty(), "Manufacturer", stored(e.manufacturer));
-    addIf(cols, !e.model.trimmed().isEmpty(), "Model_Name", stored(e.model));
-    addIf(cols, !serial.isEmpty(), "Serial_No", serial);
-    addIf(cols, !e.specification.trimmed().isEmpty(), "Specification", e.specification.trimmed());
-    addIf(cols, !e.stockCode.trimmed().isEmpty(), "Stock_Code", e.stockCode.trimmed());
+    Db::AddColumnIf(cols, !e.manufacturer.trimmed().isEmpty(), "Manufacturer", stored(e.manufacturer));
+    Db::AddColumnIf(cols, !e.model.trimmed().isEmpty(), "Model_Name", stored(e.model));
+    Db::AddColumnIf(cols, !serial.isEmpty(), "Serial_No", serial);
+    Db::AddColumnIf(cols, !e.specification.trimmed().isEmpty(), "Specification", e.specification.trimmed());
+    Db::AddColumnIf(cols, !e.stockCode.trimmed().isEmpty(), "Stock_Code", e.stockCode.trimmed());
     cols.append({QStringLiteral("Status"), QStringLiteral("In Stock")});
     cols.append({QStringLiteral("Quantity"), 1});
     cols.append({QStringLiteral("Multi_Item"), Db::FlagText(false)});
-    addIf(cols, !e.location.trimmed().isEmpty(), "Location", e.location.trimmed());
-    addIf(cols, !e.user.trimmed().isEmpty(), "Engineer", e.user.trimmed());
+    Db::AddColumnIf(cols, !e.location.trimmed().isEmpty(), "Location", e.location.trimmed());
+    Db::AddColumnIf(cols, !e.user.trimmed().isEmpty(), "Engineer", e.user.trimmed());
     const bool damaged = !report.trimmed().isEmpty();
-    addIf(cols, damaged, "Fault_Report", stored(report));
+    Db::AddColumnIf(cols, damaged, "Fault_Report", stored(report));
     cols.append({QStringLiteral("Cosmetic_Damage"), Db::FlagText(damaged)});
     cols.append({QStringLiteral("PO_No"), poNo});
-    addIf(cols, !e.supplier.trimmed().isEmpty(), "Supplier_No", e.supplier.left(8));
+    Db::AddColumnIf(cols, !e.supplier.trimmed().isEmpty(), "Supplier_No", e.supplier.left(8));
     if (const auto sell = NumberOf(e.sell)) cols.append({QStringLiteral("Sales_Price"), sell->toDbText()});
-    addIf(cols, !e.subCategory.trimmed().isEmpty(), "Sub_Category", e.subCategory.trimmed());
-    addIf(cols, !e.partNumber.trimmed().isEmpty(), "Part_Number", e.partNumber.trimmed());
-    addIf(cols, !e.interface_.trimmed().isEmpty(), "Interface", e.interface_.trimmed());
+    Db::AddColumnIf(cols, !e.subCategory.trimmed().isEmpty(), "Sub_Category", e.subCategory.trimmed());
+    Db::AddColumnIf(cols, !e.partNumber.trimmed().isEmpty(), "Part_Number", e.partNumber.trimmed());
+    Db::AddColumnIf(cols, !e.interface_.trimmed().isEmpty(), "Interface", e.interface_.trimmed());
     if (const auto cost = NumberOf(e.cost); cost && cost->raw() > 0) cols.append({QStringLiteral("Unit_Price"), cost->toDbText()});
-    addIf(cols, !e.grade.isEmpty(), "Grade", e.grade.trimmed());
-    addIf(cols, !e.condition.isEmpty(), "Condition", e.condition.trimmed());
+    Db::AddColumnIf(cols, !e.grade.isEmpty(), "Grade", e.grade.trimmed());
+    Db::AddColumnIf(cols, !e.condition.isEmpty(), "Condition", e.condition.trimmed());
     cols.append({QStringLiteral("Allocated"), Db::FlagText(false)});
     cols.append({QStringLiteral("Batch_Code"), r.batchCode});
-    addIf(cols, !barcode.isEmpty(), "Barcode_No", barcode);
+    Db::AddColumnIf(cols, !barcode.isEmpty(), "Barcode_No", barcode);
     cols.append({QStringLiteral("Entry_Date"), Dates::StoredDate(Seams::Today())});
     cols.append({QStringLiteral("Despatch_Status"), Db::FlagText(false)});
     cols.append({QStringLiteral("Direct"), Db::FlagText(false)});
     static const char *extraCols[] = {"Extra1", "Extra2", "Extra3", "Extra4", "Extra5"};
-    for (int i = 0; i < 5; ++i) addIf(cols, !e.extras[i].isEmpty(), extraCols[i], e.extras[i].trimmed());
-    addIf(cols, e.salesOrderNo >= 1, "Sales_Order_No", e.salesOrderNo);
+    for (int i = 0; i < 5; ++i) Db::AddColumnIf(cols, !e.extras[i].isEmpty(), extraCols[i], e.extras[i].trimmed());
+    Db::AddColumnIf(cols, e.salesOrderNo >= 1, "Sales_Order_No", e.salesOrderNo);
 
     QStringList conditions;
     QVariantList binds;
@@ -232,7 +211,7 @@ BookResult BookUnit(const BookInEntry &e, const QString &barcodeGiven, QSqlDatab
         conditions << Stock::BarcodeFreeCondition();
         binds << barcode << barcode;
     }
-    if (insertWhere(QStringLiteral("stock_items"), cols, conditions.join(QStringLiteral(" AND ")), binds, db) != 1) {
+    if (Db::InsertWhere(QStringLiteral("stock_items"), cols, conditions.join(QStringLiteral(" AND ")), binds, db) != 1) {
         r.outcome = SerialBooked(e.manufacturer, e.model, e.serial, db) ? BookOutcome::SerialBooked : BookOutcome::BarcodeHeld;
         return r;
     }
@@ -287,7 +266,7 @@ MultiResult BookSeveralUnits(const BookInEntry &e, int quantity, const Stock::Pr
                         {QStringLiteral("Multi_Item"), Db::FlagText(false)},
                         {QStringLiteral("Direct"), Db::FlagText(false)}};
         if (const auto sell = NumberOf(e.sell)) cols.append({QStringLiteral("Sales_Price"), RoundCurrency(*sell, 2).toDbText()});
-        insertWhere(QStringLiteral("stock_batch"), cols, QString(), {}, db);
+        Db::InsertWhere(QStringLiteral("stock_batch"), cols, QString(), {}, db);
         const qint64 lineId = Db::LastInsertId(db);
         const QVariant categoryId =
             Db::Scalar(QStringLiteral("SELECT id FROM categories WHERE Category = ?"), {e.category.trimmed()}, db);
@@ -327,20 +306,20 @@ MultiResult BookSeveralUnits(const BookInEntry &e, int quantity, const Stock::Pr
                         {QStringLiteral("Multi_Item"), Db::FlagText(false)},
                         {QStringLiteral("Direct"), Db::FlagText(false)},
                         {QStringLiteral("Despatch_Status"), Db::FlagText(false)}};
-        addIf(cols, !e.location.isEmpty(), "Location", e.location.trimmed());
+        Db::AddColumnIf(cols, !e.location.isEmpty(), "Location", e.location.trimmed());
         cols.append({QStringLiteral("Engineer"), e.user});
-        addIf(cols, !report.isEmpty(), "Fault_Report", report.toUpper());
+        Db::AddColumnIf(cols, !report.isEmpty(), "Fault_Report", report.toUpper());
         cols.append({QStringLiteral("Cosmetic_Damage"), Db::FlagText(!report.isEmpty())});
         cols.append({QStringLiteral("PO_No"), poNo});
-        addIf(cols, !e.supplier.isEmpty(), "Supplier_No", e.supplier.left(8));
-        addIf(cols, !unitCost.isZero(), "Unit_Price", unitCost.toDbText());
-        addIf(cols, !unitSell.isZero(), "Sales_Price", unitSell.toDbText());
-        addIf(cols, !e.grade.trimmed().isEmpty(), "Grade", e.grade.trimmed());
-        addIf(cols, !e.condition.trimmed().isEmpty(), "Condition", e.condition.trimmed());
+        Db::AddColumnIf(cols, !e.supplier.isEmpty(), "Supplier_No", e.supplier.left(8));
+        Db::AddColumnIf(cols, !unitCost.isZero(), "Unit_Price", unitCost.toDbText());
+        Db::AddColumnIf(cols, !unitSell.isZero(), "Sales_Price", unitSell.toDbText());
+        Db::AddColumnIf(cols, !e.grade.trimmed().isEmpty(), "Grade", e.grade.trimmed());
+        Db::AddColumnIf(cols, !e.condition.trimmed().isEmpty(), "Condition", e.condition.trimmed());
         cols.append({QStringLiteral("Allocated"), Db::FlagText(false)});
         cols.append({QStringLiteral("Batch_Code"), r.batchCode});
         cols.append({QStringLiteral("Entry_Date"), Dates::StoredDateTime(Seams::Now())});
-        insertWhere(QStringLiteral("stock_items"), cols, QString(), {}, db);
+        Db::InsertWhere(QStringLiteral("stock_items"), cols, QString(), {}, db);
         const qint64 unitId = Db::LastInsertId(db);
         const QString barcode = Stock::GeneratedBarcode(r.batchCode, unitId);
         if (!giveGeneratedBarcode(unitId, barcode, db))

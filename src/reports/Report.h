@@ -68,7 +68,6 @@ struct Item {
 
     Item &bound(const QString &col) { column = col; return *this; }
     Item &withFont(const Font &f) { font = f; return *this; }
-    Item &aligned(Align a) { align = a; return *this; }
     Item &framed(bool on = true) { frame = on; return *this; }
     Item &growing(bool on = true) { canGrow = on; return *this; }
     Item &formatted(std::function<QString(const QVariant &)> f) { format = std::move(f); return *this; }

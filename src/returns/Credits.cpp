@@ -20,11 +20,6 @@ QString text(const QVariant &v) { return v.isNull() ? QString() : v.toString(); 
 Outcome refused(const QString &m, const QString &title = QString(), bool exclamation = false) { return Outcome{false, m, title, exclamation}; }
 const QString Gone = QStringLiteral("This credit note is no longer pending: nothing has been changed.");
 
-bool isPending(qint64 creditNo, QSqlDatabase db)
-{
-    return Db::Scalar(QStringLiteral("SELECT 1 FROM credits WHERE Credit_No = ? AND Status = 'Pending'"), {creditNo}, db).isValid();
-}
-
 } // namespace
 
 qint64 NewMiscCredit(const QDate &today, QSqlDatabase db)

@@ -27,20 +27,20 @@ void repairEach(const QString &table, int salesOrderNo, QSqlDatabase db,
         return;
     }
     QString failedUnit;
-    Outcome failure;
+    Outcome outcome;
     {
         Db::TransactionGuard tx(db);
         for (const QString &barcode : barcodes) {
-            failure = repair(barcode, db);
-            if (!failure) {
+            outcome = repair(barcode, db);
+            if (!outcome) {
                 failedUnit = barcode;
                 break;
             }
         }
-        if (failure) tx.commit();
+        if (outcome) tx.commit();
     }
-    if (!failure) {
-        Seams::MsgBox(failure.text + QStringLiteral("\n\nUnit ") + failedUnit + QStringLiteral(" of Sales Order No : ") +
+    if (!outcome) {
+        Seams::MsgBox(outcome.text + QStringLiteral("\n\nUnit ") + failedUnit + QStringLiteral(" of Sales Order No : ") +
                           QString::number(salesOrderNo) + QStringLiteral(" failed; nothing was changed."),
                       Seams::Icon::Exclamation);
         return;

@@ -30,27 +30,10 @@ const QString &BarcodeHeldMessage()
 
 namespace {
 
-using Columns = QList<QPair<QString, QVariant>>;
+using Columns = Db::ColumnValues;
 
 const QString kBarcodeFree = BarcodeFreeCondition();
 
-// INSERT ... SELECT ... WHERE <condition>: the check and the write are one statement.
-// Column names come from this file only. Returns the rows written (0 or 1).
-int conditionalInsert(const QString &table, const Columns &cols, const QString &condition,
-                      const QVariantList &conditionBinds, QSqlDatabase db)
-{
-    QStringList names, marks;
-    QVariantList binds;
-    for (const auto &c : cols) {
-        names << c.first;
-        marks << QStringLiteral("?");
-        binds << c.second;
-    }
-    QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
-                  QStringLiteral(") SELECT ") + marks.join(QStringLiteral(", "));
-    if (!condition.isEmpty()) sql += QStringLiteral(" WHERE ") + condition;
-    return Db::ExecCount(sql, binds + conditionBinds, db);
-}
 
 // Gives a freshly written unit its generated barcode, unless a unit holds that text already.
 QString giveGeneratedBarcode(qint64 batch, qint64 id, QSqlDatabase db)
@@ -111,10 +94,6 @@ QString caseFolded(QString s)
     return s;
 }
 
-void addIf(Columns &cols, bool when, const char *column, const QVariant &value)
-{
-    if (when) cols.append({QString::fromLatin1(column), value});
-}
 
 // Columns every new unit row names, so that the recount and the despatch views find it.
 void addUnitDefaults(Columns &cols, qint64 batch, const QString &barcode)
@@ -192,27 +171,27 @@ AddResult AddUnit(const NewUnitEntry &e, QSqlDatabase db)
     const auto blankFree = [](const QString &s) { return !s.trimmed().isEmpty(); };
     Columns cols;
     cols.append({QStringLiteral("Category"), NonNull(e.category)});
-    addIf(cols, blankFree(e.manufacturer), "Manufacturer", e.manufacturer.trimmed().toUpper());
-    addIf(cols, blankFree(e.modelName), "Model_Name", e.modelName.trimmed().toUpper());
+    Db::AddColumnIf(cols, blankFree(e.manufacturer), "Manufacturer", e.manufacturer.trimmed().toUpper());
+    Db::AddColumnIf(cols, blankFree(e.modelName), "Model_Name", e.modelName.trimmed().toUpper());
     cols.append({QStringLiteral("Serial_No"), serial});
-    addIf(cols, blankFree(e.specification), "Specification", e.specification.trimmed());
-    addIf(cols, blankFree(e.stockCode), "Stock_Code", e.stockCode.trimmed());
-    addIf(cols, blankFree(e.location), "Location", e.location.trimmed());
-    addIf(cols, blankFree(e.engineer), "Engineer", e.engineer.trimmed());
+    Db::AddColumnIf(cols, blankFree(e.specification), "Specification", e.specification.trimmed());
+    Db::AddColumnIf(cols, blankFree(e.stockCode), "Stock_Code", e.stockCode.trimmed());
+    Db::AddColumnIf(cols, blankFree(e.location), "Location", e.location.trimmed());
+    Db::AddColumnIf(cols, blankFree(e.engineer), "Engineer", e.engineer.trimmed());
     const bool fault = blankFree(e.fault);
-    addIf(cols, fault, "Fault_Report", e.fault.trimmed().toUpper());
+    Db::AddColumnIf(cols, fault, "Fault_Report", e.fault.trimmed().toUpper());
     cols.append({QStringLiteral("Cosmetic_Damage"), Db::FlagText(fault)});
-    addIf(cols, blankFree(e.poNo), "PO_No", orderNumber(e.poNo));
-    addIf(cols, blankFree(e.supplier), "Supplier_No", e.supplier.left(8));
+    Db::AddColumnIf(cols, blankFree(e.poNo), "PO_No", orderNumber(e.poNo));
+    Db::AddColumnIf(cols, blankFree(e.supplier), "Supplier_No", e.supplier.left(8));
     if (const auto sp = price(e.sales, true)) cols.append({QStringLiteral("Sales_Price"), sp->toDbText()});
-    addIf(cols, blankFree(e.subCategory), "Sub_Category", e.subCategory.trimmed());
-    addIf(cols, blankFree(e.partNumber), "Part_Number", e.partNumber.trimmed());
-    addIf(cols, blankFree(e.interface_), "Interface", e.interface_.trimmed());
+    Db::AddColumnIf(cols, blankFree(e.subCategory), "Sub_Category", e.subCategory.trimmed());
+    Db::AddColumnIf(cols, blankFree(e.partNumber), "Part_Number", e.partNumber.trimmed());
+    Db::AddColumnIf(cols, blankFree(e.interface_), "Interface", e.interface_.trimmed());
     if (const auto up = price(e.cost, false)) cols.append({QStringLiteral("Unit_Price"), up->toDbText()});
     cols.append({QStringLiteral("Grade"), e.grade.trimmed()});
     cols.append({QStringLiteral("Condition"), e.condition.trimmed()});
     static const char *extraNames[] = {"Extra1", "Extra2", "Extra3", "Extra4", "Extra5"};
-    for (int i = 0; i < 5; ++i) addIf(cols, !e.extras[i].isEmpty(), extraNames[i], e.extras[i].trimmed());
+    for (int i = 0; i < 5; ++i) Db::AddColumnIf(cols, !e.extras[i].isEmpty(), extraNames[i], e.extras[i].trimmed());
 
     // The barcode is asked before anything is written, so no transaction waits on the user.
     for (;;) {
@@ -242,7 +221,7 @@ AddResult AddUnit(const NewUnitEntry &e, QSqlDatabase db)
                 condition += QStringLiteral(" AND ") + kBarcodeFree;
                 binds << barcode << barcode;
             }
-            if (conditionalInsert(QStringLiteral("stock_items"), row, condition, binds, db) != 1) {
+            if (Db::InsertWhere(QStringLiteral("stock_items"), row, condition, binds, db) != 1) {
                 // Another workstation was quicker: with the serial number, or with the barcode.
                 written = Db::Scalar(QStringLiteral("SELECT 1 WHERE NOT (") + serialFree + QLatin1Char(')'), serialBinds,
                                      db)
@@ -358,7 +337,7 @@ AddResult AddSeveralUnits(const NewUnitEntry &e, const Progress &progress, QSqlD
                 {QStringLiteral("Multi_Item"), Db::FlagText(false)},
                 {QStringLiteral("Direct"), Db::FlagText(false)},
             };
-            conditionalInsert(QStringLiteral("stock_batch"), cols, QString(), {}, db);
+            Db::InsertWhere(QStringLiteral("stock_batch"), cols, QString(), {}, db);
             batch = Db::LastInsertId(db);
             if (batch <= 0 || Db::ExecCount(QStringLiteral("UPDATE stock_batch SET Batch_Code = id WHERE id = ?"), {batch}, db) != 1)
                 throw AppError(ErrorNumber::Generic, QStringLiteral("The new stock line could not be found"));
@@ -369,18 +348,18 @@ AddResult AddSeveralUnits(const NewUnitEntry &e, const Progress &progress, QSqlD
         base.append({QStringLiteral("Manufacturer"), e.manufacturer.toUpper()});
         base.append({QStringLiteral("Model_Name"), model});
         base.append({QStringLiteral("Specification"), NonNull(e.specification)});
-        addIf(base, !e.location.isEmpty(), "Location", e.location);
+        Db::AddColumnIf(base, !e.location.isEmpty(), "Location", e.location);
         base.append({QStringLiteral("Engineer"), NonNull(e.engineer)});
         const bool fault = !e.fault.isEmpty() && e.fault != QLatin1String("none") && e.fault != QLatin1String("NONE");
-        addIf(base, fault, "Fault_Report", OstrevanBas::StripQuotes(e.fault).toUpper());
+        Db::AddColumnIf(base, fault, "Fault_Report", OstrevanBas::StripQuotes(e.fault).toUpper());
         base.append({QStringLiteral("Cosmetic_Damage"), Db::FlagText(fault)});
-        addIf(base, !e.stockCode.isEmpty(), "Stock_Code", e.stockCode);
+        Db::AddColumnIf(base, !e.stockCode.isEmpty(), "Stock_Code", e.stockCode);
         base.append({QStringLiteral("PO_No"), po});
         base.append({QStringLiteral("Supplier_No"), NonNull(e.supplier.trimmed().left(8))});
         if (sales) base.append({QStringLiteral("Sales_Price"), sales->toDbText()});
         if (cost) base.append({QStringLiteral("Unit_Price"), cost->toDbText()});
-        addIf(base, !e.grade.trimmed().isEmpty(), "Grade", e.grade.trimmed());
-        addIf(base, !e.condition.trimmed().isEmpty(), "Condition", e.condition.trimmed());
+        Db::AddColumnIf(base, !e.grade.trimmed().isEmpty(), "Grade", e.grade.trimmed());
+        Db::AddColumnIf(base, !e.condition.trimmed().isEmpty(), "Condition", e.condition.trimmed());
         addUnitDefaults(base, batch, temporary);
 
         // The serial numbers the line holds, read once: the write lock is held from here

@@ -4,6 +4,7 @@
 #include "browser/ui/stockMainFrm.h"
 #include "core/Handler.h"
 #include "core/Seams.h"
+#include "core/ui/MoreLessLabels.h"
 #include "core/ui/FixedChild.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
@@ -62,15 +63,7 @@ stockSearchfrm::stockSearchfrm(QWidget *parent) : QWidget(parent)
     place(cbtClose, 1560, 120, 1215, 375);
     fraCondition = new QGroupBox(QStringLiteral("Search Conditions"), this);
     fraCondition->setObjectName(QStringLiteral("fraCondition"));
-    lblMore = new QLabel(QStringLiteral("More..."), fraCondition);
-    lblMore->setObjectName(QStringLiteral("lblMore"));
-    lblLess = new QLabel(QStringLiteral("Less..."), fraCondition);
-    lblLess->setObjectName(QStringLiteral("lblLess"));
-    for (QLabel *l : {lblMore, lblLess}) {
-        l->setAlignment(Qt::AlignCenter);
-        l->setCursor(Qt::PointingHandCursor);
-        l->installEventFilter(this);
-    }
+    std::tie(lblMore, lblLess) = MakeMoreLessLabels(fraCondition, this);
     connect(cbtGenerate, &QPushButton::clicked, this, &stockSearchfrm::cbtGenerate_Click);
     connect(cbtClose, &QPushButton::clicked, this, &stockSearchfrm::cbtClose_Click);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,

@@ -21,7 +21,6 @@ public:
     // What the start-up tick runs; tests swap in their own steps.
     QList<OstrevanBas::LoadStep> loadingSteps;
     // Ticks that ended silently for a user the server refuses.
-    int silentRepeats() const { return m_silentRepeats; }
 
     // Shows the window modally and returns once it has been unloaded (the start-up
     // tick does that). Waits on the events itself rather than in a nested event loop,

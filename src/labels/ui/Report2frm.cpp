@@ -4,6 +4,7 @@
 #include "core/Handler.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
+#include "core/ui/MoreLessLabels.h"
 #include "core/ui/FixedChild.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
@@ -68,14 +69,8 @@ Report2frm::Report2frm(QWidget *parent) : QWidget(parent)
     fraFields->setObjectName(QStringLiteral("fraFields"));
     fraCondition = new QGroupBox(QStringLiteral("Search Conditions"), this);
     fraCondition->setObjectName(QStringLiteral("fraCondition"));
-    lblMore = new QLabel(QStringLiteral("More..."), fraCondition);
-    lblMore->setObjectName(QStringLiteral("lblMore"));
-    lblLess = new QLabel(QStringLiteral("Less..."), fraCondition);
-    lblLess->setObjectName(QStringLiteral("lblLess"));
+    std::tie(lblMore, lblLess) = MakeMoreLessLabels(fraCondition, this);
     for (QLabel *l : {lblMore, lblLess}) {
-        l->setAlignment(Qt::AlignCenter);
-        l->setCursor(Qt::PointingHandCursor);
-        l->installEventFilter(this);
         place(l, l == lblMore ? 240 : 5040, 720, 855, 255);
         l->hide();
     }

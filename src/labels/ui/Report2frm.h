@@ -27,7 +27,6 @@ public:
     const QList<Row> &rows() const { return m_rows; }
     const QList<QCheckBox *> &fields() const { return m_fields; }
     int rowCount() const { return m_rowCount; }
-    QString currentTable() const { return m_currentTable; }
     QSize sizeHint() const override { return size(); }
 
     // The geometry rules (twips) the window follows.
