@@ -115,9 +115,13 @@ const QStringList &QuickSearchFields()
 Statement QuickSearchStatement(SearchView view, bool showAll, const QString &category, const QString &fieldText,
                                const QString &value, QSqlDatabase db)
 {
-    const QString column = OstrevanBas::SpacesToUnderscores(fieldText);
-    if (!SearchTerms::TableColumns(QStringLiteral("stock_batch"), db).contains(column))
-        throw AppError(UnknownColumnError, QStringLiteral("Unknown column: ") + fieldText);
+    // A typed field names its column in any letter case, as the database reads names;
+    // the statement takes the schema's own spelling.
+    const QString typed = OstrevanBas::SpacesToUnderscores(fieldText);
+    QString column;
+    for (const QString &c : SearchTerms::TableColumns(QStringLiteral("stock_batch"), db))
+        if (c.compare(typed, Qt::CaseInsensitive) == 0) column = c;
+    if (column.isEmpty()) throw AppError(UnknownColumnError, QStringLiteral("Unknown column: ") + fieldText);
     const bool equals = fieldText == QLatin1String("Batch Code") || fieldText == QLatin1String("PO No");
     const QString v = value.trimmed();
 

@@ -42,6 +42,19 @@ QByteArray ToWindows1252(const QString &text, Outside outside)
     return out;
 }
 
+QString FromWindows1252(const QByteArray &bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80 || b >= 0xA0) out += QChar(char16_t(b));
+        else if (const char32_t cp = kHighControls[b - 0x80]) out += QChar(char16_t(cp));
+        else out += QChar(QChar::ReplacementCharacter);
+    }
+    return out;
+}
+
 QString Escape(const QString &text)
 {
     QString out;

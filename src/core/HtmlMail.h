@@ -14,6 +14,8 @@ enum class Outside {
 
 // The text in Windows-1252 (so ASCII and Latin-1 keep their bytes: "£" is 0xA3).
 QByteArray ToWindows1252(const QString &text, Outside outside = Outside::NumericReference);
+// Windows-1252 bytes as text; a byte the code page leaves undefined reads as U+FFFD.
+QString FromWindows1252(const QByteArray &bytes);
 
 // The text safe inside HTML content and quoted attributes: & < > " and ' escaped
 // ("'" as "&#39;").

@@ -27,6 +27,7 @@ struct FileChoice {
     QString title;
     QString filter;   // Qt filter text, e.g. "CSV files (*.csv)"
     QString fileName; // initial name or folder
+    bool programsOnly = false; // offer only folders and files that can be run
 };
 
 class Provider {

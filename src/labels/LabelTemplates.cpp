@@ -136,6 +136,15 @@ std::optional<int> WholeCount(const QString &text)
     return n;
 }
 
+QString SheetCountRefusal(const LabelSize &size, int across, int down)
+{
+    if (across <= size.across && down <= size.down) return QString();
+    return QStringLiteral("One sheet of %1 holds %2 across and %3 down.\r\nNo. Across and No. Down cannot be more.")
+        .arg(size.text)
+        .arg(size.across)
+        .arg(size.down);
+}
+
 QStringList TemplateNames(QSqlDatabase db)
 {
     QStringList out;

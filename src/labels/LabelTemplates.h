@@ -43,6 +43,9 @@ std::optional<qint64> MmToWholeTwips(const QString &mm);
 QString TwipsToMmText(double twips);
 // A count typed in the designer: a whole number above 0.
 std::optional<int> WholeCount(const QString &text);
+// Why a test print of across x down labels is refused: more columns or rows than one
+// sheet of the size holds. Empty when the sheet takes them.
+QString SheetCountRefusal(const LabelSize &size, int across, int down);
 
 QStringList TemplateNames(QSqlDatabase db = Db::ControlCN());
 

@@ -33,6 +33,46 @@ const QStringList &CardColumns()
     return cols;
 }
 
+// Rows are read in short runs of rowids, each run its own statement that is finished
+// before the next: under the rollback journal a reader keeps every other workstation's
+// commit waiting for as long as its statement runs, so no read may last long.
+constexpr int kRunRows = 2000;
+
+// Calls read(first, last) for each run of the table's rowids that existed when the walk
+// began, in rowid order, until it returns false.
+template <class F>
+void forEachRun(const QString &table, QSqlDatabase db, F &&read)
+{
+    QSqlQuery ends = run(QStringLiteral("SELECT min(rowid), max(rowid) FROM ") + table, {}, db);
+    if (!ends.next() || ends.value(0).isNull()) return;
+    qint64 first = ends.value(0).toLongLong();
+    const qint64 last = ends.value(1).toLongLong();
+    ends.finish();
+    const QString nextRun = QStringLiteral("SELECT rowid FROM %1 WHERE rowid >= ? AND rowid <= ? ORDER BY rowid "
+                                           "LIMIT 1 OFFSET %2")
+                                .arg(table)
+                                .arg(kRunRows);
+    for (;;) {
+        QSqlQuery next = run(nextRun, {first, last}, db);
+        const bool more = next.next();
+        const qint64 following = more ? next.value(0).toLongLong() : 0;
+        next.finish();
+        if (!read(first, more ? following - 1 : last) || !more) return;
+        first = following;
+    }
+}
+
+// The statement of one run: the rows of the condition between two rowids.
+QString runStatement(const QString &table, const QString &condition, const QStringList &columns)
+{
+    const QString bounds = QStringLiteral("(rowid >= ? AND rowid <= ?)");
+    return Statement(table, condition.isEmpty() ? bounds : bounds + QStringLiteral(" AND (") + condition + QLatin1Char(')'),
+                     columns) +
+           QStringLiteral(" ORDER BY rowid");
+}
+
+QVariantList runBinds(qint64 first, qint64 last, const QVariantList &binds) { return QVariantList{first, last} + binds; }
+
 void quoted(QByteArray &out, const QString &text)
 {
     out.append('"');
@@ -103,9 +143,14 @@ bool AnyMatch(const QString &table, const SearchTerms::Condition &condition, QSq
 {
     if (!Tables().contains(table))
         throw AppError(ErrorNumber::Database, QStringLiteral("Unknown table: ") + table);
-    QSqlQuery q = run(Statement(table, condition.sql, {}) + QStringLiteral(" LIMIT 1"), condition.binds, db);
-    const bool any = q.next();
-    q.finish();
+    bool any = false;
+    const QString sql = runStatement(table, condition.sql, {}) + QStringLiteral(" LIMIT 1");
+    forEachRun(table, db, [&](qint64 first, qint64 last) {
+        QSqlQuery q = run(sql, runBinds(first, last, condition.binds), db);
+        any = q.next();
+        q.finish();
+        return !any;
+    });
     return any;
 }
 
@@ -161,35 +206,40 @@ qint64 WriteCsv(const Export &e, const QString &path, Step &step, QSqlDatabase d
     if (file.write(line) < 0) throw AppError(ErrorNumber::Generic, file.errorString());
 
     step.set(Step::PostFieldNo);
-    QSqlQuery q = run(Statement(e.table, e.condition.sql, wanted), e.condition.binds, db);
-    step.set(Step::OpenData);
+    const QString sql = runStatement(e.table, e.condition.sql, wanted);
     qint64 rows = 0;
     QByteArray buffer;
     buffer.reserve(1 << 16);
-    while (q.next()) {
-        if (wanted.isEmpty()) buffer.append("\"\"");
-        for (int k = 0; k < wanted.size(); ++k) {
-            const int box = boxes.at(k);
-            step.at(Step::Adding, box);
-            if (k) buffer.append(',');
-            const QVariant v = q.value(k);
-            if (v.isNull()) {
-                step.at(Step::Null, box);
-                buffer.append("\"(empty)\"");
-            } else {
-                step.value(box, k);
-                quoted(buffer, OstrevanBas::StripQuotes(v.toString().trimmed()));
+    forEachRun(e.table, db, [&](qint64 first, qint64 last) {
+        QSqlQuery q = run(sql, runBinds(first, last, e.condition.binds), db);
+        step.set(Step::OpenData);
+        while (q.next()) {
+            if (wanted.isEmpty()) buffer.append("\"\"");
+            for (int k = 0; k < wanted.size(); ++k) {
+                const int box = boxes.at(k);
+                step.at(Step::Adding, box);
+                if (k) buffer.append(',');
+                const QVariant v = q.value(k);
+                if (v.isNull()) {
+                    step.at(Step::Null, box);
+                    buffer.append("\"(empty)\"");
+                } else {
+                    step.value(box, k);
+                    quoted(buffer, OstrevanBas::StripQuotes(v.toString().trimmed()));
+                }
             }
+            buffer.append("\r\n");
+            ++rows;
         }
-        buffer.append("\r\n");
-        ++rows;
+        if (q.lastError().isValid()) throw dbError(q);
+        q.finish();
+        // The file is written only between runs, while the database is not being read.
         if (buffer.size() >= (1 << 16)) {
             if (file.write(buffer) < 0) throw AppError(ErrorNumber::Generic, file.errorString());
             buffer.clear();
         }
-    }
-    if (q.lastError().isValid()) throw dbError(q);
-    q.finish();
+        return true;
+    });
     if (!buffer.isEmpty() && file.write(buffer) < 0) throw AppError(ErrorNumber::Generic, file.errorString());
     if (!file.commit()) throw AppError(ErrorNumber::Generic, QStringLiteral("Cannot write ") + path);
     return rows;

@@ -63,7 +63,9 @@ struct Export {
 // Writes the file: the ticked columns' names, then one line per matching row, every
 // value in double quotes (Null as "(empty)", others trimmed and without double quotes,
 // slashes and apostrophes), Windows-1252, CR LF after every line. The file is
-// replaced only once it is whole. Returns the number of rows; throws AppError.
+// replaced only once it is whole. The rows are read in short runs, so that no read
+// keeps another workstation's commit waiting; rows added meanwhile are left out.
+// Returns the number of rows; throws AppError.
 qint64 WriteCsv(const Export &e, const QString &path, Step &step, QSqlDatabase db = Db::ControlCN());
 
 } // namespace QueryReport

@@ -10,7 +10,8 @@ inline QString ReportViewer; // the viewer's path, once read or chosen
 QString ReportsIniPath();
 
 // readStored true: reads "Reports.ini" into ReportViewer, asking for the program when
-// the file is missing. False: asks for the program and stores it. The file is shared
+// the file is missing; a file that names no program is reported and ReportViewer kept.
+// False: asks for the program and stores it (ANSI, CR LF). The file is shared
 // by every workstation, so only a signed-in administrator may write it; anyone else
 // is told so and nothing is written. Failures are reported, not thrown.
 void GetReportViewer(bool readStored);

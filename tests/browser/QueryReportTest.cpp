@@ -4,7 +4,12 @@
 #include "support/TestDatabase.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <atomic>
+#include <chrono>
+#include <sqlite3.h>
+#include <thread>
 
 using namespace QueryReport;
 
@@ -136,4 +141,67 @@ TEST_F(QueryReportTest, AnyMatchAndAFailedWriteLeavesTheOldFile)
     EXPECT_EQ(s.text({"a", "b", "c", "Batch_Code"}), QStringLiteral("3 chkfield 4 : 2 : Batch_Code"));
     s.at(Step::Null, 3);
     EXPECT_EQ(s.text({}), QStringLiteral("2 chkfield 3 if null"));
+}
+
+// Under the rollback journal a read holds off every other workstation's commit for as
+// long as its statement runs.
+TEST_F(QueryReportTest, AnotherWorkstationWritesWithinASecondWhileALargeExportRuns)
+{
+    constexpr int kRows = 500000;
+    Db::Run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO purchase_order_items (PO_No, Category, SubCategory, Stock_Code, Manufacturer, "
+                           "Model_No, Specification, Quantity, Unit_Price, Total_Price, Received, Batch_Code) "
+                           "SELECT i / 50, 'LAPTOPS', '15 inch', 'SC' || (i % 400), "
+                           "CASE WHEN i % 100 THEN 'ACME' ELSE 'OTHER' END, 'Model ' || i, '8GB RAM, 256GB SSD', "
+                           "1 + i % 7, '199.99', '1399.93', 'FALSE', i FROM n")
+                .arg(kRows));
+    const QStringList columns = Columns(QStringLiteral("purchase_order_items"));
+    QList<int> boxes;
+    for (const char *c : {"Stock_Code", "Manufacturer", "Model_No", "Specification", "Unit_Price", "Total_Price"})
+        boxes << int(columns.indexOf(QString::fromLatin1(c))) + 1;
+    const Export e = exportOf("purchase_order_items", boxes, {{"Manufacturer", "=", "ACME"}});
+
+    // The other workstation writes again and again through its own connection, with the
+    // program's ten-second wait for the file.
+    std::atomic<bool> done{false};
+    std::atomic<int> writes{0}, failures{0};
+    std::atomic<qint64> longestWait{0};
+    const QByteArray path = Db::DatabasePath().toUtf8();
+    std::thread other([&] {
+        sqlite3 *h = nullptr;
+        if (sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            ++failures;
+            sqlite3_close(h);
+            return;
+        }
+        sqlite3_busy_timeout(h, Db::DefaultBusyTimeoutMs);
+        // Its commits skip the disk flush, so that what is timed is the wait for the file.
+        sqlite3_exec(h, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+        while (!done) {
+            QElapsedTimer wait;
+            wait.start();
+            if (sqlite3_exec(h, "INSERT INTO barcode (Time) VALUES ('other')", nullptr, nullptr, nullptr) != SQLITE_OK)
+                ++failures;
+            longestWait = std::max<qint64>(longestWait, wait.elapsed());
+            ++writes;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        sqlite3_close(h);
+    });
+    QElapsedTimer exporting;
+    exporting.start();
+    qint64 rows = 0;
+    const QByteArray file = written(e, &rows);
+    const qint64 took = exporting.elapsed();
+    done = true;
+    other.join();
+
+    // Every row but one in a hundred, to the last.
+    EXPECT_EQ(rows, kRows / 100 * 99);
+    EXPECT_EQ(file.count('\n'), rows + 1);
+    EXPECT_TRUE(file.endsWith("\"ACME\",\"Model " + QByteArray::number(kRows - 1) +
+                              "\",\"8GB RAM, 256GB SSD\",\"199.99\",\"1399.93\"\r\n"));
+    EXPECT_EQ(failures, 0);
+    EXPECT_GE(writes, 2) << "the export took " << took << " ms";
+    EXPECT_LT(longestWait, 1000) << "the export took " << took << " ms";
 }

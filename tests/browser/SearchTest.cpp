@@ -86,6 +86,9 @@ TEST_F(BrowserSearchTest, QuickSearchFieldsValuesAndUnknownColumns)
     };
     const Case cases[] = {
         {"Model Name", "lat", {"Latitude", "PLATINUM"}},
+        // A typed field names its column in any letter case.
+        {"manufacturer", "acm", {"Latitude", "Other", "PLATINUM"}},
+        {"MODEL name", "lat", {"Latitude", "PLATINUM"}},
         {"Batch Code", QString::number(first), {"Latitude"}},
         {"PO No", " 42 ", {"PLATINUM"}},
         {"Manufacturer", "O'Neil", {}},

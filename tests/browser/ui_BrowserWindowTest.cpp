@@ -6,6 +6,7 @@
 #include "stock/ui/StockItemListFrm.h"
 #include "BrowserFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QCoreApplication>
@@ -239,6 +240,14 @@ TEST_F(BrowserWindow, FiltersAndQuickSearchShowTheirLinesInTheSearchGrid)
     EXPECT_EQ(column(b->grdSearch, 2), QStringList{"Latitude"});
     b->cbtRefresh_Click();
     EXPECT_TRUE(b->grdSearch->isHidden());
+
+    // Picking a field by key moves on to the value, its text selected.
+    main->show();
+    QApplication::setActiveWindow(main);
+    b->cboSearch->setFocus();
+    QTest::keyClick(b->cboSearch, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), b->txtSearch);
+    EXPECT_EQ(b->txtSearch->selectedText(), QStringLiteral("lat"));
 
     b->cboSearch->setEditText("Colour");
     b->cbtSearch_Click();

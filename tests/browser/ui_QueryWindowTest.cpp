@@ -232,3 +232,20 @@ TEST_F(QueryWindow, RunEndsBeforeTheDialogOrQuietlyAndNeverHoldsTheDatabase)
     settle();
     EXPECT_FALSE(queryWindow());
 }
+
+TEST_F(QueryWindow, AColumnListThatCannotBeReadIsReportedOnceAndTheRowsKeepWhatTheyHad)
+{
+    Report2frm *w = open("stock_items");
+    row(w, 0, "Grade", "=", "A");
+    // Without the connection every reading of the columns fails.
+    Db::CloseConnection(QString::fromLatin1(Db::ControlName));
+    choose(w, "stock_items");
+    QTest::qWait(700);
+    Db::OpenConnection(QString::fromLatin1(Db::ControlName));
+    ASSERT_EQ(seams->messages.size(), 1);
+    EXPECT_TRUE(seams->lastMessage().startsWith(QStringLiteral("Error in Report2frm.RefreshControls : ")))
+        << seams->lastMessage().toStdString();
+    EXPECT_TRUE(queryWindow());
+    EXPECT_EQ(w->rows()[0].field->currentText(), QStringLiteral("Grade"));
+    EXPECT_EQ(w->rows()[0].value->text(), QStringLiteral("A"));
+}

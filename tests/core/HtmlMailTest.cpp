@@ -23,6 +23,12 @@ TEST(HtmlMail, WritesWindows1252WithOutsideCharactersReferencedOrReplaced)
     }
 }
 
+TEST(HtmlMail, ReadsWindows1252BackAsWritten)
+{
+    EXPECT_EQ(FromWindows1252(QByteArray("\xA3 \x80 \x93x\x94 \x96 \xE9")), QStringLiteral("£ € “x” – é"));
+    EXPECT_EQ(FromWindows1252(QByteArray("a\x81" "b")), QStringLiteral("a\uFFFDb"));
+}
+
 TEST(HtmlMail, EscapesMarkupAndBothQuotes)
 {
     EXPECT_EQ(Escape(QStringLiteral("<b>O'Neil & \"Sons\"</b>")),

@@ -343,3 +343,31 @@ TEST_F(TestPrintTest, CountsThatAreNoWholeNumbersAreRefusedBeforeAnyRow)
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM barcode")).toInt(), 0);
     EXPECT_TRUE(seams->printerDialogs.isEmpty());
 }
+
+TEST_F(TestPrintTest, CountsAboveOneSheetAreRefusedBeforeAnyNumberIsIssued)
+{
+    // The L7159 sheet holds 3 across and 8 down.
+    const std::pair<const char *, const char *> tooMany[] = {{"4", "8"}, {"3", "9"}, {"300", "300"}, {"99999", "99999"}};
+    for (const auto &[across, down] : tooMany) {
+        seams->clear();
+        d->txtAcross->setText(QString::fromLatin1(across));
+        d->txtDown->setText(QString::fromLatin1(down));
+        d->cbtTestPrint->click();
+        // Stops at the first count let through, before a larger one issues for hours.
+        ASSERT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM barcode")).toInt(), 0) << across << " x " << down;
+        EXPECT_EQ(seams->messageTexts(),
+                  QStringList{"One sheet of Avery L7159 64 x 33.86mm holds 3 across and 8 down.\r\n"
+                              "No. Across and No. Down cannot be more."})
+            << across << " x " << down;
+        EXPECT_TRUE(seams->printerDialogs.isEmpty());
+    }
+
+    // Part of a sheet prints.
+    d->txtAcross->setText(QStringLiteral("2"));
+    d->txtDown->setText(QStringLiteral("1"));
+    seams->clear();
+    seams->printerAnswers.enqueue(true);
+    d->cbtTestPrint->click();
+    EXPECT_TRUE(seams->messages.isEmpty());
+    EXPECT_EQ(numbers().size(), 2);
+}

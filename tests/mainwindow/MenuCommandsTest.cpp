@@ -230,12 +230,12 @@ TEST_F(MainMenuTest, ReportViewerChoiceIsStoredByAnAdministratorOnly)
     click("mnuReportViewer");
     EXPECT_EQ(seams->messageTexts(), QStringList{"Please Locate your preferred Reports Viewing program.\r\n"
                                                  "Any program which can open a Comma Separated Values (CSV) file is suitable."});
-    EXPECT_EQ(readFile(ini), QByteArray("/usr/bin/viewer\n"));
+    EXPECT_EQ(readFile(ini), QByteArray("/usr/bin/viewer\r\n"));
     EXPECT_EQ(ReportViewer, QStringLiteral("/usr/bin/viewer"));
 
     // A cancelled choice keeps the stored one; reading it asks nothing.
     click("mnuReportViewer");
-    EXPECT_EQ(readFile(ini), QByteArray("/usr/bin/viewer\n"));
+    EXPECT_EQ(readFile(ini), QByteArray("/usr/bin/viewer\r\n"));
     seams->clear();
     signIn(QStringLiteral("clerk"), false);
     ReportViewer.clear();

@@ -87,6 +87,27 @@ class StockWindows : public WindowTest {};
 
 } // namespace
 
+TEST_F(StockWindows, OnlyTheExactWordFaultyIsPaintedYetEveryLetterCaseCounts)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("M"), 1);
+    const std::pair<const char *, bool> conditions[] = {
+        {"FAULTY", true}, {" FAULTY ", true}, {"Faulty", false}, {"faulty", false}, {"NEW", false}};
+    int n = 0;
+    for (const auto &[condition, painted] : conditions)
+        StockRows::AddUnit(QStringLiteral("stock_items"), line, QString::number(++n), QStringLiteral("S%1").arg(n),
+                           {{QStringLiteral("Condition"), QString::fromLatin1(condition)}});
+    ASSERT_TRUE(OpenUnitsList(int(line)));
+    StockItemListFrm *list = unitsList();
+    n = 0;
+    for (const auto &[condition, painted] : conditions) {
+        const int row = rowOf(list->ItemListGrd, QString::number(++n));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(list->ItemListGrd->item(row, 5)->background().color() == QColor(255, 0, 0), painted) << condition;
+    }
+    list->RefreshList();
+    EXPECT_EQ(list->txtFaulty->text(), QStringLiteral("4"));
+}
+
 TEST_F(StockWindows, UpdateChecksTheBoxesInOrderAndNamesTheFirstFault)
 {
     const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 1);

@@ -159,7 +159,10 @@ stockMainFrm::stockMainFrm(QWidget *parent) : QWidget(parent)
     connect(cbtSearch, &QPushButton::clicked, this, &stockMainFrm::cbtSearch_Click);
     connect(txtSearch, &QLineEdit::returnPressed, this, &stockMainFrm::cbtSearch_Click);
     connect(cbtAdvanced, &QPushButton::clicked, this, &stockMainFrm::cbtAdvanced_Click);
-    connect(cboSearch, &QComboBox::activated, this, [this](int) { SelectAllText(txtSearch); });
+    connect(cboSearch, &QComboBox::activated, this, [this](int) {
+        txtSearch->setFocus();
+        SelectAllText(txtSearch);
+    });
     connect(cboManu, &QComboBox::activated, this, &stockMainFrm::cboManu_Click);
     connect(cboModel, &QComboBox::activated, this, &stockMainFrm::cboModel_Click);
     connect(cboQty, &QComboBox::activated, this, &stockMainFrm::cboQty_Click);

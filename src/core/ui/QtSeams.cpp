@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -10,10 +11,26 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QSortFilterProxyModel>
 #include <QSysInfo>
 #include <QUrl>
 
 namespace {
+
+// Folders and the files that can be run, for choosing a program.
+class ProgramsOnly : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (!files) return true;
+        const QFileInfo info = files->fileInfo(files->index(row, 0, parent));
+        return info.isDir() || (info.isFile() && info.isExecutable());
+    }
+};
 
 class DesktopSeams : public Seams::Provider {
 public:
@@ -61,7 +78,22 @@ public:
 
     QString openFile(const Seams::FileChoice &c) override
     {
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), c.title, c.fileName, c.filter);
+        if (!c.programsOnly)
+            return QFileDialog::getOpenFileName(QApplication::activeWindow(), c.title, c.fileName, c.filter);
+        QFileDialog dialog(QApplication::activeWindow(), c.title, QString(), c.filter);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        // The filter on what can be run needs Qt's own dialog.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setProxyModel(new ProgramsOnly(&dialog));
+        const QFileInfo preset(c.fileName);
+        if (preset.isDir()) {
+            dialog.setDirectory(preset.absoluteFilePath());
+        } else if (!c.fileName.isEmpty()) {
+            dialog.setDirectory(preset.absolutePath());
+            dialog.selectFile(preset.fileName());
+        }
+        if (dialog.exec() != QDialog::Accepted) return QString();
+        return dialog.selectedFiles().value(0);
     }
 
     QString saveFile(const Seams::FileChoice &c) override

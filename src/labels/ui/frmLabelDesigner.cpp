@@ -483,12 +483,19 @@ void frmLabelDesigner::cbtTestPrint_Click()
                                                                                      : txtTopBorder->text());
     const auto width = Labels::MmToWholeTwips(txtLabelW->text());
     const auto height = Labels::MmToWholeTwips(txtLabelH->text());
-    if (!left || !top || !width || !height) {
+    if (cboLabelSize->currentIndex() < 0 || !left || !top || !width || !height) {
         Seams::MsgBox(cboLabelSize->currentIndex() < 0 ? QStringLiteral("Please choose a label size.")
                                                        : QStringLiteral("The offsets must be numbers of millimetres."),
                       Seams::Icon::Exclamation, Seams::Buttons::OK, QStringLiteral("Label Designer"));
         return;
     }
+    // One sheet at most: every number issued is printed, and the issuing stays short.
+    const QString tooMany = Labels::SheetCountRefusal(Labels::Sizes().at(cboLabelSize->currentIndex()), *across, *down);
+    if (!tooMany.isEmpty()) {
+        Seams::MsgBox(tooMany, Seams::Icon::Exclamation, Seams::Buttons::OK, QStringLiteral("Label Designer"));
+        return;
+    }
+    const int count = *across * *down;
     g.left = *left, g.top = *top, g.width = *width, g.height = *height, g.across = *across, g.down = *down;
     QList<Labels::SheetField> fields;
     for (int r = 0; r < lstFields->count(); ++r) {
@@ -503,7 +510,7 @@ void frmLabelDesigner::cbtTestPrint_Click()
         const OstrevanBas::HourGlass wait;
         const QString tag = Labels::MakeTag(Labels::DrawForTag(), Seams::Now().time());
         if (!Guarded(kName, QStringLiteral("cbtTestPrint"),
-                     [&] { issued = Labels::IssueBarcodeNumbers(g.across * g.down, tag, Seams::Today()); }))
+                     [&] { issued = Labels::IssueBarcodeNumbers(count, tag, Seams::Today()); }))
             return;
     }
     // The numbers are committed before the printer is asked for.

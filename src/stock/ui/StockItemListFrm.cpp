@@ -59,6 +59,9 @@ bool isFaulty(const QString &condition)
     return condition.trimmed().compare(QLatin1String("FAULTY"), Qt::CaseInsensitive) == 0;
 }
 
+// Only the exact word is painted; the counts take it in any letter case.
+bool paintedFaulty(const QString &condition) { return condition.trimmed() == QLatin1String("FAULTY"); }
+
 std::optional<Currency> MoneyEntry(const QString &text)
 {
     return Currency::parse(text.trimmed());
@@ -299,7 +302,7 @@ void StockItemListFrm::paintFaulty()
     for (int r = 0; r < ItemListGrd->rowCount(); ++r) {
         QTableWidgetItem *cell = ItemListGrd->item(r, 5);
         if (!cell) continue;
-        const bool faulty = isFaulty(cell->text());
+        const bool faulty = paintedFaulty(cell->text());
         cell->setBackground(faulty ? QBrush(Qt::red) : palette().base());
         cell->setForeground(faulty ? palette().highlightedText() : palette().text());
     }
