@@ -240,6 +240,30 @@ TEST(ReportLayer, BarcodesDecodeAndStartAtTheirCorner)
               QStringList{QStringLiteral("CODE-128:AB-1234x")});
 }
 
+TEST(ReportLayer, TextsPrintInTheFontTheyAreLaidOutIn)
+{
+    struct Case {
+        Font font;
+        const char *pdfFont;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("Tahoma"), 8.25}, "WineTahoma"},  // the free Tahoma's own names
+        {{QStringLiteral("Tahoma"), 9.75, true}, "WineTahomaBold"},
+        {{QStringLiteral("Arial"), 10}, "LiberationSans"},
+        {{QStringLiteral("Arial"), 8.25, true}, "LiberationSans-Bold"},
+        {{QStringLiteral("Courier New"), 14.25, true}, "LiberationMono-Bold"},
+    };
+    for (const Case &c : cases) {
+        PdfPrinterScope pdf;
+        Report r;
+        r.width = 9000;
+        r.reportHeader.height = 500;
+        r.reportHeader.add(Label(QStringLiteral("lbl"), 0, 0, 4000, 400, QStringLiteral("Surcharge:"))).withFont(c.font);
+        WritePdf(Layout(r), pdf.path());
+        EXPECT_EQ(PdfFontNames(pdf.path()), QStringList{QString::fromLatin1(c.pdfFont)}) << c.font.family.toStdString();
+    }
+}
+
 TEST(ReportLayer, BoundColumnMissingIsAnError)
 {
     PdfPrinterScope pdf;

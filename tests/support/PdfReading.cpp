@@ -48,6 +48,23 @@ PdfText ReadPdfText(const QString &pdfPath)
     return out;
 }
 
+QStringList PdfFontNames(const QString &pdfPath)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdffonts"), {pdfPath});
+    if (!p.waitForFinished(60000)) return {};
+    QStringList out;
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+    // Two heading lines, then one font a line, its name first.
+    for (int i = 2; i < lines.size(); ++i) {
+        QString name = lines.at(i).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+        if (name.isEmpty()) continue;
+        if (name.size() > 7 && name.at(6) == QLatin1Char('+')) name = name.mid(7);
+        if (!out.contains(name)) out.append(name);
+    }
+    return out;
+}
+
 QStringList DecodeBarcodes(const QString &pdfPath, int page, const QRectF &twips)
 {
     QTemporaryDir dir;
