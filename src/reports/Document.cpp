@@ -206,6 +206,11 @@ void DrawnPage::print(const QString &text, double room, const QString &box)
     m_doc.pages.last().ops.append(op);
 }
 
+double DrawnPage::textWidth(const QString &text) const
+{
+    return QFontMetricsF(ToQFont(m_font), m_printer.get()).horizontalAdvance(text);
+}
+
 void DrawnPage::barcode(Symbology symbology, const QString &data, double narrowBar, double height, double maxWidth)
 {
     const BarcodeSymbol sym = MakeBarcode(symbology, data, narrowBar, height, maxWidth);

@@ -97,6 +97,8 @@ public:
     void setFont(const Font &font);
     // With room above 0 the text is cut to that width (its label's edge); box names it.
     void print(const QString &text, double room = 0, const QString &box = QString());
+    // The text's width in the current font, twips, as print() measures it.
+    double textWidth(const QString &text) const;
     // A barcode symbol with its top-left corner at the current position (Barcode.h).
     void barcode(Symbology symbology, const QString &data, double narrowBar, double height, double maxWidth = 0);
     const Document &document() const { return m_doc; }

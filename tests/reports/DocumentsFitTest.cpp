@@ -157,7 +157,7 @@ TEST_F(DocumentsFit, EveryTextOfEveryPrintoutFitsItsBox)
              seams->printerAnswers.enqueue(true);
              OstrevanBas::PrintDoubleLabel(QStringLiteral("1312FFFFF"), QStringLiteral("Hewlett-Packard"),
                                            QStringLiteral("EliteBook 840 G5"), QStringLiteral("SHELF-A1"),
-                                           kSpec.left(30));
+                                           QStringLiteral("HP ZBOOK 15 G5 MOBILE WORKSTAT"));
              return m_printed.value(0);
          }},
     };

@@ -34,6 +34,9 @@ QStringList PdfFontNames(const QString &pdfPath);
 // rendered at 300 dpi; "TYPE:data" each, e.g. "CODE-39:57".
 QStringList DecodeBarcodes(const QString &pdfPath, int page, const QRectF &twips);
 
+// The symbols of each region of a page (twips), the page rendered once at that resolution.
+QList<QStringList> DecodeBarcodesEach(const QString &pdfPath, int page, const QList<QRectF> &twips, int dpi = 300);
+
 // The program's printer pointed at a PDF file in a temporary folder for the test's
 // life; the earlier printer is restored after.
 class PdfPrinterScope {
