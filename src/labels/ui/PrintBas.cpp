@@ -139,14 +139,20 @@ void PrintDoubleLabel(const QString &barcode, const QString &manufacturer, const
         // Each symbol, with its quiet zones, ends before its label's location; both alike.
         const int modules = Labels::ModulesOf(Reports::Symbology::Code128, barcode);
         double module = 10 * kThou;
-        for (int k : {0, 1})
-            module = qMin(module, Reports::FitSymbol(modules, symbolX[k] - labelLeft[k], module, locationX[k] - labelLeft[k]).module);
         for (int k : {0, 1}) {
-            page.setPosition(labelLeft[k] + qMax(symbolX[k] - labelLeft[k], Reports::kQuietZoneModules * module), 10 * kThou);
+            const double wanted = symbolX[k] - labelLeft[k];
+            module = qMin(module, Reports::FitSymbol(modules, wanted, module, locationX[k] - labelLeft[k]).module);
+        }
+        for (int k : {0, 1}) {
+            const double quiet = Reports::kQuietZoneModules * module;
+            page.setPosition(labelLeft[k] + qMax(symbolX[k] - labelLeft[k], quiet), 10 * kThou);
             page.barcode(Reports::Symbology::Code128, barcode, module, 400 * kThou);
         }
+        // A text ends a millimetre short of its label's right edge, so that it neither runs
+        // off the label nor meets the next label's text.
         const auto twice = [&page, kLabel](const QString &text, double leftX, double rightX, double y) {
-            const double room = qMin(kLabel - leftX, 2 * kLabel - rightX);
+            constexpr double kEdge = 57;
+            const double room = qMin(kLabel - leftX, 2 * kLabel - rightX) - kEdge;
             Reports::Font font{QStringLiteral("Arial"), 10};
             page.setFont(font);
             while (font.pointSize > 7 && page.textWidth(text) > room) {
