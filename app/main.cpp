@@ -2,6 +2,7 @@
 #include "core/ui/QtSeams.h"
 #include "core/ui/Startup.h"
 #include "data/Database.h"
+#include "reports/PrintFonts.h"
 
 // Each part of the program registers the windows and commands the main window opens.
 #include "accountslink/ui/AccountsLinkOpeners.h"
@@ -40,6 +41,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(dataDir)) Db::SetDataFolder(parser.value(dataDir), Db::FolderSource::Named);
 
     Seams::install(MakeDesktopSeams());
+    Reports::LoadPrintFonts();
 
     // One line per part of the program (and the same line in tests/support/ProgramOpeners.cpp).
     MainWindow::RegisterMainWindowOpeners();

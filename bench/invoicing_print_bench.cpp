@@ -5,6 +5,7 @@
 #include "core/OstrevanBas.h"
 #include "data/Database.h"
 #include "invoicing/ui/InvoiceFrm.h"
+#include "reports/PrintFonts.h"
 #include "reports/ProgramPrinter.h"
 
 #include <QApplication>
@@ -113,6 +114,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    Reports::LoadPrintFonts();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

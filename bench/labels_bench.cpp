@@ -10,6 +10,7 @@
 #include "labels/ui/frmLabelDesigner.h"
 #include "reports/Barcode.h"
 #include "reports/Document.h"
+#include "reports/PrintFonts.h"
 #include "reports/ProgramPrinter.h"
 
 #include <QApplication>
@@ -99,6 +100,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    Reports::LoadPrintFonts();
     QTemporaryDir dir;
     Db::SetDataFolder(dir.path());
     Db::SetDBConnection();

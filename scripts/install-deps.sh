@@ -10,7 +10,7 @@ PACKAGES=(
   libsodium-dev libzint-dev
   unixodbc unixodbc-dev odbcinst libsqliteodbc
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  sqlite3 libsqlite3-dev fonts-dejavu-core fonts-liberation2
+  sqlite3 libsqlite3-dev fonts-dejavu-core fonts-liberation2 fonts-wine
   poppler-utils zbar-tools
 )
 missing=()

@@ -67,6 +67,8 @@ QList<PlacedText> LaySheet(const SheetGeometry &g, const QList<SheetField> &fiel
                 t.x = left + f.x;
                 t.y = top + f.y;
                 t.barcode = f.name == QLatin1String("Barcode");
+                t.labelLeft = left;
+                t.labelWidth = g.width;
                 t.text = t.barcode && nextBarcode ? nextBarcode() : f.text;
                 out.append(t);
             }

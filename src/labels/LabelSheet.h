@@ -32,6 +32,7 @@ struct PlacedText {
     qint64 x = 0, y = 0;
     QString text;
     bool barcode = false;
+    qint64 labelLeft = 0, labelWidth = 0;  // the label it belongs to, which it must not leave
 };
 
 // Every field of every label, row after row, left to right. With sixteenBit the row and

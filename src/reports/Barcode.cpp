@@ -47,4 +47,19 @@ BarcodeSymbol MakeBarcode(Symbology symbology, const QString &data, double narro
     return out;
 }
 
+SymbolFit FitSymbol(int modules, double wantedLeft, double wantedModule, double labelWidth)
+{
+    SymbolFit out;
+    if (modules <= 0) return out;
+    const double q = kQuietZoneModules;
+    // The symbol and its right quiet zone after the wanted start; with a left quiet
+    // zone wider than that start, the quiet zones and the symbol across the label.
+    double module = qMin(wantedModule, (labelWidth - wantedLeft) / (modules + q));
+    if (q * module > wantedLeft) module = qMin(module, labelWidth / (modules + 2 * q));
+    out.module = module;
+    out.left = qMax(wantedLeft, q * module);
+    out.fits = module >= kNarrowestModule - 1e-9;
+    return out;
+}
+
 } // namespace Reports

@@ -17,6 +17,22 @@ struct BarcodeSymbol {
     int modules = 0;     // narrow-bar widths across the symbol
 };
 
+// The blank a scanner needs on either side of a symbol, in modules.
+inline constexpr int kQuietZoneModules = 10;
+// The narrowest module a scanner reads: 5 thousandths of an inch.
+inline constexpr double kNarrowestModule = 7.2;
+
+// Where a symbol goes within a label: its bars start `left` twips from the label's
+// left edge, `module` twips a module, its quiet zones inside the label. Wanted: the
+// symbol's own start and module; the module is narrowed, never below kNarrowestModule,
+// and the start moved right as far as the left quiet zone needs.
+struct SymbolFit {
+    bool fits = false;
+    double module = 0;
+    double left = 0;
+};
+SymbolFit FitSymbol(int modules, double wantedLeft, double wantedModule, double labelWidth);
+
 // The bars of a symbol with the given narrow bar (module) and height, in twips. With
 // maxWidth above 0 the symbol is narrowed to fit. Throws AppError when the data cannot
 // be encoded.

@@ -4,8 +4,11 @@
 #include "reports/ProgramPrinter.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
+
+#include <cmath>
 
 namespace Reports {
 
@@ -22,15 +25,90 @@ QFont ToQFont(const Font &font)
 
 namespace {
 
-int AlignFlags(Align a)
+constexpr double kSlack = 0.5;  // twips of rounding a fit may take
+
+bool Fits(const QFontMetricsF &fm, const QString &text, double width)
 {
-    switch (a) {
-    case Align::Center: return Qt::AlignHCenter;
-    case Align::Right: return Qt::AlignRight;
-    case Align::Left: break;
-    }
-    return Qt::AlignLeft;
+    return width <= 0 || fm.horizontalAdvance(text) <= width + kSlack;
 }
+
+// The end of the longest run of characters from `from` (before `to`) that fits the width.
+int FittingEnd(const QFontMetricsF &fm, const QString &text, int from, int to, double width)
+{
+    int lo = from + 1, hi = to, best = from;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        if (Fits(fm, text.mid(from, mid - from), width)) {
+            best = mid;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return best;
+}
+
+// One paragraph's lines: as many whole words on each as fit, a word wider than the
+// width broken where it has to be; the blanks at a break are dropped.
+QStringList WrapParagraph(const QFontMetricsF &fm, const QString &para, double width)
+{
+    if (para.isEmpty() || width <= 0) return {para};
+    QStringList out;
+    const int n = int(para.size());
+    int start = 0;
+    while (start < n) {
+        int end = -1;
+        for (int k = start + 1; k <= n; ++k) {
+            if (k < n && para.at(k) != QLatin1Char(' ')) continue;
+            if (!Fits(fm, para.mid(start, k - start), width)) break;
+            end = k;
+        }
+        if (end < 0) {
+            int wordEnd = int(para.indexOf(QLatin1Char(' '), start));
+            if (wordEnd < 0) wordEnd = n;
+            end = qMax(start + 1, FittingEnd(fm, para, start, wordEnd, width));
+        }
+        QString line = para.mid(start, end - start);
+        while (line.endsWith(QLatin1Char(' '))) line.chop(1);
+        out << line;
+        start = end;
+        while (start < n && para.at(start) == QLatin1Char(' ')) ++start;
+    }
+    return out;
+}
+
+} // namespace
+
+FittedText FitText(const Font &font, QPaintDevice *printer, const QString &text, double width, double height, bool wrap)
+{
+    FittedText out;
+    if (text.isEmpty()) return out;
+    const QFont qfont = ToQFont(font);
+    const QFontMetricsF fm(qfont, printer);
+    if (wrap) {
+        QString t = text;
+        t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        for (const QString &para : t.split(QLatin1Char('\n'))) out.lines += WrapParagraph(fm, para, width);
+    } else if (Fits(fm, text, width)) {
+        out.lines = {text};
+    } else {
+        out.lines = {text.left(FittingEnd(fm, text, 0, int(text.size()), width))};
+        out.cut = true;
+    }
+    if (height > 0) {
+        const int room = qMax(1, 1 + int(std::floor((height + kSlack - qfont.pixelSize()) / fm.lineSpacing())));
+        if (out.lines.size() > room) {
+            out.lines = out.lines.mid(0, room);
+            out.cut = true;
+        }
+    }
+    out.height = qMax(fm.height(), double(qfont.pixelSize())) + (out.lines.size() - 1) * fm.lineSpacing();
+    out.fits = !out.cut && (height <= 0 || qfont.pixelSize() <= height + kSlack);
+    for (const QString &line : out.lines) out.fits = out.fits && Fits(fm, line, width);
+    return out;
+}
+
+namespace {
 
 void PaintDocument(QPrinter &printer, const Document &document)
 {
@@ -67,16 +145,17 @@ void PaintPage(QPainter &painter, const Page &page)
         switch (op.kind) {
         case DrawOp::Kind::Text: {
             painter.setPen(Qt::black);
-            painter.setFont(ToQFont(op.font));
-            if (op.wrap) {
-                painter.save();
-                painter.setClipRect(op.rect);
-                painter.drawText(op.rect, AlignFlags(op.align) | Qt::AlignTop | Qt::TextWordWrap, op.text);
-                painter.restore();
-            } else {
-                QRectF r = op.rect;
-                if (op.align == Align::Left) r.setWidth(qMax(r.width(), 1.0e6));
-                painter.drawText(r, AlignFlags(op.align) | Qt::AlignTop | Qt::TextDontClip, op.text);
+            const QFont font = ToQFont(op.font);
+            painter.setFont(font);
+            // The lines as the layout fitted them, each from its own top.
+            const QFontMetricsF fm(font, painter.device());
+            const QStringList lines = op.lines.isEmpty() ? QStringList{op.text} : op.lines;
+            for (int i = 0; i < lines.size(); ++i) {
+                double x = op.rect.left();
+                const double spare = op.rect.width() - fm.horizontalAdvance(lines.at(i));
+                if (op.align == Align::Right) x += spare;
+                else if (op.align == Align::Center) x += spare / 2;
+                painter.drawText(QPointF(x, op.rect.top() + i * fm.lineSpacing() + fm.ascent()), lines.at(i));
             }
             break;
         }
@@ -104,23 +183,32 @@ DrawnPage::DrawnPage(const QString &title)
     m_doc.title = title;
     m_doc.fromPrintableArea = true;
     m_doc.orientation = ProgramPrinter().orientation;
-    const auto printer = MakePrinter(m_doc.orientation);
-    m_doc.pageSize = printer->pageLayout().fullRectPoints().size() * 20.0;
+    m_printer = MakePrinter(m_doc.orientation);
+    m_doc.pageSize = m_printer->pageLayout().fullRectPoints().size() * 20.0;
     m_doc.pages.append(Page());
 }
 
 void DrawnPage::setPosition(double x, double y) { m_pos = QPointF(x, y); }
 void DrawnPage::setFont(const Font &font) { m_font = font; }
 
-void DrawnPage::print(const QString &text)
+void DrawnPage::print(const QString &text, double room, const QString &box)
 {
     if (text.isEmpty()) return;
+    const FittedText fitted = FitText(m_font, m_printer.get(), text, room, 0, false);
     DrawOp op;
     op.kind = DrawOp::Kind::Text;
-    op.rect = QRectF(m_pos, QSizeF(0, m_font.pointSize * 20));
-    op.text = text;
+    op.rect = QRectF(m_pos, QSizeF(qMax(room, 0.0), fitted.height));
+    op.text = fitted.lines.value(0);
+    if (fitted.cut) op.whole = text;
+    op.box = box;
     op.font = m_font;
+    op.lines = fitted.lines;
     m_doc.pages.last().ops.append(op);
+}
+
+double DrawnPage::textWidth(const QString &text) const
+{
+    return QFontMetricsF(ToQFont(m_font), m_printer.get()).horizontalAdvance(text);
 }
 
 void DrawnPage::barcode(Symbology symbology, const QString &data, double narrowBar, double height, double maxWidth)
@@ -148,10 +236,27 @@ void DrawnPage::abort()
     m_doc.pages = {Page()};
 }
 
+QList<Misfit> Misfits(const Document &document)
+{
+    QList<Misfit> out;
+    const auto printer = MakePrinter(document.orientation);
+    for (int p = 0; p < document.pages.size(); ++p) {
+        for (const DrawOp &op : document.pages.at(p).ops) {
+            if (op.kind != DrawOp::Kind::Text) continue;
+            const FittedText again =
+                FitText(op.font, printer.get(), op.text, op.rect.width(), op.wrap ? op.rect.height() : 0, op.wrap);
+            if (!op.whole.isEmpty()) out.append({p, op.box, op.whole});
+            else if (!again.fits) out.append({p, op.box, op.text});
+        }
+    }
+    return out;
+}
+
 void Print(const Document &document)
 {
     auto printer = PrinterFor(document);
     PaintDocument(*printer, document);
+    if (OnPrinted) OnPrinted(document);
 }
 
 void WritePdf(const Document &document, const QString &path)

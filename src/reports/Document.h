@@ -11,9 +11,15 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
-class QPainter;
+#include <functional>
+#include <memory>
+
 class QFont;
+class QPaintDevice;
+class QPainter;
+class QPrinter;
 
 namespace Reports {
 
@@ -29,15 +35,31 @@ enum class Align { Left, Center, Right };
 
 // The font at print scale: one pixel of the font is one twip.
 QFont ToQFont(const Font &font);
+// A text fitted into a box, measured with the font's metrics at the printer's own
+// resolution: wrapped at blanks (a word wider than the box at any character) when wrap
+// is set, else one line; cut to the width and the lines the box holds. A line is held
+// when its font size (the em) ends within the box; descenders may reach below, as into
+// the gap between lines. A width or height of 0 or less does not limit. Line breaks in
+// the text stay.
+struct FittedText {
+    QStringList lines;
+    bool cut = false;   // some of the text is left out
+    bool fits = true;   // all of it, within the box
+    double height = 0;  // twips from the first line's top to the last line's foot
+};
+FittedText FitText(const Font &font, QPaintDevice *printer, const QString &text, double width, double height, bool wrap);
 
 struct DrawOp {
     enum class Kind { Text, Frame, Line, Picture, Bars };
     Kind kind = Kind::Text;
     QRectF rect;          // twips from the page's origin; a line runs from its top-left to its bottom-right
-    QString text;         // a text's words; a barcode's data
+    QString text;         // a text's words as printed; a barcode's data
+    QString box;          // the item's name, or what a drawn page's text is
+    QString whole;        // the whole text when the box holds only part of it
     Font font;
     Align align = Align::Left;
-    bool wrap = false;    // wrapped within the rect's width (else one line, unclipped)
+    bool wrap = false;    // wrapped within the rect's width (else one line)
+    QStringList lines;    // a text's lines as fitted (FitText); none: the text as one line
     QImage picture;       // stretched over the rect
     QList<QRectF> bars;   // a barcode's bars, twips from the page's origin
 };
@@ -54,6 +76,16 @@ struct Document {
     QList<Page> pages;
 };
 
+// A text that does not fit its box: cut to it (its whole text), or running past it.
+struct Misfit {
+    int page = 0;  // from 0
+    QString box;
+    QString text;
+};
+// Every text of the document that is cut to its box or does not fit it, measured at
+// the program's printer's resolution as the layout measured it.
+QList<Misfit> Misfits(const Document &document);
+
 // A page drawn step by step, as label printouts do: a current position in twips from
 // the printable area's top-left corner, a font, texts placed by their top-left corner
 // and barcodes. endDoc() sends it to the program's printer; until then nothing is sent,
@@ -63,7 +95,10 @@ public:
     explicit DrawnPage(const QString &title = QString());
     void setPosition(double x, double y);
     void setFont(const Font &font);
-    void print(const QString &text);
+    // With room above 0 the text is cut to that width (its label's edge); box names it.
+    void print(const QString &text, double room = 0, const QString &box = QString());
+    // The text's width in the current font, twips, as print() measures it.
+    double textWidth(const QString &text) const;
     // A barcode symbol with its top-left corner at the current position (Barcode.h).
     void barcode(Symbology symbology, const QString &data, double narrowBar, double height, double maxWidth = 0);
     const Document &document() const { return m_doc; }
@@ -72,6 +107,7 @@ public:
 
 private:
     Document m_doc;
+    std::shared_ptr<QPrinter> m_printer;  // measures the texts
     QPointF m_pos;
     Font m_font;
     bool m_done = false;
@@ -83,6 +119,8 @@ void PaintPage(QPainter &painter, const Page &page);
 // Sends every page to the program's printer (ProgramPrinter.h), no dialog. Throws AppError
 // when the printer cannot be opened.
 void Print(const Document &document);
+// Told of each document Print() has sent (tests read what went to the printer).
+inline std::function<void(const Document &)> OnPrinted;
 // Writes the pages to a PDF file. Throws AppError when the file cannot be written.
 void WritePdf(const Document &document, const QString &path);
 

@@ -3,7 +3,6 @@
 #include "core/AppError.h"
 #include "reports/ProgramPrinter.h"
 
-#include <QFontMetricsF>
 #include <QPrinter>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -142,14 +141,6 @@ QImage PictureOf(const Item &item)
     return img;
 }
 
-// The height a wrapped text needs within a width.
-double TextHeight(const Font &font, double width, const QString &text)
-{
-    if (text.isEmpty()) return 0;
-    const QFontMetricsF fm(ToQFont(font));
-    return fm.boundingRect(QRectF(0, 0, qMax(width, 1.0), 1e9), Qt::TextWordWrap | Qt::AlignTop, text).height();
-}
-
 DrawOp Op(DrawOp::Kind kind, const QRectF &rect)
 {
     DrawOp op;
@@ -165,22 +156,26 @@ struct Placed {
 
 // One band's items for one row: texts resolved, can-grow items grown and the
 // items below them moved down as much.
-Placed PlaceBand(const Band &band, const Row *row, const Font &reportFont)
+// Texts are measured on the printer, at its resolution; one that its box cannot hold
+// is cut to the box.
+Placed PlaceBand(const Band &band, const Row *row, const Font &reportFont, QPaintDevice *printer)
 {
     Placed out;
     out.height = band.height;
     struct Work {
         const Item *item;
         QString text;
+        FittedText fitted;
         double grow = 0;
         double shift = 0;
     };
     QList<Work> work;
-    for (const Item &i : band.items) work.append({&i, TextOf(i, row)});
+    for (const Item &i : band.items) work.append({&i, TextOf(i, row), {}});
     for (Work &w : work) {
         const Item &i = *w.item;
-        if (i.canGrow && (i.kind == ItemKind::Label || i.kind == ItemKind::Field))
-            w.grow = qMax(0.0, TextHeight(i.font.value_or(reportFont), i.width, w.text) - i.height);
+        if (w.text.isEmpty() || (i.kind != ItemKind::Label && i.kind != ItemKind::Field)) continue;
+        w.fitted = FitText(i.font.value_or(reportFont), printer, w.text, i.width, i.canGrow ? 0 : i.height, true);
+        if (i.canGrow) w.grow = qMax(0.0, w.fitted.height - i.height);
     }
     // An item moves down by the growth of every grown item that ends above it.
     std::vector<int> order(work.size());
@@ -209,10 +204,13 @@ Placed PlaceBand(const Band &band, const Row *row, const Font &reportFont)
                 DrawOp op;
                 op.kind = DrawOp::Kind::Text;
                 op.rect = rect;
-                op.text = w.text;
+                op.text = w.fitted.cut ? w.fitted.lines.join(QLatin1Char('\n')) : w.text;
+                if (w.fitted.cut) op.whole = w.text;
+                op.box = i.name;
                 op.font = font;
                 op.align = i.align;
                 op.wrap = true;
+                op.lines = w.fitted.lines;
                 out.ops.append(op);
             }
             if (i.frame) out.ops.append(Op(DrawOp::Kind::Frame, rect));
@@ -251,16 +249,16 @@ void Translate(DrawOp &op, double dx, double dy)
 
 class Pager {
 public:
-    Pager(const Report &r, Document &doc) : m_r(r), m_doc(doc)
+    Pager(const Report &r, Document &doc, QPaintDevice *printer) : m_r(r), m_doc(doc), m_printer(printer)
     {
-        m_footer = PlaceBand(r.pageFooter, nullptr, r.font);
+        m_footer = PlaceBand(r.pageFooter, nullptr, r.font, printer);
         m_footerTop = doc.pageSize.height() - r.bottomMargin - m_footer.height;
     }
 
     void place(const Band &band, const Row *row)
     {
         if (band.height <= 0 && band.items.isEmpty()) return;
-        Placed p = PlaceBand(band, row, m_r.font);
+        Placed p = PlaceBand(band, row, m_r.font, m_printer);
         if (m_doc.pages.isEmpty()) startPage();
         // A band that does not fit starts the next page, unless it has a fresh page already.
         if (m_y + p.height > m_footerTop && !m_fresh) {
@@ -292,10 +290,10 @@ private:
         m_doc.pages.append(Page());
         m_y = m_r.topMargin;
         if (m_doc.pages.size() == 1) {
-            Placed rh = PlaceBand(m_r.reportHeader, nullptr, m_r.font);
+            Placed rh = PlaceBand(m_r.reportHeader, nullptr, m_r.font, m_printer);
             put(rh);
         }
-        Placed ph = PlaceBand(m_r.pageHeader, nullptr, m_r.font);
+        Placed ph = PlaceBand(m_r.pageHeader, nullptr, m_r.font, m_printer);
         put(ph);
         m_fresh = true;
     }
@@ -310,6 +308,7 @@ private:
 
     const Report &m_r;
     Document &m_doc;
+    QPaintDevice *m_printer;
     Placed m_footer;
     double m_footerTop = 0;
     double m_y = 0;
@@ -329,15 +328,12 @@ Document Layout(const Report &report)
     Document doc;
     doc.title = report.title;
     doc.orientation = report.orientation.value_or(ProgramPrinter().orientation);
-    {
-        const auto printer = MakePrinter(doc.orientation);
-        const QRectF paper = printer->pageLayout().fullRectPoints();
-        doc.pageSize = paper.size() * 20.0;
-    }
+    const auto printer = MakePrinter(doc.orientation);
+    doc.pageSize = printer->pageLayout().fullRectPoints().size() * 20.0;
     if (report.width + report.leftMargin + report.rightMargin > doc.pageSize.width() + 0.5)
         throw AppError(ErrWidthGreaterThanPaper, QStringLiteral("Width is greater than paper size!"));
 
-    Pager pager(report, doc);
+    Pager pager(report, doc, printer.get());
     QList<QString> keys;  // the current key of each group
     std::optional<Row> previous;
     const auto closeGroups = [&](int from, const Row &last) {

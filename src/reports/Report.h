@@ -28,8 +28,10 @@
 // Paging: the report header once on page 1 (above that page's header), the page header
 // atop every page, the page footer at every page's foot, the report footer after the
 // last detail; a band that does not fit below the current one starts the next page.
-// A can-grow item wraps within its width and grows downward; its band grows and the
-// items below it move down as much.
+// Texts are measured on the printer (Document.h FitText) and wrap within their width;
+// a can-grow item grows downward, its band grows and the items below it move down as
+// much; any other text its box cannot hold is cut to the box, never drawn over a
+// neighbour (Misfits lists what was cut).
 #include "reports/Barcode.h"
 #include "reports/Document.h"
 

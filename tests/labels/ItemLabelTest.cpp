@@ -1,6 +1,8 @@
 #include "LabelFixture.h"
 #include "labels/ui/PrintBas.h"
+#include "reports/Document.h"
 #include "support/PdfReading.h"
+#include "support/ScopedHook.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +47,43 @@ TEST_F(ItemLabelTest, BothLabelsCarryTheSymbolAndTheTextsInTheirPlaces)
     // Each symbol decodes within its own label, above the texts and left of the location.
     EXPECT_EQ(DecodeBarcodes(pdf.path(), 0, QRectF(0, 0, 2250, 700)), QStringList{QStringLiteral("CODE-128:1412ABCD")});
     EXPECT_EQ(DecodeBarcodes(pdf.path(), 0, QRectF(3000, 0, 2230, 700)), QStringList{QStringLiteral("CODE-128:1412ABCD")});
+}
+
+TEST_F(ItemLabelTest, EachSymbolKeepsItsQuietZonesAndEachTextStaysOnItsOwnLabel)
+{
+    QList<Reports::Document> printed;
+    ScopedHook<std::function<void(const Reports::Document &)>> watch(
+        Reports::OnPrinted, [&](const Reports::Document &d) { printed << d; });
+    // Thirty characters that Arial 10 pt would run past the left label's edge at 2990.
+    const QString spec = QStringLiteral("HP ZBOOK 15 G5 MOBILE WORKSTAT");
+    seams->printerAnswers.enqueue(true);
+    OstrevanBas::PrintDoubleLabel(QStringLiteral("1412ABCDE"), QStringLiteral("Hewlett-Packard Enterprise"),
+                                  QStringLiteral("ZBook 15 G5"), QStringLiteral("WAREHOUSE-B7"), spec);
+    EXPECT_TRUE(seams->messages.isEmpty());
+    ASSERT_EQ(printed.size(), 1);
+    // Ten modules of blank from the label's left edge and before its location.
+    const double labelLeft[] = {0, 2990}, location[] = {2260, 5240};
+    int k = 0;
+    for (const Reports::DrawOp &op : printed[0].pages.value(0).ops) {
+        if (op.kind != Reports::DrawOp::Kind::Bars) continue;
+        ASSERT_LT(k, 2);
+        double module = 1e9;
+        for (const QRectF &bar : op.bars) module = qMin(module, bar.width());
+        EXPECT_GE(op.bars.first().left() - labelLeft[k], 10 * module - 0.01) << k;
+        EXPECT_LE(op.bars.last().right() + 10 * module, location[k] + 0.01) << k;
+        ++k;
+    }
+    EXPECT_EQ(k, 2);
+    EXPECT_EQ(DecodeBarcodes(pdf.path(), 0, QRectF(0, 0, 2990, 1000)), QStringList{"CODE-128:1412ABCDE"});
+    EXPECT_EQ(DecodeBarcodes(pdf.path(), 0, QRectF(2990, 0, 2990, 1000)), QStringList{"CODE-128:1412ABCDE"});
+    QStringList left, right;
+    for (const PdfWord &w : ReadPdfText(pdf.path()).words) {
+        const bool onLeft = w.box.left() * 20 < 2990;
+        EXPECT_LE(w.box.right() * 20, onLeft ? 2990 : 5980) << w.text.toStdString();
+        if (w.box.top() * 20 > 1100) (onLeft ? left : right) << w.text;
+    }
+    EXPECT_EQ(left.join(' '), spec);
+    EXPECT_EQ(right.join(' '), spec);
 }
 
 TEST_F(ItemLabelTest, EmptyLocationAndSpecificationAreLeftOut)

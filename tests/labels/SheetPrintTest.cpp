@@ -127,3 +127,75 @@ TEST_F(SheetPrintTest, APassingFaultGoesOnFromTheFailedStep)
     EXPECT_EQ(seams->messages.size(), 1);
     EXPECT_EQ(ReadPdfText(pdf.path()).find(QStringLiteral("SC-57")).size(), 40);
 }
+
+TEST_F(SheetPrintTest, EveryLabelOfEverySizeCarriesItsLongestCodeReadablyAndItsTextsWithinIt)
+{
+    // Nine characters: the longest number a label is given ("DDMM" and five hex digits).
+    const qint64 code = 999999999;
+    AddStockLine(int(code), QStringLiteral("SC-9"));
+    Db::Exec(QStringLiteral("UPDATE stock_batch SET Model_Specification = ? WHERE Batch_Code = ?"),
+             {QStringLiteral("Intel Core i7-8650U 1.9GHz 16GB DDR4 512GB NVMe SSD 14in FHD IPS Windows 10 Pro"), code});
+    struct Case {
+        QString size;
+        QString width, height;
+        QList<Design::Field> fields;
+    };
+    const QList<Case> cases = {
+        {kL7159, "63.5", "33.9", {{"Barcode", 60, 60}, {"Specification", 60, 450}}},
+        {kL7654, "45.7", "25.5", {{"Barcode", 60, 60}, {"Specification", 60, 450}}},
+        {QStringLiteral("Avery L4731REV 25.4 x 10mm"), "25.4", "10.0", {{"Barcode", 60, 60}}},
+    };
+    for (const Case &c : cases) {
+        const LabelSize &size = Sizes().at(SizeIndex(c.size));
+        Design d;
+        d.name = QStringLiteral("FIT");
+        d.sizeText = c.size;
+        d.fields = c.fields;
+        d.leftOffset = d.topOffset = QStringLiteral("5");
+        d.width = c.width;
+        d.height = c.height;
+        d.across = QString::number(size.across);
+        d.down = QString::number(size.down);
+        SaveTemplate(d);
+        QFile::remove(pdf.path());
+        PrintBas::PrintLargeSheetLabels(QStringLiteral("FIT"), QString::number(code));
+        ASSERT_TRUE(seams->messages.isEmpty()) << c.size.toStdString() << ": " << seams->lastMessage().toStdString();
+        const SheetGeometry g = StockSheet::ReadGeometry(c.size);
+        QList<QRectF> labels;
+        for (qint64 j = 0; j < g.down; ++j)
+            for (qint64 k = 0; k < g.across; ++k)
+                labels.append(QRectF(g.left + k * (g.width + kColumnGap), g.top + j * g.height, g.width, g.height));
+        const QList<QStringList> found = DecodeBarcodesEach(pdf.path(), 0, labels, 400);
+        ASSERT_EQ(found.size(), size.across * size.down) << c.size.toStdString();
+        for (int i = 0; i < found.size(); ++i)
+            EXPECT_EQ(found[i], QStringList{QStringLiteral("CODE-39:999999999")}) << c.size.toStdString() << ", label " << i;
+        // The specification is cut at its label's right edge.
+        for (const PdfWord &w : ReadPdfText(pdf.path()).words) {
+            const auto label = std::find_if(labels.begin(), labels.end(), [&](const QRectF &l) {
+                return l.contains(w.box.topLeft() * 20 + QPointF(1, 1));
+            });
+            ASSERT_NE(label, labels.end()) << c.size.toStdString() << ": " << w.text.toStdString();
+            EXPECT_LE(w.box.right() * 20, label->right() + 10) << c.size.toStdString() << ": " << w.text.toStdString();
+        }
+    }
+}
+
+TEST_F(SheetPrintTest, ACodeNoScannerCouldReadOnItsLabelIsToldBeforeAnythingPrints)
+{
+    Design d;
+    d.name = QStringLiteral("TINY");
+    d.sizeText = QStringLiteral("Avery L4731REV 25.4 x 10mm");
+    d.fields = {{QStringLiteral("Barcode"), 60, 60}};
+    d.leftOffset = d.topOffset = QStringLiteral("5");
+    d.width = QStringLiteral("25.4");
+    d.height = QStringLiteral("10.0");
+    d.across = QStringLiteral("7");
+    d.down = QStringLiteral("27");
+    SaveTemplate(d);
+    Db::Exec(QStringLiteral("INSERT INTO stock_batch (id, Batch_Code, Multi_Item, Direct) VALUES (1, 123456789012, 'TRUE', 'FALSE')"));
+    PrintBas::PrintLargeSheetLabels(QStringLiteral("TINY"), QStringLiteral("123456789012"));
+    ASSERT_EQ(seams->messages.size(), 1);
+    EXPECT_TRUE(seams->messages[0].text.startsWith(QLatin1String("The barcode 123456789012 is too long"))) << seams->lastMessage().toStdString();
+    EXPECT_EQ(seams->messages[0].title, QStringLiteral("Invalid Template"));
+    EXPECT_FALSE(pdf.written());
+}

@@ -102,7 +102,7 @@ TEST(ReportLayer, CanGrowFieldPushesTheItemsBelowItAndItsBand)
     r.detail.height = 735;
     r.detail.add(Field(QStringLiteral("txtQty"), 0, 105, 600, 240, QStringLiteral("Qty")));
     r.detail.add(Field(QStringLiteral("Text1"), 2175, 390, 3000, 330, QStringLiteral("Spec"))).growing();
-    r.detail.add(Label(QStringLiteral("lblBelow"), 0, 720, 600, 10, QStringLiteral("BELOW")));
+    r.detail.add(Label(QStringLiteral("lblBelow"), 0, 720, 1200, 10, QStringLiteral("BELOW")));
     const QString longText = QStringLiteral("a long specification that wraps over several lines of the box ").repeated(4);
     r.setRows({{{QStringLiteral("Qty"), 1}, {QStringLiteral("Spec"), longText}},
                {{QStringLiteral("Qty"), 2}, {QStringLiteral("Spec"), QStringLiteral("short")}}});
@@ -238,6 +238,82 @@ TEST(ReportLayer, BarcodesDecodeAndStartAtTheirCorner)
     EXPECT_EQ(DecodeBarcodes(pdf.path(), 0, QRectF(0, 0, 9000, 1300)), QStringList{QStringLiteral("CODE-39:57")});
     EXPECT_EQ(DecodeBarcodes(pdf.path(), 0, QRectF(0, 1300, 9000, 1400)),
               QStringList{QStringLiteral("CODE-128:AB-1234x")});
+}
+
+TEST(ReportLayer, TextsPrintInTheFontTheyAreLaidOutIn)
+{
+    struct Case {
+        Font font;
+        const char *pdfFont;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("Tahoma"), 8.25}, "WineTahoma"},  // the free Tahoma's own names
+        {{QStringLiteral("Tahoma"), 9.75, true}, "WineTahomaBold"},
+        {{QStringLiteral("Arial"), 10}, "LiberationSans"},
+        {{QStringLiteral("Arial"), 8.25, true}, "LiberationSans-Bold"},
+        {{QStringLiteral("Courier New"), 14.25, true}, "LiberationMono-Bold"},
+    };
+    for (const Case &c : cases) {
+        PdfPrinterScope pdf;
+        Report r;
+        r.width = 9000;
+        r.reportHeader.height = 500;
+        r.reportHeader.add(Label(QStringLiteral("lbl"), 0, 0, 4000, 400, QStringLiteral("Surcharge:"))).withFont(c.font);
+        WritePdf(Layout(r), pdf.path());
+        EXPECT_EQ(PdfFontNames(pdf.path()), QStringList{QString::fromLatin1(c.pdfFont)}) << c.font.family.toStdString();
+    }
+}
+
+TEST(ReportLayer, TextsLongerThanTheirBoxAreCutToItAndListed)
+{
+    struct Case {
+        const char *text;
+        double width, height;
+        Align align;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"Bay Traders International Holdings Limited", 2000, 240, Align::Left, true},
+        {"Bay Traders International Holdings Limited", 2000, 480, Align::Left, true},  // two of its three lines
+        {"WWWWWWWWWWWWWWWW", 600, 240, Align::Left, true},                               // one word, cut within it
+        {"Bay Traders International Holdings Limited", 1500, 240, Align::Right, true},
+        {"Net:", 600, 240, Align::Left, false},
+        {"Bay Traders\r\nHull", 2000, 480, Align::Left, false},
+    };
+    PdfPrinterScope pdf;
+    Report r;
+    r.width = 9000;
+    r.reportHeader.height = 700 * std::size(cases);
+    for (int k = 0; k < int(std::size(cases)); ++k) {
+        const Case &c = cases[k];
+        r.reportHeader.add(Label(QStringLiteral("box%1").arg(k), 1000, 700 * k, c.width, c.height, QString::fromLatin1(c.text)))
+            .aligned(c.align);
+    }
+    const Document doc = Layout(r);
+    const QList<Misfit> misfits = Misfits(doc);
+    WritePdf(doc, pdf.path());
+    const PdfText printed = ReadPdfText(pdf.path());
+    for (int k = 0; k < int(std::size(cases)); ++k) {
+        const Case &c = cases[k];
+        const QString box = QStringLiteral("box%1").arg(k);
+        const auto listed = std::count_if(misfits.begin(), misfits.end(), [&](const Misfit &m) {
+            return m.box == box && m.text == QString::fromLatin1(c.text);
+        });
+        EXPECT_EQ(listed, c.cut ? 1 : 0) << c.text << " in " << c.width << "x" << c.height;
+        // What prints lies within the box, and is the text's start.
+        QStringList words;
+        for (const PdfWord &w : printed.words) {
+            if (w.box.top() * 20 < 700 * k - 20 || w.box.top() * 20 >= 700 * (k + 1) - 20) continue;
+            words << w.text;
+            EXPECT_GE(w.box.left() * 20, 1000 - 20) << c.text << ": " << w.text.toStdString();
+            EXPECT_LE(w.box.right() * 20, 1000 + c.width + 20) << c.text << ": " << w.text.toStdString();
+            EXPECT_LE(w.box.bottom() * 20, 700 * k + c.height + 20) << c.text << ": " << w.text.toStdString();
+        }
+        ASSERT_FALSE(words.isEmpty()) << c.text;
+        const QString simple = QString::fromLatin1(c.text).simplified();
+        EXPECT_TRUE(simple.startsWith(words.join(QLatin1Char(' ')))) << c.text << ": " << words.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(words.join(QLatin1Char(' ')) == simple, !c.cut) << c.text << ": " << words.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 TEST(ReportLayer, BoundColumnMissingIsAnError)

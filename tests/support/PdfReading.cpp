@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -79,6 +81,23 @@ PdfText ReadPdfText(const QString &pdfPath)
     return out;
 }
 
+QStringList PdfFontNames(const QString &pdfPath)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdffonts"), {pdfPath});
+    if (!p.waitForFinished(60000)) return {};
+    QStringList out;
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+    // Two heading lines, then one font a line, its name first.
+    for (int i = 2; i < lines.size(); ++i) {
+        QString name = lines.at(i).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+        if (name.isEmpty()) continue;
+        if (name.size() > 7 && name.at(6) == QLatin1Char('+')) name = name.mid(7);
+        if (!out.contains(name)) out.append(name);
+    }
+    return out;
+}
+
 QStringList DecodeBarcodes(const QString &pdfPath, int page, const QRectF &twips)
 {
     QTemporaryDir dir;
@@ -100,6 +119,47 @@ QStringList DecodeBarcodes(const QString &pdfPath, int page, const QRectF &twips
     QStringList out;
     for (const QString &line : QString::fromUtf8(found).split(QLatin1Char('\n')))
         if (!line.trimmed().isEmpty()) out.append(line.trimmed());
+    return out;
+}
+
+QList<QStringList> DecodeBarcodesEach(const QString &pdfPath, int page, const QList<QRectF> &twips, int dpi)
+{
+    QList<QStringList> out(twips.size());
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("page"));
+    QProcess r;
+    r.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                                         QString::number(page + 1), QStringLiteral("-l"), QString::number(page + 1),
+                                         QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                         pdfPath, base});
+    if (!r.waitForFinished(120000)) return out;
+    QImageReader::setAllocationLimit(1024);  // megabytes: a whole page at a high resolution
+    const QImage whole(base + QStringLiteral(".png"));
+    const double px = dpi / 1440.0;
+    QStringList files;
+    for (int i = 0; i < twips.size(); ++i) {
+        const QRectF &t = twips.at(i);
+        const QString file = dir.filePath(QStringLiteral("%1.pgm").arg(i));
+        whole.copy(QRect(qRound(t.x() * px), qRound(t.y() * px), qRound(t.width() * px), qRound(t.height() * px))).save(file);
+        files << file;
+    }
+    // One zbarimg for all the regions; its XML names the file each symbol came from.
+    QProcess z;
+    z.start(QStringLiteral("zbarimg"), QStringList{QStringLiteral("-q"), QStringLiteral("--xml")} + files);
+    if (!z.waitForFinished(120000)) return out;
+    QXmlStreamReader xml(z.readAllStandardOutput());
+    int current = -1;
+    QString type;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == QLatin1String("source")) {
+            current = int(files.indexOf(xml.attributes().value(QLatin1String("href")).toString()));
+        } else if (xml.name() == QLatin1String("symbol")) {
+            type = xml.attributes().value(QLatin1String("type")).toString();
+        } else if (xml.name() == QLatin1String("data") && current >= 0) {
+            out[current].append(type + QLatin1Char(':') + xml.readElementText());
+        }
+    }
     return out;
 }
 

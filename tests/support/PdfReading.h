@@ -26,9 +26,16 @@ struct PdfText {
 
 PdfText ReadPdfText(const QString &pdfPath);
 
+// The names of the fonts a PDF holds, as pdffonts lists them, without the subset
+// prefix ("Tahoma-Bold", "LiberationSans").
+QStringList PdfFontNames(const QString &pdfPath);
+
 // The symbols zbarimg finds in a region of a page (twips from the page's top-left),
 // rendered at 300 dpi; "TYPE:data" each, e.g. "CODE-39:57".
 QStringList DecodeBarcodes(const QString &pdfPath, int page, const QRectF &twips);
+
+// The symbols of each region of a page (twips), the page rendered once at that resolution.
+QList<QStringList> DecodeBarcodesEach(const QString &pdfPath, int page, const QList<QRectF> &twips, int dpi = 300);
 
 // The program's printer pointed at a PDF file in a temporary folder for the test's
 // life; the earlier printer is restored after.

@@ -1,5 +1,6 @@
 #include "core/ui/Startup.h"
 #include "core/ui/frmLogin.h"
+#include "reports/PrintFonts.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The printouts use the program's own fonts, as the program loads them at start.
+    Reports::LoadPrintFonts();
     ::testing::InitGoogleTest(&argc, argv);
     // Ending the program inside a test would stop the run and report it as passed:
     // a test that expects the end replaces these hooks for its own scope.

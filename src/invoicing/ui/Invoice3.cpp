@@ -88,7 +88,8 @@ void layout(Reports::Report &r)
     f.add(Label(QStringLiteral("lblCarriageNet"), 9555, 870, 1170, 240)).withFont(T8);
     f.add(Label(QStringLiteral("capVAT"), 8550, 1200, 840, 240, QStringLiteral("VAT:"))).withFont(T8B);
     f.add(Label(QStringLiteral("lblTax"), 9555, 1215, 1170, 240)).withFont(T8);
-    f.add(Label(QStringLiteral("lblSurcharge"), 8550, 1545, 885, 240)).withFont(T8B);
+    // 990 wide, not 885: "Surcharge:" needs 906 twips in this Tahoma bold.
+    f.add(Label(QStringLiteral("lblSurcharge"), 8550, 1545, 990, 240)).withFont(T8B);
     f.add(Label(QStringLiteral("lblSurchargeAmount"), 9555, 1560, 1185, 255)).withFont(T8);
     f.add(Label(QStringLiteral("capTotal"), 8535, 1905, 885, 240, QStringLiteral("Total"))).withFont(T8B);
     f.add(Label(QStringLiteral("lblGross"), 9555, 1920, 1170, 240)).withFont(T8);

@@ -17,20 +17,48 @@
 namespace Labels {
 
 namespace {
+
 const Reports::Font kArial10{QStringLiteral("Arial"), 10};
+
+int ModulesOf(Reports::Symbology symbology, const QString &data)
+{
+    return Reports::MakeBarcode(symbology, data, 1, 1).modules;
 }
+
+Reports::SymbolFit SheetSymbol(const PlacedText &t)
+{
+    return Reports::FitSymbol(ModulesOf(Reports::Symbology::Code39, t.text), double(t.x - t.labelLeft), 15,
+                              double(t.labelWidth));
+}
+
+} // namespace
 
 void DrawLabels(Reports::DrawnPage &page, const QList<PlacedText> &texts)
 {
     for (const PlacedText &t : texts) {
-        page.setPosition(double(t.x), double(t.y));
         if (t.barcode) {
-            page.barcode(Reports::Symbology::Code39, t.text, 15, 320);
+            if (t.text.isEmpty()) continue;
+            const Reports::SymbolFit fit = SheetSymbol(t);
+            page.setPosition(double(t.labelLeft) + fit.left, double(t.y));
+            page.barcode(Reports::Symbology::Code39, t.text, fit.module, 320);
         } else {
+            page.setPosition(double(t.x), double(t.y));
             page.setFont(kArial10);
-            page.print(t.text);
+            // A field right of its label's edge has no room: it prints nothing.
+            page.print(t.text, qMax(1.0, double(t.labelLeft + t.labelWidth - t.x)),
+                       QStringLiteral("label at %1, %2").arg(t.labelLeft).arg(t.y));
         }
     }
+}
+
+QString SymbolsThatDoNotFit(const QList<PlacedText> &texts)
+{
+    for (const PlacedText &t : texts)
+        if (t.barcode && !t.text.isEmpty() && !SheetSymbol(t).fits)
+            return QStringLiteral("The barcode %1 is too long to be read on this label. Use a larger label or "
+                                  "move the barcode further left.")
+                .arg(t.text);
+    return QString();
 }
 
 } // namespace Labels
@@ -73,11 +101,17 @@ void PrintLargeSheetLabels(const QString &templateName, const QString &code, boo
     if (!Step([&] { texts = StockSheet::ReadTexts(names, code); })) return;
     if (!Step([&] { positions = StockSheet::ReadPositions(templateName, names); })) return;
     if (!Step([&] { geometry = StockSheet::ReadGeometry(*size); })) return;
+    QString tooLong;
     if (!Step([&] {
             fields = StockSheet::Fields(names, texts, positions);
             placed = LaySheet(geometry, fields, true);
+            tooLong = SymbolsThatDoNotFit(placed);
         }))
         return;
+    if (!tooLong.isEmpty()) {
+        Seams::MsgBox(tooLong, Seams::Icon::Exclamation, Seams::Buttons::OK, QStringLiteral("Invalid Template"));
+        return;
+    }
     std::optional<Reports::DrawnPage> page;
     if (!Step([&] {
             page.emplace(QStringLiteral("Labels"));
@@ -98,21 +132,37 @@ void PrintDoubleLabel(const QString &barcode, const QString &manufacturer, const
     Guarded(QStringLiteral("OstrevanBas"), QStringLiteral("PrintDoubleLabel"), [&] {
         const OstrevanBas::HourGlass wait;
         Reports::DrawnPage page(QStringLiteral("Label"));
-        // Positions of the symbols are thousandths of an inch, of the texts twips.
-        constexpr double kThou = 1.44;
-        const double leftX = 10 * kThou, rightX = 2100 * kThou, top = 10 * kThou;
-        // Each symbol ends before its label's location.
-        const double room = qMin(2260 - leftX, 5240 - rightX);
-        for (double x : {leftX, rightX}) {
-            page.setPosition(x, top);
-            page.barcode(Reports::Symbology::Code128, barcode, 10 * kThou, 400 * kThou, room);
+        // Positions of the symbols are thousandths of an inch, of the texts twips. The
+        // right label's texts stand 2990 twips right of the left one's: a label's width.
+        constexpr double kThou = 1.44, kLabel = 2990;
+        const double labelLeft[] = {0, kLabel}, symbolX[] = {10 * kThou, 2100 * kThou}, locationX[] = {2260, 5240};
+        // Each symbol, with its quiet zones, ends before its label's location; both alike.
+        const int modules = Labels::ModulesOf(Reports::Symbology::Code128, barcode);
+        double module = 10 * kThou;
+        for (int k : {0, 1}) {
+            const double wanted = symbolX[k] - labelLeft[k];
+            module = qMin(module, Reports::FitSymbol(modules, wanted, module, locationX[k] - labelLeft[k]).module);
         }
-        page.setFont(Reports::Font{QStringLiteral("Arial"), 10});
-        const auto twice = [&page](const QString &text, double leftX, double rightX, double y) {
+        for (int k : {0, 1}) {
+            const double quiet = Reports::kQuietZoneModules * module;
+            page.setPosition(labelLeft[k] + qMax(symbolX[k] - labelLeft[k], quiet), 10 * kThou);
+            page.barcode(Reports::Symbology::Code128, barcode, module, 400 * kThou);
+        }
+        // A text ends a millimetre short of its label's right edge, so that it neither runs
+        // off the label nor meets the next label's text.
+        const auto twice = [&page, kLabel](const QString &text, double leftX, double rightX, double y) {
+            constexpr double kEdge = 57;
+            const double room = qMin(kLabel - leftX, 2 * kLabel - rightX) - kEdge;
+            Reports::Font font{QStringLiteral("Arial"), 10};
+            page.setFont(font);
+            while (font.pointSize > 7 && page.textWidth(text) > room) {
+                font.pointSize -= 0.5;
+                page.setFont(font);
+            }
             page.setPosition(leftX, y);
-            page.print(text);
+            page.print(text, room, QStringLiteral("left label"));
             page.setPosition(rightX, y);
-            page.print(text);
+            page.print(text, room, QStringLiteral("right label"));
         };
         if (!location.isEmpty()) twice(location, 2260, 5240, 200);
         twice(manufacturer, 10, 3000, 750);

@@ -522,6 +522,11 @@ void frmLabelDesigner::cbtTestPrint_Click()
             if (next >= issued.size()) throw AppError(ErrorNumber::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
             return issued.at(next++).number;
         });
+        const QString tooLong = Labels::SymbolsThatDoNotFit(placed);
+        if (!tooLong.isEmpty()) {
+            Seams::MsgBox(tooLong, Seams::Icon::Exclamation, Seams::Buttons::OK, QStringLiteral("Label Designer"));
+            return;
+        }
         Reports::DrawnPage page(QStringLiteral("Labels"));
         Labels::DrawLabels(page, placed);
         page.endDoc();

@@ -129,7 +129,8 @@ Reports::Report ProFormaOrder(qint64 orderNo)
         }
         r.setText(QStringLiteral("lblOrderNo"), text(v("Sales_Order_No")));
         r.setText(QStringLiteral("lblCustNo"), customerNo);
-        if (has("Order_Date")) r.setText(QStringLiteral("lblOrderDate"), Dates::ShowDateTime(v("Order_Date")));
+        // The box holds the day; the order's time of day does not fit beside it.
+        if (has("Order_Date")) r.setText(QStringLiteral("lblOrderDate"), Dates::ShowDate(v("Order_Date")));
         r.setText(QStringLiteral("lblNotes"), text(v("Notes")).trimmed());
         r.setText(QStringLiteral("lblPaymentType"), text(v("Payment_Type")).trimmed());
         r.setText(QStringLiteral("lblCurrency"), text(v("Currency")));
