@@ -1,5 +1,6 @@
 #include "core/ui/Startup.h"
 #include "core/ui/frmLogin.h"
+#include "support/ProgramEntries.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -13,5 +14,7 @@ int main(int argc, char **argv)
     // a test that expects the end replaces these hooks for its own scope.
     OstrevanBas::EndProgram = [](int code) { ADD_FAILURE() << "the program ended with code " << code; };
     frmLogin::EndProgram = [] { ADD_FAILURE() << "the sign-in window ended the program"; };
+    const int entryCode = ProgramEntries::RunIfNamed(argc, argv);
+    if (entryCode >= 0) return entryCode;
     return RUN_ALL_TESTS();
 }
