@@ -173,6 +173,7 @@ int main(int argc, char **argv)
     auto *desktop = new BenchDesktop;
     desktop->file = QDir(dir.path()).filePath(QStringLiteral("transactions.csv"));
     Seams::install(std::unique_ptr<Seams::Provider>(desktop));
+    bool boundsMet = true;
     try {
         Db::SetDataFolder(dir.path());
         Db::SetDBConnection();
@@ -197,6 +198,7 @@ int main(int argc, char **argv)
                         lineCount(desktop->file), uploaded);
         }
         std::printf("export median %.0f ms (bound 3000 ms)\n\n", median(exportMs));
+        boundsMet = median(exportMs) < 3000;
 
         if (!setUpLedger(dir.path())) return 1;
         Db::Run(QStringLiteral("INSERT INTO Global_Constants (Type, Name) VALUES ('SageODBC', 'Bench Ledger')"));
@@ -214,11 +216,13 @@ int main(int argc, char **argv)
         }
         std::printf("import median: all new %.0f ms, all overwritten %.0f ms (bound 2000 ms each)\n", median(fresh),
                     median(overwritten));
+        boundsMet = boundsMet && median(fresh) < 2000 && median(overwritten) < 2000;
     } catch (const AppError &e) {
         std::fprintf(stderr, "failed: %d %s\n", e.number(), qPrintable(e.description()));
         return 1;
     }
     AccountsLink::CloseLedgerConnection();
     Db::CloseConnections();
-    return desktop->messages == 0 ? 0 : 1;
+    if (!boundsMet) std::printf("a bound was missed\n");
+    return desktop->messages == 0 && boundsMet ? 0 : 1;
 }

@@ -199,5 +199,5 @@ int main(int argc, char **argv)
                 twinMs, programMs / twinMs, kBoundMs, programMs < kBoundMs ? "yes" : "NO");
     std::printf("%-44s %7.1f ms\n", "slowest program round", worst * 1e3);
     Db::CloseConnections();
-    return 0;
+    return programMs < kBoundMs ? 0 : 1;
 }

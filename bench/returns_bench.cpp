@@ -79,9 +79,12 @@ qint64 returnOf(int first, int count)
     return no;
 }
 
+bool allMet = true;
+
 void row(const char *name, double value, double bound)
 {
     std::printf("%-58s median %8.2f ms   bound %6.0f ms   %s\n", name, value, bound, value < bound ? "ok" : "OVER");
+    allMet = allMet && value < bound;
 }
 
 } // namespace
@@ -137,5 +140,5 @@ int main(int argc, char **argv)
         check(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM released_items WHERE Return_No = ?"), {no}).toInt() == 0, "units moved");
     }
     row("completing a pending credit of 200 released units", median(completions), 500);
-    return 0;
+    return allMet ? 0 : 1;
 }

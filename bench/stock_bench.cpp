@@ -285,6 +285,7 @@ int main(int argc, char **argv)
     }
 
     std::printf("\n%-34s %12s %12s %7s %7s  %s\n", "operation", "program", "raw sqlite3", "ratio", "bound", "met");
+    bool allMet = addSeconds < 3.0;
     for (const Row &row : rows) {
         const double ratio = row.program / row.raw;
         if (row.bound <= 0) {
@@ -294,10 +295,11 @@ int main(int argc, char **argv)
         }
         std::printf("%-34s %9.1f %-2s %9.1f %-2s %6.2fx %6.1fx  %s\n", row.operation, row.program * row.scale, row.unit,
                     row.raw * row.scale, row.unit, ratio, row.bound, ratio <= row.bound ? "yes" : "NO");
+        allMet = allMet && ratio <= row.bound;
     }
     std::printf("%-34s %9.2f s  %12s %7s %6.1f s  %s\n", "several-units add, 20,000 units", addSeconds, "", "", 3.0,
                 addSeconds < 3.0 ? "yes" : "NO");
     std::fprintf(stderr, "(%ld)\n", sink);
     Db::CloseConnections();
-    return 0;
+    return allMet ? 0 : 1;
 }

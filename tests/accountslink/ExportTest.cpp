@@ -11,6 +11,8 @@
 #include "core/ui/QtSeams.h"
 #include "mainwindow/ui/Openers.h"
 #include "data/Database.h"
+#include "support/ProgramEntries.h"
+#include "support/TestRows.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -72,10 +74,7 @@ QVariantMap smith()
 
 void addCustomer(const QVariantMap &values, const char *type = "Customer")
 {
-    QVariantMap v = values;
-    v.insert(QStringLiteral("Status"), QString::fromLatin1(type));
-    v.insert(QStringLiteral("IDREF"), OstrevanBas::ContactIdRef(v.value("Account_No").toString(), QString::fromLatin1(type)));
-    Db::Exec(Db::InsertStatement(QStringLiteral("contacts"), v.keys()), v.values());
+    TestRows::AddContact(values.value(QStringLiteral("Account_No")).toString(), QString::fromLatin1(type), values);
 }
 
 // Waits up to 20 s for a file another process creates.
@@ -102,10 +101,10 @@ const char *OtherWorkstationFolder = "OSTREVAN_OTHER_WORKSTATION";
 
 // The second workstation of the test below, run as a program of its own on the same
 // file: it exports once it is told to, and leaves its messages beside its file.
-TEST(OtherWorkstation, ExportsTransactionsWhenTold)
+PROGRAM_ENTRY(OtherWorkstationExportsWhenTold)
 {
     const QString folder = qEnvironmentVariable(OtherWorkstationFolder);
-    if (folder.isEmpty()) GTEST_SKIP() << "started by ExportTest.TwoWorkstationsExportingAtOnceTakeEachDocumentOnce";
+    ASSERT_FALSE(folder.isEmpty()) << OtherWorkstationFolder << " names no folder";
     ScopedSeams seams;
     seams->clock = QDateTime(QDate(2006, 1, 9), QTime(14, 6));
     seams->saveFiles.enqueue(QDir(folder).filePath(QStringLiteral("other.csv")));
@@ -121,6 +120,35 @@ TEST(OtherWorkstation, ExportsTransactionsWhenTold)
     messages.close();
     Db::CloseConnections();
     Db::SetDataFolder(QString());
+}
+
+// An entry whose assertion fails: the program it runs in must not end as if it passed.
+PROGRAM_ENTRY(FailsAnAssertion)
+{
+    ASSERT_EQ(1, 2) << "the entry's own check";
+}
+
+TEST(ProgramEntry, FailuresReachTheExitCodeAndTheOutput)
+{
+    const struct {
+        const char *entry;
+        int code;
+        const char *said;
+    } cases[] = {
+        {"FailsAnAssertion", 1, "the entry's own check"},
+        {"NoSuchEntry", 2, "no program entry named NoSuchEntry"},
+    };
+    for (const auto &c : cases) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(), ProgramEntries::Arguments(c.entry));
+        ASSERT_TRUE(p.waitForFinished(30000)) << c.entry;
+        const QString log = QString::fromLocal8Bit(p.readAll());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << c.entry;
+        EXPECT_EQ(p.exitCode(), c.code) << log.toStdString();
+        EXPECT_TRUE(log.contains(QLatin1String(c.said))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("[==========]"))) << "the tests ran instead: " << log.toStdString();
+    }
 }
 
 class ExportTest : public LedgerTest {
@@ -198,8 +226,7 @@ TEST_F(ExportTest, TwoWorkstationsExportingAtOnceTakeEachDocumentOnce)
     env.insert(QString::fromLatin1(OtherWorkstationFolder), dataFolder());
     other.setProcessEnvironment(env);
     other.setProcessChannelMode(QProcess::MergedChannels);
-    other.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=OtherWorkstation.ExportsTransactionsWhenTold")});
+    other.start(QCoreApplication::applicationFilePath(), ProgramEntries::Arguments("OtherWorkstationExportsWhenTold"));
     ASSERT_TRUE(other.waitForStarted());
     ASSERT_TRUE(waitForFile(out("ready")));
     SageExport();
@@ -208,8 +235,9 @@ TEST_F(ExportTest, TwoWorkstationsExportingAtOnceTakeEachDocumentOnce)
     Seams::install(std::move(previous));
     ASSERT_TRUE(other.waitForFinished(60000));
     const QString otherLog = QString::fromLocal8Bit(other.readAll());
+    ASSERT_EQ(other.exitStatus(), QProcess::NormalExit) << otherLog.toStdString();
     ASSERT_EQ(other.exitCode(), 0) << otherLog.toStdString();
-    ASSERT_TRUE(otherLog.contains(QStringLiteral("[  PASSED  ] 1 test"))) << otherLog.toStdString();
+    ASSERT_TRUE(otherLog.contains(QStringLiteral("program entry OtherWorkstationExportsWhenTold finished"))) << otherLog.toStdString();
     EXPECT_TRUE(paused);
 
     EXPECT_TRUE(myMessages.isEmpty()) << myMessages.join(QLatin1Char('\n')).toStdString();

@@ -5,6 +5,7 @@
 #include "core/OstrevanBas.h"
 #include "data/Database.h"
 #include "support/TestDatabase.h"
+#include "support/TestRows.h"
 
 class ContactsTest : public DatabaseTest {
 protected:
@@ -33,15 +34,8 @@ protected:
                            const QVariantMap &extra = {})
     {
         QVariantMap row = extra;
-        row[QStringLiteral("Account_No")] = accountNo;
         row[QStringLiteral("Account_Name")] = name;
-        row[QStringLiteral("Status")] = type;
-        row[QStringLiteral("IDREF")] = Contacts::ContactKey(accountNo, type);
-        QStringList marks;
-        for (int i = 0; i < row.size(); ++i) marks << QStringLiteral("?");
-        Db::Exec(QStringLiteral("INSERT INTO Contacts (") + row.keys().join(QLatin1Char(',')) +
-                     QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                 row.values());
+        TestRows::AddContact(accountNo, type, row);
         OstrevanBas::GetContacts();
     }
 

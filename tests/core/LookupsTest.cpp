@@ -2,6 +2,7 @@
 #include "core/Lookups.h"
 #include "data/Database.h"
 #include "support/TestDatabase.h"
+#include "support/TestRows.h"
 
 using namespace OstrevanBas;
 
@@ -10,9 +11,7 @@ namespace {
 void addContact(const QString &no, const QString &type, const QString &name, const QVariant &town = QVariant(),
                 const QVariant &fax = QVariant())
 {
-    Db::Exec(QStringLiteral("INSERT INTO Contacts (IDREF, Account_No, Account_Name, Status, Town, Fax) "
-                            "VALUES (?, ?, ?, ?, ?, ?)"),
-             {no.toUpper() + type.toUpper(), no, name, type, town, fax});
+    TestRows::AddContact(no, type, {{QStringLiteral("Account_Name"), name}, {QStringLiteral("Town"), town}, {QStringLiteral("Fax"), fax}});
 }
 
 QStringList cells(const LookupList &list, int cell)

@@ -7,6 +7,7 @@
 #include "reports/ProgramPrinter.h"
 #include "reports/ui/ReportPreview.h"
 #include "support/PdfReading.h"
+#include "support/TestRows.h"
 #include "support/WindowTest.h"
 
 #include <QCoreApplication>
@@ -19,12 +20,7 @@
 
 namespace {
 
-void Insert(const QString &table, const QVariantMap &row)
-{
-    QVariantList values;
-    for (const QVariant &v : row) values << v;
-    Db::Exec(Db::InsertStatement(table, row.keys()), values);
-}
+using TestRows::Insert;
 
 void Unit(const QString &table, const QString &barcode, qint64 despatchNo, const QVariantMap &extra = {})
 {

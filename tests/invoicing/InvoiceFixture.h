@@ -3,6 +3,7 @@
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"
 #include "data/Database.h"
+#include "support/TestRows.h"
 #include "support/WindowTest.h"
 
 #include <QCoreApplication>
@@ -10,12 +11,7 @@
 
 namespace InvoiceRows {
 
-inline void Insert(const QString &table, const QVariantMap &row, QSqlDatabase db = Db::ControlCN())
-{
-    QVariantList values;
-    for (const QVariant &v : row) values << v;
-    Db::Exec(Db::InsertStatement(table, row.keys()), values, db);
-}
+using TestRows::Insert;
 
 // Order 120 of ABC001 as the main road has it, with its invoice 57 and one line.
 inline QVariantMap MainOrder()

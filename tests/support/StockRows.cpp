@@ -1,24 +1,11 @@
 #include "support/StockRows.h"
 
 #include "data/Database.h"
-
-#include <QStringList>
+#include "support/TestRows.h"
 
 namespace StockRows {
 
-namespace {
-void insert(const QString &table, const QVariantMap &cols)
-{
-    QStringList names, marks;
-    QVariantList binds;
-    for (auto it = cols.begin(); it != cols.end(); ++it) {
-        names << it.key();
-        marks << QStringLiteral("?");
-        binds << it.value();
-    }
-    Db::Exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u',')), binds);
-}
-} // namespace
+using TestRows::Insert;
 
 qint64 AddLine(const QString &model, int available, const QVariantMap &extra)
 {
@@ -35,7 +22,7 @@ qint64 AddLine(const QString &model, int available, const QVariantMap &extra)
                      {QStringLiteral("Faulty"), 0},
                      {QStringLiteral("Multi_Item"), QStringLiteral("FALSE")}};
     for (auto it = extra.begin(); it != extra.end(); ++it) cols.insert(it.key(), it.value());
-    insert(QStringLiteral("stock_batch"), cols);
+    Insert(QStringLiteral("stock_batch"), cols);
     const qint64 id = Db::LastInsertId();
     Db::Exec(QStringLiteral("UPDATE stock_batch SET Batch_Code = id WHERE id = ?"), {id});
     return id;
@@ -66,7 +53,7 @@ qint64 AddUnit(const QString &table, qint64 batch, const QString &barcode, const
                      {QStringLiteral("Quantity"), 1},
                      {QStringLiteral("Entry_Date"), QStringLiteral("2026-01-02 10:00:00")}};
     for (auto it = extra.begin(); it != extra.end(); ++it) cols.insert(it.key(), it.value());
-    insert(table, cols);
+    Insert(table, cols);
     return Db::LastInsertId();
 }
 

@@ -1,6 +1,7 @@
 #include "core/ui/Startup.h"
 #include "core/ui/frmLogin.h"
 #include "reports/PrintFonts.h"
+#include "support/ProgramEntries.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -16,5 +17,7 @@ int main(int argc, char **argv)
     // a test that expects the end replaces these hooks for its own scope.
     OstrevanBas::EndProgram = [](int code) { ADD_FAILURE() << "the program ended with code " << code; };
     frmLogin::EndProgram = [] { ADD_FAILURE() << "the sign-in window ended the program"; };
+    const int entryCode = ProgramEntries::RunIfNamed(argc, argv);
+    if (entryCode >= 0) return entryCode;
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,18 @@
+#pragma once
+// Rows the tests put straight into the database: any table from column -> value, and
+// a contact under the key the system gives it.
+#include "data/Database.h"
+
+#include <QString>
+#include <QVariantMap>
+
+namespace TestRows {
+
+// One row; every value bound.
+void Insert(const QString &table, const QVariantMap &row, QSqlDatabase db = Db::ControlCN());
+
+// A Contacts row of that account and type, keyed as the system keys it; the other
+// columns (the name among them) as name -> value.
+void AddContact(const QString &accountNo, const QString &type, const QVariantMap &columns = {});
+
+} // namespace TestRows
