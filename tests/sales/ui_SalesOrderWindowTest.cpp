@@ -1,7 +1,7 @@
 #include "contacts/ContactsBas.h"
 #include "core/ui/Forms.h"
 #include "despatch/ui/despatchDetailsFrm.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "sales/SalesFixture.h"
 #include "sales/ui/SalesOrderFrm.h"
 #include "stock/ui/AddStockFrm.h"

@@ -5,7 +5,7 @@
 #include "core/OstrevanBas.h"
 #include "core/ui/Forms.h"
 #include "core/ui/Shell.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "support/MainWindowFixture.h"
 #include "support/ProgramOpeners.h"
 #include "support/ScopedHook.h"

@@ -14,7 +14,7 @@
 #include "mainwindow/MainMenuBas.h"
 #include "stock/StockCount.h"
 #include "stock/ui/StockItemListFrm.h"
-#include "stock/ui/StockUiHooks.h"
+#include "core/ui/StockUiHooks.h"
 
 #include <QApplication>
 #include <QComboBox>

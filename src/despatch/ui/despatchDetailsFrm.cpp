@@ -8,8 +8,8 @@
 #include "data/Database.h"
 #include "invoicing/Invoicing.h"
 #include "invoicing/ui/InvoiceOpeners.h"
-#include "mainwindow/ui/Openers.h"
-#include "stock/ui/StockUiHelpers.h"
+#include "core/ui/Openers.h"
+#include "core/ui/StockUiHelpers.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -10,7 +10,7 @@
 #include "core/ui/GridHelpers.h"
 #include "invoicing/InvoiceHtml.h"
 #include "invoicing/Invoicing.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "settings/ui/frmOptions.h"
 
 #include <QFile>

@@ -17,7 +17,7 @@
 #include "stock/UnitAdd.h"
 #include "stock/ui/StockItemFrm.h"
 #include "stock/ui/StockProgress.h"
-#include "stock/ui/StockUiHelpers.h"
+#include "core/ui/StockUiHelpers.h"
 #include "stock/ui/specFrm.h"
 
 #include <QCheckBox>

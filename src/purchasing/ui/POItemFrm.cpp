@@ -8,7 +8,7 @@
 #include "core/ui/GridHelpers.h"
 #include "purchasing/PurchaseOrders.h"
 #include "purchasing/ui/POrderFrm.h"
-#include "stock/ui/StockUiHelpers.h"
+#include "core/ui/StockUiHelpers.h"
 #include "stock/ui/specFrm.h"
 
 #include <QComboBox>

@@ -17,7 +17,7 @@
 #include "purchasing/ui/POMainFrm.h"
 #include "purchasing/ui/PurchasingOpeners.h"
 #include "settings/ui/frmOptions.h"
-#include "stock/ui/StockUiHelpers.h"
+#include "core/ui/StockUiHelpers.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

@@ -7,7 +7,7 @@
 #include "core/Seams.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "returns/ui/RetDetailsRpt.h"
 #include "returns/ui/ReturnDetailsFrm.h"
 #include "returns/ui/creditsFrm.h"

@@ -10,7 +10,7 @@
 #include "stock/ui/AddStockFrm.h"
 #include "stock/ui/StockItemFrm.h"
 #include "stock/ui/StockItemListFrm.h"
-#include "stock/ui/StockUiHooks.h"
+#include "core/ui/StockUiHooks.h"
 
 #include <QCheckBox>
 #include <QComboBox>

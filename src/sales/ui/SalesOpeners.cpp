@@ -3,7 +3,7 @@
 #include "contacts/ContactsBas.h"
 #include "core/OstrevanBas.h"
 #include "core/ui/GridHelpers.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "purchasing/SalesOrderLink.h"
 #include "sales/ui/ProFormaOrder.h"
 #include "sales/ui/SalesAllocationUi.h"

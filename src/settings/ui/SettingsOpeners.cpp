@@ -2,7 +2,7 @@
 
 #include "core/ui/Forms.h"
 #include "core/ui/Startup.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "settings/ui/frmOptions.h"
 
 namespace Settings {

@@ -15,8 +15,8 @@
 #include "reports/ProgramPrinter.h"
 #include "stock/QuantityLine.h"
 #include "stock/StockValues.h"
-#include "stock/ui/StockUiHelpers.h"
-#include "stock/ui/StockUiHooks.h"
+#include "core/ui/StockUiHelpers.h"
+#include "core/ui/StockUiHooks.h"
 #include "stock/ui/specFrm.h"
 
 #include <QCheckBox>

@@ -19,8 +19,8 @@
 #include "stock/UnitAdd.h"
 #include "stock/UnitRelease.h"
 #include "stock/ui/StockItemListFrm.h"
-#include "stock/ui/StockUiHelpers.h"
-#include "stock/ui/StockUiHooks.h"
+#include "core/ui/StockUiHelpers.h"
+#include "core/ui/StockUiHooks.h"
 #include "stock/ui/frmAnotherModel.h"
 
 #include <QComboBox>
