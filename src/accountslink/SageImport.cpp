@@ -1,6 +1,6 @@
 #include "accountslink/SageImport.h"
 
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Helpers.h"
 #include "core/Lookups.h"
 #include "data/Database.h"

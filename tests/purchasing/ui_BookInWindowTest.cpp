@@ -1,6 +1,6 @@
 #include "PurchasingFixture.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/ui/Forms.h"
 #include "labels/ui/frmLabelDesigner.h"
 #include "core/ui/Openers.h"

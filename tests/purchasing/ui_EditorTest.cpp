@@ -1,6 +1,6 @@
 #include "PurchasingFixture.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/ui/Forms.h"
 #include "core/ui/Openers.h"
 #include "purchasing/PurchaseOrders.h"

@@ -1,4 +1,4 @@
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Currency.h"
 #include "core/OstrevanBas.h"
 #include "core/ui/Forms.h"

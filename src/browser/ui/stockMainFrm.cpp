@@ -4,7 +4,7 @@
 #include "browser/LineOpening.h"
 #include "browser/ui/BrowserGrid.h"
 #include "browser/ui/stockSearchfrm.h"
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Handler.h"
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"

@@ -1,6 +1,6 @@
 #include "purchasing/ui/BookInFrm.h"
 
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Handler.h"
 #include "core/Helpers.h"
 #include "core/Lookups.h"

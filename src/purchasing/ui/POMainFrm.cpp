@@ -1,7 +1,7 @@
 #include "purchasing/ui/POMainFrm.h"
 
 #include "core/Currency.h"
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Handler.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"

@@ -1,7 +1,7 @@
 #include "purchasing/ui/POrderFrm.h"
 
 #include "core/CompanyDetails.h"
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Handler.h"
 #include "core/Helpers.h"
 #include "core/HtmlMail.h"

@@ -1,6 +1,6 @@
 #include "returns/ui/ReturnDetailsFrm.h"
 
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Helpers.h"
 #include "data/Database.h"
 #include <QSqlError>

@@ -1,6 +1,6 @@
 #include "returns/ui/creditsFrm.h"
 
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Handler.h"
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"

@@ -1,6 +1,6 @@
 #include "returns/ui/returnsFrm.h"
 
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "data/Database.h"
 #include "core/Handler.h"
 #include "core/OstrevanBas.h"

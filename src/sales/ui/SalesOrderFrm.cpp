@@ -1,7 +1,7 @@
 #include "sales/ui/SalesOrderFrm.h"
 
 #include "contacts/ui/ContactsOpeners.h"
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Handler.h"
 #include "core/Helpers.h"
 #include "core/Lookups.h"

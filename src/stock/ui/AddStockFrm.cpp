@@ -1,9 +1,9 @@
 #include "stock/ui/AddStockFrm.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/ControlUser.h"
 #include "core/Currency.h"
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Handler.h"
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"
