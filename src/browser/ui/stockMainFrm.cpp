@@ -13,8 +13,8 @@
 #include "core/ui/GridHelpers.h"
 #include "mainwindow/MainMenuBas.h"
 #include "stock/StockCount.h"
-#include "stock/ui/StockItemListFrm.h"
 #include "core/ui/StockUiHooks.h"
+#include "core/ui/WindowEntries.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -11,12 +11,12 @@
 #include "core/ui/FixedChild.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
+#include "core/ui/Openers.h"
 #include "purchasing/PurchaseOrderHtml.h"
 #include "purchasing/PurchaseOrders.h"
 #include "purchasing/ui/POItemFrm.h"
 #include "purchasing/ui/POMainFrm.h"
 #include "purchasing/ui/PurchasingOpeners.h"
-#include "settings/ui/frmOptions.h"
 #include "core/ui/StockUiHelpers.h"
 
 #include <QApplication>
@@ -812,11 +812,7 @@ bool POrderFrm::CreateEmail()
         if (!company) {
             Seams::MsgBox(QStringLiteral("Please fill in your Company Details"), Seams::Icon::Exclamation,
                           Seams::Buttons::OK, QStringLiteral("Invalid"));
-            if (IsAdmin) {
-                auto *options = Forms::Load<frmOptions>(QStringLiteral("frmOptions"));
-                Forms::ShowChild(options);
-                options->ClickToolbar(2);
-            }
+            if (IsAdmin) Openers::Open(QStringLiteral("Options"), 2);
             return;
         }
         auto cv = [&](const char *c) { return company->value(QString::fromLatin1(c)); };

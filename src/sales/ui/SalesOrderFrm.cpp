@@ -1,6 +1,6 @@
 #include "sales/ui/SalesOrderFrm.h"
 
-#include "contacts/ui/ContactsOpeners.h"
+#include "core/ui/WindowEntries.h"
 #include "data/Dates.h"
 #include "core/Handler.h"
 #include "core/Helpers.h"
