@@ -5,7 +5,7 @@
 #include "mainwindow/ui/MainMenuFrm.h"
 #include "core/ui/Openers.h"
 #include "support/MainWindowFixture.h"
-#include "support/ProgramOpeners.h"
+#include "app/ProgramOpeners.h"
 #include "support/TestDatabase.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "invoicing/ui/InvoiceFrm.h"
 #include "core/ui/Openers.h"
 #include "returns/ui/ReturnDetailsFrm.h"
-#include "support/ProgramOpeners.h"
+#include "app/ProgramOpeners.h"
 
 #include <QComboBox>
 #include <QLineEdit>
