@@ -6,7 +6,7 @@
 #include "core/ui/Openers.h"
 #include "purchasing/SalesOrderLink.h"
 #include "sales/ui/ProFormaOrder.h"
-#include "sales/ui/SalesAllocationUi.h"
+#include "sales/ui/SalesAllocationOpeners.h"
 #include "sales/ui/SalesOrderFrm.h"
 
 #include <QLineEdit>

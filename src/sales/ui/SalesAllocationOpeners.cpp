@@ -1,4 +1,4 @@
-#include "sales/ui/SalesAllocationUi.h"
+#include "sales/ui/SalesAllocationOpeners.h"
 
 #include "core/Handler.h"
 #include "core/OstrevanBas.h"
