@@ -32,25 +32,26 @@ fail()
     status=1
 }
 
-while IFS= read -r file; do
+while IFS= read -r line; do
+    file="${line%%:*}"
+    file="${file#./}"
+    [[ "$file" == */* ]] || continue
     part="${file%%/*}"
     rest="${file#*/}"
     name="${file##*/}"
-    while IFS= read -r line; do
-        inc="${line#*\"}"
-        inc="${inc%%\"*}"
-        incpart="${inc%%/*}"
-        case "$inc" in */*) ;; *) continue ;; esac
-        if [[ "$inc" == mainwindow/ui/* && "$part" != mainwindow ]]; then
-            fail "$file" "$inc (only core/ui/Shell.h and the openers reach the main window)"
-        elif [[ "$part" == data && "$incpart" == core ]]; then
-            fail "$file" "$inc (data lies below core)"
-        elif [[ "$rest" != ui/* ]]; then
-            [[ "$inc" == */ui/* ]] && fail "$file" "$inc (logic includes a window header)"
-        elif [[ "$inc" == */ui/* && "$incpart" != "$part" && "$incpart" != core && "$incpart" != reports ]]; then
-            [[ "$name" == *Openers.h || "$name" == *Openers.cpp ]] ||
-                fail "$file" "$inc (another part's window header outside its openers)"
-        fi
-    done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file")
-done < <(find . -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' \) | sed 's#^\./##' | sort)
+    inc="${line#*\"}"
+    inc="${inc%%\"*}"
+    incpart="${inc%%/*}"
+    case "$inc" in */*) ;; *) continue ;; esac
+    if [[ "$inc" == mainwindow/ui/* && "$part" != mainwindow ]]; then
+        fail "$file" "$inc (only core/ui/Shell.h and the openers reach the main window)"
+    elif [[ "$part" == data && "$incpart" == core ]]; then
+        fail "$file" "$inc (data lies below core)"
+    elif [[ "$rest" != ui/* ]]; then
+        [[ "$inc" == */ui/* ]] && fail "$file" "$inc (logic includes a window header)"
+    elif [[ "$inc" == */ui/* && "$incpart" != "$part" && "$incpart" != core && "$incpart" != reports ]]; then
+        [[ "$name" == *Openers.h || "$name" == *Openers.cpp ]] ||
+            fail "$file" "$inc (another part's window header outside its openers)"
+    fi
+done < <(grep -rE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' . | sort)
 exit $status
