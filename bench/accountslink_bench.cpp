@@ -8,7 +8,7 @@
 #include "accountslink/Exports.h"
 #include "accountslink/Ledger.h"
 #include "accountslink/SageImport.h"
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "data/Database.h"
 
 #include <QCoreApplication>

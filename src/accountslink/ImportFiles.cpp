@@ -1,8 +1,8 @@
 #include "accountslink/ImportFiles.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Currency.h"
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Helpers.h"
 #include "core/HtmlMail.h"
 

@@ -2,7 +2,7 @@
 // The accounts package's two ledgers, read through its ODBC data source. The
 // connection opens at the first read, stays open until the program ends and is
 // opened again when the configured name changes.
-#include "core/AppError.h"
+#include "data/AppError.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "accountslink/SageImport.h"
 
 #include "core/Currency.h"
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Helpers.h"
 #include "core/Lookups.h"
 #include "data/Database.h"

@@ -1,6 +1,6 @@
 #include "browser/BrowserSearch.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Helpers.h"
 
 #include <QSqlError>

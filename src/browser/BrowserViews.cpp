@@ -1,6 +1,6 @@
 #include "browser/BrowserViews.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/OstrevanBas.h"
 
 #include <QSqlError>

@@ -1,6 +1,6 @@
 #include "browser/LineOpening.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "data/Database.h"
 
 namespace Browser {

@@ -1,8 +1,8 @@
 #include "browser/SearchTerms.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Currency.h"
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "data/Schema.h"
 
 #include <QSqlError>

@@ -1,6 +1,6 @@
 #include "core/Cipher.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 
 #include <QCryptographicHash>
 #include <array>

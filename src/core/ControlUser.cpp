@@ -1,6 +1,6 @@
 #include "core/ControlUser.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Cipher.h"
 #include "core/Handler.h"
 #include "core/OstrevanBas.h"

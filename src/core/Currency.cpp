@@ -1,6 +1,6 @@
 #include "core/Currency.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 
 #include <QRegularExpression>
 

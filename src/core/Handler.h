@@ -1,7 +1,7 @@
 #pragma once
 // Runs an event handler's body and reports any failure through ReportError with
 // the window's (or module's) name and the handler's name. Returns false on failure.
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
 

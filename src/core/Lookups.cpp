@@ -1,6 +1,6 @@
 #include "core/Lookups.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Helpers.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"

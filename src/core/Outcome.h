@@ -2,7 +2,7 @@
 // How a procedure that may run inside a caller's transaction ended, with the message
 // the user is to read. The procedure never shows it: the caller rolls back first and
 // then reports it, so no message box waits while this workstation holds the write lock.
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Seams.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "core/StartupLoading.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/CompanyDetails.h"
 #include "core/Lookups.h"
 #include "core/Seams.h"

@@ -1,7 +1,7 @@
 #include "data/Database.h"
 
-#include "core/AppError.h"
-#include "core/Dates.h"
+#include "data/AppError.h"
+#include "data/Dates.h"
 #include "data/Schema.h"
 
 #include <QCoreApplication>

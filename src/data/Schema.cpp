@@ -1,6 +1,6 @@
 #include "data/Schema.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "data/Database.h"
 
 #include <QMap>

@@ -1,8 +1,8 @@
 #include "despatch/Completion.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Currency.h"
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Seams.h"
 #include "sales/SalesOrders.h"
 #include "stock/StockCount.h"

@@ -1,6 +1,6 @@
 #include "despatch/DespatchRecords.h"
 
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
 

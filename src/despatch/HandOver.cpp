@@ -1,8 +1,8 @@
 #include "despatch/HandOver.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Currency.h"
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"

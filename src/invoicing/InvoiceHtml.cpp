@@ -1,6 +1,6 @@
 #include "invoicing/InvoiceHtml.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Currency.h"
 #include "core/HtmlMail.h"
 #include "core/Lookups.h"

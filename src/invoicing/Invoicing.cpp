@@ -1,7 +1,7 @@
 #include "invoicing/Invoicing.h"
 
-#include "core/AppError.h"
-#include "core/Dates.h"
+#include "data/AppError.h"
+#include "data/Dates.h"
 
 #include <QSet>
 

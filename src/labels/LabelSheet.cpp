@@ -1,6 +1,6 @@
 #include "labels/LabelSheet.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "labels/LabelTemplates.h"
 
 #include <QRandomGenerator>

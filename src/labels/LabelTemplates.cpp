@@ -1,6 +1,6 @@
 #include "labels/LabelTemplates.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "settings/DataMisc.h"
 
 #include <QRegularExpression>

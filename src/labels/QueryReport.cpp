@@ -1,6 +1,6 @@
 #include "labels/QueryReport.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Helpers.h"
 #include "core/HtmlMail.h"
 

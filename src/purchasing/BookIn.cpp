@@ -1,7 +1,7 @@
 #include "purchasing/BookIn.h"
 
-#include "core/AppError.h"
-#include "core/Dates.h"
+#include "data/AppError.h"
+#include "data/Dates.h"
 #include "core/OstrevanBas.h"
 #include "purchasing/PurchaseOrders.h"
 #include "sales/SalesOrders.h"

@@ -1,6 +1,6 @@
 #include "purchasing/PurchaseOrders.h"
 
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Helpers.h"
 #include "core/Seams.h"
 

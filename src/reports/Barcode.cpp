@@ -1,6 +1,6 @@
 #include "reports/Barcode.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 
 #include <zint.h>
 

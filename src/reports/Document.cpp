@@ -1,6 +1,6 @@
 #include "reports/Document.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "reports/ProgramPrinter.h"
 
 #include <QFont>

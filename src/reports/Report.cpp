@@ -1,6 +1,6 @@
 #include "reports/Report.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "reports/ProgramPrinter.h"
 
 #include <QPrinter>

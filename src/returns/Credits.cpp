@@ -2,8 +2,8 @@
 #include "returns/Disposals.h"
 #include "returns/StockOutcome.h"
 
-#include "core/AppError.h"
-#include "core/Dates.h"
+#include "data/AppError.h"
+#include "data/Dates.h"
 #include "core/Helpers.h"
 #include "core/Lookups.h"
 #include "sales/SalesOrders.h"

@@ -1,7 +1,7 @@
 #include "returns/Returns.h"
 #include "returns/StockOutcome.h"
 
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Helpers.h"
 #include "core/Lookups.h"
 #include "sales/SalesOrders.h"

@@ -1,6 +1,6 @@
 #include "sales/Allocation.h"
 
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
 #include "stock/QuantityLine.h"

@@ -1,7 +1,7 @@
 #include "sales/SalesOrders.h"
 
-#include "core/AppError.h"
-#include "core/Dates.h"
+#include "data/AppError.h"
+#include "data/Dates.h"
 #include "core/Helpers.h"
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"

@@ -2,7 +2,7 @@
 
 #include "core/OstrevanBas.h"
 #include "data/Database.h"
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Cipher.h"
 #include "core/ControlUser.h"
 #include "core/Helpers.h"

@@ -1,6 +1,6 @@
 #include "settings/DataMisc.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "data/Database.h"
 
 namespace Settings {

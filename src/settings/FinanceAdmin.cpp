@@ -1,6 +1,6 @@
 #include "settings/FinanceAdmin.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Currency.h"
 #include "core/Lookups.h"
 #include "data/Database.h"

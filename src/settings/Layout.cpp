@@ -1,6 +1,6 @@
 #include "settings/Layout.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "stock/CreditReturns.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Currency.h"
 #include "stock/StockMoves.h"
 #include "stock/StockValues.h"

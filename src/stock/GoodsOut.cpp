@@ -1,6 +1,6 @@
 #include "stock/GoodsOut.h"
 
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "stock/StockValues.h"
 
 namespace Stock {

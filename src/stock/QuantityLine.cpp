@@ -1,6 +1,6 @@
 #include "stock/QuantityLine.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"

@@ -1,6 +1,6 @@
 #include "stock/StockMoves.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Helpers.h"
 #include "core/Seams.h"
 #include "stock/StockValues.h"

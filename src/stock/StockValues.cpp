@@ -1,6 +1,6 @@
 #include "stock/StockValues.h"
 
-#include "core/Dates.h"
+#include "data/Dates.h"
 
 namespace Stock {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Small readers shared by the stock procedures: how a stored cell is taken as
 // text, number, money, flag or date, and the errors a missing value raises.
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Currency.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "stock/UnitAdd.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Helpers.h"
 #include "core/Currency.h"
 #include "core/OstrevanBas.h"

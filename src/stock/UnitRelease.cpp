@@ -1,6 +1,6 @@
 #include "stock/UnitRelease.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
 #include "stock/StockCount.h"

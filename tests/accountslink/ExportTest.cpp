@@ -9,7 +9,7 @@
 #include "core/OstrevanBas.h"
 #include "core/ui/Forms.h"
 #include "core/ui/QtSeams.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "data/Database.h"
 #include "support/ProgramEntries.h"
 #include "support/TestRows.h"

@@ -16,7 +16,7 @@
 #include "invoicing/ui/InvoiceFrm.h"
 #include "invoicing/ui/InvoiceOpeners.h"
 #include "mainwindow/ui/MainWindowOpeners.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "purchasing/BookIn.h"
 #include "purchasing/PurchaseOrders.h"
 #include "returns/Returns.h"

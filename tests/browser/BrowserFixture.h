@@ -5,8 +5,8 @@
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"
 #include "data/Database.h"
-#include "mainwindow/ui/Openers.h"
-#include "stock/ui/StockUiHooks.h"
+#include "core/ui/Openers.h"
+#include "core/ui/StockUiHooks.h"
 #include "support/StockRows.h"
 #include "support/WindowTest.h"
 

@@ -1,4 +1,4 @@
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "labels/QueryReport.h"
 #include "support/StockRows.h"
 #include "support/TestDatabase.h"

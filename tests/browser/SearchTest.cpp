@@ -1,5 +1,5 @@
 #include "browser/BrowserSearch.h"
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "data/Schema.h"
 #include "support/TestDatabase.h"
 #include "BrowserFixture.h"

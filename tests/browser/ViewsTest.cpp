@@ -1,6 +1,6 @@
 #include "browser/BrowserViews.h"
 #include "browser/LineOpening.h"
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "support/TestDatabase.h"
 #include "BrowserFixture.h"
 

@@ -1,4 +1,4 @@
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Cipher.h"
 #include "CipherCases.h"
 

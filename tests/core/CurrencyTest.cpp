@@ -1,5 +1,5 @@
 #include "core/Currency.h"
-#include "core/AppError.h"
+#include "data/AppError.h"
 
 #include <cmath>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "core/Dates.h"
+#include "data/Dates.h"
 
 #include <gtest/gtest.h>
 

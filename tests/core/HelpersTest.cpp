@@ -1,4 +1,4 @@
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Helpers.h"
 #include "core/OstrevanBas.h"
 #include "core/ui/GridHelpers.h"

@@ -1,4 +1,4 @@
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Lookups.h"
 #include "data/Database.h"
 #include "support/TestDatabase.h"

@@ -6,7 +6,7 @@
 #include "core/ui/changePwdFrm.h"
 #include "core/ui/frmLogin.h"
 #include "core/ui/Shell.h"
-#include "support/ProgramOpeners.h"
+#include "app/ProgramOpeners.h"
 #include "support/ScopedHook.h"
 #include "support/TestDatabase.h"
 

@@ -1,4 +1,4 @@
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/OstrevanBas.h"
 #include "core/StartupLoading.h"
 #include "core/ui/Forms.h"
@@ -10,7 +10,7 @@
 #include "data/Schema.h"
 #include "core/ui/Shell.h"
 #include "support/ScopedEnv.h"
-#include "support/ProgramOpeners.h"
+#include "app/ProgramOpeners.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedSeams.h"
 

@@ -3,7 +3,7 @@
 #include "data/Database.h"
 #include "despatch/ui/DespatchNotes.h"
 #include "despatch/ui/DespatchNotesOpeners.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "reports/ProgramPrinter.h"
 #include "reports/ui/ReportPreview.h"
 #include "support/PdfReading.h"

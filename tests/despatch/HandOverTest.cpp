@@ -4,7 +4,7 @@
 
 #include "core/ui/Forms.h"
 #include "despatch/HandOver.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "purchasing/ui/POrderFrm.h"
 #include "sales/ui/SalesOrderFrm.h"
 

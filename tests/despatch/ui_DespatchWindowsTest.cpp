@@ -4,7 +4,7 @@
 #include "core/ui/Forms.h"
 #include "despatch/ui/DespatchFrm.h"
 #include "despatch/ui/DespatchItemsFrm.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 
 #include <QComboBox>
 #include <QLabel>

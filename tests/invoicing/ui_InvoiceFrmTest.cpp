@@ -6,7 +6,7 @@
 #include "invoicing/ui/InvoiceFrm.h"
 #include "invoicing/ui/InvoiceOpeners.h"
 #include "mainwindow/MainMenuTestSupport.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,5 @@
 #include "LabelFixture.h"
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "labels/LabelSheet.h"
 #include "support/TestDatabase.h"
 

@@ -4,7 +4,7 @@
 #include "labels/ui/LabelsOpeners.h"
 #include "labels/ui/PrintBas.h"
 #include "labels/ui/frmLabelDesigner.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "support/PdfReading.h"
 #include "support/WindowTest.h"
 

@@ -3,9 +3,9 @@
 // what the openers are asked to open.
 #include "core/OstrevanBas.h"
 #include "mainwindow/ui/MainMenuFrm.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "support/MainWindowFixture.h"
-#include "support/ProgramOpeners.h"
+#include "app/ProgramOpeners.h"
 #include "support/TestDatabase.h"
 
 #include <QAction>

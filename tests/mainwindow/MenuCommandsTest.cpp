@@ -1,6 +1,6 @@
 #include "MainMenuTestSupport.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Helpers.h"
 #include "core/ui/Forms.h"
 #include "data/Database.h"

@@ -1,8 +1,8 @@
 #include "core/ui/Forms.h"
 #include "data/Database.h"
-#include "mainwindow/ui/ItemCheck.h"
+#include "core/ui/ItemCheck.h"
 #include "stock/ui/StockItemFrm.h"
-#include "stock/ui/StockUiHooks.h"
+#include "core/ui/StockUiHooks.h"
 #include "support/StockRows.h"
 #include "support/WindowTest.h"
 

@@ -1,6 +1,6 @@
 #include "purchasing/BookIn.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/OstrevanBas.h"
 #include "support/StockRows.h"
 #include "support/TestDatabase.h"

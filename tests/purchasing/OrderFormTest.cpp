@@ -1,6 +1,6 @@
 #include "purchasing/OrderForm.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Lookups.h"
 #include "support/TestDatabase.h"
 

@@ -1,9 +1,9 @@
 #include "PurchasingFixture.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/ui/Forms.h"
 #include "labels/ui/frmLabelDesigner.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "purchasing/PurchaseOrders.h"
 #include "purchasing/SalesOrderLink.h"
 #include "purchasing/ui/BookInFrm.h"

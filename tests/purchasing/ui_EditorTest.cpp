@@ -1,8 +1,8 @@
 #include "PurchasingFixture.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/ui/Forms.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "purchasing/PurchaseOrders.h"
 #include "purchasing/ui/POMainFrm.h"
 #include "stock/ui/specFrm.h"

@@ -1,7 +1,7 @@
 #include "PurchasingFixture.h"
 
 #include "core/ui/Forms.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "purchasing/PurchaseOrders.h"
 #include "purchasing/ui/BookInFrm.h"
 #include "purchasing/ui/POMainFrm.h"

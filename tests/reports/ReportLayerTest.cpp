@@ -1,4 +1,4 @@
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/ui/Forms.h"
 #include "reports/ProgramPrinter.h"
 #include "reports/Report.h"

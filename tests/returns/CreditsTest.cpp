@@ -1,7 +1,7 @@
 #include "returns/Credits.h"
 #include "returns/Disposals.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "data/Database.h"
 #include "support/StockRows.h"
 #include "support/TestDatabase.h"

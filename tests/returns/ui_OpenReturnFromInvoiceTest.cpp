@@ -1,9 +1,9 @@
 #include "core/ui/Forms.h"
 #include "invoicing/InvoiceFixture.h"
 #include "invoicing/ui/InvoiceFrm.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "returns/ui/ReturnDetailsFrm.h"
-#include "support/ProgramOpeners.h"
+#include "app/ProgramOpeners.h"
 
 #include <QComboBox>
 #include <QLineEdit>

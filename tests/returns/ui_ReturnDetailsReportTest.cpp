@@ -1,6 +1,6 @@
 #include "core/ui/Forms.h"
 #include "data/Database.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "reports/Report.h"
 #include "reports/ui/ReportPreview.h"
 #include "returns/ui/RetDetailsRpt.h"

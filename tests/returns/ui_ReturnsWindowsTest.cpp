@@ -2,7 +2,7 @@
 #include "core/OstrevanBas.h"
 #include "core/ui/Forms.h"
 #include "data/Database.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "returns/ui/ReturnDetailsFrm.h"
 #include "returns/ui/creditsFrm.h"
 #include "returns/ui/retItemFrm.h"

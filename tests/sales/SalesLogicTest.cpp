@@ -1,4 +1,4 @@
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "sales/Allocation.h"
 #include "sales/SalesFixture.h"
 #include "sales/SalesOrders.h"

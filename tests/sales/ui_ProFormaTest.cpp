@@ -1,5 +1,5 @@
 #include "core/ui/Forms.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "reports/ui/ReportPreview.h"
 #include "sales/SalesFixture.h"
 #include "sales/ui/ProFormaOrder.h"

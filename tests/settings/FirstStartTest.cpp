@@ -5,7 +5,7 @@
 #include "core/ui/Startup.h"
 #include "data/Database.h"
 #include "settings/UserAdmin.h"
-#include "support/ProgramOpeners.h"
+#include "app/ProgramOpeners.h"
 #include "settings/ui/frmOptions.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedSeams.h"

@@ -1,5 +1,5 @@
 // Rules of the settings window that need no database.
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "settings/DataMisc.h"
 #include "settings/FinanceAdmin.h"
 #include "settings/Layout.h"

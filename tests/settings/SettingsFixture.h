@@ -4,7 +4,7 @@
 #include "core/OstrevanBas.h"
 #include "core/ui/Forms.h"
 #include "core/ui/Shell.h"
-#include "support/ProgramOpeners.h"
+#include "app/ProgramOpeners.h"
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>

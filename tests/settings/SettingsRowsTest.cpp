@@ -1,5 +1,5 @@
 // The rows the settings pages write.
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Currency.h"
 #include "data/Database.h"
 #include "settings/DataMisc.h"

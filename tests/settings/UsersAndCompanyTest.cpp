@@ -1,5 +1,5 @@
 // The users page and the company row, through the real settings window.
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Cipher.h"
 #include "core/CompanyDetails.h"
 #include "core/ControlUser.h"

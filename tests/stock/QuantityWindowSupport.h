@@ -5,10 +5,10 @@
 #include "core/OstrevanBas.h"
 #include "core/ui/Forms.h"
 #include "data/Database.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "stock/ui/AddStockFrm.h"
 #include "stock/ui/StockOpeners.h"
-#include "stock/ui/StockUiHooks.h"
+#include "core/ui/StockUiHooks.h"
 #include "support/WindowTest.h"
 #include "ModelessBuilder.h"
 

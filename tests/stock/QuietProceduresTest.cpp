@@ -1,4 +1,4 @@
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "stock/SalesOrderRepair.h"
 #include "stock/StockCount.h"
 #include "stock/StockMoves.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/ui/ItemCheck.h"
+#include "core/ui/ItemCheck.h"
 #include "stock/ui/specFrm.h"
 #include "QuantityWindowSupport.h"
 

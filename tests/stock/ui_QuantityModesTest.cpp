@@ -1,5 +1,5 @@
 #include "core/ui/Shell.h"
-#include "mainwindow/ui/ItemCheck.h"
+#include "core/ui/ItemCheck.h"
 #include "settings/UserAdmin.h"
 #include "QuantityWindowSupport.h"
 

@@ -1,6 +1,6 @@
 #include "labels/LabelFixture.h"
 #include "labels/LabelTemplates.h"
-#include "mainwindow/ui/ItemCheck.h"
+#include "core/ui/ItemCheck.h"
 #include "stock/ui/StockItemFrm.h"
 #include "support/PdfReading.h"
 #include "support/StockRows.h"

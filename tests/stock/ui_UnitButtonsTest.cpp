@@ -5,7 +5,7 @@
 #include "despatch/ui/despatchDetailsFrm.h"
 #include "invoicing/ui/InvoiceFrm.h"
 #include "labels/ui/frmLabelDesigner.h"
-#include "mainwindow/ui/ItemCheck.h"
+#include "core/ui/ItemCheck.h"
 #include "stock/ui/CreditsPopup.h"
 #include "stock/ui/StockItemFrm.h"
 #include "stock/ui/frmAnotherModel.h"

@@ -2,12 +2,12 @@
 // button text and tab whole at the default font.
 #include "FitCheck.h"
 
+#include "app/ProgramOpeners.h"
 #include "core/OstrevanBas.h"
 #include "core/ui/Forms.h"
 #include "core/ui/Shell.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "support/MainWindowFixture.h"
-#include "support/ProgramOpeners.h"
 #include "support/ScopedHook.h"
 #include "support/WindowTest.h"
 
@@ -117,17 +117,11 @@ TEST_F(WindowsFit, EveryWindowShowsItsTextsWhole)
                                     << failures.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST(ProgramOpenerList, TheTestsRegisterWhatTheProgramRegisters)
+TEST(ProgramOpenerList, TheSharedListFillsEveryWordOfTheMainWindow)
 {
-    QFile file(QStringLiteral(OSTREVAN_TEST_FILES "/../../app/main.cpp"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-    const QString source = QString::fromUtf8(file.readAll());
-    QStringList program;
-    static const QRegularExpression call(QStringLiteral("^\\s*([A-Za-z_:]*Register[A-Za-z]*Openers)\\(\\);"),
-                                         QRegularExpression::MultilineOption);
-    for (auto it = call.globalMatch(source); it.hasNext();) program << it.next().captured(1);
-    QStringList tests = ProgramOpenerRegistrations();
-    program.sort();
-    tests.sort();
-    EXPECT_EQ(program, tests);
+    RegisterProgramOpeners();
+    QStringList empty;
+    for (const QString &word : Openers::Words())
+        if (!Openers::Find(word)) empty << word;
+    EXPECT_TRUE(empty.isEmpty()) << empty.join(QStringLiteral(", ")).toStdString();
 }

@@ -10,7 +10,7 @@
 #include "core/Seams.h"
 #include "core/ui/Forms.h"
 #include "core/ui/frmProgress.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "browser/ui/BrowserGrid.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 
 #include <QHeaderView>
 #include <QSqlError>

@@ -5,8 +5,8 @@
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
 #include "labels/ui/Report2frm.h"
-#include "mainwindow/ui/Openers.h"
-#include "stock/ui/StockUiHooks.h"
+#include "core/ui/Openers.h"
+#include "core/ui/StockUiHooks.h"
 
 namespace StockBrowser {
 

@@ -4,7 +4,7 @@
 #include "browser/LineOpening.h"
 #include "browser/ui/BrowserGrid.h"
 #include "browser/ui/stockSearchfrm.h"
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Handler.h"
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"
@@ -13,8 +13,8 @@
 #include "core/ui/GridHelpers.h"
 #include "mainwindow/MainMenuBas.h"
 #include "stock/StockCount.h"
-#include "stock/ui/StockItemListFrm.h"
-#include "stock/ui/StockUiHooks.h"
+#include "core/ui/StockUiHooks.h"
+#include "core/ui/WindowEntries.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "core/ui/FixedChild.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 
 namespace Contacts {
 

@@ -10,7 +10,7 @@
 #include "core/ui/GridHelpers.h"
 #include "data/Database.h"
 #include "invoicing/Invoicing.h"
-#include "invoicing/ui/InvoiceOpeners.h"
+#include "core/ui/WindowEntries.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

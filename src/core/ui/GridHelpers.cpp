@@ -5,7 +5,7 @@
 #include <QSqlRecord>
 #include <QTableWidget>
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Currency.h"
 #include "core/Helpers.h"
 

@@ -1,6 +1,6 @@
 #include "despatch/ui/DespatchFrm.h"
 
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Handler.h"
 #include "core/OstrevanBas.h"
 #include "core/ui/FixedChild.h"

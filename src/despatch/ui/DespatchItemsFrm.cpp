@@ -1,6 +1,6 @@
 #include "despatch/ui/DespatchItemsFrm.h"
 
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Handler.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
@@ -10,8 +10,8 @@
 #include "despatch/Completion.h"
 #include "despatch/ui/DespatchFrm.h"
 #include "despatch/ui/frmDespatchItems.h"
-#include "mainwindow/ui/ItemCheck.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/ItemCheck.h"
+#include "core/ui/Openers.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "despatch/ui/DespatchNotes.h"
 
-#include "core/AppError.h"
-#include "core/Dates.h"
+#include "data/AppError.h"
+#include "data/Dates.h"
 #include "core/Handler.h"
 #include "core/Helpers.h"
 #include "core/Lookups.h"

@@ -1,7 +1,7 @@
 #include "despatch/ui/DespatchNotesOpeners.h"
 
 #include "despatch/ui/DespatchNotes.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 
 namespace DespatchUi {
 

@@ -7,7 +7,7 @@
 #include "data/Database.h"
 #include "despatch/HandOver.h"
 #include "despatch/ui/DespatchFrm.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "purchasing/ui/POrderFrm.h"
 #include "sales/ui/SalesOrderFrm.h"
 

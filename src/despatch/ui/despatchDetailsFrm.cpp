@@ -7,9 +7,10 @@
 #include "core/ui/GridHelpers.h"
 #include "data/Database.h"
 #include "invoicing/Invoicing.h"
-#include "invoicing/ui/InvoiceOpeners.h"
-#include "mainwindow/ui/Openers.h"
-#include "stock/ui/StockUiHelpers.h"
+#include "stock/GoodsOut.h"
+#include "core/ui/WindowEntries.h"
+#include "core/ui/Openers.h"
+#include "core/ui/StockUiHelpers.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -120,4 +121,18 @@ void despatchDetailsFrm::cbtSalesOrder_Click()
         }
         Openers::Open(QStringLiteral("Sales Order"), order);
     });
+}
+
+void DespatchUi::ShowGoodsOut(const QString &barcode)
+{
+    const Stock::GoodsOutDetails d = Stock::GoodsOut(barcode);
+    despatchDetailsFrm *w = despatchDetailsFrm::Load();
+    for (QLineEdit *e : w->findChildren<QLineEdit *>()) e->clear();
+    if (!d.despatchDate.isEmpty()) w->txtDespatchDate->setText(d.despatchDate);
+    w->txtDespatchNo->setText(QString::number(d.despatchNo));
+    w->txtInvoiceNo->setText(QString::number(d.invoiceNo));
+    w->txtSalesOrderNo->setText(QString::number(d.salesOrderNo));
+    if (!d.picker.isEmpty()) w->txtPicker->setText(d.picker);
+    if (!d.customer.isEmpty()) w->txtCustomer->setText(d.customer);
+    Forms::ShowChild(w);
 }

@@ -2,7 +2,7 @@
 
 #include "core/CompanyDetails.h"
 #include "core/Currency.h"
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Helpers.h"
 #include "core/Lookups.h"
 #include "reports/Letterhead.h"

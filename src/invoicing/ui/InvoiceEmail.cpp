@@ -10,8 +10,7 @@
 #include "core/ui/GridHelpers.h"
 #include "invoicing/InvoiceHtml.h"
 #include "invoicing/Invoicing.h"
-#include "mainwindow/ui/Openers.h"
-#include "settings/ui/frmOptions.h"
+#include "core/ui/Openers.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -39,8 +38,7 @@ bool InvoiceFrm::CreateEmail()
             const QString text = Invoicing::RefusalText(html.refusal);
             if (html.refusal == Invoicing::HtmlRefusal::NoCompany) {
                 Seams::MsgBox(text, Seams::Icon::Exclamation, Seams::Buttons::OK, QStringLiteral("Invalid"));
-                if (OstrevanBas::IsAdmin && Openers::Open(QStringLiteral("Options")))
-                    if (auto *options = Forms::Find<frmOptions>(QStringLiteral("frmOptions"))) options->ClickToolbar(2);
+                if (OstrevanBas::IsAdmin) Openers::Open(QStringLiteral("Options"), 2);
             } else {
                 Seams::MsgBox(text, Seams::Icon::Exclamation);
             }

@@ -8,7 +8,7 @@
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
 #include "invoicing/Invoicing.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "sales/CardDetails.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
 #include "invoicing/ui/InvoiceFrm.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 
 #include <QMdiSubWindow>
 #include <QVariantList>

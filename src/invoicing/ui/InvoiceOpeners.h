@@ -1,5 +1,7 @@
 #pragma once
 // How other windows reach the invoice window.
+#include "core/ui/WindowEntries.h"
+
 class InvoiceFrm;
 
 namespace Invoicing {
@@ -12,9 +14,6 @@ void RegisterInvoicingOpeners();
 // left and brings it to the front.
 InvoiceFrm *OpenInvoices();
 
-// Opens the invoice window on one invoice, on its "Invoice Details" tab: loaded hidden
-// and frozen, shown once filled. Either number may be 0; it is then looked up from the
-// other. Used by a contact's "Get Invoice" and a unit's despatch details.
-InvoiceFrm *OpenInvoiceWindow(int invoiceNo, int salesOrderNo);
+// OpenInvoiceWindow (core/ui/WindowEntries.h), for other parts' windows, is defined here too.
 
 } // namespace Invoicing

@@ -1,7 +1,7 @@
 // The invoice window's printing: the invoice on view, and batches paced by the timers.
 #include "invoicing/ui/InvoiceFrm.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Handler.h"
 #include "core/Seams.h"
 #include "core/ui/GridHelpers.h"

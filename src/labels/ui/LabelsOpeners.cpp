@@ -1,7 +1,7 @@
 #include "labels/ui/LabelsOpeners.h"
 
 #include "labels/ui/frmLabelDesigner.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 
 namespace LabelsUi {
 

@@ -1,6 +1,6 @@
 #include "labels/ui/Report2frm.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Handler.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"

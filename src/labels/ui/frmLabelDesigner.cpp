@@ -1,6 +1,6 @@
 #include "labels/ui/frmLabelDesigner.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Handler.h"
 #include "core/Seams.h"
 #include "core/ui/Forms.h"

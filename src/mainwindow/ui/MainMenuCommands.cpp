@@ -9,7 +9,7 @@
 #include "core/ui/Startup.h"
 #include "labels/ReportViewer.h"
 #include "mainwindow/MainMenuBas.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "reports/ProgramPrinter.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
 #include "mainwindow/MainMenuBas.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -1,9 +1,9 @@
 #include "mainwindow/ui/MainWindowOpeners.h"
 
 #include "core/ui/changePwdFrm.h"
-#include "mainwindow/ui/ItemCheck.h"
+#include "core/ui/ItemCheck.h"
 #include "mainwindow/ui/MainMenuFrm.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 
 namespace MainWindow {
 

@@ -1,6 +1,6 @@
 #include "purchasing/ui/BookInFrm.h"
 
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Handler.h"
 #include "core/Helpers.h"
 #include "core/Lookups.h"
@@ -18,7 +18,7 @@
 #include "stock/UnitAdd.h"
 #include "stock/ui/StockItemFrm.h"
 #include "stock/ui/StockProgress.h"
-#include "stock/ui/StockUiHelpers.h"
+#include "core/ui/StockUiHelpers.h"
 #include "stock/ui/specFrm.h"
 
 #include <QCheckBox>

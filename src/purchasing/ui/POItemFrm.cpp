@@ -9,7 +9,7 @@
 #include "purchasing/PurchaseOrders.h"
 #include "purchasing/ui/POrderFrm.h"
 #include "purchasing/ui/PurchasingUi.h"
-#include "stock/ui/StockUiHelpers.h"
+#include "core/ui/StockUiHelpers.h"
 #include "stock/ui/specFrm.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "purchasing/ui/POMainFrm.h"
 
 #include "core/Currency.h"
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Handler.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
@@ -10,7 +10,7 @@
 #include "core/ui/GridHelpers.h"
 #include "purchasing/PurchaseOrders.h"
 #include "purchasing/ui/POrderFrm.h"
-#include "stock/ui/StockUiHelpers.h"
+#include "core/ui/StockUiHelpers.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

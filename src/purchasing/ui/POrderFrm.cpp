@@ -1,6 +1,6 @@
 #include "purchasing/ui/POrderFrm.h"
 
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Handler.h"
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"
@@ -16,7 +16,7 @@
 #include "purchasing/ui/POrderTotalsPanel.h"
 #include "purchasing/ui/PurchasingOpeners.h"
 #include "purchasing/ui/PurchasingUi.h"
-#include "stock/ui/StockUiHelpers.h"
+#include "core/ui/StockUiHelpers.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "purchasing/ui/POrderHeaderPanel.h"
 
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Seams.h"
 #include "purchasing/OrderForm.h"
 #include "purchasing/ui/PurchasingUi.h"
-#include "stock/ui/StockUiHelpers.h"
+#include "core/ui/StockUiHelpers.h"
 
 #include <QCalendarWidget>
 #include <QGridLayout>

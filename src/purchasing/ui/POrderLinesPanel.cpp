@@ -8,7 +8,7 @@
 #include "purchasing/PurchaseOrders.h"
 #include "purchasing/ui/POItemFrm.h"
 #include "purchasing/ui/POrderFrm.h"
-#include "stock/ui/StockUiHelpers.h"
+#include "core/ui/StockUiHelpers.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -6,9 +6,9 @@
 #include "core/HtmlMail.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
+#include "core/ui/Openers.h"
 #include "core/ui/Forms.h"
 #include "purchasing/OrderMail.h"
-#include "settings/ui/frmOptions.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -48,11 +48,7 @@ bool POrderFrm::CreateEmail()
         case Purchasing::HtmlOrderRefusal::NoCompany:
             Seams::MsgBox(QStringLiteral("Please fill in your Company Details"), Seams::Icon::Exclamation,
                           Seams::Buttons::OK, QStringLiteral("Invalid"));
-            if (IsAdmin) {
-                auto *options = Forms::Load<frmOptions>(QStringLiteral("frmOptions"));
-                Forms::ShowChild(options);
-                options->ClickToolbar(2);
-            }
+            if (IsAdmin) Openers::Open(QStringLiteral("Options"), 2);
             return;
         case Purchasing::HtmlOrderRefusal::NoItems:
             Seams::MsgBox(QStringLiteral("No Items found for this Purchase Order!,"), Seams::Icon::Exclamation);

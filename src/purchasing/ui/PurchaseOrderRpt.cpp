@@ -1,9 +1,9 @@
 #include "purchasing/ui/PurchaseOrderRpt.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/CompanyDetails.h"
 #include "core/Currency.h"
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Helpers.h"
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"

@@ -2,7 +2,7 @@
 
 #include "core/Handler.h"
 #include "core/OstrevanBas.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "purchasing/SalesOrderLink.h"
 #include "purchasing/ui/BookInFrm.h"
 #include "purchasing/ui/POMainFrm.h"

@@ -1,7 +1,7 @@
 #include "purchasing/ui/PurchasingUi.h"
 
 #include "core/ui/GridHelpers.h"
-#include "stock/ui/StockUiHelpers.h"
+#include "core/ui/StockUiHelpers.h"
 
 #include <QBoxLayout>
 #include <QLineEdit>

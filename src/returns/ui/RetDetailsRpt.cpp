@@ -1,6 +1,6 @@
 #include "returns/ui/RetDetailsRpt.h"
 
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "data/Database.h"
 #include "returns/ui/CreditNoteReports.h"
 

@@ -1,6 +1,6 @@
 #include "returns/ui/ReturnDetailsFrm.h"
 
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Helpers.h"
 #include "data/Database.h"
 #include <QSqlError>
@@ -11,7 +11,7 @@
 #include "core/Seams.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "returns/Returns.h"
 #include "returns/ui/CreditNoteReports.h"
 #include "returns/ui/retItemFrm.h"

@@ -1,6 +1,6 @@
 #include "returns/ui/creditsFrm.h"
 
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Handler.h"
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"
@@ -8,7 +8,7 @@
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
 #include "data/Database.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "returns/Credits.h"
 #include "returns/ui/CreditNoteReports.h"
 #include "stock/CreditReturns.h"

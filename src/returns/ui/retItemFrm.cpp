@@ -5,7 +5,7 @@
 #include "core/Seams.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
-#include "mainwindow/ui/ItemCheck.h"
+#include "core/ui/ItemCheck.h"
 #include "returns/Disposals.h"
 #include "returns/ui/ReturnDetailsFrm.h"
 

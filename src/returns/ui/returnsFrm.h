@@ -1,5 +1,7 @@
 #pragma once
 // The return notes of one status a tab: open one, start a new one, delete one.
+#include "returns/ui/ReturnsOpeners.h"
+
 #include <QWidget>
 
 class QPushButton;
@@ -27,6 +29,3 @@ private:
     bool m_ascending = true;
 };
 
-namespace ReturnsUi {
-void RegisterReturnsOpeners();
-}

@@ -3,10 +3,10 @@
 #include "contacts/ContactsBas.h"
 #include "core/OstrevanBas.h"
 #include "core/ui/GridHelpers.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "purchasing/SalesOrderLink.h"
 #include "sales/ui/ProFormaOrder.h"
-#include "sales/ui/SalesAllocationUi.h"
+#include "sales/ui/SalesAllocationOpeners.h"
 #include "sales/ui/SalesOrderFrm.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "sales/ui/SalesOrderFrm.h"
 
-#include "contacts/ui/ContactsOpeners.h"
-#include "core/Dates.h"
+#include "core/ui/WindowEntries.h"
+#include "data/Dates.h"
 #include "core/Handler.h"
 #include "core/Helpers.h"
 #include "core/Lookups.h"
@@ -9,8 +9,8 @@
 #include "core/Seams.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
-#include "mainwindow/ui/ItemCheck.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/ItemCheck.h"
+#include "core/ui/Openers.h"
 #include "sales/CardDetails.h"
 
 #include <QCloseEvent>

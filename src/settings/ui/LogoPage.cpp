@@ -1,6 +1,6 @@
 #include "settings/ui/LogoPage.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/CompanyDetails.h"
 #include "core/OstrevanBas.h"
 #include "data/Database.h"

@@ -2,15 +2,18 @@
 
 #include "core/ui/Forms.h"
 #include "core/ui/Startup.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "settings/ui/frmOptions.h"
 
 namespace Settings {
 
 void RegisterSettingsOpeners()
 {
-    Openers::Register(QStringLiteral("Options"), [](const QVariant &) {
-        Forms::ShowChild(Forms::Load<frmOptions>(QStringLiteral("frmOptions")));
+    // The argument, when given, is the toolbar button to click (2: the company details).
+    Openers::Register(QStringLiteral("Options"), [](const QVariant &page) {
+        auto *options = Forms::Load<frmOptions>(QStringLiteral("frmOptions"));
+        Forms::ShowChild(options);
+        if (page.isValid()) options->ClickToolbar(page.toInt());
     });
     // The start-up's first-user step opens the settings window.
     OstrevanBas::OpenFirstUserSettings = [] { frmOptions::OpenForFirstUser(); };

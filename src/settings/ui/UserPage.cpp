@@ -1,6 +1,6 @@
 #include "settings/ui/UserPage.h"
 
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/OstrevanBas.h"
 #include "core/ui/GridHelpers.h"
 #include "core/ui/frmLogin.h"

@@ -13,8 +13,8 @@
 #include "reports/ProgramPrinter.h"
 #include "stock/QuantityLine.h"
 #include "stock/ui/AddStockShared.h"
-#include "stock/ui/StockUiHelpers.h"
-#include "stock/ui/StockUiHooks.h"
+#include "core/ui/StockUiHelpers.h"
+#include "core/ui/StockUiHooks.h"
 #include "stock/ui/specFrm.h"
 
 #include <QCheckBox>

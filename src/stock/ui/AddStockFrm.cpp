@@ -1,7 +1,7 @@
 #include "stock/ui/AddStockFrm.h"
 
 #include "core/ControlUser.h"
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
@@ -9,7 +9,7 @@
 #include "core/ui/GridHelpers.h"
 #include "stock/QuantityLine.h"
 #include "stock/ui/AddStockShared.h"
-#include "stock/ui/StockUiHelpers.h"
+#include "core/ui/StockUiHelpers.h"
 #include "stock/ui/specFrm.h"
 
 #include <QCheckBox>

@@ -8,7 +8,7 @@
 #include "core/Seams.h"
 #include "stock/QuantityLine.h"
 #include "stock/ui/AddStockShared.h"
-#include "stock/ui/StockUiHelpers.h"
+#include "core/ui/StockUiHelpers.h"
 #include "stock/ui/specFrm.h"
 
 #include <QComboBox>

@@ -8,8 +8,8 @@
 #include "core/ui/GridHelpers.h"
 #include "stock/QuantityLine.h"
 #include "stock/ui/AddStockShared.h"
-#include "stock/ui/StockUiHelpers.h"
-#include "stock/ui/StockUiHooks.h"
+#include "core/ui/StockUiHelpers.h"
+#include "core/ui/StockUiHooks.h"
 #include "stock/ui/specFrm.h"
 
 #include <QCheckBox>

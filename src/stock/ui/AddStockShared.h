@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the files of the quantity stock line window: setting its boxes
 // without running their handlers, and the error handling of its handlers.
-#include "core/AppError.h"
+#include "data/AppError.h"
 #include "core/Handler.h"
 #include "stock/StockValues.h"
 

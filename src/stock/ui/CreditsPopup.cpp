@@ -2,7 +2,7 @@
 
 #include "core/Handler.h"
 #include "core/Seams.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 
 #include <QMenu>
 

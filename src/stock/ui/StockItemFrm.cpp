@@ -11,7 +11,6 @@
 #include "core/ui/Shell.h"
 #include "labels/LabelTemplates.h"
 #include "labels/ui/PrintBas.h"
-#include "despatch/ui/despatchDetailsFrm.h"
 #include "stock/GoodsOut.h"
 #include "stock/QuantityLine.h"
 #include "stock/StockItemEdit.h"
@@ -19,8 +18,9 @@
 #include "stock/UnitAdd.h"
 #include "stock/UnitRelease.h"
 #include "stock/ui/StockItemListFrm.h"
-#include "stock/ui/StockUiHelpers.h"
-#include "stock/ui/StockUiHooks.h"
+#include "core/ui/StockUiHelpers.h"
+#include "core/ui/StockUiHooks.h"
+#include "core/ui/WindowEntries.h"
 #include "stock/ui/frmAnotherModel.h"
 
 #include <QComboBox>
@@ -500,16 +500,7 @@ void StockItemFrm::cbtDespatch_Click()
 {
     Guarded(FormName, QStringLiteral("cbtDespatch"), [&] {
         OstrevanBas::HourGlass wait;
-        const Stock::GoodsOutDetails d = Stock::GoodsOut(barcodeTxt->text());
-        despatchDetailsFrm *w = despatchDetailsFrm::Load();
-        for (QLineEdit *e : w->findChildren<QLineEdit *>()) e->clear();
-        if (!d.despatchDate.isEmpty()) w->txtDespatchDate->setText(d.despatchDate);
-        w->txtDespatchNo->setText(QString::number(d.despatchNo));
-        w->txtInvoiceNo->setText(QString::number(d.invoiceNo));
-        w->txtSalesOrderNo->setText(QString::number(d.salesOrderNo));
-        if (!d.picker.isEmpty()) w->txtPicker->setText(d.picker);
-        if (!d.customer.isEmpty()) w->txtCustomer->setText(d.customer);
-        Forms::ShowChild(w);
+        DespatchUi::ShowGoodsOut(barcodeTxt->text());
     });
 }
 

@@ -6,14 +6,14 @@
 #include "core/Seams.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "stock/StockItemEdit.h"
 #include "stock/StockCount.h"
 #include "stock/UnitAdd.h"
 #include "stock/UnitRelease.h"
 #include "stock/ui/StockItemFrm.h"
-#include "stock/ui/StockUiHelpers.h"
-#include "stock/ui/StockUiHooks.h"
+#include "core/ui/StockUiHelpers.h"
+#include "core/ui/StockUiHooks.h"
 #include "stock/ui/frmAnotherModel.h"
 
 #include <QCheckBox>

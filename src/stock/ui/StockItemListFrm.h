@@ -1,5 +1,7 @@
 #pragma once
 // The units list: one serialised stock line with its details, counts and units.
+#include "core/ui/WindowEntries.h"
+
 #include <QVariantMap>
 #include <optional>
 #include <QWidget>
@@ -10,16 +12,6 @@ class QPlainTextEdit;
 class QCheckBox;
 class QPushButton;
 class QTableWidget;
-
-// What the stock browser hands over when it opens a line: the counts its grid row
-// showed (they choose the list) and which units the user may see.
-struct UnitsOpening {
-    int available = 0;
-    int allocated = 0;
-    int faulty = 0;
-    bool everyUnitInStock = false;
-    bool everyReleasedUnit = false;
-};
 
 class StockItemListFrm : public QWidget {
     Q_OBJECT
@@ -80,6 +72,4 @@ public:
 // The opening of a serialised line; false (after "There are no units available")
 // when the line does not exist. Failures are reported here.
 bool OpenUnitsList(int batchCode);
-// The same for the stock browser, with its row's counts and choice of units. A
-// failure closes the list and is passed to the caller.
-bool OpenUnitsList(int batchCode, const UnitsOpening &opening);
+// The stock browser's opening, with its row's counts: core/ui/WindowEntries.h.

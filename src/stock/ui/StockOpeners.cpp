@@ -1,11 +1,11 @@
 #include "stock/ui/StockOpeners.h"
 
 #include "core/Handler.h"
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 #include "stock/SalesOrderRepair.h"
 #include "stock/ui/AddStockFrm.h"
 #include "stock/ui/StockProgress.h"
-#include "stock/ui/StockUiHooks.h"
+#include "core/ui/StockUiHooks.h"
 
 namespace StockUi {
 

@@ -10,7 +10,7 @@
 #include "stock/UnitRelease.h"
 #include "stock/ui/StockItemFrm.h"
 #include "stock/ui/StockProgress.h"
-#include "stock/ui/StockUiHelpers.h"
+#include "core/ui/StockUiHelpers.h"
 
 #include <QComboBox>
 #include <QGridLayout>

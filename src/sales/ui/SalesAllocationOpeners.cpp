@@ -1,4 +1,4 @@
-#include "sales/ui/SalesAllocationUi.h"
+#include "sales/ui/SalesAllocationOpeners.h"
 
 #include "core/Handler.h"
 #include "core/OstrevanBas.h"
@@ -11,7 +11,7 @@
 #include "stock/ui/AddStockFrm.h"
 #include "stock/ui/StockItemFrm.h"
 #include "stock/ui/StockItemListFrm.h"
-#include "stock/ui/StockUiHooks.h"
+#include "core/ui/StockUiHooks.h"
 
 #include <QCheckBox>
 #include <QComboBox>

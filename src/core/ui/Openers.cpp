@@ -1,4 +1,4 @@
-#include "mainwindow/ui/Openers.h"
+#include "core/ui/Openers.h"
 
 #include "core/ui/Shell.h"
 

@@ -1,12 +1,12 @@
-#include "mainwindow/ui/ItemCheck.h"
+#include "core/ui/ItemCheck.h"
 
 #include "core/Handler.h"
 #include "core/Seams.h"
 #include "core/ui/GridHelpers.h"
 #include "stock/ItemLookup.h"
 #include "stock/ui/StockItemFrm.h"
-#include "stock/ui/StockUiHelpers.h"
-#include "stock/ui/StockUiHooks.h"
+#include "core/ui/StockUiHelpers.h"
+#include "core/ui/StockUiHooks.h"
 
 #include <QLineEdit>
 #include <optional>
