@@ -21,7 +21,7 @@ known=(
     "purchasing/ui/POItemFrm.cpp stock/ui/specFrm.h"
     "returns/ui/creditsFrm.cpp stock/ui/CreditsPopup.h"
     "returns/ui/creditsFrm.cpp stock/ui/StockItemFrm.h"
-    "stock/ui/AddStockFrm.cpp labels/ui/PrintBas.h"
+    "stock/ui/AddStockExistingLine.cpp labels/ui/PrintBas.h"
     "stock/ui/StockItemFrm.cpp labels/ui/PrintBas.h"
 )
 fail()
