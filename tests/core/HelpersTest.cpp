@@ -129,6 +129,18 @@ TEST(SetColWidths, AppliesPixels)
     EXPECT_EQ(grid->columnWidth(4), 0);   // 7 twips
 }
 
+TEST(SetColWidths, ColumnsShowTheirHeadersWholeButTheHiddenOne)
+{
+    auto grid = makeGrid({QStringLiteral("Multi_Item"), QStringLiteral("Cosmetic_Damage"), QStringLiteral("Account_Name"),
+                          QStringLiteral("ID")},
+                         {});
+    grid->resize(150, 200); // shares far narrower than the headers
+    SetColWidths(grid.get(), 1, 0.003f, 0, 0, 4);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)) << c;
+    EXPECT_EQ(grid->columnWidth(3), 0);
+}
+
 TEST(SortGrid, ClicksMarkAndSort)
 {
     auto grid = makeGrid({QStringLiteral("Name"), QStringLiteral("Qty")},

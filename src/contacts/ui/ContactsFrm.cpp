@@ -14,6 +14,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -93,6 +95,14 @@ void ContactsFrm::RefreshList()
         OstrevanBas::FormatMoneyColumn(contactsGrd, BalanceColumn);
         OstrevanBas::SetColWidths(contactsGrd, 0, 0, 0, 0, 0);
     });
+}
+
+void ContactsFrm::WidenToColumns()
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    const int shortBy = contactsGrd->horizontalHeader()->length() - contactsGrd->viewport()->width();
+    if (!sub || !sub->mdiArea() || shortBy <= 0) return;
+    sub->resize(qMin(sub->width() + shortBy, sub->mdiArea()->viewport()->width() - sub->x()), sub->height());
 }
 
 void ContactsFrm::PopContactCombo()

@@ -159,7 +159,13 @@ void ApplyColWidths(QTableWidget *grid, int a, float shareA, int b, float shareB
 {
     const QMap<int, int> w =
         ColWidthsTwips(double(grid->width()) * TwipsPerPixel, grid->columnCount(), a, shareA, b, shareB, hidden);
-    for (auto it = w.cbegin(); it != w.cend(); ++it) grid->setColumnWidth(it.key(), qMax(0, pixels(it.value())));
+    // A shared-out column still shows its header whole (the grid scrolls sideways when
+    // they do not all fit); only the hidden column keeps its sliver.
+    QHeaderView *header = grid->horizontalHeader();
+    for (auto it = w.cbegin(); it != w.cend(); ++it) {
+        const int px = qMax(0, pixels(it.value()));
+        grid->setColumnWidth(it.key(), it.key() == hidden - 1 ? px : qMax(px, header->sectionSizeHint(it.key())));
+    }
 }
 
 // A grid is usually filled before its window is laid out, at a width it does not
