@@ -6,6 +6,7 @@
 #include "purchasing/ui/POMainFrm.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -331,4 +332,18 @@ TEST_F(PurchaseOrderEditor, ListMarksOverdueOrdersAndOpensThem)
     EXPECT_FALSE(w->addItemCbt->isEnabled());
     list->TabStrip1_Click(0);
     list->POGrd_DblClick(-1); // the header: nothing
+}
+
+TEST_F(PurchaseOrderEditor, DeliveryCalendarShowsWholeOverTheWindow)
+{
+    static_cast<QWidget *>(main)->show();
+    POrderFrm *po = newOrder();
+    po->cbtDelDate->click();
+    ASSERT_FALSE(po->delCal->isHidden());
+    // Every week row and the weekday names: the calendar at its own size, inside the window.
+    EXPECT_EQ(po->delCal->size(), po->delCal->sizeHint());
+    EXPECT_TRUE(po->rect().contains(po->delCal->geometry()));
+    po->delCal_Click(QDate(2026, 12, 22));
+    EXPECT_EQ(po->txtDeliveryDate->text(), QStringLiteral("22/12/2026"));
+    EXPECT_TRUE(po->delCal->isHidden());
 }

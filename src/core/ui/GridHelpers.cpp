@@ -246,6 +246,22 @@ void CaretToEnd(QLineEdit *box) { box->setCursorPosition(box->text().size()); }
 
 void SetComboDropWidth(QComboBox *combo, int widthPixels) { combo->view()->setMinimumWidth(widthPixels); }
 
+void ShowBelow(QWidget *popup, QWidget *under)
+{
+    QWidget *window = popup->parentWidget();
+    const QSize size = popup->sizeHint();
+    popup->resize(size);
+    QPoint at = window ? under->mapTo(window, QPoint(0, under->height())) : QPoint();
+    if (window) {
+        if (at.y() + size.height() > window->height()) at.setY(under->mapTo(window, QPoint()).y() - size.height());
+        at.setX(qBound(0, at.x(), qMax(0, window->width() - size.width())));
+        at.setY(qMax(0, at.y()));
+    }
+    popup->move(at);
+    popup->show();
+    popup->raise();
+}
+
 WindowLock::WindowLock(QWidget *window) : m_window(window)
 {
     if (m_window) {

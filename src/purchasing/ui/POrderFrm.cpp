@@ -117,7 +117,7 @@ POrderFrm::POrderFrm(QWidget *parent) : QWidget(parent)
     label(QStringLiteral("Ordered By:"), 1, 4);
     head->addWidget(txtBuyer, 1, 5);
     head->addWidget(lstSupplier, 2, 1, 1, 2);
-    head->addWidget(delCal, 2, 3, 1, 2);
+    // The calendar pops up over the window at its own size (see cbtDelDate_Click).
     outer->addLayout(head);
 
     POItemsGrd = Named<QTableWidget>(this, "POItemsGrd");
@@ -614,7 +614,7 @@ void POrderFrm::cbtDelDate_Click()
     delCal->setSelectedDate(typed ? typed->date() : Seams::Today());
     if (!isPressed(cbtDelDate)) {
         setButtonPressed(cbtDelDate, true);
-        delCal->show();
+        ShowBelow(delCal, txtDeliveryDate);
         setButtonPressed(cbtSupplier, false);
         lstSupplier->hide();
     } else {
@@ -625,7 +625,7 @@ void POrderFrm::cbtDelDate_Click()
 
 void POrderFrm::delCal_Click(const QDate &day)
 {
-    txtDeliveryDate->setText(day.toString(QStringLiteral("dd/MM/yyyy")));
+    txtDeliveryDate->setText(Dates::ShowDate(Dates::StoredDate(day)));
     setButtonPressed(cbtDelDate, false);
     delCal->hide();
 }
