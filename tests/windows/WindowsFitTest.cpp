@@ -130,6 +130,11 @@ protected:
         const bool fixed = w->minimumSize() == w->maximumSize();
         const QSize need = fixed ? w->minimumSize()
                                  : w->minimumSizeHint().expandedTo(w->minimumSize()).boundedTo(sub->mdiArea()->viewport()->size());
+        if (!sub->contentsRect().contains(w->geometry()))
+            return {QStringLiteral("%1: %2x%3 reaches past its frame's %4x%5")
+                        .arg(QString::fromLatin1(w->metaObject()->className()))
+                        .arg(w->width()).arg(w->height())
+                        .arg(sub->contentsRect().width()).arg(sub->contentsRect().height())};
         if (w->width() >= need.width() && w->height() >= need.height() && !(fixed && sub->isMaximized())) return {};
         return {QStringLiteral("%1: shown %2x%3%4, needs %5x%6")
                     .arg(QString::fromLatin1(w->metaObject()->className()))
