@@ -21,7 +21,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTextEdit>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QTimer>
@@ -103,6 +105,7 @@ protected:
             collect(what, UnfitGrids(w));
             collect(what, OutsideTheChildArea(w));
             collect(what, NotAtItsOwnSize(w));
+            collect(what, TypesTabs(w));
             checked.insert(QString::fromLatin1(w->metaObject()->className()));
         }
         Forms::UnloadAllForms();
@@ -120,6 +123,17 @@ protected:
                     .arg(QString::fromLatin1(w->metaObject()->className()))
                     .arg(sub->x()).arg(sub->y()).arg(sub->width()).arg(sub->height())
                     .arg(area.width()).arg(area.height())};
+    }
+
+    // A box of several lines in which Tab types a tab instead of moving on.
+    QStringList TypesTabs(QWidget *w)
+    {
+        QStringList out;
+        for (QPlainTextEdit *e : w->findChildren<QPlainTextEdit *>())
+            if (!e->tabChangesFocus()) out << QStringLiteral("%1: %2 types a tab").arg(QString::fromLatin1(w->metaObject()->className()), e->objectName());
+        for (QTextEdit *e : w->findChildren<QTextEdit *>())
+            if (!e->tabChangesFocus()) out << QStringLiteral("%1: %2 types a tab").arg(QString::fromLatin1(w->metaObject()->className()), e->objectName());
+        return out;
     }
 
     // A child window squeezed below what its layout needs, or a fixed-size one stretched.

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPointer>
 
 namespace Forms {
@@ -34,6 +36,14 @@ void KeepBoxesAtTheirSize(QWidget *form)
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         if (c->minimumContentsLength() == 0) c->setMinimumContentsLength(BoxCharacters);
     }
+}
+
+// Tab moves on from a box of several lines as from any other box, so the next value
+// lands in the next box and not as a tab inside this one.
+void TabLeavesTextBoxes(QWidget *form)
+{
+    for (QPlainTextEdit *e : form->findChildren<QPlainTextEdit *>()) e->setTabChangesFocus(true);
+    for (QTextEdit *e : form->findChildren<QTextEdit *>()) e->setTabChangesFocus(true);
 }
 
 // A child window never grows past the area it lives in.
@@ -123,6 +133,7 @@ QMdiSubWindow *ShowChild(QWidget *form, bool topLeft, Qt::WindowFlags frameFlags
     }
     QWidget *frame = sub ? static_cast<QWidget *>(sub) : form;
     KeepBoxesAtTheirSize(form);
+    TabLeavesTextBoxes(form);
     // A hidden form counts for nothing in its frame's size.
     form->show();
     if (!sub || !g_area) {
