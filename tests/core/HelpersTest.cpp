@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -243,4 +245,23 @@ TEST(ReportError, ShowsTheCommonBox)
     EXPECT_EQ(seams->messages[0].icon, Seams::Icon::None);
     EXPECT_EQ(seams->messages[0].title, QStringLiteral("Ostrevan"));
     EXPECT_EQ(seams->messages[1].text, QStringLiteral("Error in frmOptions.cbtOK : -2147467259 : Refused"));
+}
+
+TEST(WindowLock, AGridFilledInsideAFrozenWindowPaintsAgainAfterwards)
+{
+    QWidget window;
+    auto *grid = new QTableWidget(&window);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("frozen-fill"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT 1 AS Return_No")));
+        WindowLock outer(&window);
+        FillGridFromQuery(grid, q);
+        { WindowLock inner(grid); }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("frozen-fill"));
+    EXPECT_EQ(grid->rowCount(), 1);
+    EXPECT_TRUE(grid->updatesEnabled());
 }

@@ -265,7 +265,9 @@ void ShowBelow(QWidget *popup, QWidget *under)
 WindowLock::WindowLock(QWidget *window) : m_window(window)
 {
     if (m_window) {
-        m_wasEnabled = m_window->updatesEnabled();
+        // Its own setting, not the one it inherits from a window frozen around it: taking
+        // that would leave it frozen for good once the outer freeze ends.
+        m_wasEnabled = !m_window->testAttribute(Qt::WA_ForceUpdatesDisabled);
         m_window->setUpdatesEnabled(false);
     }
 }
@@ -304,8 +306,7 @@ void EmptyGrid(QTableWidget *g)
 
 void FillGridFromQuery(QTableWidget *g, QSqlQuery &q, const std::function<QString(int, const QVariant &)> &cellText)
 {
-    const bool updates = g->updatesEnabled();
-    g->setUpdatesEnabled(false);
+    WindowLock freeze(g);
     g->setSortingEnabled(false);
     EmptyGrid(g);
     const QSqlRecord rec = q.record();
@@ -328,7 +329,6 @@ void FillGridFromQuery(QTableWidget *g, QSqlQuery &q, const std::function<QStrin
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c) g->setItem(r, c, items.at(r * cols + c));
     }
-    g->setUpdatesEnabled(updates);
 }
 
 } // namespace OstrevanBas
