@@ -1,6 +1,7 @@
 #include "core/AppError.h"
 #include "core/Helpers.h"
 #include "core/OstrevanBas.h"
+#include "core/Seams.h"
 #include "core/ui/GridHelpers.h"
 #include "support/ScriptedSeams.h"
 
@@ -264,4 +265,19 @@ TEST(WindowLock, AGridFilledInsideAFrozenWindowPaintsAgainAfterwards)
     QSqlDatabase::removeDatabase(QStringLiteral("frozen-fill"));
     EXPECT_EQ(grid->rowCount(), 1);
     EXPECT_TRUE(grid->updatesEnabled());
+}
+
+TEST(OfferedPrintFile, TheDocumentsOwnNameInTheLastFolder)
+{
+    const struct {
+        const char *last, *document, *offered;
+    } cases[] = {
+        {"/out/Invoice 517.pdf", "Credit Note 1", "/out/Credit Note 1.pdf"},
+        {"/out/Invoice 517.pdf", "Preview: A/B", "/out/Preview- A-B.pdf"},
+        {"/out/Invoice 517.pdf", "", "/out/Invoice 517.pdf"},
+        {"", "Credit Note 1", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Seams::OfferedPrintFile(QString::fromUtf8(c.last), QString::fromUtf8(c.document)), QString::fromUtf8(c.offered))
+            << c.document;
 }

@@ -323,3 +323,4 @@ TEST_F(ReportPreviewTest, ClosingThePreviewBringsBackTheWindowThatWasInFront)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Forms::MdiArea()->activeSubWindow(), printingSub);
 }
+

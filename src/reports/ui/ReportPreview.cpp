@@ -75,7 +75,7 @@ bool ReportPreview::print()
 {
     bool printed = false;
     Guarded(QStringLiteral("ReportPreview"), QStringLiteral("Print"), [&] {
-        if (!Reports::ChooseProgramPrinter()) return;
+        if (!Reports::ChooseProgramPrinter(false, m_doc.title)) return;
         Reports::Print(m_doc);
         printed = true;
     });
