@@ -1,6 +1,7 @@
 #include "contacts/ContactsBas.h"
 
 #include "core/Currency.h"
+#include "core/Dates.h"
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"
 #include "data/Database.h"
@@ -19,7 +20,7 @@ const QString EmptyDate = QStringLiteral("1900-01-01");
 
 bool IsNumeric(const QString &text) { return Currency::parse(text).has_value(); }
 QVariant MoneyValue(const QString &text) { return Currency::parse(text).value_or(Currency()).toDbText(); }
-QString DateText(const QDate &d) { return d.isValid() ? d.toString(Qt::ISODate) : EmptyDate; }
+QString DateText(const QDate &d) { return d.isValid() ? Dates::StoredDate(d) : EmptyDate; }
 
 // Web addresses and e-mail addresses keep their "/": only the quote marks go.
 QString AddressQuoteCleaned(const QString &text)
@@ -270,5 +271,17 @@ DeleteOutcome DeleteContact(const QString &idref, const QString &type)
 
 void SetSalesHandOver(SalesHandOverFn fn) { HandOver() = std::move(fn); }
 const SalesHandOverFn &SalesHandOver() { return HandOver(); }
+
+QDate PaymentDay(const QVariant &stored)
+{
+    const auto day = Dates::ReadStoredDay(stored);
+    return day && Dates::StoredDate(*day) != EmptyDate ? *day : QDate();
+}
+
+QString ShownPaymentDate(const QVariant &stored)
+{
+    const QDate day = PaymentDay(stored);
+    return day.isValid() ? Dates::ShowDate(Dates::StoredDate(day)) : QString();
+}
 
 } // namespace Contacts

@@ -64,6 +64,11 @@ inline const QStringList ListColumns = {QStringLiteral("Account_No"),   QStringL
                                         QStringLiteral("Last_Payment"), QStringLiteral("Balance")};
 QList<QVariantMap> ListContacts(const QString &type, const QString &nameFilter);
 
+// A stored last-payment date: its day, none for the date that stands for no payment
+// (1 January 1900); shown dd/MM/yyyy, or empty.
+QDate PaymentDay(const QVariant &stored);
+QString ShownPaymentDate(const QVariant &stored);
+
 // What the record window's boxes hold.
 struct ContactForm {
     QString type;

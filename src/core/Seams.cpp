@@ -1,5 +1,9 @@
 #include "core/Seams.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
 namespace Seams {
 
 namespace {
@@ -61,5 +65,13 @@ std::optional<QString> InputBox(const QString &prompt, const QString &title, con
 QString LocalComputerName() { return current().computerName(); }
 QDateTime Now() { return current().now(); }
 QDate Today() { return current().now().date(); }
+
+QString OfferedPrintFile(const QString &lastFile, const QString &documentName)
+{
+    QString name = documentName.trimmed();
+    if (name.isEmpty() || lastFile.isEmpty()) return lastFile;
+    name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("-"));
+    return QFileInfo(lastFile).dir().filePath(name + QStringLiteral(".pdf"));
+}
 
 } // namespace Seams

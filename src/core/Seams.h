@@ -21,7 +21,13 @@ struct PrinterChoice {
     int copies = 1;
     bool landscape = false;
     QString outputFile; // set when the choice is the PDF target (print to file)
+    QString documentName; // the document about to print, e.g. "Credit Note 1"
 };
+
+// The file a print to file offers for a document: its name + ".pdf" in the folder of
+// the last file printed to, never the last file itself (characters a file name cannot
+// hold become "-"). Without a document name, the last file.
+QString OfferedPrintFile(const QString &lastFile, const QString &documentName);
 
 struct FileChoice {
     QString title;

@@ -18,12 +18,13 @@ PrinterSetup &Kept()
 PrinterSetup ProgramPrinter() { return Kept(); }
 void SetProgramPrinter(const PrinterSetup &setup) { Kept() = setup; }
 
-bool ChooseProgramPrinter(bool setupOnly)
+bool ChooseProgramPrinter(bool setupOnly, const QString &documentName)
 {
     PrinterSetup setup = Kept();
     Seams::PrinterChoice choice;
     choice.printerName = setup.name;
     choice.outputFile = setup.pdfFile;
+    choice.documentName = documentName;
     choice.landscape = setup.orientation == QPageLayout::Landscape;
     if (!Seams::current().choosePrinter(choice, setupOnly)) return false;
     setup.name = choice.outputFile.isEmpty() ? choice.printerName : QString();

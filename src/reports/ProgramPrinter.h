@@ -25,8 +25,9 @@ PrinterSetup ProgramPrinter();
 void SetProgramPrinter(const PrinterSetup &setup);
 
 // Shows the shared printer dialog on the program's printer; OK makes the choice the
-// program's printer. False when the user cancelled.
-bool ChooseProgramPrinter(bool setupOnly = false);
+// program's printer. False when the user cancelled. documentName names the document
+// for the file a print to file offers (Seams::OfferedPrintFile).
+bool ChooseProgramPrinter(bool setupOnly = false, const QString &documentName = QString());
 
 // The program's printer as a QPrinter for one job, in the given orientation (its own
 // when none). A PDF target has no margins.

@@ -4,6 +4,7 @@
 #include "contacts/ui/contactDetailsFrm.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
+#include "mainwindow/ui/MainMenuFrm.h"
 
 #include <QCalendarWidget>
 #include <QApplication>
@@ -247,7 +248,7 @@ TEST_F(ContactsWindowTest, CalendarSetsThePaymentDate)
     QTest::mouseClick(dots, Qt::LeftButton);
     emit cal->activated(QDate(2010, 3, 3));
     EXPECT_TRUE(cal->isHidden());
-    EXPECT_EQ(Box("txtDateLastPayment"), QLocale().toString(QDate(2010, 3, 3), QLocale::ShortFormat));
+    EXPECT_EQ(Box("txtDateLastPayment"), QStringLiteral("03/03/2010"));
     QTest::mouseClick(Control<QPushButton>(Record(), "finishCbt"), Qt::LeftButton);
     EXPECT_EQ(Row(QStringLiteral("ACMECUSTOMER")).value("Last_Payment").toString(), QStringLiteral("2010-03-03"));
 }
@@ -349,10 +350,37 @@ TEST_F(ContactsWindowTest, ColumnsShareTheGridOnTheFirstFillAndALongNameWidensNo
     QTableWidget *grid = Grid();
     ASSERT_EQ(grid->columnCount(), 8);
     const QMap<int, int> rule = OstrevanBas::ColWidthsTwips(grid->width() * 15.0, 8, 0, 0, 0, 0, 0);
-    for (int c = 0; c < 8; ++c) EXPECT_NEAR(grid->columnWidth(c), rule.value(c) / 15, 1) << c;
+    for (int c = 0; c < 8; ++c)
+        EXPECT_NEAR(grid->columnWidth(c), std::max(rule.value(c) / 15, grid->horizontalHeader()->sectionSizeHint(c)), 1) << c;
     // A long name in the lists widens neither window.
     EXPECT_EQ(List()->window()->frameGeometry().width(), listWidth);
     EXPECT_LE(listWidth, QApplication::primaryScreen()->availableSize().width());
     EXPECT_EQ(recordWidth("LONG01"), recordAlone);
     EXPECT_EQ(recordWidth("SHORT01"), recordAlone);
+}
+
+TEST_F(ContactsWindowTest, PaymentDatesShowDayFirstAndNoPaymentShowsEmpty)
+{
+    AddContact(QStringLiteral("A1"), QStringLiteral("A1"), Contacts::Customer,
+               {{QStringLiteral("Last_Payment"), QStringLiteral("2010-03-03 00:00:00")}});
+    AddContact(QStringLiteral("B1"), QStringLiteral("B1"), Contacts::Customer,
+               {{QStringLiteral("Last_Payment"), QStringLiteral("1900-01-01")}});
+    Contacts::OpenContacts(Contacts::Customer);
+    EXPECT_EQ(Column(6), QStringList({QStringLiteral("03/03/2010"), QString()}));
+    for (const auto &[row, shown] : {std::pair{0, "03/03/2010"}, std::pair{1, ""}}) {
+        List()->contactsGrd_DblClick(row);
+        ASSERT_NE(Record(), nullptr);
+        EXPECT_EQ(Box("txtDateLastPayment"), QString::fromLatin1(shown)) << row;
+    }
+}
+
+TEST_F(ContactsWindowTest, ANewContactCarriesItsTypesPicture)
+{
+    Contacts::OpenContacts(Contacts::Prospect);
+    Control<QPushButton>(List(), "newCbt")->click();
+    ASSERT_NE(Record(), nullptr);
+    QIcon picture;
+    for (const auto &[key, icon] : MainMenuFrm::ImageList1())
+        if (key == Contacts::Prospect) picture = icon;
+    EXPECT_EQ(Record()->windowIcon().cacheKey(), picture.cacheKey());
 }

@@ -1,6 +1,7 @@
 #include "data/AppError.h"
 #include "core/Helpers.h"
 #include "core/OstrevanBas.h"
+#include "core/Seams.h"
 #include "core/ui/GridHelpers.h"
 #include "support/ScriptedSeams.h"
 
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -129,6 +132,18 @@ TEST(SetColWidths, AppliesPixels)
     EXPECT_EQ(grid->columnWidth(4), 0);   // 7 twips
 }
 
+TEST(SetColWidths, ColumnsShowTheirHeadersWholeButTheHiddenOne)
+{
+    auto grid = makeGrid({QStringLiteral("Multi_Item"), QStringLiteral("Cosmetic_Damage"), QStringLiteral("Account_Name"),
+                          QStringLiteral("ID")},
+                         {});
+    grid->resize(150, 200); // shares far narrower than the headers
+    SetColWidths(grid.get(), 1, 0.003f, 0, 0, 4);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)) << c;
+    EXPECT_EQ(grid->columnWidth(3), 0);
+}
+
 TEST(SortGrid, ClicksMarkAndSort)
 {
     auto grid = makeGrid({QStringLiteral("Name"), QStringLiteral("Qty")},
@@ -231,4 +246,38 @@ TEST(ReportError, ShowsTheCommonBox)
     EXPECT_EQ(seams->messages[0].icon, Seams::Icon::None);
     EXPECT_EQ(seams->messages[0].title, QStringLiteral("Ostrevan"));
     EXPECT_EQ(seams->messages[1].text, QStringLiteral("Error in frmOptions.cbtOK : -2147467259 : Refused"));
+}
+
+TEST(WindowLock, AGridFilledInsideAFrozenWindowPaintsAgainAfterwards)
+{
+    QWidget window;
+    auto *grid = new QTableWidget(&window);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("frozen-fill"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT 1 AS Return_No")));
+        WindowLock outer(&window);
+        FillGridFromQuery(grid, q);
+        { WindowLock inner(grid); }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("frozen-fill"));
+    EXPECT_EQ(grid->rowCount(), 1);
+    EXPECT_TRUE(grid->updatesEnabled());
+}
+
+TEST(OfferedPrintFile, TheDocumentsOwnNameInTheLastFolder)
+{
+    const struct {
+        const char *last, *document, *offered;
+    } cases[] = {
+        {"/out/Invoice 517.pdf", "Credit Note 1", "/out/Credit Note 1.pdf"},
+        {"/out/Invoice 517.pdf", "Preview: A/B", "/out/Preview- A-B.pdf"},
+        {"/out/Invoice 517.pdf", "", "/out/Invoice 517.pdf"},
+        {"", "Credit Note 1", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Seams::OfferedPrintFile(QString::fromUtf8(c.last), QString::fromUtf8(c.document)), QString::fromUtf8(c.offered))
+            << c.document;
 }

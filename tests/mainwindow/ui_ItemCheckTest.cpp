@@ -59,7 +59,7 @@ TEST_F(ItemCheckWindows, FindsAUnitInStockByBarcodeSerialOrStockCode)
     StockItemFrm *w = unitWindow();
     EXPECT_EQ(w->costTxt->text(), QStringLiteral("12.5"));
     EXPECT_EQ(w->sellTxt->text(), QStringLiteral("20"));
-    EXPECT_EQ(w->dateTxt->text(), QStringLiteral("2026-03-01"));
+    EXPECT_EQ(w->dateTxt->text(), QStringLiteral("01/03/2026"));
     EXPECT_EQ(w->supplierTxt->text(), QStringLiteral("SUPPL1"));
     EXPECT_TRUE(seams->messages.isEmpty());
 }

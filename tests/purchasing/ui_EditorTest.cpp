@@ -9,6 +9,7 @@
 #include "support/ScopedHook.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -377,4 +378,18 @@ TEST_F(PurchaseOrderEditor, FailuresOfTheNewOrderAndTheBuilderAreSaidInFull)
                                                   QStringLiteral("Error in specTxt_DblClick : 5 : Invalid procedure call")}));
     EXPECT_FALSE(Forms::Find(QStringLiteral("POItemFrm")));
     specFrm::UnloadBuilder();
+}
+
+TEST_F(PurchaseOrderEditor, DeliveryCalendarShowsWholeOverTheWindow)
+{
+    static_cast<QWidget *>(main)->show();
+    POrderFrm *po = newOrder();
+    po->cbtDelDate->click();
+    ASSERT_FALSE(po->delCal->isHidden());
+    // Every week row and the weekday names: the calendar at its own size, inside the window.
+    EXPECT_EQ(po->delCal->size(), po->delCal->sizeHint());
+    EXPECT_TRUE(po->rect().contains(po->delCal->geometry()));
+    po->delCal_Click(QDate(2026, 12, 22));
+    EXPECT_EQ(po->txtDeliveryDate->text(), QStringLiteral("22/12/2026"));
+    EXPECT_TRUE(po->delCal->isHidden());
 }

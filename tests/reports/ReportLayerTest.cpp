@@ -6,6 +6,8 @@
 #include "support/PdfReading.h"
 #include "support/WindowTest.h"
 
+#include <QCoreApplication>
+#include <QMdiArea>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
@@ -380,3 +382,21 @@ TEST_F(ReportPreviewTest, PreviewIsAMaximisedChildAndItsPrintAsksThenPrintsAllPa
     EXPECT_LT(text.pageSizes[0].width(), text.pageSizes[0].height());
     EXPECT_TRUE(seams->messages.isEmpty());
 }
+
+TEST_F(ReportPreviewTest, ClosingThePreviewBringsBackTheWindowThatWasInFront)
+{
+    // An older window, then the one that prints, then one opened from it and closed again.
+    Forms::ShowChild(new QWidget);
+    QMdiSubWindow *printingSub = Forms::ShowChild(new QWidget);
+    QWidget *opened = new QWidget;
+    Forms::ShowChild(opened);
+    Forms::Unload(opened);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Forms::MdiArea()->setActiveSubWindow(printingSub);
+    ReportPreview *preview = ReportPreview::Show(Layout(ListReport(1)));
+    ASSERT_NE(Forms::MdiArea()->activeSubWindow(), printingSub);
+    Forms::Unload(preview);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Forms::MdiArea()->activeSubWindow(), printingSub);
+}
+

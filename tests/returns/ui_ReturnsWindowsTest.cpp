@@ -13,6 +13,7 @@
 #include "support/StockRows.h"
 #include "support/WindowTest.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 
 #include <QHeaderView>
@@ -450,4 +451,18 @@ TEST_F(ReturnsWindows, ACompletionTheDatabaseRefusesIsUndoneBeforeItIsReported)
     EXPECT_EQ(StockRows::Count(QStringLiteral("released_items"), QStringLiteral("GOOD")), 1);
     EXPECT_EQ(StockRows::Count(QStringLiteral("stock_items"), QStringLiteral("GOOD")), 0);
     EXPECT_NE(Forms::Find<CreditDetailsFrm>(QStringLiteral("CreditDetailsFrm")), nullptr);
+}
+
+TEST_F(ReturnsWindows, TheListShowsThePendingReturnsAsItOpens)
+{
+    Db::Exec(QStringLiteral("INSERT INTO return_s (Return_No, RMA_No, Status, Return_Date) VALUES "
+                            "(3, 3, 'Pending', '2026-12-22 00:00:00'), (4, 4, 'Complete', '2026-12-22 00:00:00')"));
+    Openers::Open(QStringLiteral("Returns"));
+    auto *list = Forms::Find<returnsFrm>(QStringLiteral("returnsFrm"));
+    ASSERT_NE(list, nullptr);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(list->returnsListGrd->rowCount(), 1);
+    EXPECT_EQ(list->returnsListGrd->item(0, 0)->text(), QStringLiteral("3"));
+    EXPECT_FALSE(list->returnsListGrd->horizontalHeader()->isHidden());
+    EXPECT_EQ(list->returnsListGrd->item(0, 4)->text(), QStringLiteral("22/12/2026 00:00:00"));
 }

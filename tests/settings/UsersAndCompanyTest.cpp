@@ -349,3 +349,24 @@ TEST_F(SettingsWindow, LogoScaleToFit)
     // 5635 twips, or wider when the page buttons need more at the font in use.
     EXPECT_EQ(w->width(), std::max(376, Child<QToolBar>(w, QStringLiteral("Toolbar1"))->sizeHint().width()));
 }
+
+TEST_F(SettingsWindow, ALogoChosenBeforeTheCompanyDetailsSaysWhyItIsNotStored)
+{
+    SignInAdmin();
+    QImage img(20, 10, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    const QString file = dataFolder() + QStringLiteral("/logo.png");
+    ASSERT_TRUE(img.save(file));
+    frmOptions *w = Open();
+    seams->openFiles.enqueue(file);
+    Child<QPushButton>(w, QStringLiteral("cbtBrowse"))->click();
+    ASSERT_EQ(seams->messages.size(), 1);
+    EXPECT_TRUE(seams->lastMessage().startsWith(QStringLiteral("The logo cannot be stored before the company details are applied.")));
+
+    ApplyCompanyDetails({{QStringLiteral("Name"), QStringLiteral("Acme")}});
+    seams->clear();
+    seams->openFiles.enqueue(file);
+    Child<QPushButton>(w, QStringLiteral("cbtBrowse"))->click();
+    EXPECT_TRUE(seams->messages.isEmpty());
+    EXPECT_FALSE(Db::Scalar(QStringLiteral("SELECT Logo FROM company_details")).isNull());
+}

@@ -13,6 +13,7 @@
 #include "support/WindowTest.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -165,4 +166,29 @@ TEST_F(UnitButtons, TheCreditsPopupReturnsTheUnitAndRefillsTheGrid)
     EXPECT_EQ(refilledFor, 0);
     EXPECT_EQ(seams->lastMessage(), QStringLiteral("Item could not be found in Sold Items database"));
     delete menu;
+}
+
+TEST_F(UnitButtons, AddSameModelStoresTheShownPriceWithoutStockCodeOrDamage)
+{
+    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B1"), QStringLiteral("SN1"),
+                       {{QStringLiteral("Unit_Price"), QStringLiteral("12.5")}, {QStringLiteral("Sales_Price"), QStringLiteral("20")},
+                        {QStringLiteral("Stock_Code"), QStringLiteral("SC-B1")}});
+    ItemCheck(QStringLiteral("SN1"));
+    unitWindow()->cbtAddSame_Click();
+    settle();
+    auto *add = Forms::Find<frmAnotherModel>(QStringLiteral("frmAnotherModel"));
+    ASSERT_TRUE(add);
+    EXPECT_EQ(add->lblSales->text(), QStringLiteral("20.00"));
+    add->txtSerialNo->setText(QStringLiteral("SN2"));
+    add->txtLocation->setText(QStringLiteral("A1"));
+    add->cboCondition->setEditText(QStringLiteral("NEW"));
+    add->cboGrade->setEditText(QStringLiteral("A"));
+    seams->inputs.enqueue(QString());
+    add->cbtAdd_Click();
+    const auto row = Db::FirstRow(QStringLiteral("SELECT * FROM stock_items WHERE Serial_No = 'SN2'"));
+    ASSERT_TRUE(row) << seams->lastMessage().toStdString();
+    EXPECT_EQ(Db::Text(row->value(QStringLiteral("Sales_Price"))), QStringLiteral("20"));
+    EXPECT_EQ(Db::Text(row->value(QStringLiteral("Unit_Price"))), QStringLiteral("12.5"));
+    EXPECT_TRUE(row->value(QStringLiteral("Stock_Code")).isNull()); // the add window is not given it
+    EXPECT_EQ(row->value(QStringLiteral("Cosmetic_Damage")).toString(), QStringLiteral("FALSE"));
 }

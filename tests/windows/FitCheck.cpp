@@ -3,7 +3,11 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTreeView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -123,6 +127,33 @@ QStringList UnfitTextsOnEveryPage(QWidget *window)
         for (int i = 0; i < tabs->count(); ++i) {
             tabs->setCurrentIndex(i);
             add(UnfitTexts(window));
+        }
+    }
+    return out;
+}
+
+QStringList UnfitGrids(QWidget *window)
+{
+    QStringList out;
+    QCoreApplication::sendPostedEvents();
+    for (QAbstractItemView *grid : window->findChildren<QAbstractItemView *>()) {
+        if (qobject_cast<QHeaderView *>(grid) || !grid->isVisibleTo(window) || grid->width() <= 0) continue;
+        const QRect at(grid->mapTo(window, QPoint(0, 0)), grid->size());
+        if (!window->rect().contains(at))
+            out << Where(window, grid, QString()) +
+                       QStringLiteral(" at %1,%2 %3x%4 outside its window %5x%6")
+                           .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
+                           .arg(window->width()).arg(window->height());
+        QHeaderView *header = nullptr;
+        if (auto *table = qobject_cast<QTableView *>(grid)) header = table->horizontalHeader();
+        else if (auto *tree = qobject_cast<QTreeView *>(grid)) header = tree->header();
+        if (!header || !header->isVisibleTo(window)) continue;
+        for (int c = 0; c < header->count(); ++c) {
+            const int has = header->sectionSize(c);
+            if (header->isSectionHidden(c) || has <= 0) continue;
+            const int need = header->sectionSizeHint(c);
+            if (need > has)
+                out << Where(window, grid, grid->model()->headerData(c, Qt::Horizontal).toString()) + Need(need, has);
         }
     }
     return out;

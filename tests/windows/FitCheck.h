@@ -9,3 +9,6 @@ QStringList UnfitTexts(QWidget *window);
 // Shows every page of a window in turn (its tabs and its own toolbar's page buttons)
 // and gathers what does not fit on any of them.
 QStringList UnfitTextsOnEveryPage(QWidget *window);
+// Grid columns narrower than their header text (columns of no width are hidden ones),
+// and grids that reach past their window.
+QStringList UnfitGrids(QWidget *window);

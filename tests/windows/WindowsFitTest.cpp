@@ -4,9 +4,13 @@
 
 #include "app/ProgramOpeners.h"
 #include "core/OstrevanBas.h"
+#include "core/ui/FixedChild.h"
 #include "core/ui/Forms.h"
 #include "core/ui/Shell.h"
 #include "core/ui/Openers.h"
+#include "data/Database.h"
+#include "reports/Document.h"
+#include "reports/ui/ReportPreview.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScopedHook.h"
 #include "support/WindowTest.h"
@@ -17,7 +21,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTextEdit>
+#include <QTableWidget>
+#include <QVBoxLayout>
 #include <QTimer>
 #include <QToolBar>
 #include <set>
@@ -32,9 +40,38 @@ protected:
         RegisterProgramOpeners();
         OstrevanBas::UserRights = 8191;
         Shell::Current()->SignedInUserChanged();
-        // The smallest desktop the program is laid out for (the test screen is smaller).
         main->showNormal();
-        main->resize(1024, 768);
+        Rows();
+    }
+
+    // A row or two in every list the road fills, so that the grids show their headers.
+    void Rows()
+    {
+        for (const char *sql : {
+                 "INSERT INTO Contacts (IDREF, Account_No, Account_Name, Status, Last_Payment, Balance) VALUES "
+                 "('ACC001CUSTOMER', 'ACC001', 'Acme Co', 'Customer', '2026-12-22 00:00:00', '12.50'), "
+                 "('SUP001SUPPLIER', 'SUP001', 'Parts Ltd', 'Supplier', NULL, '0'), "
+                 "('PRO001PROSPECT', 'PRO001', 'Maybe plc', 'Prospect', NULL, '0')",
+                 "INSERT INTO stock_batch (Batch_Code, Status, Category, Manufacturer, Model_Name, Model_Specification, "
+                 "Quantity_available, Allocated, Faulty, Multi_Item, Direct, Sales_Price, Cost_Price) VALUES "
+                 "(1, 'Complete', 'PC', 'ACME', 'X1', 'SPEC', 1, 0, 0, 'FALSE', 'FALSE', '10', '5')",
+                 "INSERT INTO stock_items (Batch_Code, Barcode_No, Serial_No, Category, Manufacturer, Model_Name, Status, "
+                 "Location, Grade, Condition, Cosmetic_Damage, Allocated, Multi_Item, Direct, Quantity, Unit_Price, Sales_Price) "
+                 "VALUES (1, '1-1', 'S1', 'PC', 'ACME', 'X1', 'In Stock', 'A1', 'A', 'New', 'FALSE', 'FALSE', 'FALSE', "
+                 "'FALSE', 1, '5', '10')",
+                 "INSERT INTO purchase_order (PO_Date, Delivery_Date, Supplier_No, Status) VALUES "
+                 "('2026-12-20 10:00:00', '2026-12-22 00:00:00', 'SUP001', 'Pending')",
+                 "INSERT INTO sales_order (Order_Date, Time, Sales_Person, Customer_No, Gross, Status) VALUES "
+                 "('2026-12-22 00:00:00', '10:00:00', 'ann', 'ACC001', '11.75', 'Pending')",
+                 "INSERT INTO invoice (Sales_Order_No, Status, Invoice_Date, Customer_No) VALUES "
+                 "(1, 'Complete', '2026-12-22 00:00:00', 'ACC001')",
+                 "INSERT INTO despatch (Sales_Order_No, Status, Despatch_Date, Customer_No) VALUES "
+                 "(1, 'Pending', '2026-12-22 00:00:00', 'ACC001')",
+                 "INSERT INTO return_s (RMA_No, Return_Date, Engineer, Status, Customer_No) VALUES "
+                 "(1, '2026-12-22 00:00:00', 'ann', 'Pending', 'ACC001')",
+                 "INSERT INTO credits (Return_No, RMA_No, Status, Credit_Date, Customer_No) VALUES "
+                 "(1, 1, 'Pending', '2026-12-22 00:00:00', 'ACC001')"})
+            Db::Exec(QString::fromLatin1(sql));
     }
 
     // Runs `open`; a modal window it shows is checked and closed so that it returns.
@@ -56,10 +93,19 @@ protected:
             // Work that needs what a test desktop lacks (an ODBC source) opens no window here.
         }
         modalWatch.stop();
-        for (QWidget *w : Forms::Loaded()) {
-            if (w == main || !w->isVisible()) continue;
+        // Every window on screen, loaded by name or not (previews are shown without a load).
+        QList<QWidget *> shown;
+        for (QMdiSubWindow *sub : Forms::MdiArea()->subWindowList())
+            if (sub->widget()) shown << sub->widget();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != main && !shown.contains(w)) shown << w;
+        for (QWidget *w : shown) {
+            if (!w->isVisible()) continue;
             collect(what, UnfitTextsOnEveryPage(w));
+            collect(what, UnfitGrids(w));
             collect(what, OutsideTheChildArea(w));
+            collect(what, NotAtItsOwnSize(w));
+            collect(what, TypesTabs(w));
             checked.insert(QString::fromLatin1(w->metaObject()->className()));
         }
         Forms::UnloadAllForms();
@@ -77,6 +123,38 @@ protected:
                     .arg(QString::fromLatin1(w->metaObject()->className()))
                     .arg(sub->x()).arg(sub->y()).arg(sub->width()).arg(sub->height())
                     .arg(area.width()).arg(area.height())};
+    }
+
+    // A box of several lines in which Tab types a tab instead of moving on.
+    QStringList TypesTabs(QWidget *w)
+    {
+        QStringList out;
+        for (QPlainTextEdit *e : w->findChildren<QPlainTextEdit *>())
+            if (!e->tabChangesFocus()) out << QStringLiteral("%1: %2 types a tab").arg(QString::fromLatin1(w->metaObject()->className()), e->objectName());
+        for (QTextEdit *e : w->findChildren<QTextEdit *>())
+            if (!e->tabChangesFocus()) out << QStringLiteral("%1: %2 types a tab").arg(QString::fromLatin1(w->metaObject()->className()), e->objectName());
+        return out;
+    }
+
+    // A child window squeezed below what its layout needs, or a fixed-size one stretched.
+    QStringList NotAtItsOwnSize(QWidget *w)
+    {
+        auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        if (!sub || !sub->mdiArea()) return {};
+        const bool fixed = w->minimumSize() == w->maximumSize();
+        const QSize need = fixed ? w->minimumSize()
+                                 : w->minimumSizeHint().expandedTo(w->minimumSize()).boundedTo(sub->mdiArea()->viewport()->size());
+        if (!sub->contentsRect().contains(w->geometry()))
+            return {QStringLiteral("%1: %2x%3 reaches past its frame's %4x%5")
+                        .arg(QString::fromLatin1(w->metaObject()->className()))
+                        .arg(w->width()).arg(w->height())
+                        .arg(sub->contentsRect().width()).arg(sub->contentsRect().height())};
+        if (w->width() >= need.width() && w->height() >= need.height() && !(fixed && sub->isMaximized())) return {};
+        return {QStringLiteral("%1: shown %2x%3%4, needs %5x%6")
+                    .arg(QString::fromLatin1(w->metaObject()->className()))
+                    .arg(w->width()).arg(w->height())
+                    .arg(sub->isMaximized() ? QStringLiteral(" maximised") : QString())
+                    .arg(need.width()).arg(need.height())};
     }
 
     void collect(const QString &what, const QStringList &unfit)
@@ -97,21 +175,34 @@ protected:
 
 TEST_F(WindowsFit, EveryWindowShowsItsTextsWhole)
 {
-    collect(QStringLiteral("main window"), UnfitTexts(main));
-    for (const QString &word : Openers::Words()) {
-        if (!Openers::Find(word)) continue;
-        RunAndCheck(word, [&] { Openers::Open(word); });
-    }
-    // Windows reached from other windows, made as their load makes them.
-    for (const Forms::WindowClass &c : Forms::Classes()) {
-        const QString name = QString::fromLatin1(c.name);
-        if (checked.count(name)) continue;
-        RunAndCheck(name, [&] {
-            QWidget *w = c.make();
-            w->setObjectName(name);
-            Forms::Register(w);
-            Forms::ShowChild(w);
+    // The desktops the program is used on (the test screen is smaller).
+    for (const QSize desktop : {QSize(1280, 800), QSize(1920, 1080)}) {
+        main->resize(desktop);
+        const QString at = QStringLiteral("%1x%2 ").arg(desktop.width()).arg(desktop.height());
+        checked.clear();
+        collect(at + QStringLiteral("main window"), UnfitTexts(main));
+        for (const QString &word : Openers::Words()) {
+            if (!Openers::Find(word)) continue;
+            RunAndCheck(at + word, [&] { Openers::Open(word); });
+        }
+        RunAndCheck(at + QStringLiteral("report preview"), [] {
+            Reports::Document d;
+            d.title = QStringLiteral("Sample");
+            d.pageSize = QSizeF(11906, 16838);
+            d.pages.append(Reports::Page{});
+            ReportPreview::Show(d);
         });
+        // Windows reached from other windows, made as their load makes them.
+        for (const Forms::WindowClass &c : Forms::Classes()) {
+            const QString name = QString::fromLatin1(c.name);
+            if (checked.count(name)) continue;
+            RunAndCheck(at + name, [&] {
+                QWidget *w = c.make();
+                w->setObjectName(name);
+                Forms::Register(w);
+                Forms::ShowChild(w);
+            });
+        }
     }
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " texts do not show whole:\n"
                                     << failures.join(QLatin1Char('\n')).toStdString();
@@ -124,4 +215,36 @@ TEST(ProgramOpenerList, TheSharedListFillsEveryWordOfTheMainWindow)
     for (const QString &word : Openers::Words())
         if (!Openers::Find(word)) empty << word;
     EXPECT_TRUE(empty.isEmpty()) << empty.join(QStringLiteral(", ")).toStdString();
+}
+
+TEST_F(WindowsFit, ChildWindowsOpenAtTheirOwnSize)
+{
+    main->resize(1280, 800);
+    QMdiArea *area = Forms::MdiArea();
+    auto inner = [](QMdiSubWindow *sub) { return sub->contentsRect().size(); };
+    auto form = [](QSize fixed, QSize given) {
+        auto *w = new QWidget;
+        (new QVBoxLayout(w))->addWidget(new QTableWidget(3, 3));
+        if (fixed.isValid()) w->setFixedSize(fixed);
+        if (given.isValid()) w->resize(given);
+        return w;
+    };
+
+    // A fixed-size window hidden before it is shown (as windows reset for a new opening are).
+    QWidget *hidden = form(QSize(500, 300), {});
+    hidden->hide();
+    EXPECT_EQ(inner(Forms::ShowChild(hidden)), QSize(500, 300));
+    // A laid-out window opens at the size it gave itself, not shrunk to its layout's hint.
+    EXPECT_EQ(inner(Forms::ShowChild(form({}, QSize(780, 400)))), QSize(780, 400));
+
+    // Where the others are maximised, a window of its own size (fixed, or framed without a
+    // maximise box) opens at that size in the middle of the area.
+    for (QWidget *small : {form(QSize(400, 250), {}), form({}, QSize(420, 260))}) {
+        Forms::ShowChild(form({}, QSize(300, 200)))->showMaximized();
+        QMdiSubWindow *sub = small->minimumSize() == small->maximumSize() ? Forms::ShowChild(small)
+                                                                          : ShowFixedChild(small, true);
+        EXPECT_FALSE(sub->isMaximized());
+        EXPECT_EQ(inner(sub), small->size());
+        EXPECT_LE((sub->geometry().center() - area->viewport()->rect().center()).manhattanLength(), 2);
+    }
 }

@@ -13,7 +13,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -82,17 +83,22 @@ void ContactsFrm::RefreshList()
         contactsGrd->setRowCount(rows.size());
         for (int r = 0; r < rows.size(); ++r) {
             for (int c = 0; c < columns.size(); ++c) {
-                QString text = Db::Text(rows.at(r).value(columns.at(c)));
-                if (c == LastPaymentColumn) {
-                    const QDate d = QDate::fromString(text.left(10), Qt::ISODate);
-                    if (d.isValid()) text = QLocale().toString(d, QLocale::ShortFormat);
-                }
+                const QVariant value = rows.at(r).value(columns.at(c));
+                const QString text = c == LastPaymentColumn ? Contacts::ShownPaymentDate(value) : Db::Text(value);
                 contactsGrd->setItem(r, c, new QTableWidgetItem(text));
             }
         }
         OstrevanBas::FormatMoneyColumn(contactsGrd, BalanceColumn);
         OstrevanBas::SetColWidths(contactsGrd, 0, 0, 0, 0, 0);
     });
+}
+
+void ContactsFrm::WidenToColumns()
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    const int shortBy = contactsGrd->horizontalHeader()->length() - contactsGrd->viewport()->width();
+    if (!sub || !sub->mdiArea() || shortBy <= 0) return;
+    sub->resize(qMin(sub->width() + shortBy, sub->mdiArea()->viewport()->width() - sub->x()), sub->height());
 }
 
 void ContactsFrm::PopContactCombo()

@@ -19,6 +19,8 @@ public:
     void ResetGrid() { contactsSortCol = -1; }
     // After a save: the name filter emptied, the grid refilled.
     void ClearFilterAndRefresh();
+    // Once shown: wide enough for every column's header, as far as the child area allows.
+    void WidenToColumns();
 
 public slots:
     void newCbt_Click();

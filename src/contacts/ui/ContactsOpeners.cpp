@@ -26,6 +26,7 @@ void OpenContacts(const QString &type)
             list->RefreshList();
         }
         ShowFixedChild(list, true);
+        list->WidenToColumns();
     });
 }
 

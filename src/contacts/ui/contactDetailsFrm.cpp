@@ -2,6 +2,7 @@
 
 #include "contacts/ui/ContactsFrm.h"
 #include "core/Currency.h"
+#include "core/Dates.h"
 #include "core/Handler.h"
 #include "core/Lookups.h"
 #include "core/Seams.h"
@@ -10,6 +11,7 @@
 #include "core/ui/GridHelpers.h"
 #include "data/Database.h"
 #include "invoicing/Invoicing.h"
+#include "core/ui/Shell.h"
 #include "core/ui/WindowEntries.h"
 
 #include <QCalendarWidget>
@@ -20,7 +22,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QLocale>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -274,7 +276,9 @@ contactDetailsFrm *contactDetailsFrm::OpenNew(const QString &type, bool salesAdd
     w->InitForm(type);
     w->cboAccountName->hide();
     w->txtAccountName->show();
-    ShowFixedChild(w, true);
+    // The type's picture from the main window's toolbar.
+    if (const QIcon icon = ToolbarPicture(type); !icon.isNull()) w->setWindowIcon(icon);
+    if (QMdiSubWindow *sub = ShowFixedChild(w, true)) sub->setWindowIcon(w->windowIcon());
     return w;
 }
 
@@ -374,7 +378,7 @@ bool contactDetailsFrm::LoadByKey(const QString &idref)
     const QVariant limit = row.value(QStringLiteral("Credit_Limit"));
     if (!Db::Text(limit).trimmed().isEmpty()) txtCreditLimit->setText(Currency::fromVariant(limit).toDbText());
     txtAccountNotes->setPlainText(CellText(row, "Notes"));
-    m_lastPayment = QDate::fromString(CellText(row, "Last_Payment").left(10), Qt::ISODate);
+    m_lastPayment = Contacts::PaymentDay(row.value(QStringLiteral("Last_Payment")));
     ShowPaymentDate(m_lastPayment);
     const QVariant balance = row.value(QStringLiteral("Balance"));
     if (!Db::Text(balance).trimmed().isEmpty()) txtOutstandingBalance->setText(FormatMoney(Currency::fromVariant(balance)));
@@ -415,7 +419,7 @@ void contactDetailsFrm::cbtInvoice_Click()
 
 void contactDetailsFrm::ShowPaymentDate(const QDate &date)
 {
-    txtDateLastPayment->setText(date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString());
+    txtDateLastPayment->setText(date.isValid() ? Dates::ShowDate(Dates::StoredDate(date)) : QString());
 }
 
 Contacts::ContactForm contactDetailsFrm::form() const

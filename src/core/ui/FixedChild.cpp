@@ -6,14 +6,6 @@
 
 QMdiSubWindow *ShowFixedChild(QWidget *form, bool topLeft)
 {
-    QMdiSubWindow *sub = Forms::ShowChild(form, topLeft);
-    if (sub) {
-        const Qt::WindowFlags fixed =
-            Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-        if (sub->windowFlags() != fixed) {
-            sub->setWindowFlags(fixed);
-            sub->show();
-        }
-    }
-    return sub;
+    return Forms::ShowChild(form, topLeft,
+                            Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPointer>
 
 namespace Forms {
@@ -36,6 +38,14 @@ void KeepBoxesAtTheirSize(QWidget *form)
     }
 }
 
+// Tab moves on from a box of several lines as from any other box, so the next value
+// lands in the next box and not as a tab inside this one.
+void TabLeavesTextBoxes(QWidget *form)
+{
+    for (QPlainTextEdit *e : form->findChildren<QPlainTextEdit *>()) e->setTabChangesFocus(true);
+    for (QTextEdit *e : form->findChildren<QTextEdit *>()) e->setTabChangesFocus(true);
+}
+
 // A child window never grows past the area it lives in.
 void KeepInside(QMdiSubWindow *sub, QMdiArea *area)
 {
@@ -43,6 +53,24 @@ void KeepInside(QMdiSubWindow *sub, QMdiArea *area)
     if (room.isEmpty()) return;
     const QSize size = sub->size().boundedTo(room);
     if (size != sub->size()) sub->resize(size);
+}
+
+// A window that cannot be resized, by its own fixed size or by its frame (no maximise box).
+bool HasOwnSize(QMdiSubWindow *sub, QWidget *form)
+{
+    return form->minimumSize() == form->maximumSize() || !(sub->windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+// The frame holds the form at the given size (a new child: the size its window gave
+// itself, else its layout's size; a child shown before: the size it has), never below
+// what its layout needs.
+void FitFrame(QMdiSubWindow *sub, QWidget *form, QSize inner)
+{
+    if (sub->isMaximized() || sub->isMinimized()) return;
+    inner = inner.expandedTo(form->minimumSizeHint()).expandedTo(form->minimumSize()).boundedTo(form->maximumSize());
+    const QMargins m = sub->contentsMargins();
+    sub->resize(inner + QSize(m.left() + m.right(), m.top() + m.bottom()));
+    if (sub->mdiArea()) KeepInside(sub, sub->mdiArea());
 }
 } // namespace
 
@@ -89,26 +117,45 @@ QWidget *Find(const QString &name)
     return nullptr;
 }
 
-QMdiSubWindow *ShowChild(QWidget *form, bool topLeft)
+QMdiSubWindow *ShowChild(QWidget *form, bool topLeft, Qt::WindowFlags frameFlags)
 {
     QMdiSubWindow *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget());
+    QSize own = form->size();
     if (!sub && g_area) {
-        sub = g_area->addSubWindow(form);
+        if (!form->testAttribute(Qt::WA_Resized)) own = form->sizeHint();
+        sub = g_area->addSubWindow(form, frameFlags);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowTitle(form->windowTitle());
         QObject::connect(form, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
         if (topLeft) sub->move(0, 0);
+    } else if (sub && frameFlags && sub->windowFlags() != frameFlags) {
+        sub->setWindowFlags(frameFlags);
     }
     QWidget *frame = sub ? static_cast<QWidget *>(sub) : form;
     KeepBoxesAtTheirSize(form);
-    if (sub) {
-        sub->adjustSize();
-        if (sub->mdiArea()) KeepInside(sub, sub->mdiArea());
-    }
-    frame->show();
+    TabLeavesTextBoxes(form);
+    // A hidden form counts for nothing in its frame's size.
     form->show();
+    if (!sub || !g_area) {
+        frame->show();
+        frame->raise();
+        return sub;
+    }
+    FitFrame(sub, form, own);
+    // A window of its own size is never stretched over the area: where the others are
+    // maximised it opens at its size in the middle.
+    bool amongMaximised = false;
+    for (QMdiSubWindow *other : g_area->subWindowList())
+        if (other != sub && other->isVisible() && other->isMaximized()) amongMaximised = true;
+    frame->show();
     frame->raise();
-    if (sub && g_area) g_area->setActiveSubWindow(sub);
+    g_area->setActiveSubWindow(sub);
+    if (HasOwnSize(sub, form) && (sub->isMaximized() || amongMaximised)) {
+        if (sub->isMaximized()) sub->showNormal();
+        FitFrame(sub, form, own);
+        const QSize room = g_area->viewport()->size();
+        sub->move(qMax(0, (room.width() - sub->width()) / 2), qMax(0, (room.height() - sub->height()) / 2));
+    }
     return sub;
 }
 

@@ -52,8 +52,9 @@ T *Load(const QString &name)
 }
 
 // Puts a window into the main window's client area as a child window (once), shows
-// it and brings it to the front.
-QMdiSubWindow *ShowChild(QWidget *form, bool topLeft = true);
+// it at its own size and brings it to the front. frameFlags, when given, shape its frame.
+// A window of fixed size, or whose frame has no maximise box, is never maximised.
+QMdiSubWindow *ShowChild(QWidget *form, bool topLeft = true, Qt::WindowFlags frameFlags = {});
 // Closes a window; false when it refused to close.
 bool Unload(QWidget *form);
 bool UnloadByName(const QString &name);

@@ -159,7 +159,13 @@ void ApplyColWidths(QTableWidget *grid, int a, float shareA, int b, float shareB
 {
     const QMap<int, int> w =
         ColWidthsTwips(double(grid->width()) * TwipsPerPixel, grid->columnCount(), a, shareA, b, shareB, hidden);
-    for (auto it = w.cbegin(); it != w.cend(); ++it) grid->setColumnWidth(it.key(), qMax(0, pixels(it.value())));
+    // A shared-out column still shows its header whole (the grid scrolls sideways when
+    // they do not all fit); only the hidden column keeps its sliver.
+    QHeaderView *header = grid->horizontalHeader();
+    for (auto it = w.cbegin(); it != w.cend(); ++it) {
+        const int px = qMax(0, pixels(it.value()));
+        grid->setColumnWidth(it.key(), it.key() == hidden - 1 ? px : qMax(px, header->sectionSizeHint(it.key())));
+    }
 }
 
 // A grid is usually filled before its window is laid out, at a width it does not
@@ -240,10 +246,28 @@ void CaretToEnd(QLineEdit *box) { box->setCursorPosition(box->text().size()); }
 
 void SetComboDropWidth(QComboBox *combo, int widthPixels) { combo->view()->setMinimumWidth(widthPixels); }
 
+void ShowBelow(QWidget *popup, QWidget *under)
+{
+    QWidget *window = popup->parentWidget();
+    const QSize size = popup->sizeHint();
+    popup->resize(size);
+    QPoint at = window ? under->mapTo(window, QPoint(0, under->height())) : QPoint();
+    if (window) {
+        if (at.y() + size.height() > window->height()) at.setY(under->mapTo(window, QPoint()).y() - size.height());
+        at.setX(qBound(0, at.x(), qMax(0, window->width() - size.width())));
+        at.setY(qMax(0, at.y()));
+    }
+    popup->move(at);
+    popup->show();
+    popup->raise();
+}
+
 WindowLock::WindowLock(QWidget *window) : m_window(window)
 {
     if (m_window) {
-        m_wasEnabled = m_window->updatesEnabled();
+        // Its own setting, not the one it inherits from a window frozen around it: taking
+        // that would leave it frozen for good once the outer freeze ends.
+        m_wasEnabled = !m_window->testAttribute(Qt::WA_ForceUpdatesDisabled);
         m_window->setUpdatesEnabled(false);
     }
 }
@@ -282,8 +306,7 @@ void EmptyGrid(QTableWidget *g)
 
 void FillGridFromQuery(QTableWidget *g, QSqlQuery &q, const std::function<QString(int, const QVariant &)> &cellText)
 {
-    const bool updates = g->updatesEnabled();
-    g->setUpdatesEnabled(false);
+    WindowLock freeze(g);
     g->setSortingEnabled(false);
     EmptyGrid(g);
     const QSqlRecord rec = q.record();
@@ -306,7 +329,6 @@ void FillGridFromQuery(QTableWidget *g, QSqlQuery &q, const std::function<QStrin
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c) g->setItem(r, c, items.at(r * cols + c));
     }
-    g->setUpdatesEnabled(updates);
 }
 
 } // namespace OstrevanBas

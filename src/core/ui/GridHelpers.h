@@ -52,6 +52,10 @@ void CaretToEnd(QLineEdit *box);
 // Makes the drop-down list of the combo box at least this wide (pixels).
 void SetComboDropWidth(QComboBox *combo, int widthPixels);
 
+// Shows a pop-up control of its window (a calendar, a list) at its own size just below
+// `under`, moved left or above as far as it must to stay inside the window.
+void ShowBelow(QWidget *popup, QWidget *under);
+
 // Freezes the drawing of a window for its lifetime; drawing resumes however the
 // scope is left.
 class WindowLock {

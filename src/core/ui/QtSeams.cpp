@@ -7,6 +7,8 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -109,11 +111,17 @@ public:
         printer.setPageOrientation(choice.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
         if (!choice.outputFile.isEmpty()) {
             printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(choice.outputFile);
+            printer.setOutputFileName(setupOnly ? choice.outputFile : Seams::OfferedPrintFile(choice.outputFile, choice.documentName));
         }
         QPrintDialog dlg(&printer, QApplication::activeWindow());
         if (setupOnly) dlg.setOption(QAbstractPrintDialog::PrintToFile, false);
         if (dlg.exec() != QDialog::Accepted) return false;
+        // An earlier document is replaced only when the user says so.
+        if (!setupOnly && printer.outputFormat() == QPrinter::PdfFormat && QFileInfo::exists(printer.outputFileName()) &&
+            QMessageBox::question(QApplication::activeWindow(), QStringLiteral("Print to File"),
+                                  QStringLiteral("%1 already exists.\r\nDo you want to replace it?")
+                                      .arg(QDir::toNativeSeparators(printer.outputFileName()))) != QMessageBox::Yes)
+            return false;
         choice.printerName = printer.printerName();
         choice.copies = printer.copyCount();
         choice.landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;

@@ -48,7 +48,9 @@ bool InvoiceFrm::PrintInvoice(int salesOrderNo, bool preview)
     }
     // Portrait for this job; the earlier orientation comes back however it ends.
     PrintBas::OrientationScope portrait(1);
-    if (!Reports::ChooseProgramPrinter()) throw AppError(CancelSelected, QStringLiteral("Cancel was selected."));
+    const QVariant invoiceNo = Db::Scalar(QStringLiteral("SELECT Invoice_No FROM invoice WHERE Sales_Order_No = ?"), {salesOrderNo});
+    if (!Reports::ChooseProgramPrinter(false, QStringLiteral("Invoice %1").arg(Db::Text(invoiceNo))))
+        throw AppError(CancelSelected, QStringLiteral("Cancel was selected."));
     report.orientation = QPageLayout::Portrait;
     Reports::Document document = Reports::Layout(report);
     ReportPreview::Show(document);

@@ -22,6 +22,13 @@ QString stockItemName(int index) { return QStringLiteral("stockCategoryMnu(%1)")
 
 } // namespace
 
+QIcon MainMenuFrm::ToolbarPicture(const QString &key) const
+{
+    for (const auto &[word, icon] : ImageList1())
+        if (word == key) return icon;
+    return QIcon();
+}
+
 const QList<QPair<QString, QIcon>> &MainMenuFrm::ImageList1()
 {
     static const QList<QPair<QString, QIcon>> pictures = [] {

@@ -4,6 +4,7 @@
 #include "core/Seams.h"
 #include "purchasing/OrderForm.h"
 #include "purchasing/ui/PurchasingUi.h"
+#include "core/ui/GridHelpers.h"
 #include "core/ui/StockUiHelpers.h"
 
 #include <QCalendarWidget>
@@ -69,7 +70,7 @@ POrderHeaderPanel::POrderHeaderPanel(QWidget *parent) : QWidget(parent)
     label(QStringLiteral("Ordered By:"), 1, 4);
     head->addWidget(txtBuyer, 1, 5);
     head->addWidget(lstSupplier, 2, 1, 1, 2);
-    head->addWidget(delCal, 2, 3, 1, 2);
+    // The calendar pops up over the whole window at its own size (see cbtDelDate_Click).
 
     connect(cbtSupplier, &QPushButton::clicked, this, &POrderHeaderPanel::cbtSupplier_Click);
     connect(lstSupplier, &QListWidget::itemDoubleClicked, this, &POrderHeaderPanel::lstSupplier_DblClick);
@@ -112,7 +113,9 @@ void POrderHeaderPanel::cbtDelDate_Click()
     delCal->setSelectedDate(typed ? typed->date() : Seams::Today());
     if (!isPressed(cbtDelDate)) {
         setButtonPressed(cbtDelDate, true);
-        delCal->show();
+        // Over the window, not clipped to this panel's height.
+        if (parentWidget() && delCal->parentWidget() != parentWidget()) delCal->setParent(parentWidget());
+        ShowBelow(delCal, txtDeliveryDate);
         setButtonPressed(cbtSupplier, false);
         lstSupplier->hide();
     } else {
@@ -123,7 +126,7 @@ void POrderHeaderPanel::cbtDelDate_Click()
 
 void POrderHeaderPanel::delCal_Click(const QDate &day)
 {
-    txtDeliveryDate->setText(day.toString(QStringLiteral("dd/MM/yyyy")));
+    txtDeliveryDate->setText(Dates::ShowDate(Dates::StoredDate(day)));
     setButtonPressed(cbtDelDate, false);
     delCal->hide();
 }

@@ -6,7 +6,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -73,7 +75,7 @@ bool ReportPreview::print()
 {
     bool printed = false;
     Guarded(QStringLiteral("ReportPreview"), QStringLiteral("Print"), [&] {
-        if (!Reports::ChooseProgramPrinter()) return;
+        if (!Reports::ChooseProgramPrinter(false, m_doc.title)) return;
         Reports::Print(m_doc);
         printed = true;
     });
@@ -87,7 +89,16 @@ ReportPreview *ReportPreview::Show(Reports::Document document)
     auto *preview = new ReportPreview(std::move(document));
     preview->setObjectName(name);
     Forms::Register(preview);
-    if (QMdiSubWindow *sub = Forms::ShowChild(preview)) sub->showMaximized();
-    else preview->showMaximized();
+    QPointer<QMdiSubWindow> before = Forms::MdiArea() ? Forms::MdiArea()->activeSubWindow() : nullptr;
+    if (QMdiSubWindow *sub = Forms::ShowChild(preview)) {
+        sub->showMaximized();
+        // Closed, the preview gives the front back to the window that printed, not to
+        // whichever child the area would pick.
+        QObject::connect(sub, &QObject::destroyed, [before] {
+            if (before && before->mdiArea()) before->mdiArea()->setActiveSubWindow(before);
+        });
+    } else {
+        preview->showMaximized();
+    }
     return preview;
 }

@@ -147,9 +147,9 @@ Report PortraitReport(const QString &title, double width, double pointSize)
     return r;
 }
 
-bool PrintPortrait(Report report)
+bool PrintPortrait(Report report, const QString &documentName)
 {
-    if (!ChooseProgramPrinter()) return false;
+    if (!ChooseProgramPrinter(false, documentName)) return false;
     PrintBas::OrientationScope portrait(1);
     report.orientation = QPageLayout::Portrait;
     const Document doc = Layout(report);
@@ -161,7 +161,8 @@ bool PrintPortrait(Report report)
 bool PrintCreditNote(qint64 creditNo)
 {
     const bool lines = Db::Scalar(QStringLiteral("SELECT 1 FROM credit_items WHERE Credit_No = ?"), {creditNo}).isValid();
-    return PrintPortrait(lines ? ItemCreditReport(creditNo) : MiscCreditReport(creditNo));
+    return PrintPortrait(lines ? ItemCreditReport(creditNo) : MiscCreditReport(creditNo),
+                         QStringLiteral("Credit Note %1").arg(creditNo));
 }
 
 } // namespace ReturnsUi

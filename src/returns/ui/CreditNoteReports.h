@@ -9,7 +9,7 @@ namespace ReturnsUi {
 Reports::Report PortraitReport(const QString &title, double width, double pointSize);
 // Asks for the printer, then shows the report and prints it portrait; the earlier
 // orientation comes back after. A cancelled dialog prints nothing: false.
-bool PrintPortrait(Reports::Report report);
+bool PrintPortrait(Reports::Report report, const QString &documentName = QString());
 
 Reports::Report MiscCreditReport(qint64 creditNo);
 Reports::Report ItemCreditReport(qint64 creditNo);

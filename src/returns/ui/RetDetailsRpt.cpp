@@ -59,6 +59,9 @@ Report RetDetailsRpt(qint64 returnNo)
     return r;
 }
 
-bool PrintReturnDetails(qint64 returnNo) { return PrintPortrait(RetDetailsRpt(returnNo)); }
+bool PrintReturnDetails(qint64 returnNo)
+{
+    return PrintPortrait(RetDetailsRpt(returnNo), QStringLiteral("Return %1").arg(returnNo));
+}
 
 } // namespace ReturnsUi

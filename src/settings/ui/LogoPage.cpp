@@ -3,6 +3,7 @@
 #include "data/AppError.h"
 #include "core/CompanyDetails.h"
 #include "core/OstrevanBas.h"
+#include "core/Seams.h"
 #include "data/Database.h"
 #include "settings/Layout.h"
 
@@ -55,6 +56,13 @@ void LogoPage::cbtBrowse_Click()
     txtLogo->setProperty("tag", QFileInfo(path).fileName());
     txtLogo->setText(path);
     if (path.isEmpty()) return;
+    // The logo is kept in the company's row, which "Apply" on the Company page makes.
+    if (Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM company_details")).toInt() == 0) {
+        Seams::MsgBox(QStringLiteral("The logo cannot be stored before the company details are applied.\r\n"
+                                     "Please fill in the Company page, press Apply, then choose the logo again."),
+                      Seams::Icon::Information, Seams::Buttons::OK, QStringLiteral("Logo Not Stored"));
+        return;
+    }
     OstrevanBas::SaveLogo(path, QFileInfo(path).fileName());
     OstrevanBas::SetLogo();
     PopulateImage();

@@ -1,5 +1,6 @@
 #include "core/ui/ItemCheck.h"
 
+#include "core/Dates.h"
 #include "core/Handler.h"
 #include "core/Seams.h"
 #include "core/ui/GridHelpers.h"
@@ -46,7 +47,7 @@ void ItemCheck(const QString &text)
         ShowUnitWindow(w);
         if (found.purchaseOrder) {
             const QVariant date = found.purchaseOrder->value(QStringLiteral("Delivery_Date"));
-            if (!date.isNull()) w->dateTxt->setText(date.toString());
+            if (!date.isNull()) w->dateTxt->setText(Dates::ShowDate(date));
             const QVariant supplier = found.purchaseOrder->value(QStringLiteral("Supplier_No"));
             if (!supplier.isNull()) w->supplierTxt->setText(supplier.toString());
         }

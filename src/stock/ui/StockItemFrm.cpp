@@ -1,5 +1,6 @@
 #include "stock/ui/StockItemFrm.h"
 
+#include "core/Dates.h"
 #include "core/Currency.h"
 #include "core/Handler.h"
 #include "core/Lookups.h"
@@ -315,7 +316,7 @@ bool StockItemFrm::FillPurchaseDetails()
     const auto order = StockItemEdit::PurchaseOrder(po);
     if (!order) return false;
     const QVariant date = order->value(QStringLiteral("Delivery_Date"));
-    if (!date.isNull()) dateTxt->setText(date.toString());
+    if (!date.isNull()) dateTxt->setText(Dates::ShowDate(date));
     const QVariant supplier = order->value(QStringLiteral("Supplier_No"));
     if (!supplier.isNull()) supplierTxt->setText(supplier.toString());
     return true;

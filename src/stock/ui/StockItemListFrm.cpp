@@ -1,5 +1,6 @@
 #include "stock/ui/StockItemListFrm.h"
 
+#include "core/Dates.h"
 #include "core/Currency.h"
 #include "core/Handler.h"
 #include "core/OstrevanBas.h"
@@ -440,7 +441,7 @@ void StockItemListFrm::cbtAddItem_Click()
             set(add->lblStockCode, "Stock_Code");
         }
         if (const auto po = StockItemEdit::PurchaseOrder(add->lblPONo->text().trimmed().toInt()))
-            add->lblDate->setText(CellText(po->value(QStringLiteral("Delivery_Date")), false));
+            add->lblDate->setText(Dates::ShowDate(po->value(QStringLiteral("Delivery_Date"))));
         Forms::ShowChild(add);
         Forms::Unload(this);
     });
