@@ -1,7 +1,7 @@
 #include "contacts/ContactsBas.h"
 
 #include "core/Currency.h"
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"
 #include "data/Database.h"

@@ -2,7 +2,7 @@
 
 #include "contacts/ui/ContactsFrm.h"
 #include "core/Currency.h"
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Handler.h"
 #include "core/Lookups.h"
 #include "core/Seams.h"

@@ -1,6 +1,6 @@
 #include "core/ui/ItemCheck.h"
 
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Handler.h"
 #include "core/Seams.h"
 #include "core/ui/GridHelpers.h"

@@ -1,6 +1,6 @@
 #include "stock/ui/StockItemListFrm.h"
 
-#include "core/Dates.h"
+#include "data/Dates.h"
 #include "core/Currency.h"
 #include "core/Handler.h"
 #include "core/OstrevanBas.h"
