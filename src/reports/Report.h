@@ -68,6 +68,7 @@ struct Item {
     Symbology symbology = Symbology::Code39;
     double narrowBar = 15;  // a barcode's module; its bars are `height` high and narrowed to `width` when set
 
+    Item &aligned(Align a) { align = a; return *this; }
     Item &bound(const QString &col) { column = col; return *this; }
     Item &withFont(const Font &f) { font = f; return *this; }
     Item &framed(bool on = true) { frame = on; return *this; }

@@ -115,7 +115,7 @@ void POrderHeaderPanel::cbtDelDate_Click()
         setButtonPressed(cbtDelDate, true);
         // Over the window, not clipped to this panel's height.
         if (parentWidget() && delCal->parentWidget() != parentWidget()) delCal->setParent(parentWidget());
-        ShowBelow(delCal, txtDeliveryDate);
+        OstrevanBas::ShowBelow(delCal, txtDeliveryDate);
         setButtonPressed(cbtSupplier, false);
         lstSupplier->hide();
     } else {
