@@ -138,10 +138,14 @@ TEST(SetColWidths, ColumnsShowTheirHeadersWholeButTheHiddenOne)
                           QStringLiteral("ID")},
                          {});
     grid->resize(150, 200); // shares far narrower than the headers
-    SetColWidths(grid.get(), 1, 0.003f, 0, 0, 4);
+    SetColWidths(grid.get(), 0, 0, 0, 0, 4);
     for (int c = 0; c < 3; ++c)
         EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)) << c;
     EXPECT_EQ(grid->columnWidth(3), 0);
+    // A share meant to hide a column leaves it hidden, not cut.
+    SetColWidths(grid.get(), 1, 0.003f, 0, 0, 4);
+    EXPECT_LT(grid->columnWidth(0), 2);
+    EXPECT_GE(grid->columnWidth(1), grid->horizontalHeader()->sectionSizeHint(1));
 }
 
 TEST(SortGrid, ClicksMarkAndSort)

@@ -159,12 +159,13 @@ void ApplyColWidths(QTableWidget *grid, int a, float shareA, int b, float shareB
 {
     const QMap<int, int> w =
         ColWidthsTwips(double(grid->width()) * TwipsPerPixel, grid->columnCount(), a, shareA, b, shareB, hidden);
-    // A shared-out column still shows its header whole (the grid scrolls sideways when
-    // they do not all fit); only the hidden column keeps its sliver.
+    // A column the rule shares out shows its header whole (the grid scrolls sideways when
+    // they do not all fit); a column it leaves without width (the hidden one, a share
+    // meant to hide) stays hidden rather than showing a cut-off header.
     QHeaderView *header = grid->horizontalHeader();
     for (auto it = w.cbegin(); it != w.cend(); ++it) {
         const int px = qMax(0, pixels(it.value()));
-        grid->setColumnWidth(it.key(), it.key() == hidden - 1 ? px : qMax(px, header->sectionSizeHint(it.key())));
+        grid->setColumnWidth(it.key(), it.key() == hidden - 1 || px < 2 ? px : qMax(px, header->sectionSizeHint(it.key())));
     }
 }
 
