@@ -1,6 +1,7 @@
 #include "sales/ui/SalesOrderFrm.h"
 
 #include "sales/ui/SalesOrderParts.h"
+#include "sales/OrderEntry.h"
 #include "contacts/ui/ContactsOpeners.h"
 #include "core/ui/GridHelpers.h"
 #include "core/Handler.h"
@@ -187,14 +188,9 @@ void SalesOrderFrm::CustDetailsInit()
             } else {
                 custName = ContactList.text(1, found);
             }
-            QStringList parts;
-            for (int c = 3; c <= 8; ++c)
-                if (!ContactList.text(c, found).isEmpty()) parts << ContactList.text(c, found);
-            for (int k = 0; k < parts.size(); ++k) {
-                block += parts[k];
-                const bool postCode = k == parts.size() - 1 && !ContactList.text(8, found).isEmpty();
-                if (!postCode) block += QStringLiteral("\r\n");
-            }
+            std::array<QString, 6> lines;
+            for (int c = 3; c <= 8; ++c) lines[size_t(c - 3)] = ContactList.text(c, found);
+            block = Sales::AddressBlock(lines);
             txtFaxNo->setText(ContactList.text(11, found));
             txtMobile->setText(ContactList.text(13, found));
             txtEmail->setText(ContactList.text(14, found));

@@ -1,6 +1,7 @@
 #include "sales/ui/SalesOrderFrm.h"
 
 #include "sales/ui/SalesOrderParts.h"
+#include "sales/OrderEntry.h"
 #include "core/Dates.h"
 #include "core/Handler.h"
 #include "core/Helpers.h"
@@ -11,7 +12,6 @@
 #include "core/ui/GridHelpers.h"
 #include "mainwindow/ui/ItemCheck.h"
 #include "mainwindow/ui/Openers.h"
-#include "data/Database.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -257,9 +257,7 @@ void SalesOrderFrm::SetSOItems()
 
 QString SalesOrderFrm::OrderStatus() const
 {
-    if (currentSONum < 1) return QString();
-    return Db::Text(Db::Scalar(QStringLiteral("SELECT Status FROM sales_order WHERE Sales_Order_No = ?"), {currentSONum}))
-        .trimmed();
+    return Sales::StoredOrderStatus(currentSONum);
 }
 
 QStringList SalesOrderFrm::selectedBarcodes() const
@@ -331,8 +329,7 @@ void SalesOrderFrm::salesItemsGrd_Click(int row, bool ctrl)
         }
         const QString b = Cell(salesItemsGrd, row, 1).trimmed();
         if (b.isEmpty()) return;
-        const auto notes = Db::FirstRow(QStringLiteral("SELECT Notes FROM stock_items WHERE Barcode_No = ?"), {b});
-        if (notes) txtItemNotes->setPlainText(Text(notes->value(QStringLiteral("Notes"))));
+        if (const auto notes = Sales::UnitNotes(b)) txtItemNotes->setPlainText(*notes);
         cbtUpdateNotes->setProperty("tag", b);
     });
 }

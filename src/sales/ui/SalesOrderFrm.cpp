@@ -1,6 +1,7 @@
 #include "sales/ui/SalesOrderFrm.h"
 
 #include "sales/ui/SalesOrderParts.h"
+#include "sales/OrderEntry.h"
 #include "core/Dates.h"
 #include "core/Handler.h"
 #include "core/Helpers.h"
@@ -324,11 +325,9 @@ void SalesOrderFrm::cbtSave_Click()
         if (cardFrameEnabled()) {
             for (QLineEdit *box : txtCardNo) {
                 if (box->text().isEmpty()) continue;
-                QString t = box->text();
-                t.remove(QLatin1Char('.'));
-                box->setText(t);
-                const bool digits = std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
-                if (!IsNumericText(t) || t.startsWith(QLatin1Char('-')) || t.size() != 4 || !digits) {
+                const Sales::CardGroup group = Sales::CheckCardGroup(box->text());
+                box->setText(group.text);
+                if (!group.valid) {
                     salesOrderTab->setCurrentIndex(2);
                     Seams::MsgBox(QStringLiteral("Invalid Card Number!"));
                     box->setFocus();

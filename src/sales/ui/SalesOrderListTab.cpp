@@ -1,7 +1,7 @@
 #include "sales/ui/SalesOrderFrm.h"
 
 #include "sales/ui/SalesOrderParts.h"
-#include "core/Dates.h"
+#include "sales/OrderEntry.h"
 #include "core/Handler.h"
 #include "core/Helpers.h"
 #include "core/OstrevanBas.h"
@@ -23,20 +23,6 @@
 
 using namespace OstrevanBas;
 using namespace SalesOrderUi;
-
-namespace {
-
-// A stored date and time shown day first; the usual ISO form is rearranged directly.
-QString ShownDateTime(const QVariant &v)
-{
-    const QString s = Db::Text(v);
-    if (s.size() == 19 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-') &&
-        (s.at(10) == QLatin1Char(' ') || s.at(10) == QLatin1Char('T')))
-        return s.mid(8, 2) + QLatin1Char('/') + s.mid(5, 2) + QLatin1Char('/') + s.left(4) + QLatin1Char(' ') + s.mid(11);
-    return Dates::ShowDateTime(v);
-}
-
-} // namespace
 
 // The "All Orders" tab: the pending orders, their search and the buttons below them.
 void SalesOrderFrm::buildListTab()
@@ -95,7 +81,7 @@ int SalesOrderFrm::fillOrderList(QSqlQuery *rows)
             const QVariant v = rows->value(c);
             QString text = Text(v);
             if (c == grossCol) text = FormatMoneyText(text);
-            else if (c == dateCol) text = ShownDateTime(v);
+            else if (c == dateCol) text = Sales::ListedDateTime(v);
             SalesOrderGrd->setItem(n, c, new QTableWidgetItem(text));
         }
         ++n;
