@@ -1,6 +1,7 @@
 #pragma once
 // The sales order window: the list of pending orders, one open order with its lines
-// and totals, and its customer. It exists once; other windows reach it by name.
+// and totals, and its customer. It exists once; other windows reach it by name. Each tab
+// is built and handled in a file of its own; this class keeps the names others call.
 #include "sales/SalesOrders.h"
 
 #include <QSqlQuery>
@@ -16,6 +17,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QVBoxLayout;
 
 class SalesOrderFrm : public QWidget {
     Q_OBJECT
@@ -48,7 +50,6 @@ public:
     Sales::OrderHeader Header() const;
     // The open order's stored status ("" when none is open or it is gone).
     QString OrderStatus() const;
-    bool orderIsSaved() const { return m_orderSaved; }
     // The invoice of an order whose lines were supplied direct (in the caller's transaction).
     bool DirectInvoice();
 
@@ -97,6 +98,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Each tab's controls, built in the tab's own file.
+    void buildListTab();
+    void buildDetailsTab();
+    void buildTotals(QWidget *p, QVBoxLayout *v);
+    void buildCustomerTab();
     void SetCombos();
     void ClearFields();
     void SalesOrderView();

@@ -1,0 +1,257 @@
+#include "sales/ui/SalesOrderFrm.h"
+
+#include "sales/ui/SalesOrderParts.h"
+#include "sales/OrderEntry.h"
+#include "core/ui/WindowEntries.h"
+#include "core/ui/GridHelpers.h"
+#include "core/Handler.h"
+#include "core/Lookups.h"
+#include "core/OstrevanBas.h"
+#include "core/Seams.h"
+#include "sales/CardDetails.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace OstrevanBas;
+using namespace SalesOrderUi;
+
+// The "Customer Details" tab: the customer, the addresses, the payment and card details and
+// the notes.
+void SalesOrderFrm::buildCustomerTab()
+{
+    QWidget *p = SOFrames[2];
+    auto *g = new QGridLayout(p);
+    txtCustomerNo1[1] = line(p, QStringLiteral("txtCustomerNo1(1)"), true);
+    findCustCbt[1] = button(p, QStringLiteral("findCustCbt(1)"), QStringLiteral("..."));
+    custLst[1] = Named<QListWidget>(p, QStringLiteral("custLst(1)"));
+    txtContactName = line(p, QStringLiteral("txtContactName"), true);
+    txtCustPhoneNo = line(p, QStringLiteral("txtCustPhoneNo"), true);
+    txtFaxNo = line(p, QStringLiteral("txtFaxNo"), true);
+    txtEmail = line(p, QStringLiteral("txtEmail"));
+    txtMobile = line(p, QStringLiteral("txtMobile"));
+    txtSalesOrderNo2 = line(p, QStringLiteral("txtSalesOrderNo2"));
+    txtSalesOrderNo2->setMaxLength(30);
+    txtAddress = Named<QPlainTextEdit>(p, QStringLiteral("txtAddress"));
+    txtAddress2 = Named<QPlainTextEdit>(p, QStringLiteral("txtAddress2"));
+    txtCustNotes = Named<QPlainTextEdit>(p, QStringLiteral("txtCustNotes"));
+    txtNotes = Named<QPlainTextEdit>(p, QStringLiteral("txtNotes"));
+    cboPaymentType = Named<QComboBox>(p, QStringLiteral("cboPaymentType"));
+    cboPaymentType->setEditable(true);
+    int r = 0;
+    auto add = [&](const QString &label, QWidget *w, int col = 0) {
+        g->addWidget(new QLabel(label, p), r, col);
+        g->addWidget(w, r, col + 1);
+    };
+    add(QStringLiteral("Customer A/C No:"), txtCustomerNo1[1]);
+    g->addWidget(findCustCbt[1], r, 2);
+    ++r;
+    g->addWidget(custLst[1], r++, 1, 1, 2);
+    add(QStringLiteral("Contact:"), txtContactName);
+    add(QStringLiteral("Phone No:"), txtCustPhoneNo, 3);
+    ++r;
+    add(QStringLiteral("Email:"), txtEmail);
+    add(QStringLiteral("Mobile:"), txtMobile, 3);
+    ++r;
+    add(QStringLiteral("Fax Number:"), txtFaxNo);
+    add(QStringLiteral("Ref No:"), txtSalesOrderNo2, 3);
+    ++r;
+    add(QStringLiteral("Invoice Address:"), txtAddress);
+    add(QStringLiteral("Delivery Address:"), txtAddress2, 3);
+    ++r;
+    add(QStringLiteral("Payment Type:"), cboPaymentType);
+    ++r;
+    fraCard = Named<QGroupBox>(p, QStringLiteral("fraCard"));
+    fraCard->setTitle(QStringLiteral("Card Details"));
+    auto *cg = new QGridLayout(fraCard);
+    cboCardType = Named<QComboBox>(fraCard, QStringLiteral("cboCardType"));
+    cboCardType->setEditable(true);
+    cg->addWidget(new QLabel(QStringLiteral("Card Type:"), fraCard), 0, 0);
+    cg->addWidget(cboCardType, 0, 1, 1, 2);
+    cg->addWidget(new QLabel(QStringLiteral("Card Number:"), fraCard), 1, 0);
+    for (int i = 0; i < 5; ++i) {
+        txtCardNo[i] = line(fraCard, QStringLiteral("txtCardNo(%1)").arg(i));
+        cg->addWidget(txtCardNo[i], 1, 1 + i);
+        connect(txtCardNo[i], &QLineEdit::textEdited, this, [this] { m_cardTyped = true; });
+    }
+    txtCardHolder = line(fraCard, QStringLiteral("txtCardHolder"));
+    txtSwitch = line(fraCard, QStringLiteral("txtSwitch"));
+    txtSwitch->setMaxLength(2);
+    txtSecurityCode = line(fraCard, QStringLiteral("txtSecurityCode"));
+    txtSecurityCode->setMaxLength(4);
+    txtValid = line(fraCard, QStringLiteral("txtValid"));
+    txtValid->setMaxLength(5);
+    txtExpires = line(fraCard, QStringLiteral("txtExpires"));
+    txtExpires->setMaxLength(5);
+    txtIssuingBank = line(fraCard, QStringLiteral("txtIssuingBank"));
+    txtIssuingBank->setMaxLength(50);
+    const std::pair<const char *, QLineEdit *> cardBoxes[] = {
+        {"Card Holder:", txtCardHolder}, {"Issue No (Debit):", txtSwitch}, {"Security Code:", txtSecurityCode},
+        {"Valid From:", txtValid},       {"Expires:", txtExpires},         {"Issuing Bank:", txtIssuingBank}};
+    int cr = 2;
+    for (const auto &[label, box] : cardBoxes) {
+        cg->addWidget(new QLabel(QString::fromLatin1(label), fraCard), cr, 0);
+        cg->addWidget(box, cr++, 1, 1, 3);
+    }
+    fraCard->setEnabled(false);
+    g->addWidget(fraCard, r++, 0, 1, 5);
+    add(QStringLiteral("Customer Notes:"), txtCustNotes);
+    add(QStringLiteral("Invoice Notes:"), txtNotes, 3);
+    ++r;
+    cbtSave2 = button(p, QStringLiteral("cbtSave2"), QStringLiteral("Save"));
+    QFont bold = cbtSave2->font();
+    bold.setBold(true);
+    cbtSave2->setFont(bold);
+    g->addWidget(cbtSave2, r, 4);
+}
+
+void SalesOrderFrm::showCardNumber(const QString &stored)
+{
+    const Sales::CardBoxes shown = Sales::CardGroups(stored);
+    for (int i = 0; i < 5; ++i) txtCardNo[i]->setText(shown.boxes[size_t(i)]);
+    txtCardNo[4]->setVisible(shown.fifthVisible);
+}
+
+bool SalesOrderFrm::customerMayChange() const
+{
+    return IsAdmin || CurrentUser == txtSalesPerson->text().trimmed();
+}
+
+bool SalesOrderFrm::cardFrameEnabled() const { return fraCard->isEnabled(); }
+
+void SalesOrderFrm::PopCustList()
+{
+    HourGlass wait;
+    for (QListWidget *l : custLst) {
+        l->clear();
+        for (int r = 0; r < ContactList.rowCount(); ++r)
+            if (ContactList.text(0, r) == QLatin1String("Customer")) l->addItem(ContactList.text(1, r));
+    }
+}
+
+void SalesOrderFrm::findCustCbt_Click(int i)
+{
+    if (!customerMayChange()) return;
+    HourGlass wait;
+    if (!custLst[i]->isVisible()) {
+        PopCustList();
+        findCustCbt[i]->setDown(true);
+        custLst[i]->show();
+        custLst[i]->setFocus();
+    } else {
+        findCustCbt[i]->setDown(false);
+        custLst[i]->hide();
+    }
+}
+
+void SalesOrderFrm::custLst_DblClick(int i)
+{
+    Guarded(Module, QStringLiteral("custLst_DblClick"), [&] {
+        if (!customerMayChange() || !custLst[i]->currentItem()) return;
+        HourGlass wait;
+        custLst[i]->hide();
+        findCustCbt[i]->setDown(false);
+        custName = custLst[i]->currentItem()->text().trimmed();
+        CustDetailsInit();
+        if (BoxText(txtNotes).isEmpty()) txtNotes->setPlainText(QStringLiteral(" "));
+        showAfter(Sales::SetOrderCustomer(currentSONum, txtCustomerNo1[i]->text(), BoxText(txtAddress2),
+                                          BoxText(txtNotes))
+                      .message);
+    });
+}
+
+void SalesOrderFrm::CustDetailsInit()
+{
+    Guarded(Module, QStringLiteral("CustDetailsInit"), [&] {
+        HourGlass wait;
+        for (QPlainTextEdit *e : {txtAddress, txtAddress2, txtCustNotes}) e->clear();
+        for (QLineEdit *e : {txtContactName, txtCustomer, txtCustomerNo1[0], txtCustomerNo1[1], txtCustPhoneNo, txtFaxNo,
+                             txtEmail, txtMobile})
+            e->clear();
+        int found = -1;
+        for (int r = 0; r < ContactList.rowCount() && found < 0; ++r) {
+            if (ContactList.text(0, r).trimmed() != QLatin1String("Customer")) continue;
+            if (!custName.isEmpty() ? ContactList.text(1, r).trimmed() == custName.trimmed()
+                                    : ContactList.text(2, r).trimmed() == custNo.trimmed())
+                found = r;
+        }
+        QString block, contact, phone;
+        if (found >= 0) {
+            if (!custName.isEmpty()) {
+                for (QLineEdit *e : txtCustomerNo1) e->setText(ContactList.text(2, found));
+            } else {
+                custName = ContactList.text(1, found);
+            }
+            std::array<QString, 6> lines;
+            for (int c = 3; c <= 8; ++c) lines[size_t(c - 3)] = ContactList.text(c, found);
+            block = Sales::AddressBlock(lines);
+            txtFaxNo->setText(ContactList.text(11, found));
+            txtMobile->setText(ContactList.text(13, found));
+            txtEmail->setText(ContactList.text(14, found));
+            contact = ContactList.text(10, found);
+            phone = ContactList.text(9, found);
+            const QString tax = ContactList.text(12, found).trimmed();
+            const QString code = tax.isEmpty() ? QStringLiteral("T1") : tax;
+            if (!tax.isEmpty()) m_salesTaxCode = m_carrTaxCode = tax;
+            selectTaxCode(cboSalesTax, code, true);
+            selectTaxCode(cboCarrTax, code, false);
+        }
+        txtCustomer->setText(custName);
+        if (!block.isEmpty()) {
+            txtAddress->setPlainText(block);
+            txtAddress2->setPlainText(custName + QStringLiteral("\r\n") + block);
+        }
+        txtContactName->setText(contact);
+        txtCustPhoneNo->setText(phone);
+    });
+}
+
+void SalesOrderFrm::cbtNewCust_Click()
+{
+    HourGlass wait;
+    Contacts::OpenNewCustomerForSales();
+}
+
+void SalesOrderFrm::cboPaymentType_Click()
+{
+    SetStatusText(QString());
+    const bool card = cboPaymentType->currentText().toUpper().contains(QLatin1String("CARD"));
+    fraCard->setEnabled(card);
+    if (card) txtSurchargePercent->setText(GetSurcharge());
+    AddItemValues();
+}
+
+Sales::OrderHeader SalesOrderFrm::Header() const
+{
+    Sales::OrderHeader h;
+    h.deliveryAddress = BoxText(txtAddress2);
+    h.notes = BoxText(txtNotes);
+    h.currency = cboCurrency->currentText();
+    h.salesPerson = txtSalesPerson->text();
+    h.customerNo = txtCustomerNo1[0]->text();
+    h.paymentType = cboPaymentType->currentText();
+    h.refNo = txtSalesOrderNo2->text();
+    h.customerNotes = BoxText(txtCustNotes);
+    if (cardFrameEnabled()) {
+        Sales::CardEntry c;
+        c.cardType = cboCardType->currentText();
+        c.holder = txtCardHolder->text();
+        c.issueNo = txtSwitch->text();
+        c.validFrom = txtValid->text();
+        c.expires = txtExpires->text();
+        c.bank = txtIssuingBank->text();
+        if (m_cardTyped) {
+            QString typed;
+            for (QLineEdit *box : txtCardNo) typed += box->text().trimmed();
+            c.typedNumber = typed;
+        }
+        h.card = c;
+    }
+    return h;
+}

@@ -1,0 +1,191 @@
+#include "sales/ui/SalesOrderFrm.h"
+
+#include "sales/ui/SalesOrderParts.h"
+#include "sales/OrderEntry.h"
+#include "core/Handler.h"
+#include "core/Helpers.h"
+#include "core/OstrevanBas.h"
+#include "core/Seams.h"
+#include "core/ui/GridHelpers.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace OstrevanBas;
+using namespace SalesOrderUi;
+
+// The "All Orders" tab: the pending orders, their search and the buttons below them.
+void SalesOrderFrm::buildListTab()
+{
+    QWidget *p = SOFrames[0];
+    auto *v = new QVBoxLayout(p);
+    auto *top = new QHBoxLayout();
+    cboSalesPerson = Named<QComboBox>(p, QStringLiteral("cboSalesPerson"));
+    cboSalesPerson->setEditable(true);
+    top->addWidget(new QLabel(QStringLiteral("Sales Person:"), p));
+    top->addWidget(cboSalesPerson);
+    auto *search = Named<QGroupBox>(p, QStringLiteral("fraSearch"));
+    search->setTitle(QStringLiteral("Search Condition"));
+    auto *sh = new QHBoxLayout(search);
+    CboFieldName = Named<QComboBox>(search, QStringLiteral("CboFieldName"));
+    CboOperator = Named<QComboBox>(search, QStringLiteral("CboOperator"));
+    txtCondition = line(search, QStringLiteral("txtCondition"));
+    CmdSearch = button(search, QStringLiteral("CmdSearch"), QStringLiteral("Search"));
+    CmdShowAll = button(search, QStringLiteral("CmdShowAll"), QStringLiteral("Show All"));
+    for (QWidget *w : std::initializer_list<QWidget *>{CboFieldName, CboOperator, txtCondition, CmdSearch, CmdShowAll})
+        sh->addWidget(w);
+    top->addWidget(search, 1);
+    v->addLayout(top);
+    SalesOrderGrd = Named<QTableWidget>(p, QStringLiteral("SalesOrderGrd"));
+    SalesOrderGrd->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SalesOrderGrd->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SalesOrderGrd->setSelectionMode(QAbstractItemView::SingleSelection);
+    SalesOrderGrd->verticalHeader()->hide();
+    v->addWidget(SalesOrderGrd, 1);
+    auto *bottom = new QHBoxLayout();
+    cbtCloseWindow = button(p, QStringLiteral("cbtClose(1)"), QStringLiteral("Close"));
+    cbtNewSO = button(p, QStringLiteral("cbtNewSO"), QStringLiteral("New Order"));
+    cbtRefresh = button(p, QStringLiteral("cbtRefresh"), QStringLiteral("Refresh"));
+    cbtDelete = button(p, QStringLiteral("cbtDelete"), QStringLiteral("Delete"));
+    for (QPushButton *b : {cbtCloseWindow, cbtNewSO, cbtRefresh, cbtDelete}) bottom->addWidget(b);
+    bottom->addStretch();
+    v->addLayout(bottom);
+}
+
+int SalesOrderFrm::fillOrderList(QSqlQuery *rows)
+{
+    const QStringList cols = Sales::OrderListColumns(IsAdmin);
+    const int grossCol = int(cols.indexOf(QStringLiteral("Gross")));
+    const int dateCol = int(cols.indexOf(QStringLiteral("Order_Date")));
+    SalesOrderGrd->setUpdatesEnabled(false);
+    SalesOrderGrd->setSortingEnabled(false);
+    SalesOrderGrd->clear();
+    SalesOrderGrd->setRowCount(0);
+    SalesOrderGrd->setColumnCount(cols.size());
+    SalesOrderGrd->setHorizontalHeaderLabels(cols);
+    // Copied from the forward-only query in blocks, so the grid grows a few times only.
+    int n = 0;
+    while (rows && rows->next()) {
+        if (n >= SalesOrderGrd->rowCount()) SalesOrderGrd->setRowCount(n + 1024);
+        for (int c = 0; c < cols.size(); ++c) {
+            const QVariant v = rows->value(c);
+            QString text = Text(v);
+            if (c == grossCol) text = FormatMoneyText(text);
+            else if (c == dateCol) text = Sales::ListedDateTime(v);
+            SalesOrderGrd->setItem(n, c, new QTableWidgetItem(text));
+        }
+        ++n;
+    }
+    SalesOrderGrd->setRowCount(n);
+    m_listSortCol = m_itemsSortCol = -1;
+    m_listAscending = m_itemsAscending = true;
+    ShareColumns(SalesOrderGrd, 0, 0, 0, 0);
+    MarkOpenOrder();
+    SalesOrderGrd->setUpdatesEnabled(true);
+    return n;
+}
+
+void SalesOrderFrm::SetSOList()
+{
+    Guarded(Module, QStringLiteral("SetSOList"), [&] {
+        QSqlQuery rows = Sales::PendingOrders(IsAdmin, cboSalesPerson->currentText());
+        fillOrderList(&rows);
+    });
+}
+
+void SalesOrderFrm::cbtRefresh_Click() { SetSOList(); }
+
+void SalesOrderFrm::MarkOpenOrder()
+{
+    const QPalette pal = palette();
+    for (int r = 0; r < SalesOrderGrd->rowCount(); ++r) {
+        QTableWidgetItem *cell = SalesOrderGrd->item(r, 0);
+        if (!cell) continue;
+        const bool open = cell->text().toLongLong() == currentSONum && currentSONum > 0;
+        cell->setBackground(open ? pal.highlight() : pal.base());
+        cell->setForeground(open ? pal.highlightedText() : pal.text());
+    }
+}
+
+void SalesOrderFrm::CmdSearch_Click()
+{
+    Guarded(Module, QStringLiteral("CmdSearch_Click"), [&] {
+        auto rows =
+            Sales::SearchOrders(IsAdmin, CboFieldName->currentText(), CboOperator->currentText(), txtCondition->text());
+        if (!rows) return;
+        if (fillOrderList(&*rows) == 0)
+            Seams::MsgBox(QStringLiteral("Sorry, no results found! Please try another searching condition!"),
+                          Seams::Icon::None, Seams::Buttons::OK, QStringLiteral("Info"));
+    });
+}
+
+void SalesOrderFrm::SalesOrderGrd_DblClick(int row)
+{
+    Guarded(Module, QStringLiteral("SalesOrderGrd_DblClick"), [&] {
+        if (row < 0 || row >= SalesOrderGrd->rowCount() || !SalesOrderGrd->item(row, 0)) return;
+        const qint64 orderNo = Cell(SalesOrderGrd, row, 0).toLongLong();
+        const int personCol = IsAdmin ? 4 : 3;
+        const QString owner = Cell(SalesOrderGrd, row, personCol).trimmed();
+        const Sales::Access access = Sales::OrderAccess(orderNo, false);
+        if (access.refusal == Sales::Refusal::Missing) {
+            Seams::MsgBox(QStringLiteral("This record does not exist!"));
+            SetSOList();
+            return;
+        }
+        if (!access.allowed()) {
+            Seams::MsgBox(QStringLiteral("You do not have access to this order\r\nOnly user ") + owner.toUpper() +
+                              QStringLiteral(" or an Admin user can open this Order"),
+                          Seams::Icon::Exclamation, Seams::Buttons::OK, QStringLiteral("Invalid Request"));
+            return;
+        }
+        if (IsAdmin && access.status.compare(QLatin1String("Pending"), Qt::CaseInsensitive) == 0 &&
+            access.salesPerson.toUpper() != CurrentUser.toUpper() &&
+            Seams::MsgBox(QStringLiteral("This order is still in progress. Do you wish to continue?"),
+                          Seams::Icon::Question, Seams::Buttons::YesNo, QStringLiteral("Confirm")) != Seams::Answer::Yes)
+            return;
+        WindowLock freeze(this);
+        HourGlass wait;
+        currentSONum = orderNo;
+        custNo = Cell(SalesOrderGrd, row, 1).trimmed();
+        custName.clear();
+        salesOrderTab->setCurrentIndex(1);
+        SetCombos();
+        ClearFields();
+        CustDetailsInit();
+        SalesOrderView();
+        MarkOpenOrder();
+        custNo = txtCustomerNo1[0]->text();
+    });
+}
+
+void SalesOrderFrm::cbtDelete_Click()
+{
+    Guarded(Module, QStringLiteral("cbtDelete"), [&] {
+        if (Seams::MsgBox(QStringLiteral("Are you sure you want to delete this sales order?"), Seams::Icon::None,
+                          Seams::Buttons::YesNo, QStringLiteral("Info")) != Seams::Answer::Yes)
+            return;
+        const QList<QTableWidgetItem *> picked = SalesOrderGrd->selectedItems();
+        if (!picked.isEmpty()) {
+            currentSONum = Cell(SalesOrderGrd, picked.first()->row(), 0).toLongLong();
+            const Sales::Outcome out = Sales::DeleteOrder(currentSONum);
+            if (out.ok)
+                Seams::MsgBox(QStringLiteral("Deletion has been finished successfully!"), Seams::Icon::None,
+                              Seams::Buttons::OK, QStringLiteral("Info"));
+            else
+                showAfter(out);
+        }
+        currentSONum = 0;
+        BookForSalesOrder = false;
+        SetSOList();
+    });
+}

@@ -1,0 +1,136 @@
+#include "sales/ui/SalesOrderFrm.h"
+
+#include "sales/ui/SalesOrderParts.h"
+#include "data/Dates.h"
+#include "core/ui/GridHelpers.h"
+#include "core/Handler.h"
+#include "core/Helpers.h"
+#include "core/Lookups.h"
+#include "core/OstrevanBas.h"
+#include "core/Seams.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+using namespace OstrevanBas;
+using namespace SalesOrderUi;
+
+// The order's totals, its VAT codes, currency and surcharge, below the lines.
+void SalesOrderFrm::buildTotals(QWidget *p, QVBoxLayout *v)
+{
+    auto *totals = new QGridLayout();
+    txtTotalsNet = line(p, QStringLiteral("txtTotalsNet"), true);
+    txtTotalsVAT = line(p, QStringLiteral("txtTotalsVAT"), true);
+    txtCarriageNet = line(p, QStringLiteral("txtCarriageNet"));
+    txtCarriageVAT = line(p, QStringLiteral("txtCarriageVAT"), true);
+    txtSurcharge = line(p, QStringLiteral("txtSurcharge"), true);
+    txtSurVat = line(p, QStringLiteral("txtSurVat"), true);
+    txtTotalTax = line(p, QStringLiteral("txtTotalTax"), true);
+    txtTotalGross = line(p, QStringLiteral("txtTotalGross"), true);
+    txtGross = line(p, QStringLiteral("txtGross"), true);
+    txtGross->hide();
+    txtSurchargePercent = line(p, QStringLiteral("txtSurchargePercent"));
+    cboSalesTax = Named<QComboBox>(p, QStringLiteral("cboSalesTax"));
+    cboCarrTax = Named<QComboBox>(p, QStringLiteral("cboCarrTax"));
+    cboCurrency = Named<QComboBox>(p, QStringLiteral("cboCurrency"));
+    cboCurrency->setEditable(true);
+    int r = 0;
+    auto row = [&](const QString &label, QLineEdit *net, QLineEdit *tax) {
+        totals->addWidget(new QLabel(label, p), r, 0);
+        totals->addWidget(net, r, 1);
+        if (tax) totals->addWidget(tax, r, 2);
+        ++r;
+    };
+    row(QStringLiteral("Totals"), txtTotalsNet, txtTotalsVAT);
+    row(QStringLiteral("Carriage"), txtCarriageNet, txtCarriageVAT);
+    row(QStringLiteral("Surcharge"), txtSurcharge, txtSurVat);
+    row(QStringLiteral("Gross"), txtTotalGross, txtTotalTax);
+    totals->addWidget(new QLabel(QStringLiteral("Sales VAT:"), p), 0, 3);
+    totals->addWidget(cboSalesTax, 0, 4);
+    totals->addWidget(new QLabel(QStringLiteral("Carriage VAT:"), p), 1, 3);
+    totals->addWidget(cboCarrTax, 1, 4);
+    totals->addWidget(new QLabel(QStringLiteral("Currency:"), p), 2, 3);
+    totals->addWidget(cboCurrency, 2, 4);
+    totals->addWidget(new QLabel(QStringLiteral("Surcharge:"), p), 3, 3);
+    totals->addWidget(txtSurchargePercent, 3, 4);
+    v->addLayout(totals);
+}
+
+Sales::OrderCharges SalesOrderFrm::Charges() const
+{
+    Sales::OrderCharges c;
+    c.salesTaxCode = m_salesTaxCode;
+    c.salesTaxPercent = m_salesTaxPercent;
+    c.carrTaxCode = m_carrTaxCode;
+    c.carrTaxPercent = m_carrTaxPercent;
+    c.carriageText = txtCarriageNet->text();
+    c.paymentType = cboPaymentType->currentText();
+    c.surchargePercentText = txtSurchargePercent->text();
+    return c;
+}
+
+void SalesOrderFrm::showTotals(const Sales::Totals &t)
+{
+    const QSignalBlocker block(txtSurchargePercent);
+    txtTotalsNet->setText(t.net.toString(2));
+    txtTotalsVAT->setText(t.vat.toString(2));
+    txtCarriageNet->setText(t.carriageNet.toString(2));
+    txtCarriageVAT->setText(t.carriageVat.toString(2));
+    txtSurcharge->setText((t.surchargeWithVat - t.surchargeVat).toString(2));
+    txtSurVat->setText(t.surchargeVat.toString(2));
+    txtTotalTax->setText(t.totalTax.toString(2));
+    txtTotalGross->setText(t.gross.toString(2));
+}
+
+void SalesOrderFrm::AddItemValues()
+{
+    Guarded(Module, QStringLiteral("AddItemValues"), [&] {
+        if (currentSONum < 1) return;
+        HourGlass wait;
+        showTotals(Sales::RecomputeTotals(currentSONum, Charges()));
+        if (txtSODate->text().isEmpty()) txtSODate->setText(Dates::ShowDate(Dates::StoredDate(Seams::Today())));
+    });
+}
+
+void SalesOrderFrm::cbtRecalc_Click()
+{
+    if (!IsAdmin && CurrentUser != txtSalesPerson->text().trimmed()) return;
+    AddItemValues();
+}
+
+void SalesOrderFrm::txtSurchargePercent_Change()
+{
+    const QString t = txtSurchargePercent->text();
+    if (t.isEmpty() || IsNumericText(t)) return;
+    Seams::MsgBox(QStringLiteral("Please enter a numerical value as a percentage.\r\nDo not enter the % symbol, only use numbers"),
+                  Seams::Icon::None, Seams::Buttons::OK, QStringLiteral("Invalid Entry"));
+    txtSurchargePercent->setText(QStringLiteral("0"));
+}
+
+void SalesOrderFrm::selectTaxCode(QComboBox *combo, const QString &code, bool sales)
+{
+    for (int i = 0; i < TaxCodeList.rowCount(); ++i) {
+        if (TaxCodeList.text(0, i).trimmed() != code) continue;
+        combo->setCurrentIndex(i);
+        const Currency rate = Currency::parse(TaxCodeList.text(1, i)).value_or(Currency());
+        (sales ? m_salesTaxCode : m_carrTaxCode) = TaxCodeList.text(0, i);
+        (sales ? m_salesTaxPercent : m_carrTaxPercent) = rate;
+        return;
+    }
+}
+
+void SalesOrderFrm::cboSalesTax_Click()
+{
+    if (cboSalesTax->currentText().isEmpty()) return;
+    selectTaxCode(cboSalesTax, TaxCodeList.text(0, cboSalesTax->currentIndex()).trimmed(), true);
+}
+
+void SalesOrderFrm::cboCarrTax_Click()
+{
+    if (cboCarrTax->currentText().isEmpty()) return;
+    selectTaxCode(cboCarrTax, TaxCodeList.text(0, cboCarrTax->currentIndex()).trimmed(), false);
+}
