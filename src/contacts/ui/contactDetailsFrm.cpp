@@ -11,7 +11,7 @@
 #include "core/ui/GridHelpers.h"
 #include "data/Database.h"
 #include "invoicing/Invoicing.h"
-#include "core/ui/Shell.h"
+#include "core/ui/ToolbarPictures.h"
 #include "core/ui/WindowEntries.h"
 
 #include <QCalendarWidget>

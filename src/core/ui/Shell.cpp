@@ -26,12 +26,6 @@ void Shell::Detach(Shell *shell)
     if (g_shell == shell) g_shell = nullptr;
 }
 
-QIcon ToolbarPicture(const QString &key)
-{
-    Shell *shell = Shell::Current();
-    return shell ? shell->ToolbarPicture(key) : QIcon();
-}
-
 void SetStatusText(const QString &text)
 {
     if (Shell *shell = Shell::Current()) shell->SetStatusText(text);

@@ -3,7 +3,6 @@
 // child-window area, the status line, the wait pointer, the Stock popup and the
 // menus that follow the signed-in user. The main window implements it; start-up
 // makes it through the factory its part of the program installs.
-#include <QIcon>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -27,12 +26,6 @@ public:
     virtual void RefreshStockMenu() = 0;
     // Menus, toolbar and caption follow the signed-in user (after a sign-in).
     virtual void SignedInUserChanged() = 0;
-    // The toolbar's picture for a word ("Customer", "Supplier" ...); none when it has none.
-    virtual QIcon ToolbarPicture(const QString &key) const
-    {
-        Q_UNUSED(key);
-        return QIcon();
-    }
 
     // The main window while one exists, else nullptr.
     static Shell *Current();
@@ -49,8 +42,6 @@ protected:
 
 // Sets the status line; does nothing while there is no main window.
 void SetStatusText(const QString &text);
-// The main window's toolbar picture for a word; none while there is no main window.
-QIcon ToolbarPicture(const QString &key);
 
 // The hourglass over a window for a scope; the pointer is back to normal however
 // the scope is left. Without a window (no main window yet) it does nothing.

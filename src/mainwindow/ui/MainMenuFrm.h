@@ -50,7 +50,6 @@ public:
     int GetImageIndex(const QString &key) const;
     // The image list's pictures by key, in position order.
     static const QList<QPair<QString, QIcon>> &ImageList1();
-    QIcon ToolbarPicture(const QString &key) const override;
     // Does what File > Logout does.
     void MainLogOut();
 

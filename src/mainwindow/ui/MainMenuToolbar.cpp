@@ -7,6 +7,7 @@
 #include "core/Seams.h"
 #include "mainwindow/MainMenuBas.h"
 #include "core/ui/Openers.h"
+#include "core/ui/ToolbarPictures.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -22,39 +23,7 @@ QString stockItemName(int index) { return QStringLiteral("stockCategoryMnu(%1)")
 
 } // namespace
 
-QIcon MainMenuFrm::ToolbarPicture(const QString &key) const
-{
-    for (const auto &[word, icon] : ImageList1())
-        if (word == key) return icon;
-    return QIcon();
-}
-
-const QList<QPair<QString, QIcon>> &MainMenuFrm::ImageList1()
-{
-    static const QList<QPair<QString, QIcon>> pictures = [] {
-        QStyle *s = QApplication::style();
-        const std::pair<const char *, QStyle::StandardPixmap> keys[] = {
-            {"Customer", QStyle::SP_DirHomeIcon},
-            {"Returns", QStyle::SP_ArrowBack},
-            {"Sales", QStyle::SP_DialogApplyButton},
-            {"Supplier", QStyle::SP_DriveNetIcon},
-            {"Purchases", QStyle::SP_FileDialogNewFolder},
-            {"Stock", QStyle::SP_DirIcon},
-            {"Invoices", QStyle::SP_FileIcon},
-            {"Prospect", QStyle::SP_FileDialogContentsView},
-            {"Booking In", QStyle::SP_ArrowDown},
-            {"Reports", QStyle::SP_FileDialogDetailedView},
-            {"Credits", QStyle::SP_DialogResetButton},
-            {"Item Check", QStyle::SP_FileDialogInfoView},
-            {"Despatch", QStyle::SP_ArrowForward},
-            {"barcode", QStyle::SP_FileDialogListView},
-        };
-        QList<QPair<QString, QIcon>> list;
-        for (const auto &[key, pixmap] : keys) list.append({QString::fromLatin1(key), s->standardIcon(pixmap)});
-        return list;
-    }();
-    return pictures;
-}
+const QList<QPair<QString, QIcon>> &MainMenuFrm::ImageList1() { return ToolbarPictures(); }
 
 int MainMenuFrm::GetImageIndex(const QString &key) const
 {
