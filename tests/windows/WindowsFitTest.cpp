@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 #include <QTimer>
 #include <QToolBar>
+#include <map>
 #include <set>
 
 namespace {
@@ -89,8 +90,9 @@ protected:
         modalWatch.start();
         try {
             open();
-        } catch (const std::exception &) {
-            // Work that needs what a test desktop lacks (an ODBC source) opens no window here.
+        } catch (const std::exception &e) {
+            // Named below as not checked, with what stopped it.
+            notChecked[what.section(QLatin1Char(' '), 1)] = QString::fromUtf8(e.what());
         }
         modalWatch.stop();
         // Every window on screen, loaded by name or not (previews are shown without a load).
@@ -168,6 +170,7 @@ protected:
     SignInEndsProgramHook signInEnd;
     std::set<QString> checked;
     QStringList failures;
+    std::map<QString, QString> notChecked; // what could not be built here, and why
     ScopedHook<std::function<void(QMenu *, const QPoint &)>> noPopups{Openers::PopupMenu, [](QMenu *, const QPoint &) {}};
 };
 
@@ -206,6 +209,16 @@ TEST_F(WindowsFit, EveryWindowShowsItsTextsWhole)
     }
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " texts do not show whole:\n"
                                     << failures.join(QLatin1Char('\n')).toStdString();
+    // Windows the test desktop cannot build, each for a reason of its own; any other
+    // window that fails to open fails the test.
+    const std::map<QString, QString> expected = {
+        {QStringLiteral("Select Customers to Export"), QStringLiteral("reads the accounts package's ODBC source, which this test sets up none of")}};
+    QStringList unexpected;
+    for (const auto &[what, why] : notChecked)
+        if (!expected.count(what)) unexpected << what + QStringLiteral(": ") + why;
+    EXPECT_TRUE(unexpected.isEmpty()) << "windows that could not be built:\n" << unexpected.join(QLatin1Char('\n')).toStdString();
+    for (const auto &[what, why] : expected)
+        EXPECT_TRUE(notChecked.count(what)) << what.toStdString() << " now opens: check it and take it off the list (" << why.toStdString() << ")";
 }
 
 TEST(ProgramOpenerList, TheSharedListFillsEveryWordOfTheMainWindow)
