@@ -25,7 +25,7 @@ void RunAccountsLink()
 {
     const QString program = AccountsLinkProgram();
     if (!Seams::current().startProgram(program, {}, Db::DataFolder()))
-        throw AppError(53, QStringLiteral("The accounts link program could not be started: ") + program);
+        throw AppError(ErrorNumber::FileNotFound, QStringLiteral("The accounts link program could not be started: ") + program);
     Seams::MsgBox(QStringLiteral("Process Completed"));
     QCoreApplication::processEvents();
 }

@@ -123,7 +123,7 @@ void FinishPendingExports(QSqlDatabase db)
             std::error_code error;
             std::filesystem::rename(working.toStdWString(), Db::Text(r.at(2)).toStdWString(), error);
             if (error && QFile::exists(working))
-                throw AppError(75, QStringLiteral("Path/File access error: %1 could not be renamed to %2: %3")
+                throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error: %1 could not be renamed to %2: %3")
                                        .arg(working, Db::Text(r.at(2)), QString::fromStdString(error.message())));
         }
         reached(ExportStep::Renamed);
@@ -260,7 +260,7 @@ ExportChoice PrepareExportChoice(const ExportProgress &progress)
     QFile file(ExcludesPath());
     if (!choice.exportList.isEmpty() && file.exists()) {
         if (!file.open(QIODevice::ReadOnly))
-            throw AppError(75, QStringLiteral("Path/File access error: ") + file.errorString());
+            throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error: ") + file.errorString());
         for (QByteArray raw : file.readAll().split('\n')) {
             if (raw.endsWith('\r')) raw.chop(1);
             const QString line = QString::fromLatin1(raw);

@@ -25,7 +25,7 @@ QString amount(Currency c) { return c.toDbText(); }
 QString dayOf(const QVariant &stored, const char *what)
 {
     const auto day = Dates::ReadStoredDay(stored);
-    if (!day) throw AppError(13, QStringLiteral("Type mismatch (%1)").arg(QLatin1String(what)));
+    if (!day) throw AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch (%1)").arg(QLatin1String(what)));
     return day->toString(QStringLiteral("dd/MM/yyyy"));
 }
 
@@ -44,7 +44,7 @@ void WriteLines(const QString &path, const QStringList &lines)
     QByteArray bytes;
     for (const QString &line : lines) bytes += Windows1252(line) + "\r\n";
     QString error;
-    if (!HtmlMail::WriteWholeFile(path, bytes, &error)) throw AppError(75, QStringLiteral("Path/File access error: ") + error);
+    if (!HtmlMail::WriteWholeFile(path, bytes, &error)) throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error: ") + error);
 }
 
 QString FieldText(const QString &t, QChar quote)

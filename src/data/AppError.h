@@ -35,4 +35,7 @@ constexpr int Generic = 5;
 constexpr int Overflow = 6;
 constexpr int DivisionByZero = 11;
 constexpr int TypeMismatch = 13;
+constexpr int FileNotFound = 53;     // a program or file that is not there
+constexpr int PathFileAccess = 75;
+constexpr int InvalidPicture = 481;
 }

@@ -86,7 +86,7 @@ std::optional<QString> ReadSize(const QString &templateName, QSqlDatabase db)
         {templateName}, db);
     if (!row) return std::nullopt;
     const QVariant v = row->value(QStringLiteral("Value"));
-    if (v.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+    if (v.isNull()) throw AppError(ErrorNumber::InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
     return v.toString();
 }
 
@@ -97,7 +97,7 @@ QStringList ReadFieldNames(const QString &templateName, QSqlDatabase db)
                                                         "AND Name = ? ORDER BY rowid"),
                                          {templateName}, db)) {
         const QVariant v = r.value(QStringLiteral("Value"));
-        if (v.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+        if (v.isNull()) throw AppError(ErrorNumber::InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
         out << v.toString();
     }
     return out;

@@ -268,7 +268,7 @@ void SaveTemplate(const Design &d, QSqlDatabase db)
     const auto twips = [&](const QString &name, const QString &mm, int decimals) {
         if (mm.trimmed().isEmpty()) return;
         const auto v = MmToTwipsText(mm, decimals);
-        if (!v) throw AppError(13, QStringLiteral("Type mismatch: %1").arg(mm));
+        if (!v) throw AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch: %1").arg(mm));
         layout.append({name, *v});
     };
     twips(QStringLiteral("BorderX"), d.leftOffset, 2);

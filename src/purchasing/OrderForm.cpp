@@ -48,13 +48,13 @@ OrderHeader HeaderFromForm(const OrderForm &form)
 {
     auto date = [](const QString &text) {
         const auto when = Dates::ParseTyped(text);
-        if (!when) throw AppError(13, QStringLiteral("Type mismatch (date %1)").arg(text));
+        if (!when) throw AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch (date %1)").arg(text));
         return Dates::StoredDateTime(*when);
     };
     // The message names the editor's box.
     auto number = [](const QString &text, const char *box) {
         const auto v = NumberOf(text);
-        if (!v) throw AppError(13, QStringLiteral("Type mismatch (%1)").arg(QLatin1String(box)));
+        if (!v) throw AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch (%1)").arg(QLatin1String(box)));
         return *v;
     };
     OrderHeader h;

@@ -24,7 +24,7 @@ QString priceDbText(const QString &typed, bool round2)
 {
     if (typed.trimmed().isEmpty()) return Currency().toDbText();
     const auto c = ReadPrice(typed);
-    if (!c) throw AppError(13, QStringLiteral("Type mismatch"));
+    if (!c) throw AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch"));
     return (round2 ? RoundCurrency(*c, 2) : *c).toDbText();
 }
 
@@ -56,7 +56,7 @@ int wholeNumber(const QString &text)
 {
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
-    if (!ok) throw AppError(13, QStringLiteral("Type mismatch"));
+    if (!ok) throw AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch"));
     return n;
 }
 

@@ -264,7 +264,7 @@ void frmLabelDesigner::LoadSheetLayout()
         const auto it = rows.constFind(QString::fromLatin1(name));
         if (it == rows.constEnd()) return;
         const auto twips = Labels::WholeTwips(it.value());
-        if (!twips) throw AppError(13, QStringLiteral("Type mismatch"));
+        if (!twips) throw AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch"));
         box->setText(Labels::TwipsToMmText(double(*twips)));
     };
     mm("BorderX", txtLeftBorder);
@@ -338,7 +338,7 @@ void frmLabelDesigner::cboTemplate_Click()
             lstFields->addItem(f.name);
             const auto x = f.x ? Labels::WholeTwips(*f.x) : std::optional<qint64>(0);
             const auto y = f.y ? Labels::WholeTwips(*f.y) : std::optional<qint64>(0);
-            if (!x || !y) throw AppError(13, QStringLiteral("Type mismatch"));
+            if (!x || !y) throw AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch"));
             placeBox(k, QPointF(double(*x), double(*y)));
             showBox(k, f.name, f.name);
         }

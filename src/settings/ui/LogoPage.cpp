@@ -40,7 +40,7 @@ void LogoPage::PopulateImage()
     const QString file = Db::DataFolder() + QStringLiteral("/image/logo.dat");
     if (!QFileInfo(file).isFile()) return;
     QPixmap pic;
-    if (!pic.load(file)) throw AppError(481, QStringLiteral("Invalid picture"));
+    if (!pic.load(file)) throw AppError(ErrorNumber::InvalidPicture, QStringLiteral("Invalid picture"));
     m_stretch = false;
     Image1->setScaledContents(false);
     Image1->setPixmap(pic);

@@ -51,7 +51,7 @@ bool SteppedHandler(const QString &procedure, const QString &step, F &&body)
     });
 }
 
-inline AppError typeMismatch() { return AppError(13, QStringLiteral("Type mismatch")); }
+inline AppError typeMismatch() { return AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch")); }
 
 inline qint64 wholeNumberOf(const QString &text)
 {
