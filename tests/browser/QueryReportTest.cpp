@@ -80,9 +80,12 @@ TEST_F(QueryReportTest, ConditionsBindTheirValuesAndCompareDaysAndAmounts)
     EXPECT_EQ(barcodes({{"Notes", "=", "O'Neil"}}), QStringList{"B1"});
     EXPECT_EQ(barcodes({{"Unit_Price", "<", "100"}, {"Serial_No", "LIKE", "S%"}}), QStringList{"B1"});
 
+    StockRows::AddUnit("stock_items", 1, "B3", "A1B2", {{"Grade", "A"}});
+    StockRows::AddUnit("stock_items", 1, "B4", "A1B2", {{"Grade", "B"}});
+    StockRows::AddUnit("stock_items", 1, "B5", "B1A2", {{"Grade", "A"}});
     const auto c = Condition(QStringLiteral("stock_items"), {{"Serial_No", "LIKE", "A%B%"}, {"Grade", "=", "A"}});
-    EXPECT_EQ(c.sql, QStringLiteral("(Serial_No LIKE ?) AND (Grade = ?)"));
     EXPECT_EQ(c.binds, (QVariantList{"A%B%", "A"}));
+    EXPECT_EQ(barcodes({{"Serial_No", "LIKE", "A%B%"}, {"Grade", "=", "A"}}), QStringList{"B3"});
 
     struct Refused {
         const char *name;

@@ -4,6 +4,9 @@
 #include "support/TestDatabase.h"
 #include "BrowserFixture.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
+
 using namespace Browser;
 
 namespace {
@@ -64,10 +67,13 @@ TEST_F(BrowserSearchTest, FiltersCompareOneColumnInTheSearchView)
     EXPECT_EQ(models(FilterStatement(SearchView::Sales, true, tab, col, v)), (QStringList{"ON1", "ON4"}));
 
     const Statement s = FilterStatement(SearchView::Sales, false, QStringLiteral(" LAPTOPS "), col, v);
-    EXPECT_EQ(s.sql, QStringLiteral("SELECT Batch_Code AS Batchcode, Manufacturer, Model_Name, Model_Specification, "
-                                    "Quantity_available as Qty, Faulty, Cost_Price, Multi_Item FROM stock_batch WHERE "
-                                    "(Quantity_available > 0) AND (Category=?) AND (Manufacturer =?)"));
     EXPECT_EQ(s.binds, (QVariantList{"LAPTOPS", "O'Neil"}));
+    EXPECT_EQ(models(s), (QStringList{"ON1", "ON3"}));
+    QSqlQuery run = Db::Exec(s.sql, s.binds, Db::PrintCN());
+    QStringList columns;
+    for (int i = 0; i < run.record().count(); ++i) columns << run.record().fieldName(i);
+    EXPECT_EQ(columns, (QStringList{"Batchcode", "Manufacturer", "Model_Name", "Model_Specification", "Qty", "Faulty",
+                                    "Cost_Price", "Multi_Item"}));
     EXPECT_THROW(FilterStatement(SearchView::Full, false, tab, QStringLiteral("Location"), v), AppError);
 }
 
@@ -181,7 +187,7 @@ TEST_F(BrowserSearchTest, MoneyTextComparesAsAnExactAmount)
         const QVariant raw = Db::Scalar(QStringLiteral("SELECT ") + SearchTerms::MoneyRawExpression("v") +
                                         QStringLiteral(" FROM m"));
         EXPECT_EQ(raw.isNull(), c.raw.isNull()) << c.text.toString().toStdString();
-        if (!c.raw.isNull()) EXPECT_EQ(raw.toLongLong(), c.raw.toLongLong()) << c.text.toString().toStdString();
+        if (!c.raw.isNull()) { EXPECT_EQ(raw.toLongLong(), c.raw.toLongLong()) << c.text.toString().toStdString(); }
     }
 }
 

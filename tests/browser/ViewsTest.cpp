@@ -4,6 +4,9 @@
 #include "support/TestDatabase.h"
 #include "BrowserFixture.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
+
 using namespace Browser;
 
 namespace {
@@ -53,7 +56,7 @@ TEST(BrowserViewChoice, RolesShowAllAndPickingGiveTheViewItsBindsAndLayout)
         EXPECT_EQ(view, c.view);
         const ListQuery q = ListQueryFor(view, c.showAll, QStringLiteral("O'Neil"), c.sell);
         EXPECT_EQ(q.statement.binds.size(), c.binds);
-        if (c.binds) EXPECT_EQ(q.statement.binds.first().toString(), QStringLiteral("O'Neil"));
+        if (c.binds) { EXPECT_EQ(q.statement.binds.first().toString(), QStringLiteral("O'Neil")); }
         EXPECT_FALSE(q.statement.sql.contains(QStringLiteral("O'Neil")));
         EXPECT_EQ(q.layout.moneyColumn, c.money);
         EXPECT_EQ(q.layout.wideColumn, c.wide);
@@ -64,18 +67,27 @@ TEST(BrowserViewChoice, RolesShowAllAndPickingGiveTheViewItsBindsAndLayout)
     }
 }
 
-TEST(BrowserViewChoice, TheStatementsBindTheCategory)
+TEST_F(BrowserViews, TheStatementsBindTheCategory)
 {
-    EXPECT_EQ(ListQueryFor(ListView::Admin, false, QStringLiteral("X"), false).statement.sql,
-              QStringLiteral("SELECT Batch_Code AS Batchcode, Manufacturer, Model_Name, Model_Specification, "
-                             "Quantity_available AS Qty, Allocated, Faulty, Cost_Price, Multi_Item, Stock_Code, Location "
-                             "FROM stock_batch WHERE (Category=?) AND (Status<>'Deleted') ORDER BY Manufacturer, "
-                             "Model_Name"));
-    EXPECT_EQ(ListQueryFor(ListView::Normal, false, QStringLiteral("X"), false).statement.sql,
-              QStringLiteral("SELECT Batch_Code AS Batchcode, Manufacturer, Model_Name, Model_Specification, "
-                             "Quantity_available AS Qty, Faulty, Cost_Price, Multi_Item,  Location FROM stock_batch "
-                             "WHERE (Quantity_available > 0) AND (Status<>'Deleted')  AND (Category=?) ORDER BY "
-                             "Manufacturer, Model_Name"));
+    Line(QStringLiteral("X"), QStringLiteral("ACME"), QStringLiteral("IN"), 2);
+    Line(QStringLiteral("Y"), QStringLiteral("ACME"), QStringLiteral("OUT"), 2);
+    // The grid's columns come in the statement's order.
+    const auto columns = [](const ListQuery &q) {
+        QSqlQuery run = Db::Exec(q.statement.sql, q.statement.binds);
+        QStringList names;
+        for (int i = 0; i < run.record().count(); ++i) names << run.record().fieldName(i);
+        return names;
+    };
+    const ListQuery admin = ListQueryFor(ListView::Admin, false, QStringLiteral("X"), false);
+    const ListQuery normal = ListQueryFor(ListView::Normal, false, QStringLiteral("X"), false);
+    for (const ListQuery *q : {&admin, &normal}) {
+        EXPECT_EQ(q->statement.binds, QVariantList{QStringLiteral("X")});
+        EXPECT_EQ(listed(*q), QStringList{QStringLiteral("IN")});
+    }
+    EXPECT_EQ(columns(admin), (QStringList{"Batchcode", "Manufacturer", "Model_Name", "Model_Specification", "Qty",
+                                           "Allocated", "Faulty", "Cost_Price", "Multi_Item", "Stock_Code", "Location"}));
+    EXPECT_EQ(columns(normal), (QStringList{"Batchcode", "Manufacturer", "Model_Name", "Model_Specification", "Qty",
+                                            "Faulty", "Cost_Price", "Multi_Item", "Location"}));
 }
 
 TEST_F(BrowserViews, EachViewListsItsLinesInManufacturerAndModelOrder)
