@@ -44,8 +44,13 @@ protected:
         EXPECT_TRUE(Openers::Open(QStringLiteral("Reports")));
         Report2frm *w = queryWindow();
         choose(w, table);
-        QTest::qWait(600);
+        EXPECT_TRUE(settled(w));
         return w;
+    }
+    // Both of the window's timers have run.
+    static bool settled(Report2frm *w)
+    {
+        return QTest::qWaitFor([w] { return !w->tmrRemove.isActive() && !w->tmrClick.isActive(); });
     }
     void choose(Report2frm *w, const QString &table)
     {
@@ -134,8 +139,7 @@ TEST_F(QueryWindow, RowsAndBoxesFollowTheTableThroughTheTimers)
     for (int i = 0; i < w->rows()[0].op->count(); ++i) listed << w->rows()[0].op->itemText(i);
     EXPECT_EQ(listed, ops);
     EXPECT_EQ(w->rows()[0].field->itemText(0), QStringLiteral("Allocated"));
-    QTest::qWait(600);
-    ASSERT_FALSE(w->fields().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->fields().isEmpty(); }));
     EXPECT_EQ(w->fields().first()->text(), QStringLiteral("id"));
     EXPECT_FALSE(w->fields().first()->isChecked());
 
@@ -154,12 +158,10 @@ TEST_F(QueryWindow, RowsAndBoxesFollowTheTableThroughTheTimers)
 
     choose(w, "contacts");
     EXPECT_EQ(w->rows().size(), 3);
-    QTest::qWait(350);
-    EXPECT_EQ(w->rows().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->rows().size() == 1; }));
     EXPECT_TRUE(w->rows()[0].field->currentText().isEmpty());
     EXPECT_TRUE(w->lblLess->isHidden());
-    QTest::qWait(300);
-    EXPECT_EQ(w->fields().first()->text(), QStringLiteral("IDREF"));
+    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->fields().isEmpty() && w->fields().first()->text() == QLatin1String("IDREF"); }));
 
     // The same table again clears the rows' columns and keeps the ticks; Run is refused.
     w->fields().first()->setChecked(true);
@@ -240,7 +242,7 @@ TEST_F(QueryWindow, AColumnListThatCannotBeReadIsReportedOnceAndTheRowsKeepWhatT
     // Without the connection every reading of the columns fails.
     Db::CloseConnection(QString::fromLatin1(Db::ControlName));
     choose(w, "stock_items");
-    QTest::qWait(700);
+    EXPECT_TRUE(settled(w));
     Db::OpenConnection(QString::fromLatin1(Db::ControlName));
     ASSERT_EQ(seams->messages.size(), 1);
     EXPECT_TRUE(seams->lastMessage().startsWith(QStringLiteral("Error in Report2frm.RefreshControls : ")))

@@ -150,7 +150,7 @@ TEST_F(InvoicePrint, ABatchPrintsTheSelectedRowsLowestFirstAndSkipsAnInvoiceWith
         w->cbtPrintPending->click();
         EXPECT_FALSE(w->cbtPrint->isEnabled());
         EXPECT_FALSE(w->cbtPrintPending->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!w->BatchRunning(), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !w->BatchRunning(); }, 5000));
         EXPECT_EQ(batch.orders, QList<int>({203, 202}));
         EXPECT_EQ(seams->messageTexts(), QStringList({"Cannot find items!"}));
         EXPECT_TRUE(w->cbtPrint->isEnabled());
