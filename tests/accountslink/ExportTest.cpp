@@ -371,8 +371,9 @@ TEST_F(ExportTest, AStopAtAnyStepLeavesEachDocumentInExactlyOneFile)
             EXPECT_EQ(status("invoice", "Invoice_No", invoice), QStringLiteral("Uploaded"));
             EXPECT_EQ(status("credits", "Credit_No", credit), QStringLiteral("Uploaded"));
             EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM export_in_flight")).toInt(), 0);
-            if (step != ExportStep::FileWritten && step != ExportStep::Marked)
+            if (step != ExportStep::FileWritten && step != ExportStep::Marked) {
                 EXPECT_TRUE(QDir(dataFolder()).entryList({QStringLiteral("*.exporting")}, QDir::Files | QDir::Hidden).isEmpty());
+            }
         }
 }
 

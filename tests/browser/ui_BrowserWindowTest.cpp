@@ -358,12 +358,14 @@ TEST_F(BrowserWindow, ADoubleClickRecountsAndOpensWhatTheRowAsksFor)
         open(c.code);
         EXPECT_EQ(seams->messageTexts(), c.messages);
         EXPECT_EQ(barcodes(), c.units);
-        if (!c.units.isEmpty()) EXPECT_EQ(unitsList()->releaseCheck, c.releasedList);
+        if (!c.units.isEmpty()) { EXPECT_EQ(unitsList()->releaseCheck, c.releasedList); }
         // Faulty units are painted, whatever the list.
-        if (StockItemListFrm *l = unitsList())
-            for (int r = 0; r < l->ItemListGrd->rowCount(); ++r)
+        if (StockItemListFrm *l = unitsList()) {
+            for (int r = 0; r < l->ItemListGrd->rowCount(); ++r) {
                 EXPECT_EQ(l->ItemListGrd->item(r, 5)->background().color() == QColor(255, 0, 0),
                           l->ItemListGrd->item(r, 5)->text() == QLatin1String("FAULTY"));
+            }
+        }
     }
     // The missing line's message is titled; the list is gone.
     open(missing);

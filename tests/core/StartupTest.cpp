@@ -272,7 +272,7 @@ TEST_F(StartupTest, NamedDataFolderMustExistAndGetsANewFileOnlyWhenTheUserAgrees
         SCOPED_TRACE(c.name);
         QTemporaryDir parent;
         const QString folder = parent.filePath(QStringLiteral("share"));
-        if (c.folderExists) ASSERT_TRUE(QDir().mkpath(folder));
+        if (c.folderExists) { ASSERT_TRUE(QDir().mkpath(folder)); }
         Db::SetDataFolder(folder, c.source);
         seams->clear();
         for (Seams::Answer a : c.answers) seams->answers.enqueue(a);
@@ -368,8 +368,9 @@ TEST_F(StartupTest, EngineFailuresOfTheLoadingMapToTheStartBranches)
         EXPECT_EQ(laterRan, c.outcome == LoadOutcome::Done) << c.engineCode;
         EXPECT_EQ(detail, DatabaseFileDetail(QStringLiteral("engine says no")));
         EXPECT_EQ(seams->messages.size(), c.outcome == LoadOutcome::RepeatSilently ? 0 : 1) << c.engineCode;
-        if (c.outcome == LoadOutcome::EndProgram)
+        if (c.outcome == LoadOutcome::EndProgram) {
             EXPECT_EQ(seams->lastMessage(), QStringLiteral("Unknown Server: Exiting program\r\n\r\n") + detail);
+        }
         EXPECT_TRUE(firstRan);
     }
 }

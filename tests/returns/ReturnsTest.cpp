@@ -128,7 +128,7 @@ TEST_F(ReturnsTest, ScanRefusalsComeBeforeAnyWrite)
     for (const Quantity &q : quantities) {
         const Outcome o = CheckReturnedQuantity(q.returned, q.sold);
         EXPECT_EQ(o.ok, q.message == nullptr) << q.returned << "/" << q.sold;
-        if (q.message) EXPECT_EQ(o.message, QString::fromLatin1(q.message));
+        if (q.message) { EXPECT_EQ(o.message, QString::fromLatin1(q.message)); }
     }
 }
 

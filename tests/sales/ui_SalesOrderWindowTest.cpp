@@ -161,7 +161,7 @@ TEST_F(SalesWindow, SaveChecksCardGroupsAndKeepsOnlyTheLastFour)
         seams->clear();
         w->cbtSave_Click();
         EXPECT_EQ(seams->messageTexts().contains(QStringLiteral("Invalid Card Number!")), c.refused) << c.typed;
-        if (c.refused) EXPECT_EQ(w->salesOrderTab->currentIndex(), 2) << c.typed;
+        if (c.refused) { EXPECT_EQ(w->salesOrderTab->currentIndex(), 2) << c.typed; }
     }
 
     const char *groups[] = {"4111", "2222", "3333", "1234"};

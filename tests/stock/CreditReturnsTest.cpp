@@ -61,7 +61,7 @@ TEST_F(CreditReturns, TheMarginSumsCostLessPriceOverTheReturnsUnits)
         const Outcome o = CreditMargin(credit);
         EXPECT_EQ(o.ok(), c.ok);
         EXPECT_EQ(margin(credit), c.margin);
-        if (!c.ok) EXPECT_TRUE(o.text.startsWith(QStringLiteral("Error in CreditMargin : 94 : "))) << o.text.toStdString();
+        if (!c.ok) { EXPECT_TRUE(o.text.startsWith(QStringLiteral("Error in CreditMargin : 94 : "))) << o.text.toStdString(); }
     }
     EXPECT_TRUE(CreditMargin(999).ok());
     EXPECT_TRUE(seams->messages.isEmpty());

@@ -51,7 +51,7 @@ TEST_F(QuantityLines, TypedNumbersAreReadExactly)
         SCOPED_TRACE(c.text);
         const auto p = ReadPrice(text);
         EXPECT_EQ(p.has_value(), c.price.has_value());
-        if (p && c.price) EXPECT_EQ(p->toDbText(), *c.price);
+        if (p && c.price) { EXPECT_EQ(p->toDbText(), *c.price); }
         EXPECT_EQ(ReadQuantity(text), c.quantity);
     }
     EXPECT_EQ(LeadingNumber(QStringLiteral("15 units")), 15);
