@@ -16,7 +16,6 @@ public:
 
     void RefreshList();
     void PopContactCombo();
-    void ResetGrid() { contactsSortCol = -1; }
     // After a save: the name filter emptied, the grid refilled.
     void ClearFilterAndRefresh();
     // Once shown: wide enough for every column's header, as far as the child area allows.
