@@ -198,7 +198,7 @@ TEST_F(MainRoad, TwoLaptopsFromPurchaseToTheAccountsPackage)
     // The sales order of ACC001 under T1 at 17.5 %, taken at the other workstation.
     const qint64 order = Sales::NewSalesOrder(other).number;
     ASSERT_GT(order, 0);
-    ASSERT_TRUE(Sales::SetOrderCustomer(order, QStringLiteral("ACC001"), header().deliveryAddress, QString(), other).ok);
+    ASSERT_TRUE(Sales::SetOrderCustomer(order, QStringLiteral("ACC001"), header().deliveryAddress, QString(), other).ok());
     for (const QString &barcode : barcodes) {
         const Sales::AllocationResult a =
             Sales::AllocateUnit(order, barcode, *Currency::parse(QStringLiteral("100")), std::nullopt, cashCharges(), other);
