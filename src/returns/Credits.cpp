@@ -1,6 +1,5 @@
 #include "returns/Credits.h"
 #include "returns/Disposals.h"
-#include "returns/StockOutcome.h"
 
 #include "data/AppError.h"
 #include "data/Dates.h"
@@ -17,7 +16,10 @@ namespace Returns {
 namespace {
 
 QString text(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
-Outcome refused(const QString &m, const QString &title = QString(), bool exclamation = false) { return Outcome{false, m, title, exclamation}; }
+Outcome refused(const QString &m, const QString &title = QString(), Seams::Icon icon = Seams::Icon::None)
+{
+    return Outcome::Failed(0, m, icon, title);
+}
 const QString Gone = QStringLiteral("This credit note is no longer pending: nothing has been changed.");
 
 } // namespace
@@ -35,26 +37,26 @@ std::optional<QVariantMap> CreditRow(qint64 creditNo, QSqlDatabase db)
 
 Outcome AddMiscCredit(qint64 creditNo, const QString &customer, const QString &amount, const QString &description, QSqlDatabase db)
 {
-    if (customer.isEmpty()) return refused(QStringLiteral("Customer cannot be empty!"), QString(), true);
-    if (amount.isEmpty()) return refused(QStringLiteral("Amount should not be empty!"), QString(), true);
+    if (customer.isEmpty()) return refused(QStringLiteral("Customer cannot be empty!"), QString(), Seams::Icon::Exclamation);
+    if (amount.isEmpty()) return refused(QStringLiteral("Amount should not be empty!"), QString(), Seams::Icon::Exclamation);
     bool tooLarge = false;
     const auto value = Currency::parse(amount, &tooLarge);
     if (!value)
         return refused(tooLarge ? QStringLiteral("The amount is too large: at most 14 digits before the decimal point.")
                                 : QStringLiteral("Amount should be numerical!"),
-                       QString(), true);
+                       QString(), Seams::Icon::Exclamation);
     if (description.isEmpty()) return refused(QStringLiteral("Please enter a description!"));
     const QString account = customer.trimmed();
     if (!Db::Scalar(QStringLiteral("SELECT 1 FROM Contacts WHERE IDREF = ?"), {OstrevanBas::ContactIdRef(account, QStringLiteral("Customer"))}, db)
              .isValid())
-        return refused(QStringLiteral("%1 is not a customer account.").arg(account), QString(), true);
+        return refused(QStringLiteral("%1 is not a customer account.").arg(account), QString(), Seams::Icon::Exclamation);
     const CreditAmounts a = ComputeCredit(*value, Currency(), *Currency::parse(QStringLiteral("17.5")));
     const int changed = Db::ExecCount(
         QStringLiteral("UPDATE credits SET Customer_No = ?, Net = ?, Tax = ?, Gross = ?, Currency = 'GBP', Description = ? "
                        "WHERE Credit_No = ? AND Status = 'Pending'"),
         {account, a.net.toString(2), a.tax.toString(2), a.gross.toString(2), OstrevanBas::StripQuotes(description), creditNo}, db);
-    if (changed != 1) return refused(Gone, QString(), true);
-    return Outcome{true};
+    if (changed != 1) return refused(Gone, QString(), Seams::Icon::Exclamation);
+    return Outcome::Done();
 }
 
 Outcome SetPendingCreditColumn(qint64 creditNo, const QString &column, const QString &value, QSqlDatabase db)
@@ -64,7 +66,7 @@ Outcome SetPendingCreditColumn(qint64 creditNo, const QString &column, const QSt
     if (Db::ExecCount(QStringLiteral("UPDATE credits SET [%1] = ? WHERE Credit_No = ? AND Status = 'Pending'").arg(column),
                       {value, creditNo}, db) != 1)
         return refused(Gone);
-    return Outcome{true};
+    return Outcome::Done();
 }
 
 std::optional<CreditAmounts> AmountsFromLines(qint64 creditNo, Currency ratePercent, QSqlDatabase db)
@@ -90,7 +92,7 @@ Outcome StorePendingAmounts(qint64 creditNo, const CreditAmounts &a, bool withCa
                         {a.net.toString(2), a.tax.toString(2), a.carriageNet.toString(2), a.carriageTax.toString(2), a.gross.toString(2), creditNo}, db)
         : Db::ExecCount(QStringLiteral("UPDATE credits SET Net = ?, Tax = ?, Gross = ? WHERE Credit_No = ? AND Status = 'Pending'"),
                         {a.net.toString(2), a.tax.toString(2), a.gross.toString(2), creditNo}, db);
-    return changed == 1 ? Outcome{true} : refused(Gone);
+    return changed == 1 ? Outcome::Done() : refused(Gone);
 }
 
 Outcome CompleteCredit(qint64 creditNo, QSqlDatabase db)
@@ -111,9 +113,9 @@ Outcome CompleteCredit(qint64 creditNo, QSqlDatabase db)
     const QString customer = text(credit->value(QStringLiteral("Customer_No"))).trimmed();
     // Without a customer the credit could never be exported, whatever its amount.
     if (customer.isEmpty())
-        return refused(QStringLiteral("This credit note has no customer and cannot be completed."), QString(), true);
+        return refused(QStringLiteral("This credit note has no customer and cannot be completed."), QString(), Seams::Icon::Exclamation);
     if (!gross.isZero() && !Sales::ChangeCustomerBalance(customer, -gross, db))
-        return refused(QStringLiteral("Customer %1 could not be found: the credit note has not been completed.").arg(customer), QString(), true);
+        return refused(QStringLiteral("Customer %1 could not be found: the credit note has not been completed.").arg(customer), QString(), Seams::Icon::Exclamation);
     const qint64 returnNo = credit->value(QStringLiteral("Return_No")).toLongLong();
     if (returnNo > 0) {
         Db::Exec(QStringLiteral("UPDATE return_s SET Status = 'Complete' WHERE Return_No = ?"), {returnNo}, db);
@@ -133,17 +135,17 @@ Outcome CompleteCredit(qint64 creditNo, QSqlDatabase db)
                          {u.value(QStringLiteral("Quantity")).toLongLong(), line}, db);
             } else {
                 Db::Exec(QStringLiteral("UPDATE released_items SET Status = 'In Stock' WHERE Barcode_No = ?"), {barcode}, db);
-                if (const ::Outcome moved = Stock::Quiet::ReturnItem(barcode, db); !moved) return FromStock(moved);
+                if (const Outcome moved = Stock::Quiet::ReturnItem(barcode, db); !moved) return moved;
                 lines.insert(line);
             }
         }
         for (qint64 line : lines)
-            if (const ::Outcome counted = Stock::Quiet::CheckItemQty(line, db); !counted) return FromStock(counted);
+            if (const Outcome counted = Stock::Quiet::CheckItemQty(line, db); !counted) return counted;
     }
     tx.commit();
-    return Outcome{true, QStringLiteral("This Credit Note is now complete and can be Uploaded to Accounting.\r\n"
+    return Outcome::Done(QStringLiteral("This Credit Note is now complete and can be Uploaded to Accounting.\r\n"
                                         "All Stock Items for this Credit will now be returned to Stock"),
-                   QStringLiteral("Credit Note")};
+                         Seams::Icon::None, QStringLiteral("Credit Note"));
 }
 
 Outcome DeleteCredit(qint64 creditNo, QSqlDatabase db)
@@ -153,7 +155,7 @@ Outcome DeleteCredit(qint64 creditNo, QSqlDatabase db)
         return refused(QStringLiteral("Only a pending credit note can be deleted."));
     Db::Exec(QStringLiteral("DELETE FROM credit_items WHERE Credit_No = ?"), {creditNo}, db);
     tx.commit();
-    return Outcome{true};
+    return Outcome::Done();
 }
 
 } // namespace Returns

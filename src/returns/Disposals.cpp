@@ -1,5 +1,4 @@
 #include "returns/Disposals.h"
-#include "returns/StockOutcome.h"
 
 #include "core/Helpers.h"
 #include "stock/StockCount.h"
@@ -38,10 +37,11 @@ bool itemExists(qint64 returnNo, const QString &barcode, QSqlDatabase db)
 
 Outcome already(Disposal d)
 {
-    return Outcome{false, QStringLiteral("This item has already been set as %1.").arg(DisposalStatus(d)), QStringLiteral("Info")};
+    return Outcome::Failed(0, QStringLiteral("This item has already been set as %1.").arg(DisposalStatus(d)), Seams::Icon::None,
+                           QStringLiteral("Info"));
 }
 
-Outcome failed(const QString &what) { return Outcome{false, what}; }
+Outcome failed(const QString &what) { return Outcome::Failed(0, what); }
 
 } // namespace
 
@@ -68,14 +68,14 @@ bool ClaimRestock(qint64 returnNo, const QString &barcode, QSqlDatabase db)
 
 Outcome CheckRepairSheet(const RepairSheet &s)
 {
-    if (!OstrevanBas::IsNumericText(s.costOfTime)) return Outcome{false, QStringLiteral("Cost_Of_Time")};
-    if (!OstrevanBas::IsNumericText(s.costOfParts)) return Outcome{false, QStringLiteral("Cost_Of_Parts")};
-    return Outcome{true};
+    if (!OstrevanBas::IsNumericText(s.costOfTime)) return failed(QStringLiteral("Cost_Of_Time"));
+    if (!OstrevanBas::IsNumericText(s.costOfParts)) return failed(QStringLiteral("Cost_Of_Parts"));
+    return Outcome::Done();
 }
 
 Outcome SaveRepairSheet(qint64 returnNo, const QString &barcode, const RepairSheet &s, QSqlDatabase db)
 {
-    if (const Outcome checked = CheckRepairSheet(s); !checked.ok) return checked;
+    if (const Outcome checked = CheckRepairSheet(s); !checked.ok()) return checked;
     const QList<QPair<const char *, QString>> boxes = {
         {"Customer_No", s.customerNo}, {"Length_Of_Time", s.lengthOfTime}, {"Cost_Of_Time", s.costOfTime},
         {"Warranty", s.warranty},      {"Cost_Of_Parts", s.costOfParts},   {"Parts_Used", s.partsUsed},
@@ -87,11 +87,11 @@ Outcome SaveRepairSheet(qint64 returnNo, const QString &barcode, const RepairShe
         sets << QStringLiteral("[%1] = ?").arg(QLatin1String(column));
         binds << value;
     }
-    if (sets.isEmpty()) return Outcome{true};
+    if (sets.isEmpty()) return Outcome::Done();
     binds << returnNo << barcode;
     Db::Exec(QStringLiteral("UPDATE returned_items SET %1 WHERE Return_No = ? AND Barcode_No = ?").arg(sets.join(QStringLiteral(", "))),
              binds, db);
-    return Outcome{true};
+    return Outcome::Done();
 }
 
 namespace {
@@ -114,7 +114,7 @@ Outcome unitRepaired(qint64 returnNo, const QString &barcode, const std::optiona
                  {withSuffix(*unit, " - UNIT REPAIRED"), unit->value(QStringLiteral("id"))}, db);
     if (sheet) SaveRepairSheet(returnNo, barcode, *sheet, db);
     tx.commit();
-    return Outcome{true, QStringLiteral("This Unit has been set as Repaired.")};
+    return Outcome::Done(QStringLiteral("This Unit has been set as Repaired."));
 }
 
 Outcome repairAndRestock(qint64 returnNo, const QString &barcode, const std::optional<RepairSheet> &sheet, QSqlDatabase db)
@@ -129,25 +129,26 @@ Outcome repairAndRestock(qint64 returnNo, const QString &barcode, const std::opt
     const bool listed = itemExists(returnNo, barcode, db);
     // Claimed first: nothing goes back into stock twice.
     if (listed && !ClaimRestock(returnNo, barcode, db)) return already(Disposal::Restocked);
-    Outcome out{true};
+    Outcome out = Outcome::Done();
     if (quantityLine) {
         qint64 quantity = unit->value(QStringLiteral("Quantity")).toLongLong();
         if (listed)
             quantity = Db::Scalar(QStringLiteral("SELECT Quantity FROM returned_items WHERE Return_No = ? AND Barcode_No = ?"),
                                   {returnNo, barcode}, db).toLongLong();
         else
-            out = Outcome{true, QStringLiteral("Item %1 could not be found. Please update manually.").arg(barcode), QString(), true};
+            out = Outcome::Done(QStringLiteral("Item %1 could not be found. Please update manually.").arg(barcode),
+                                Seams::Icon::Exclamation);
         Db::Exec(QStringLiteral("UPDATE stock_batch SET Quantity_available = COALESCE(Quantity_available, 0) + ? WHERE Batch_Code = ?"),
                  {quantity, line}, db);
         Db::Exec(QStringLiteral("DELETE FROM stock_items WHERE Barcode_No = ? AND Batch_Code = ?"), {barcode, line}, db);
     } else {
         if (!inStock)
-            if (const ::Outcome moved = Stock::Quiet::ReturnItem(barcode, db); !moved) return FromStock(moved);
+            if (const Outcome moved = Stock::Quiet::ReturnItem(barcode, db); !moved) return moved;
         const auto moved = unitIn("stock_items", barcode, db);
         if (moved)
             Db::Exec(QStringLiteral("UPDATE stock_items SET Allocated = 'FALSE', Fault_Report = ?, Status = 'In Stock' WHERE id = ?"),
                      {withSuffix(*moved, " - ITEM RESTOCKED"), moved->value(QStringLiteral("id"))}, db);
-        if (const ::Outcome counted = Stock::Quiet::CheckItemQty(line, db); !counted) return FromStock(counted);
+        if (const Outcome counted = Stock::Quiet::CheckItemQty(line, db); !counted) return counted;
     }
     if (sheet) SaveRepairSheet(returnNo, barcode, *sheet, db);
     tx.commit();
@@ -213,9 +214,9 @@ Outcome DespatchToCustomer(qint64 returnNo, const QString &barcode, const QStrin
         Db::Exec(QStringLiteral("UPDATE stock_items SET Despatch_No = ? WHERE Barcode_No = ?"), {despatch, barcode}, db);
     }
     if (line != 0)
-        if (const ::Outcome counted = Stock::Quiet::CheckItemQty(line, db); !counted) return FromStock(counted);
+        if (const Outcome counted = Stock::Quiet::CheckItemQty(line, db); !counted) return counted;
     tx.commit();
-    return Outcome{true};
+    return Outcome::Done();
 }
 
 Outcome SendToSupplier(qint64 returnNo, const QString &barcode, QSqlDatabase db)
@@ -234,13 +235,13 @@ Outcome SendToSupplier(qint64 returnNo, const QString &barcode, QSqlDatabase db)
         line = sold->value(QStringLiteral("Batch_Code")).toLongLong();
         Db::Exec(QStringLiteral("UPDATE released_items SET Fault_Report = ?, Location = 'SUPPLIER', Status = 'In Stock' WHERE id = ?"),
                  {withSuffix(*sold, "- Returned to Supplier under Warranty"), sold->value(QStringLiteral("id"))}, db);
-        if (const ::Outcome moved = Stock::Quiet::ReturnItem(barcode, db); !moved) return FromStock(moved);
+        if (const Outcome moved = Stock::Quiet::ReturnItem(barcode, db); !moved) return moved;
     } else {
-        return Outcome{false};
+        return Outcome::Failed();
     }
-    if (const ::Outcome counted = Stock::Quiet::CheckItemQty(line, db); !counted) return FromStock(counted);
+    if (const Outcome counted = Stock::Quiet::CheckItemQty(line, db); !counted) return counted;
     tx.commit();
-    return Outcome{true};
+    return Outcome::Done();
 }
 
 } // namespace Returns

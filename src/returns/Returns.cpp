@@ -1,5 +1,4 @@
 #include "returns/Returns.h"
-#include "returns/StockOutcome.h"
 
 #include "data/Dates.h"
 #include "core/Helpers.h"
@@ -11,9 +10,9 @@ namespace Returns {
 
 namespace {
 
-Outcome refused(const QString &message, const QString &title = QString(), bool exclamation = false)
+Outcome refused(const QString &message, const QString &title = QString(), Seams::Icon icon = Seams::Icon::None)
 {
-    return Outcome{false, message, title, exclamation};
+    return Outcome::Failed(0, message, icon, title);
 }
 
 qint64 number(const QVariant &v) { return v.isNull() ? 0 : v.toLongLong(); }
@@ -69,7 +68,7 @@ Outcome CorrectReturnDate(qint64 returnNo, const QString &typed, QSqlDatabase db
     if (!when) return refused(QStringLiteral("Please type the date as dd/mm/yyyy, with the time as hh:mm if wanted."),
                               QStringLiteral("Return Date"));
     Db::Exec(QStringLiteral("UPDATE return_s SET Return_Date = ? WHERE Return_No = ?"), {Dates::StoredDateTime(*when), returnNo}, db);
-    return Outcome{true};
+    return Outcome::Done();
 }
 
 void CompleteReturn(qint64 returnNo, QSqlDatabase db)
@@ -94,7 +93,8 @@ ScanCandidate CheckScan(qint64 returnNo, const QString &barcode, qint64 returnIn
     }
     const auto unit = Db::FirstRow(QStringLiteral("SELECT * FROM released_items WHERE Barcode_No = ?"), {barcode}, db);
     if (!unit) {
-        c.refusal = refused(QStringLiteral("This Unit was not found in the Sold items database!"), QStringLiteral("Invalid Unit"), true);
+        c.refusal = refused(QStringLiteral("This Unit was not found in the Sold items database!"), QStringLiteral("Invalid Unit"),
+                            Seams::Icon::Exclamation);
         return c;
     }
     const qint64 unitInvoice = number(unit->value(QStringLiteral("Invoice_No")));
@@ -109,10 +109,10 @@ ScanCandidate CheckScan(qint64 returnNo, const QString &barcode, qint64 returnIn
     if (onReturn != 0 && onReturn != returnNo &&
         Db::Scalar(QStringLiteral("SELECT 1 FROM return_s WHERE Return_No = ? AND Status = 'Pending'"), {onReturn}, db).isValid()) {
         c.refusal = refused(QStringLiteral("This unit is already on return %1, which is still pending.").arg(onReturn),
-                            QStringLiteral("Invalid Unit"), true);
+                            QStringLiteral("Invalid Unit"), Seams::Icon::Exclamation);
         return c;
     }
-    c.refusal.ok = true;
+    c.refusal = Outcome::Done();
     c.unit = *unit;
     c.quantityLine = Db::Flag(unit->value(QStringLiteral("Multi_Item")));
     c.soldQuantity = number(unit->value(QStringLiteral("Quantity")));
@@ -121,16 +121,17 @@ ScanCandidate CheckScan(qint64 returnNo, const QString &barcode, qint64 returnIn
 
 Outcome CheckReturnedQuantity(qint64 returned, qint64 sold)
 {
-    if (returned >= 1 && returned <= sold && sold >= 1) return Outcome{true};
-    if (returned > sold) return refused(QStringLiteral("There are more items returned than items sold"), QString(), true);
-    if (sold == 0) return refused(QStringLiteral("Quantity sold is zero!"), QString(), true);
-    return refused(QStringLiteral("Quantity returned is zero!"), QString(), true);
+    if (returned >= 1 && returned <= sold && sold >= 1) return Outcome::Done();
+    if (returned > sold)
+        return refused(QStringLiteral("There are more items returned than items sold"), QString(), Seams::Icon::Exclamation);
+    if (sold == 0) return refused(QStringLiteral("Quantity sold is zero!"), QString(), Seams::Icon::Exclamation);
+    return refused(QStringLiteral("Quantity returned is zero!"), QString(), Seams::Icon::Exclamation);
 }
 
 Outcome CheckScanSale(qint64 returnNo, const ScanCandidate &c, QSqlDatabase db)
 {
     if (Db::Scalar(QStringLiteral("SELECT 1 FROM sales_order WHERE Sales_Order_No = ?"), {saleOf(returnNo, c.unit, db)}, db).isValid())
-        return Outcome{true};
+        return Outcome::Done();
     return refused(NoSale);
 }
 
@@ -140,7 +141,7 @@ ScanResult RecordScan(qint64 returnNo, const QString &barcode, qint64 returnInvo
     ScanResult r;
     Db::TransactionGuard tx(db);
     const ScanCandidate c = CheckScan(returnNo, barcode, returnInvoice, db);
-    if (!c.refusal.ok) {
+    if (!c.refusal.ok()) {
         r.outcome = c.refusal;
         return r;
     }
@@ -170,7 +171,8 @@ ScanResult RecordScan(qint64 returnNo, const QString &barcode, qint64 returnInvo
                                        "WHERE Barcode_No = ?") + free,
                         {returnNo, fault, barcode, returnNo}, db);
     if (marked != 1) {
-        r.outcome = refused(QStringLiteral("This unit has just been put on another return."), QStringLiteral("Invalid Unit"), true);
+        r.outcome = refused(QStringLiteral("This unit has just been put on another return."), QStringLiteral("Invalid Unit"),
+                            Seams::Icon::Exclamation);
         return r;
     }
     const int added = Db::ExecCount(
@@ -185,13 +187,8 @@ ScanResult RecordScan(qint64 returnNo, const QString &barcode, qint64 returnInvo
         return r;
     }
     tx.commit();
-    r.outcome.ok = true;
+    r.outcome = Outcome::Done();
     return r;
-}
-
-Outcome FromStock(const ::Outcome &stock)
-{
-    return Outcome{stock.ok(), stock.text, stock.title, stock.icon == Seams::Icon::Exclamation};
 }
 
 std::optional<QString> UnitFaultReport(const QString &barcode, QSqlDatabase db)
@@ -234,18 +231,20 @@ CreditResult CreditReturn(qint64 returnNo, qint64 rma, std::optional<Currency> c
     }
     const QList<QVariantMap> items = Db::Rows(QStringLiteral("SELECT * FROM returned_items WHERE Return_No = ? ORDER BY rowid"), {returnNo}, db);
     if (items.isEmpty()) {
-        r.outcome = refused(QStringLiteral("There are no Items returned to Credit against!"), QStringLiteral("Invalid Request"), true);
+        r.outcome = refused(QStringLiteral("There are no Items returned to Credit against!"), QStringLiteral("Invalid Request"),
+                            Seams::Icon::Exclamation);
         return r;
     }
     if (Db::Scalar(QStringLiteral("SELECT 1 FROM credits WHERE Return_No = ?"), {returnNo}, db).isValid()) {
-        r.outcome = refused(QStringLiteral("This return has already been credited."), QStringLiteral("Invalid Request"), true);
+        r.outcome = refused(QStringLiteral("This return has already been credited."), QStringLiteral("Invalid Request"),
+                            Seams::Icon::Exclamation);
         return r;
     }
     // One customer for the credit, the balance and the export: the return's own.
     const QString customer = text(ret->value(QStringLiteral("Customer_No"))).trimmed();
     if (customer.isEmpty()) {
         r.outcome = refused(QStringLiteral("This return has no customer: choose the customer and Save before crediting."),
-                            QStringLiteral("Invalid Request"), true);
+                            QStringLiteral("Invalid Request"), Seams::Icon::Exclamation);
         return r;
     }
     const qint64 orderNo = number(ret->value(QStringLiteral("Sales_Order_No")));
@@ -272,13 +271,14 @@ CreditResult CreditReturn(qint64 returnNo, qint64 rma, std::optional<Currency> c
          description},
         db);
     if (inserted != 1) {
-        r.outcome = refused(QStringLiteral("This return has already been credited."), QStringLiteral("Invalid Request"), true);
+        r.outcome = refused(QStringLiteral("This return has already been credited."), QStringLiteral("Invalid Request"),
+                            Seams::Icon::Exclamation);
         return r;
     }
     r.creditNo = Db::LastInsertId(db);
     if (!a.gross.isZero() && !Sales::ChangeCustomerBalance(customer, -a.gross, db)) {
         r.outcome = refused(QStringLiteral("Customer %1 could not be found: nothing has been credited.").arg(customer),
-                            QStringLiteral("Invalid Request"), true);
+                            QStringLiteral("Invalid Request"), Seams::Icon::Exclamation);
         return r;
     }
     for (const QVariantMap &item : items) {
@@ -290,13 +290,13 @@ CreditResult CreditReturn(qint64 returnNo, qint64 rma, std::optional<Currency> c
                   item.value(QStringLiteral("Model_Name")), price.toDbText(), q, (price * q).toDbText()},
                  db);
     }
-    const ::Outcome margin = Stock::CreditMargin(r.creditNo, db);
+    const Outcome margin = Stock::CreditMargin(r.creditNo, db);
     if (!margin) {
-        r.outcome = FromStock(margin);
+        r.outcome = margin;
         return r;
     }
     tx.commit();
-    r.outcome.ok = true;
+    r.outcome = Outcome::Done();
     return r;
 }
 

@@ -3,6 +3,7 @@
 // scanning sold units onto it, completing it, and crediting it in one action.
 // Every action takes the connection, so a second workstation can be tested.
 #include "core/Currency.h"
+#include "core/Outcome.h"
 #include "data/Database.h"
 
 #include <QDateTime>
@@ -11,13 +12,6 @@
 #include <optional>
 
 namespace Returns {
-
-struct Outcome {
-    bool ok = false;
-    QString message; // shown by the caller once the transaction has ended
-    QString title;
-    bool exclamation = false;
-};
 
 // A new 'Pending' return by the user, numbered by the database; its RMA number is
 // the typed one, else the return's own number.
@@ -47,7 +41,7 @@ std::optional<QString> UnitFaultReport(const QString &barcode, QSqlDatabase db =
 
 // What the scan found before it asks anything more.
 struct ScanCandidate {
-    Outcome refusal;          // ok false: shown, nothing written
+    Outcome refusal = Outcome::Failed(); // not ok: shown, nothing written
     QVariantMap unit;         // the released row
     bool quantityLine = false;
     qint64 soldQuantity = 0;
@@ -61,7 +55,7 @@ Outcome CheckReturnedQuantity(qint64 returned, qint64 sold);
 Outcome CheckScanSale(qint64 returnNo, const ScanCandidate &candidate, QSqlDatabase db = Db::ControlCN());
 
 struct ScanResult {
-    Outcome outcome;
+    Outcome outcome = Outcome::Failed();
     QString customerNo, salesPerson;
     qint64 salesOrderNo = 0;
 };
@@ -81,7 +75,7 @@ CreditAmounts ComputeCredit(Currency itemsTotal, Currency carriage, Currency rat
 std::optional<Currency> TaxRate(const QString &taxCode);
 
 struct CreditResult {
-    Outcome outcome;
+    Outcome outcome = Outcome::Failed();
     qint64 creditNo = 0;
 };
 // One transaction: the return 'Complete', the 'Complete' credit with its lines, the

@@ -31,9 +31,8 @@ QVariant textOrNull(const QString &s) { return s.isEmpty() ? QVariant() : QVaria
 
 Outcome refused(const Access &a)
 {
-    Outcome o;
-    if (a.refusal == Refusal::NotPending) o.message = NotPendingMessage();
-    return o;
+    if (a.refusal == Refusal::NotPending) return Outcome::Failed(0, NotPendingMessage(), Seams::Icon::Exclamation);
+    return Outcome::Failed();
 }
 
 // A quantity line's quantity back to its stock line: never below 0 allocated, and the
@@ -51,7 +50,7 @@ void giveBackQuantity(qint64 batchCode, qint64 q, QSqlDatabase db)
 std::optional<Outcome> recountAll(const QSet<qint64> &batches, QSqlDatabase db)
 {
     for (qint64 b : batches)
-        if (const ::Outcome o = Stock::Quiet::CheckItemQty(b, db); !o) return Outcome{false, o.text, o.icon};
+        if (const Outcome o = Stock::Quiet::CheckItemQty(b, db); !o) return o;
     return std::nullopt;
 }
 
@@ -179,7 +178,7 @@ Totals RecomputeTotals(qint64 orderNo, const OrderCharges &charges, bool *stored
 Outcome SetOrderCustomer(qint64 orderNo, const QString &customerNo, const QString &deliveryAddress,
                          const QString &notes, QSqlDatabase db)
 {
-    if (orderNo < 1) return {true, {}};
+    if (orderNo < 1) return Outcome::Done();
     Db::TransactionGuard tx(db);
     const Access a = OrderAccess(orderNo, true, db);
     if (!a.allowed()) return refused(a);
@@ -187,7 +186,7 @@ Outcome SetOrderCustomer(qint64 orderNo, const QString &customerNo, const QStrin
                             "WHERE Sales_Order_No = ? AND Status = 'Pending'"),
              {customerNo.trimmed(), deliveryAddress, notes, orderNo}, db);
     tx.commit();
-    return {true, {}};
+    return Outcome::Done();
 }
 
 void PendingOrderUpdate::set(const char *column, const QVariant &value)
@@ -209,7 +208,7 @@ Outcome SaveOrder(qint64 orderNo, const OrderHeader &h, const OrderCharges &char
     Db::TransactionGuard tx(db);
     const Access a = OrderAccess(orderNo, true, db);
     if (a.refusal == Refusal::Missing || a.refusal == Refusal::NoOrder)
-        return {false, QStringLiteral("This Sales Order does not exist!")};
+        return Outcome::NotFound(QStringLiteral("This Sales Order does not exist!"), Seams::Icon::Exclamation);
     if (!a.allowed()) return refused(a);
     RecomputeTotals(orderNo, charges, nullptr, db);
 
@@ -247,7 +246,7 @@ Outcome SaveOrder(qint64 orderNo, const OrderHeader &h, const OrderCharges &char
         Db::Exec(QStringLiteral("UPDATE Contacts SET Notes = ? WHERE IDREF = ?"),
                  {h.customerNotes.trimmed(), OstrevanBas::ContactIdRef(h.customerNo, QStringLiteral("Customer"))}, db);
     tx.commit();
-    return {true, {}};
+    return Outcome::Done();
 }
 
 // ---- Lines ------------------------------------------------------------------------
@@ -301,7 +300,7 @@ Outcome DeleteItems(qint64 orderNo, const QStringList &barcodes, const OrderChar
     if (const auto refused = recountAll(recount, db)) return *refused;
     RecomputeTotals(orderNo, charges, nullptr, db);
     tx.commit();
-    return {true, missing.join(QStringLiteral("\r\n"))};
+    return Outcome::Done(missing.join(QStringLiteral("\r\n")), Seams::Icon::Exclamation);
 }
 
 PriceOutcome UpdateItemPrice(qint64 orderNo, const QString &barcode, const QString &typed, QSqlDatabase db)
@@ -314,7 +313,7 @@ PriceOutcome UpdateItemPrice(qint64 orderNo, const QString &barcode, const QStri
     const Access a = OrderAccess(orderNo, true, db);
     if (!a.allowed()) {
         out.change = PriceChange::Refused;
-        out.message = refused(a).message;
+        out.message = refused(a).text;
         return out;
     }
     const auto unit = Db::FirstRow(
@@ -348,7 +347,7 @@ Outcome updateLineColumn(qint64 orderNo, const QString &barcode, const char *col
                                     .arg(QLatin1String(column)),
                                 {value, barcode.trimmed(), orderNo}, db);
     tx.commit();
-    return {n > 0, {}};
+    return n > 0 ? Outcome::Done() : Outcome::Failed();
 }
 } // namespace
 
@@ -373,16 +372,17 @@ Outcome DeleteOrder(qint64 orderNo, QSqlDatabase db)
 {
     Db::TransactionGuard tx(db);
     const Access a = OrderAccess(orderNo, true, db);
-    const QString cannot = QStringLiteral("This Sales Order cannot be deleted: it is no longer pending, "
-                                          "or it has been sent for despatch or invoiced.");
-    if (a.refusal == Refusal::NotPending) return {false, cannot};
-    if (!a.allowed()) return {false, {}};
+    const Outcome cannot = Outcome::Failed(0, QStringLiteral("This Sales Order cannot be deleted: it is no longer pending, "
+                                                             "or it has been sent for despatch or invoiced."),
+                                           Seams::Icon::Exclamation);
+    if (a.refusal == Refusal::NotPending) return cannot;
+    if (!a.allowed()) return Outcome::Failed();
     const bool followed =
         Db::Scalar(QStringLiteral("SELECT 1 FROM despatch WHERE Sales_Order_No = ? UNION ALL "
                                   "SELECT 1 FROM invoice WHERE Sales_Order_No = ? LIMIT 1"),
                    {orderNo, orderNo}, db)
             .isValid();
-    if (followed) return {false, cannot};
+    if (followed) return cannot;
 
     QSet<qint64> recount;
     const QList<QVariantMap> lines =
@@ -406,9 +406,9 @@ Outcome DeleteOrder(qint64 orderNo, QSqlDatabase db)
     if (const auto refused = recountAll(recount, db)) return *refused;
     if (Db::ExecCount(QStringLiteral("DELETE FROM sales_order WHERE Sales_Order_No = ? AND Status = 'Pending'"),
                       {orderNo}, db) != 1)
-        return {false, cannot};
+        return cannot;
     tx.commit();
-    return {true, {}};
+    return Outcome::Done();
 }
 
 InvoiceMade DirectInvoice(qint64 orderNo, const QString &customerNo, qint64 despatchNo, QSqlDatabase db)

@@ -4,7 +4,7 @@
 // the stored row inside it; procedures return their outcome and message, and the
 // caller shows the message once the transaction is over.
 #include "core/Currency.h"
-#include "core/Seams.h"
+#include "core/Outcome.h"
 #include "data/Database.h"
 
 #include <QList>
@@ -86,12 +86,6 @@ Totals RecomputeTotals(qint64 orderNo, const OrderCharges &charges, bool *stored
                        QSqlDatabase db = Db::ControlCN());
 
 // ---- Customer and Save ----------------------------------------------------------
-
-struct Outcome {
-    bool ok = false;
-    QString message; // shown by the caller after the transaction; empty: nothing to show
-    Seams::Icon icon = Seams::Icon::Exclamation; // None for a failure's own report
-};
 
 // The customer chosen for the open order: account, delivery address and notes at once.
 Outcome SetOrderCustomer(qint64 orderNo, const QString &customerNo, const QString &deliveryAddress,

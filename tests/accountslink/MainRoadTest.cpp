@@ -198,7 +198,7 @@ TEST_F(MainRoad, TwoLaptopsFromPurchaseToTheAccountsPackage)
     // The sales order of ACC001 under T1 at 17.5 %, taken at the other workstation.
     const qint64 order = Sales::NewSalesOrder(other).number;
     ASSERT_GT(order, 0);
-    ASSERT_TRUE(Sales::SetOrderCustomer(order, QStringLiteral("ACC001"), header().deliveryAddress, QString(), other).ok);
+    ASSERT_TRUE(Sales::SetOrderCustomer(order, QStringLiteral("ACC001"), header().deliveryAddress, QString(), other).ok());
     for (const QString &barcode : barcodes) {
         const Sales::AllocationResult a =
             Sales::AllocateUnit(order, barcode, *Currency::parse(QStringLiteral("100")), std::nullopt, cashCharges(), other);
@@ -278,11 +278,11 @@ TEST_F(MainRoad, TwoLaptopsFromPurchaseToTheAccountsPackage)
     const qint64 ret = Returns::NewReturn(QStringLiteral("ann"), std::nullopt, Seams::Now(), other);
     Returns::SaveHeader(ret, QStringLiteral("ACC001"), QString(), header().deliveryAddress, invoice, other);
     const Returns::ScanCandidate scan = Returns::CheckScan(ret, barcodes.at(0), invoice, other);
-    ASSERT_TRUE(scan.refusal.ok) << scan.refusal.message.toStdString();
+    ASSERT_TRUE(scan.refusal.ok()) << scan.refusal.text.toStdString();
     const Returns::ScanResult scanned = Returns::RecordScan(ret, barcodes.at(0), invoice, 1, QStringLiteral("Screen flickers"), other);
-    ASSERT_TRUE(scanned.outcome.ok) << scanned.outcome.message.toStdString();
+    ASSERT_TRUE(scanned.outcome.ok()) << scanned.outcome.text.toStdString();
     const Returns::CreditResult credit = Returns::CreditReturn(ret, ret, std::nullopt, Seams::Today(), other);
-    ASSERT_TRUE(credit.outcome.ok) << credit.outcome.message.toStdString();
+    ASSERT_TRUE(credit.outcome.ok()) << credit.outcome.text.toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT Gross FROM credits WHERE Credit_No = ?"), {credit.creditNo}, Db::ControlCN()),
               QStringLiteral("117.50"));
     EXPECT_EQ(balance(Db::ControlCN()), QStringLiteral("-117.50"));

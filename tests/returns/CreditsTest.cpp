@@ -42,17 +42,17 @@ TEST_F(Credits, MiscellaneousCreditChecksThenStoresItsAmounts)
         {"SUP9", "100", "x", "SUP9 is not a customer account."},
     };
     for (const Case &c : refusals)
-        EXPECT_EQ(AddMiscCredit(no, QString::fromLatin1(c.customer), QString::fromLatin1(c.amount), QString::fromLatin1(c.description)).message,
+        EXPECT_EQ(AddMiscCredit(no, QString::fromLatin1(c.customer), QString::fromLatin1(c.amount), QString::fromLatin1(c.description)).text,
                   QString::fromLatin1(c.message));
     struct Amount { const char *typed, *net, *tax, *gross; };
     const Amount cases[] = {{"100", "100.00", "17.50", "117.50"}, {"10.10", "10.10", "1.77", "11.87"}, {"10.123", "10.12", "1.77", "11.89"}};
     for (const Amount &a : cases) {
-        ASSERT_TRUE(AddMiscCredit(no, QStringLiteral(" ACC001 "), QString::fromLatin1(a.typed), QStringLiteral("Good\"will")).ok);
+        ASSERT_TRUE(AddMiscCredit(no, QStringLiteral(" ACC001 "), QString::fromLatin1(a.typed), QStringLiteral("Good\"will")).ok());
         EXPECT_EQ(amounts(no), (QVariantMap{{"Net", a.net}, {"Tax", a.tax}, {"Gross", a.gross}, {"Status", "Pending"}, {"Currency", "GBP"}})) << a.typed;
     }
     EXPECT_EQ(CreditRow(no)->value("Description").toString(), QStringLiteral("Goodwill"));
     Db::Exec(QStringLiteral("DELETE FROM credits WHERE Credit_No = ?"), {no});
-    EXPECT_FALSE(AddMiscCredit(no, QStringLiteral("ACC001"), QStringLiteral("1"), QStringLiteral("x")).ok);
+    EXPECT_FALSE(AddMiscCredit(no, QStringLiteral("ACC001"), QStringLiteral("1"), QStringLiteral("x")).ok());
 }
 
 TEST_F(Credits, CompletionMovesTheBalanceOnceAndBringsUndisposedUnitsBack)
@@ -72,9 +72,9 @@ TEST_F(Credits, CompletionMovesTheBalanceOnceAndBringsUndisposedUnitsBack)
 
     QSqlDatabase other = secondWorkstation();
     const Outcome done = CompleteCredit(2);
-    ASSERT_TRUE(done.ok) << done.message.toStdString();
+    ASSERT_TRUE(done.ok()) << done.text.toStdString();
     EXPECT_EQ(done.title, QStringLiteral("Credit Note"));
-    EXPECT_EQ(CompleteCredit(2, other).message, QStringLiteral("This Credit Note has already been completed!"));
+    EXPECT_EQ(CompleteCredit(2, other).text, QStringLiteral("This Credit Note has already been completed!"));
     EXPECT_EQ(balance(), QStringLiteral("-46.75"));
     EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Status FROM return_s WHERE Return_No = 4"))), QStringLiteral("Complete"));
     EXPECT_EQ(StockRows::Count(QStringLiteral("stock_items"), QStringLiteral("GOOD")), 1);
@@ -85,8 +85,8 @@ TEST_F(Credits, CompletionMovesTheBalanceOnceAndBringsUndisposedUnitsBack)
     EXPECT_EQ(counts->value("Faulty").toInt(), 1);
 
     Db::Exec(QStringLiteral("UPDATE credits SET Status = 'Uploaded' WHERE Credit_No = 2"));
-    EXPECT_EQ(CompleteCredit(2).message, QStringLiteral("This Credit Note has been Completed and Uploaded"));
-    EXPECT_EQ(CompleteCredit(99).message, QStringLiteral("Cannot find Credit Note"));
+    EXPECT_EQ(CompleteCredit(2).text, QStringLiteral("This Credit Note has been Completed and Uploaded"));
+    EXPECT_EQ(CompleteCredit(99).text, QStringLiteral("Cannot find Credit Note"));
     EXPECT_EQ(balance(), QStringLiteral("-46.75"));
 }
 
@@ -101,12 +101,12 @@ TEST_F(Credits, CompletionPutsAReturnedQuantityBackOnce)
     Db::Exec(QStringLiteral("INSERT INTO credits (Credit_No, Return_No, Status, Customer_No, Gross) VALUES (2, 4, 'Pending', 'ACC001', '10')"));
     const auto available = [&] { return Db::Scalar(QStringLiteral("SELECT Quantity_available FROM stock_batch WHERE Batch_Code = ?"), {line}).toInt(); };
 
-    ASSERT_TRUE(CompleteCredit(2).ok);
+    ASSERT_TRUE(CompleteCredit(2).ok());
     EXPECT_EQ(available(), 13); // the 3 returned, not the 5 sold
     EXPECT_EQ(StockRows::Count(QStringLiteral("released_items"), QStringLiteral("Q1")), 1);
     EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Status FROM returned_items WHERE Barcode_No = 'Q1'"))), QStringLiteral("Restocked"));
     // Put back by the credit, it cannot be restocked again.
-    EXPECT_FALSE(RepairAndRestock(4, QStringLiteral("Q1")).ok);
+    EXPECT_FALSE(RepairAndRestock(4, QStringLiteral("Q1")).ok());
     EXPECT_EQ(available(), 13);
 }
 
@@ -115,9 +115,9 @@ TEST_F(Credits, CompletionRefusesACreditWithoutCustomerOrAnUnreadableBalance)
 {
     Db::Exec(QStringLiteral("INSERT INTO credits (Credit_No, Status, Gross) VALUES (5, 'Pending', NULL)"));
     const Outcome none = CompleteCredit(5);
-    EXPECT_EQ(none.message, QStringLiteral("This credit note has no customer and cannot be completed."));
+    EXPECT_EQ(none.text, QStringLiteral("This credit note has no customer and cannot be completed."));
     EXPECT_EQ(amounts(5).value("Status").toString(), QStringLiteral("Pending"));
-    EXPECT_TRUE(DeleteCredit(5).ok);
+    EXPECT_TRUE(DeleteCredit(5).ok());
 
     Db::Exec(QStringLiteral("UPDATE Contacts SET Balance = 'abc' WHERE IDREF = 'ACC001CUSTOMER'"));
     Db::Exec(QStringLiteral("INSERT INTO credits (Credit_No, Status, Customer_No, Gross) VALUES (6, 'Pending', 'ACC001', '10')"));
@@ -144,15 +144,15 @@ TEST_F(Credits, OnlyAPendingCreditChangesOrGoes)
     EXPECT_EQ(a->net.toString(2), QStringLiteral("30.00"));
     EXPECT_EQ(a->tax.toString(2), QStringLiteral("5.25"));
     EXPECT_EQ(a->gross.toString(2), QStringLiteral("35.25"));
-    EXPECT_TRUE(StorePendingAmounts(2, *a, false).ok);
-    EXPECT_FALSE(StorePendingAmounts(1, *a, false).ok);
+    EXPECT_TRUE(StorePendingAmounts(2, *a, false).ok());
+    EXPECT_FALSE(StorePendingAmounts(1, *a, false).ok());
     EXPECT_EQ(amounts(1).value("Gross").toString(), QStringLiteral("117.50"));
-    EXPECT_FALSE(SetPendingCreditColumn(1, QStringLiteral("Currency"), QStringLiteral("USD")).ok);
-    EXPECT_TRUE(SetPendingCreditColumn(2, QStringLiteral("Currency"), QStringLiteral("USD")).ok);
+    EXPECT_FALSE(SetPendingCreditColumn(1, QStringLiteral("Currency"), QStringLiteral("USD")).ok());
+    EXPECT_TRUE(SetPendingCreditColumn(2, QStringLiteral("Currency"), QStringLiteral("USD")).ok());
     EXPECT_THROW(SetPendingCreditColumn(2, QStringLiteral("Gross"), QStringLiteral("0")), AppError);
 
-    EXPECT_FALSE(DeleteCredit(1).ok);
-    EXPECT_TRUE(DeleteCredit(2).ok);
+    EXPECT_FALSE(DeleteCredit(1).ok());
+    EXPECT_TRUE(DeleteCredit(2).ok());
     EXPECT_FALSE(CreditRow(2).has_value());
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM credit_items WHERE Credit_No = 2")).toInt(), 0);
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM credit_items WHERE Credit_No = 1")).toInt(), 3);

@@ -53,29 +53,29 @@ protected:
 TEST_F(Disposals, RepairAndRestockPutsAUnitOrTheReturnedQuantityBackOnce)
 {
     const Outcome first = RepairAndRestock(1, QStringLiteral("R1"));
-    ASSERT_TRUE(first.ok) << first.message.toStdString();
+    ASSERT_TRUE(first.ok()) << first.text.toStdString();
     EXPECT_EQ(row("stock_items", "R1", "Status, Allocated, Fault_Report"),
               (QVariantMap{{"Status", "In Stock"}, {"Allocated", "FALSE"}, {"Fault_Report", "dead; - ITEM RESTOCKED"}}));
     EXPECT_TRUE(row("released_items", "R1", "id").isEmpty());
     EXPECT_EQ(itemStatus("R1"), QStringLiteral("Restocked"));
     EXPECT_EQ(counts(57), QStringLiteral("0/0/1")); // back in stock, still faulty
 
-    ASSERT_TRUE(RepairAndRestock(1, QStringLiteral("Q1")).ok);
+    ASSERT_TRUE(RepairAndRestock(1, QStringLiteral("Q1")).ok());
     EXPECT_EQ(counts(88), QStringLiteral("13/0/0")); // the returned 3, not the 5 sold
     const Outcome again = RepairAndRestock(1, QStringLiteral("Q1"));
-    EXPECT_FALSE(again.ok);
-    EXPECT_EQ(again.message, QStringLiteral("This item has already been set as Restocked."));
-    EXPECT_FALSE(RepairAndRestock(1, QStringLiteral("Q1"), secondWorkstation()).ok);
+    EXPECT_FALSE(again.ok());
+    EXPECT_EQ(again.text, QStringLiteral("This item has already been set as Restocked."));
+    EXPECT_FALSE(RepairAndRestock(1, QStringLiteral("Q1"), secondWorkstation()).ok());
     EXPECT_EQ(counts(88), QStringLiteral("13/0/0"));
-    EXPECT_EQ(RepairAndRestock(1, QStringLiteral("NONE")).message, QStringLiteral("This item could not be found in the database!"));
+    EXPECT_EQ(RepairAndRestock(1, QStringLiteral("NONE")).text, QStringLiteral("This item could not be found in the database!"));
 }
 
 TEST_F(Disposals, AnItemGoesBackIntoStockOnceWhateverWasDoneWithItBetween)
 {
     const QDateTime now(QDate(2006, 1, 5), QTime(14, 5));
     const std::pair<const char *, std::function<void(const QString &)>> between[] = {
-        {"Q1", [&](const QString &b) { ASSERT_TRUE(DespatchToCustomer(1, b, QString(), true, QStringLiteral("ACC001"), QStringLiteral("ann"), now).ok); }},
-        {"Q2", [](const QString &b) { ASSERT_TRUE(SendToSupplier(1, b).ok); }},
+        {"Q1", [&](const QString &b) { ASSERT_TRUE(DespatchToCustomer(1, b, QString(), true, QStringLiteral("ACC001"), QStringLiteral("ann"), now).ok()); }},
+        {"Q2", [](const QString &b) { ASSERT_TRUE(SendToSupplier(1, b).ok()); }},
         {"Q3", [](const QString &b) { Db::Exec(QStringLiteral("UPDATE returned_items SET Status = 'Picked' WHERE Barcode_No = ?"), {b}); }},
     };
     int available = 10;
@@ -86,32 +86,32 @@ TEST_F(Disposals, AnItemGoesBackIntoStockOnceWhateverWasDoneWithItBetween)
             unit("released_items", barcode, 88, "TRUE", 5, "Sold", nullptr);
             item(barcode, 3);
         }
-        ASSERT_TRUE(RepairAndRestock(1, b).ok);
+        ASSERT_TRUE(RepairAndRestock(1, b).ok());
         available += 3;
         step(b);
         const Outcome again = RepairAndRestock(1, b);
-        EXPECT_FALSE(again.ok);
-        EXPECT_EQ(again.message, QStringLiteral("This item has already been set as Restocked."));
+        EXPECT_FALSE(again.ok());
+        EXPECT_EQ(again.text, QStringLiteral("This item has already been set as Restocked."));
         EXPECT_EQ(counts(88), QStringLiteral("%1/0/0").arg(available));
     }
     // A unit restocked and then sent back to the customer stays sold.
-    ASSERT_TRUE(RepairAndRestock(1, QStringLiteral("R1")).ok);
-    ASSERT_TRUE(DespatchToCustomer(1, QStringLiteral("R1"), QString(), true, QStringLiteral("ACC001"), QStringLiteral("ann"), now).ok);
-    EXPECT_FALSE(RepairAndRestock(1, QStringLiteral("R1")).ok);
+    ASSERT_TRUE(RepairAndRestock(1, QStringLiteral("R1")).ok());
+    ASSERT_TRUE(DespatchToCustomer(1, QStringLiteral("R1"), QString(), true, QStringLiteral("ACC001"), QStringLiteral("ann"), now).ok());
+    EXPECT_FALSE(RepairAndRestock(1, QStringLiteral("R1")).ok());
     EXPECT_EQ(row("stock_items", "R1", "Status").value("Status").toString(), QStringLiteral("Sold"));
 }
 
 TEST_F(Disposals, UnitRepairedSellsItAsSecondUserWhereItStands)
 {
     const Outcome o = UnitRepaired(1, QStringLiteral("R1"));
-    ASSERT_TRUE(o.ok);
-    EXPECT_EQ(o.message, QStringLiteral("This Unit has been set as Repaired."));
+    ASSERT_TRUE(o.ok());
+    EXPECT_EQ(o.text, QStringLiteral("This Unit has been set as Repaired."));
     EXPECT_EQ(row("released_items", "R1", "Status, Condition, Fault_Report"),
               (QVariantMap{{"Status", "Sold"}, {"Condition", "SECOND USER"}, {"Fault_Report", "dead; - UNIT REPAIRED"}}));
     EXPECT_TRUE(row("released_items", "R1", "Return_No").value("Return_No").isNull());
     EXPECT_EQ(itemStatus("R1"), QStringLiteral("Repaired"));
-    EXPECT_FALSE(UnitRepaired(1, QStringLiteral("R1")).ok);
-    EXPECT_EQ(UnitRepaired(1, QStringLiteral("NONE")).message, QStringLiteral("Item was not found in either Database!"));
+    EXPECT_FALSE(UnitRepaired(1, QStringLiteral("R1")).ok());
+    EXPECT_EQ(UnitRepaired(1, QStringLiteral("NONE")).text, QStringLiteral("Item was not found in either Database!"));
 }
 
 TEST_F(Disposals, DespatchToCustomerJoinsOnlyAPendingReturnDespatch)
@@ -119,7 +119,7 @@ TEST_F(Disposals, DespatchToCustomerJoinsOnlyAPendingReturnDespatch)
     unit("released_items", "R2", 57, "FALSE", 1, "Sold", nullptr);
     item("R2", 1);
     const QDateTime now(QDate(2006, 1, 5), QTime(14, 5));
-    ASSERT_TRUE(DespatchToCustomer(1, QStringLiteral("R1"), QStringLiteral("BAY 2"), true, QStringLiteral(" ACC001 "), QStringLiteral("ann"), now).ok);
+    ASSERT_TRUE(DespatchToCustomer(1, QStringLiteral("R1"), QStringLiteral("BAY 2"), true, QStringLiteral(" ACC001 "), QStringLiteral("ann"), now).ok());
     const auto d = Db::FirstRow(QStringLiteral("SELECT Despatch_No, Customer_No, Status, Sales_Person, Time, Return FROM despatch"));
     ASSERT_TRUE(d.has_value());
     EXPECT_EQ(d->value("Customer_No").toString(), QStringLiteral("ACC001"));
@@ -128,16 +128,16 @@ TEST_F(Disposals, DespatchToCustomerJoinsOnlyAPendingReturnDespatch)
     EXPECT_EQ(row("released_items", "R1", "Location, Fault_Report, Status"),
               (QVariantMap{{"Location", "BAY 2"}, {"Fault_Report", "dead; - ITEM RETURNED TO CUSTOMER"}, {"Status", "Sold"}}));
     EXPECT_EQ(itemStatus("R1"), QStringLiteral("Returned to Customer"));
-    EXPECT_FALSE(DespatchToCustomer(1, QStringLiteral("R1"), QString(), true, QStringLiteral("ACC001"), QStringLiteral("ann"), now).ok);
+    EXPECT_FALSE(DespatchToCustomer(1, QStringLiteral("R1"), QString(), true, QStringLiteral("ACC001"), QStringLiteral("ann"), now).ok());
 
     // The first despatch has gone: the next unit gets a despatch of its own.
     Db::Exec(QStringLiteral("UPDATE despatch SET Status = 'Complete'"));
-    ASSERT_TRUE(DespatchToCustomer(1, QStringLiteral("R2"), QString(), true, QStringLiteral("ACC001"), QStringLiteral("ann"), now).ok);
+    ASSERT_TRUE(DespatchToCustomer(1, QStringLiteral("R2"), QString(), true, QStringLiteral("ACC001"), QStringLiteral("ann"), now).ok());
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM despatch")).toInt(), 2);
     // No: the unit is marked, no despatch and no item status.
     unit("stock_items", "S3", 57, "FALSE", 1, "In Stock", nullptr);
     item("S3", 1);
-    ASSERT_TRUE(DespatchToCustomer(1, QStringLiteral("S3"), QString(), false, QStringLiteral("ACC001"), QStringLiteral("ann"), now).ok);
+    ASSERT_TRUE(DespatchToCustomer(1, QStringLiteral("S3"), QString(), false, QStringLiteral("ACC001"), QStringLiteral("ann"), now).ok());
     EXPECT_EQ(row("stock_items", "S3", "Status, Location").value("Location").toString(), QStringLiteral("A1"));
     EXPECT_EQ(itemStatus("S3"), QString());
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM despatch")).toInt(), 2);
@@ -146,18 +146,18 @@ TEST_F(Disposals, DespatchToCustomerJoinsOnlyAPendingReturnDespatch)
 TEST_F(Disposals, SendToSupplierPutsItInStockAtTheSupplier)
 {
     const Outcome sent = SendToSupplier(1, QStringLiteral("R1"));
-    ASSERT_TRUE(sent.ok) << sent.message.toStdString() << seams->lastMessage().toStdString();
+    ASSERT_TRUE(sent.ok()) << sent.text.toStdString() << seams->lastMessage().toStdString();
     EXPECT_EQ(row("stock_items", "R1", "Location, Status, Fault_Report"),
               (QVariantMap{{"Location", "SUPPLIER"}, {"Status", "In Stock"}, {"Fault_Report", "dead;- Returned to Supplier under Warranty"}}));
     EXPECT_EQ(itemStatus("R1"), QStringLiteral("Returned to Supplier"));
-    EXPECT_FALSE(SendToSupplier(1, QStringLiteral("R1")).ok);
-    EXPECT_FALSE(SendToSupplier(1, QStringLiteral("NONE")).ok);
+    EXPECT_FALSE(SendToSupplier(1, QStringLiteral("R1")).ok());
+    EXPECT_FALSE(SendToSupplier(1, QStringLiteral("NONE")).ok());
 
-    RepairSheet sheet{QStringLiteral("ACC9"), QString(), QStringLiteral("abc"), QString(), QStringLiteral("0")};
-    EXPECT_EQ(SaveRepairSheet(1, QStringLiteral("R1"), sheet).message, QStringLiteral("Cost_Of_Time"));
+    RepairSheet sheet{QStringLiteral("ACC9"), QString(), QStringLiteral("abc"), QString(), QStringLiteral("0"), QString(), QString()};
+    EXPECT_EQ(SaveRepairSheet(1, QStringLiteral("R1"), sheet).text, QStringLiteral("Cost_Of_Time"));
     sheet.costOfTime = QStringLiteral("12.5");
     Db::Exec(QStringLiteral("UPDATE returned_items SET Warranty = 'kept' WHERE Barcode_No = 'R1'"));
-    ASSERT_TRUE(SaveRepairSheet(1, QStringLiteral("R1"), sheet).ok);
+    ASSERT_TRUE(SaveRepairSheet(1, QStringLiteral("R1"), sheet).ok());
     EXPECT_EQ(row("returned_items", "R1", "Customer_No, Cost_Of_Time, Warranty"),
               (QVariantMap{{"Customer_No", "ACC9"}, {"Cost_Of_Time", "12.5"}, {"Warranty", "kept"}}));
 }
@@ -169,9 +169,9 @@ TEST_F(Disposals, AMoveTheDatabaseRefusesUndoesTheWholeDisposal)
     for (const auto &dispose : {std::function<Outcome()>([] { return RepairAndRestock(1, QStringLiteral("R1")); }),
                                 std::function<Outcome()>([] { return SendToSupplier(1, QStringLiteral("R1")); })}) {
         const Outcome o = dispose();
-        EXPECT_FALSE(o.ok);
+        EXPECT_FALSE(o.ok());
         // The move's own report, not a second wording of it.
-        EXPECT_TRUE(o.message.contains(QStringLiteral("disk is full"))) << o.message.toStdString();
+        EXPECT_TRUE(o.text.contains(QStringLiteral("disk is full"))) << o.text.toStdString();
         EXPECT_EQ(itemStatus("R1"), QString());
         EXPECT_EQ(row("released_items", "R1", "Fault_Report, Location, Status"),
                   (QVariantMap{{"Fault_Report", "dead;"}, {"Location", "A1"}, {"Status", "Sold"}}));

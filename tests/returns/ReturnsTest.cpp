@@ -63,8 +63,8 @@ TEST_F(ReturnsTest, NewReturnTakesItsNumberAsRmaUnlessOneIsTyped)
     EXPECT_EQ(ReturnRow(b)->value("RMA_No").toLongLong(), 77);
     Db::Exec(QStringLiteral("DELETE FROM return_s WHERE Return_No = ?"), {b});
     EXPECT_GT(NewReturn(QStringLiteral("ann"), std::nullopt, when), b); // numbers are never reused
-    EXPECT_FALSE(CorrectReturnDate(a, QStringLiteral("5 Jan 2006")).ok);
-    EXPECT_TRUE(CorrectReturnDate(a, QStringLiteral("06/01/2006 14:35")).ok);
+    EXPECT_FALSE(CorrectReturnDate(a, QStringLiteral("5 Jan 2006")).ok());
+    EXPECT_TRUE(CorrectReturnDate(a, QStringLiteral("06/01/2006 14:35")).ok());
     EXPECT_EQ(ReturnRow(a)->value("Return_Date").toString(), QStringLiteral("2006-01-06 14:35:00"));
 }
 
@@ -72,11 +72,11 @@ TEST_F(ReturnsTest, ScanMarksTheUnitAndRecordsTheItem)
 {
     const qint64 ret = NewReturn(QStringLiteral("ann"), std::nullopt, when);
     const ScanCandidate c = CheckScan(ret, QStringLiteral("57-FF"), 0);
-    ASSERT_TRUE(c.refusal.ok) << c.refusal.message.toStdString();
+    ASSERT_TRUE(c.refusal.ok()) << c.refusal.text.toStdString();
     EXPECT_FALSE(c.quantityLine);
     EXPECT_EQ(c.soldQuantity, 1);
     const ScanResult r = RecordScan(ret, QStringLiteral("57-FF"), 0, 1, QStringLiteral("No display"));
-    ASSERT_TRUE(r.outcome.ok) << r.outcome.message.toStdString();
+    ASSERT_TRUE(r.outcome.ok()) << r.outcome.text.toStdString();
     EXPECT_EQ(r.customerNo, QStringLiteral("ACC001"));
     EXPECT_EQ(r.salesPerson, QStringLiteral("ann"));
     EXPECT_EQ(row(QStringLiteral("SELECT Return_No, Condition, Fault_Report FROM released_items WHERE Barcode_No = '57-FF'")),
@@ -93,7 +93,7 @@ TEST_F(ReturnsTest, ScanMarksTheUnitAndRecordsTheItem)
 TEST_F(ReturnsTest, ScanRefusalsComeBeforeAnyWrite)
 {
     const qint64 ret = NewReturn(QStringLiteral("ann"), std::nullopt, when);
-    ASSERT_TRUE(RecordScan(ret, QStringLiteral("57-FF"), 0, 1, QString()).outcome.ok);
+    ASSERT_TRUE(RecordScan(ret, QStringLiteral("57-FF"), 0, 1, QString()).outcome.ok());
     order(99, "ZED", "T1");
     sold("99-A", 99, "10", 1, "FALSE");
     sold("INV-X", 1234, "10", 1, "FALSE", nullptr, 600);
@@ -108,18 +108,18 @@ TEST_F(ReturnsTest, ScanRefusalsComeBeforeAnyWrite)
     };
     for (const Case &c : cases) {
         const ScanCandidate s = CheckScan(ret, QString::fromLatin1(c.barcode), c.invoice);
-        EXPECT_FALSE(s.refusal.ok) << c.barcode;
-        EXPECT_EQ(s.refusal.message, QString::fromLatin1(c.message)) << c.barcode;
-        EXPECT_FALSE(RecordScan(ret, QString::fromLatin1(c.barcode), c.invoice, 1, QString()).outcome.ok) << c.barcode;
+        EXPECT_FALSE(s.refusal.ok()) << c.barcode;
+        EXPECT_EQ(s.refusal.text, QString::fromLatin1(c.message)) << c.barcode;
+        EXPECT_FALSE(RecordScan(ret, QString::fromLatin1(c.barcode), c.invoice, 1, QString()).outcome.ok()) << c.barcode;
     }
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM returned_items")).toInt(), 1);
 
     // A unit on another pending return is refused; once that return is complete it may come back.
     const qint64 second = NewReturn(QStringLiteral("bob"), std::nullopt, when);
-    EXPECT_EQ(CheckScan(second, QStringLiteral("57-FF"), 0).refusal.message,
+    EXPECT_EQ(CheckScan(second, QStringLiteral("57-FF"), 0).refusal.text,
               QStringLiteral("This unit is already on return %1, which is still pending.").arg(ret));
     CompleteReturn(ret);
-    EXPECT_TRUE(CheckScan(second, QStringLiteral("57-FF"), 0).refusal.ok);
+    EXPECT_TRUE(CheckScan(second, QStringLiteral("57-FF"), 0).refusal.ok());
 
     struct Quantity { qint64 returned, sold; const char *message; };
     const Quantity quantities[] = {{3, 5, nullptr}, {5, 5, nullptr}, {6, 5, "There are more items returned than items sold"},
@@ -127,8 +127,10 @@ TEST_F(ReturnsTest, ScanRefusalsComeBeforeAnyWrite)
                                    {1, 0, "There are more items returned than items sold"}, {0, 0, "Quantity sold is zero!"}};
     for (const Quantity &q : quantities) {
         const Outcome o = CheckReturnedQuantity(q.returned, q.sold);
-        EXPECT_EQ(o.ok, q.message == nullptr) << q.returned << "/" << q.sold;
-        if (q.message) { EXPECT_EQ(o.message, QString::fromLatin1(q.message)); }
+        EXPECT_EQ(o.ok(), q.message == nullptr) << q.returned << "/" << q.sold;
+        if (q.message) {
+            EXPECT_EQ(o.text, QString::fromLatin1(q.message));
+        }
     }
 }
 
@@ -138,10 +140,10 @@ TEST_F(ReturnsTest, OneUnitScannedAtTwoWorkstationsLandsOnOneReturn)
     const qint64 mine = NewReturn(QStringLiteral("ann"), std::nullopt, when);
     const qint64 theirs = NewReturn(QStringLiteral("bob"), std::nullopt, when, other);
     // Both passed their checks before either wrote.
-    ASSERT_TRUE(CheckScan(mine, QStringLiteral("57-FF"), 0).refusal.ok);
-    ASSERT_TRUE(CheckScan(theirs, QStringLiteral("57-FF"), 0, other).refusal.ok);
-    EXPECT_TRUE(RecordScan(theirs, QStringLiteral("57-FF"), 0, 1, QString(), other).outcome.ok);
-    EXPECT_FALSE(RecordScan(mine, QStringLiteral("57-FF"), 0, 1, QString()).outcome.ok);
+    ASSERT_TRUE(CheckScan(mine, QStringLiteral("57-FF"), 0).refusal.ok());
+    ASSERT_TRUE(CheckScan(theirs, QStringLiteral("57-FF"), 0, other).refusal.ok());
+    EXPECT_TRUE(RecordScan(theirs, QStringLiteral("57-FF"), 0, 1, QString(), other).outcome.ok());
+    EXPECT_FALSE(RecordScan(mine, QStringLiteral("57-FF"), 0, 1, QString()).outcome.ok());
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM returned_items")).toInt(), 1);
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Return_No FROM released_items WHERE Barcode_No = '57-FF'")).toLongLong(), theirs);
 }
@@ -173,9 +175,9 @@ TEST_F(ReturnsTest, CreditAmountsCountCarriageVatOnce)
 TEST_F(ReturnsTest, CreditCompletesTheReturnAndLowersTheBalanceOnce)
 {
     const qint64 ret = NewReturn(QStringLiteral("ann"), std::nullopt, when);
-    ASSERT_TRUE(RecordScan(ret, QStringLiteral("57-FF"), 0, 1, QString()).outcome.ok);
+    ASSERT_TRUE(RecordScan(ret, QStringLiteral("57-FF"), 0, 1, QString()).outcome.ok());
     const CreditResult r = CreditReturn(ret, 9, *Currency::parse(QStringLiteral("10")), QDate(2006, 1, 7));
-    ASSERT_TRUE(r.outcome.ok) << r.outcome.message.toStdString();
+    ASSERT_TRUE(r.outcome.ok()) << r.outcome.text.toStdString();
     EXPECT_EQ(row(QStringLiteral("SELECT Status, Credit_Date, Customer_No, Sales_Person, Tax_Code, Net, Tax, Carriage_Net, Carriage_Tax, "
                                  "Gross, Description, RMA_No, Despatch_No, Sales_Order_No FROM credits WHERE Credit_No = ?"), {r.creditNo}),
               (QVariantMap{{"Status", "Complete"}, {"Credit_Date", "2006-01-07"}, {"Customer_No", "ACC001"}, {"Sales_Person", "ann"},
@@ -191,8 +193,8 @@ TEST_F(ReturnsTest, CreditCompletesTheReturnAndLowersTheBalanceOnce)
     EXPECT_TRUE(Db::Scalar(QStringLiteral("SELECT 1 FROM released_items WHERE Barcode_No = '57-FF'")).isValid());
 
     // A second credit of the return, here or at another workstation, is refused.
-    EXPECT_EQ(CreditReturn(ret, 9, std::nullopt, QDate(2006, 1, 7)).outcome.message, QStringLiteral("This return has already been credited."));
-    EXPECT_FALSE(CreditReturn(ret, 9, std::nullopt, QDate(2006, 1, 7), secondWorkstation()).outcome.ok);
+    EXPECT_EQ(CreditReturn(ret, 9, std::nullopt, QDate(2006, 1, 7)).outcome.text, QStringLiteral("This return has already been credited."));
+    EXPECT_FALSE(CreditReturn(ret, 9, std::nullopt, QDate(2006, 1, 7), secondWorkstation()).outcome.ok());
     EXPECT_EQ(balance(), QStringLiteral("70.75"));
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM credits")).toInt(), 1);
 }
@@ -200,22 +202,22 @@ TEST_F(ReturnsTest, CreditCompletesTheReturnAndLowersTheBalanceOnce)
 TEST_F(ReturnsTest, CreditRefusalsAndFailuresWriteNothing)
 {
     const qint64 empty = NewReturn(QStringLiteral("ann"), std::nullopt, when);
-    EXPECT_EQ(CreditReturn(empty, 1, std::nullopt, QDate(2006, 1, 7)).outcome.message,
+    EXPECT_EQ(CreditReturn(empty, 1, std::nullopt, QDate(2006, 1, 7)).outcome.text,
               QStringLiteral("There are no Items returned to Credit against!"));
-    EXPECT_EQ(CreditReturn(9999, 1, std::nullopt, QDate(2006, 1, 7)).outcome.message,
+    EXPECT_EQ(CreditReturn(9999, 1, std::nullopt, QDate(2006, 1, 7)).outcome.text,
               QStringLiteral("This item cannot be found in the Returned Items database!"));
 
     const qint64 ret = NewReturn(QStringLiteral("ann"), std::nullopt, when);
-    ASSERT_TRUE(RecordScan(ret, QStringLiteral("57-FF"), 0, 1, QString()).outcome.ok);
+    ASSERT_TRUE(RecordScan(ret, QStringLiteral("57-FF"), 0, 1, QString()).outcome.ok());
     Db::Exec(QStringLiteral("UPDATE return_s SET Customer_No = '' WHERE Return_No = ?"), {ret});
-    EXPECT_FALSE(CreditReturn(ret, 1, std::nullopt, QDate(2006, 1, 7)).outcome.ok);
+    EXPECT_FALSE(CreditReturn(ret, 1, std::nullopt, QDate(2006, 1, 7)).outcome.ok());
     Db::Exec(QStringLiteral("UPDATE return_s SET Customer_No = 'NOBODY' WHERE Return_No = ?"), {ret});
-    EXPECT_EQ(CreditReturn(ret, 1, std::nullopt, QDate(2006, 1, 7)).outcome.message,
+    EXPECT_EQ(CreditReturn(ret, 1, std::nullopt, QDate(2006, 1, 7)).outcome.text,
               QStringLiteral("Customer NOBODY could not be found: nothing has been credited."));
     // A failure after the first writes (the margin of a unit with no price) leaves nothing.
     Db::Exec(QStringLiteral("UPDATE return_s SET Customer_No = 'ACC001' WHERE Return_No = ?"), {ret});
     Db::Exec(QStringLiteral("UPDATE released_items SET Sales_Price = NULL WHERE Barcode_No = '57-FF'"));
-    EXPECT_FALSE(CreditReturn(ret, 1, std::nullopt, QDate(2006, 1, 7)).outcome.ok);
+    EXPECT_FALSE(CreditReturn(ret, 1, std::nullopt, QDate(2006, 1, 7)).outcome.ok());
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM credits")).toInt(), 0);
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM credit_items")).toInt(), 0);
     EXPECT_EQ(ReturnRow(ret)->value("Status").toString(), QStringLiteral("Pending"));

@@ -149,7 +149,7 @@ TEST_F(SalesLogic, DeleteOrderGivesEverythingBackOrNothing)
     EXPECT_EQ(counts(qty), QStringLiteral("10/3/0"));
     Db::Exec(QStringLiteral("DROP TRIGGER refuse"));
 
-    EXPECT_TRUE(DeleteOrder(order).ok);
+    EXPECT_TRUE(DeleteOrder(order).ok());
     EXPECT_FALSE(OrderRow(order));
     EXPECT_EQ(unitValue(QStringLiteral("P1"), QStringLiteral("Status")).toString(), QStringLiteral("Picked"));
     EXPECT_TRUE(unitValue(QStringLiteral("P1"), QStringLiteral("Despatch_No")).isNull());
@@ -161,17 +161,17 @@ TEST_F(SalesLogic, DeleteOrderGivesEverythingBackOrNothing)
 
     const qint64 sent = addOrder(QStringLiteral("ann"), QStringLiteral("In Despatch"));
     const Outcome refused = DeleteOrder(sent);
-    EXPECT_FALSE(refused.ok);
-    EXPECT_FALSE(refused.message.isEmpty());
+    EXPECT_FALSE(refused.ok());
+    EXPECT_FALSE(refused.text.isEmpty());
     EXPECT_TRUE(OrderRow(sent));
     const qint64 invoiced = addOrder();
     Db::Exec(QStringLiteral("INSERT INTO invoice (Sales_Order_No, Status) VALUES (?, 'Complete')"), {invoiced});
-    EXPECT_FALSE(DeleteOrder(invoiced).ok);
+    EXPECT_FALSE(DeleteOrder(invoiced).ok());
     OstrevanBas::CurrentUser = QStringLiteral("bob");
     const qint64 annsOrder = addOrder();
     const Outcome notOwner = DeleteOrder(annsOrder);
-    EXPECT_FALSE(notOwner.ok);
-    EXPECT_TRUE(notOwner.message.isEmpty());
+    EXPECT_FALSE(notOwner.ok());
+    EXPECT_TRUE(notOwner.text.isEmpty());
 }
 
 TEST_F(SalesLogic, DeleteItemsFreesUnitsAndGivesQuantitiesBack)
@@ -189,8 +189,8 @@ TEST_F(SalesLogic, DeleteItemsFreesUnitsAndGivesQuantitiesBack)
     Db::Exec(QStringLiteral("UPDATE stock_batch SET Allocated = 1, Quantity_available = 0 WHERE Batch_Code = ?"), {units});
 
     const Outcome out = DeleteItems(order, {QStringLiteral("U1"), QStringLiteral("GONE"), QStringLiteral("2-1")}, charges("Cash"));
-    EXPECT_TRUE(out.ok);
-    EXPECT_EQ(out.message, QStringLiteral("This Item - GONE - is no longer on this order."));
+    EXPECT_TRUE(out.ok());
+    EXPECT_EQ(out.text, QStringLiteral("This Item - GONE - is no longer on this order."));
     EXPECT_EQ(counts(units), QStringLiteral("1/0/0"));
     EXPECT_EQ(counts(qty), QStringLiteral("15/0/0"));
     EXPECT_EQ(unitValue(QStringLiteral("U1"), QStringLiteral("Supplier_No")).toString(), QStringLiteral("SUP1"));
@@ -201,7 +201,7 @@ TEST_F(SalesLogic, DeleteItemsFreesUnitsAndGivesQuantitiesBack)
     OstrevanBas::CurrentUser = QStringLiteral("bob");
     StockRows::AddUnit(QStringLiteral("stock_items"), units, QStringLiteral("U2"), QStringLiteral("U2"),
                        {{QStringLiteral("Sales_Order_No"), order}, {QStringLiteral("Allocated"), QStringLiteral("TRUE")}});
-    EXPECT_FALSE(DeleteItems(order, {QStringLiteral("U2")}, charges("Cash")).ok);
+    EXPECT_FALSE(DeleteItems(order, {QStringLiteral("U2")}, charges("Cash")).ok());
     EXPECT_EQ(unitValue(QStringLiteral("U2"), QStringLiteral("Sales_Order_No")).toLongLong(), order);
 }
 
@@ -224,7 +224,7 @@ TEST_F(SalesLogic, ItemPriceKeepsTheMinimumForUsers)
     const PriceOutcome late = UpdateItemPrice(order, QStringLiteral("U1"), QStringLiteral("20"));
     EXPECT_EQ(late.change, PriceChange::Refused);
     EXPECT_EQ(late.message, NotPendingMessage());
-    EXPECT_FALSE(UpdateItemSupplier(order, QStringLiteral("U1"), QStringLiteral("SUP1")).ok);
+    EXPECT_FALSE(UpdateItemSupplier(order, QStringLiteral("U1"), QStringLiteral("SUP1")).ok());
 }
 
 TEST_F(SalesLogic, DirectInvoiceOnceAndRaisesTheBalance)

@@ -36,12 +36,6 @@ namespace {
 const QString FormName = QStringLiteral("ReturnDetailsFrm");
 const QString NotesPlaceholder = QStringLiteral("(Click Save button after editing Notes)");
 
-void tell(const Returns::Outcome &o)
-{
-    if (o.message.isEmpty()) return;
-    Seams::MsgBox(o.message, o.exclamation ? Seams::Icon::Exclamation : Seams::Icon::None, Seams::Buttons::OK, o.title);
-}
-
 qint64 wholeNumber(const QString &t, bool *ok = nullptr)
 {
     bool good = false;
@@ -332,7 +326,7 @@ void ReturnDetailsFrm::cbtScan_Click()
         HourGlass wait;
         c = Returns::CheckScan(m_returnNo, barcode, invoice);
     }
-    if (!c.refusal.ok) return tell(c.refusal);
+    if (!c.refusal.ok()) return Report(c.refusal);
     qint64 quantity = c.soldQuantity;
     if (c.quantityLine) {
         for (;;) {
@@ -344,9 +338,9 @@ void ReturnDetailsFrm::cbtScan_Click()
             break;
         }
     }
-    const Returns::Outcome q = Returns::CheckReturnedQuantity(quantity, c.soldQuantity);
-    if (!q.ok) return tell(q);
-    if (const Returns::Outcome sale = Returns::CheckScanSale(m_returnNo, c); !sale.ok) return tell(sale);
+    const Outcome q = Returns::CheckReturnedQuantity(quantity, c.soldQuantity);
+    if (!q.ok()) return Report(q);
+    if (const Outcome sale = Returns::CheckScanSale(m_returnNo, c); !sale.ok()) return Report(sale);
     // Asked before the transaction: no write lock while the dialog is up.
     const QString fault = ReturnFaultReportDialog(this);
     Returns::ScanResult r;
@@ -354,7 +348,7 @@ void ReturnDetailsFrm::cbtScan_Click()
         HourGlass wait;
         r = Returns::RecordScan(m_returnNo, barcode, invoice, quantity, fault);
     }
-    if (!r.outcome.ok) return tell(r.outcome);
+    if (!r.outcome.ok()) return Report(r.outcome);
     m_salesOrderNo = r.salesOrderNo;
     txtSalesPerson->setText(r.salesPerson);
     txtCustomerNo->setText(r.customerNo);
@@ -393,8 +387,8 @@ void ReturnDetailsFrm::txtReturnDate_DblClick()
     const auto answer = Seams::InputBox(QStringLiteral("Enter the corrected date"), QStringLiteral("Return Date"));
     if (!answer || answer->trimmed().isEmpty()) return;
     HourGlass wait;
-    const Returns::Outcome o = Returns::CorrectReturnDate(wholeNumber(txtReturnNo->text()), answer->trimmed());
-    if (!o.ok) return tell(o);
+    const Outcome o = Returns::CorrectReturnDate(wholeNumber(txtReturnNo->text()), answer->trimmed());
+    if (!o.ok()) return Report(o);
     txtReturnDate->setText(*answer);
 }
 
@@ -431,7 +425,7 @@ void ReturnDetailsFrm::cbtCredit_Click()
         WindowLock lock(this);
         r = Returns::CreditReturn(m_returnNo, rma, carriage, Seams::Today());
     }
-    if (!r.outcome.ok) return tell(r.outcome);
+    if (!r.outcome.ok()) return Report(r.outcome);
     // The credit of a return prints its description body, one line per returned item.
     Guarded(FormName, QStringLiteral("cbtCredit"), [&] { ReturnsUi::PrintPortrait(ReturnsUi::MiscCreditReport(r.creditNo)); });
     refreshReturnsList();

@@ -39,10 +39,11 @@ const QString ListName = QStringLiteral("creditsFrm");
 const QString DetailsName = QStringLiteral("CreditDetailsFrm");
 const QString EntryName = QStringLiteral("frmNewCredit");
 
-void tell(const Returns::Outcome &o, Seams::Icon icon = Seams::Icon::None)
+// The outcome's text, done or not, with its own icon or else the given one.
+void tell(const Outcome &o, Seams::Icon icon = Seams::Icon::None)
 {
-    if (!o.message.isEmpty())
-        Seams::MsgBox(o.message, o.exclamation ? Seams::Icon::Exclamation : icon, Seams::Buttons::OK, o.title);
+    if (!o.text.isEmpty())
+        Seams::MsgBox(o.text, o.icon != Seams::Icon::None ? o.icon : icon, Seams::Buttons::OK, o.title);
 }
 
 void showPendingTab(int tab)
@@ -424,13 +425,13 @@ void CreditDetailsFrm::ShowReturnUnitsInStock(qint64 returnNo)
 
 void CreditDetailsFrm::cbtComplete_Click()
 {
-    Returns::Outcome o;
+    Outcome o;
     {
         HourGlass wait;
         o = Returns::CompleteCredit(creditNo());
     }
     tell(o, Seams::Icon::Information);
-    if (!o.ok) return;
+    if (!o.ok()) return;
     showPendingTab(1);
     Forms::Unload(this);
 }
@@ -440,9 +441,9 @@ void CreditDetailsFrm::cbtDelete_Click()
     if (Seams::MsgBox(QStringLiteral("Are you sure you wish to delete this credit note?\r\nThis action cannot be reversed"), Seams::Icon::None,
                       Seams::Buttons::YesNo, QStringLiteral("Confirm Delete")) != Seams::Answer::Yes)
         return;
-    const Returns::Outcome o = Returns::DeleteCredit(creditNo());
+    const Outcome o = Returns::DeleteCredit(creditNo());
     tell(o);
-    if (!o.ok) return;
+    if (!o.ok()) return;
     showPendingTab(0);
     Forms::Unload(this);
 }
@@ -494,10 +495,10 @@ frmNewCredit::frmNewCredit(QWidget *parent) : QWidget(parent)
 
 void frmNewCredit::cbtAdd_Click()
 {
-    const Returns::Outcome o = Returns::AddMiscCredit(lblCreditNo->text().trimmed().toLongLong(), cboCust->currentText(), txtAmount->text(),
-                                                      txtDescrip->text());
-    if (!o.ok) {
-        Seams::MsgBox(o.message, o.exclamation ? Seams::Icon::Exclamation : Seams::Icon::Information);
+    const Outcome o = Returns::AddMiscCredit(lblCreditNo->text().trimmed().toLongLong(), cboCust->currentText(), txtAmount->text(),
+                                             txtDescrip->text());
+    if (!o.ok()) {
+        Seams::MsgBox(o.text, o.icon != Seams::Icon::None ? o.icon : Seams::Icon::Information);
         return;
     }
     showPendingTab(0);

@@ -21,11 +21,12 @@ namespace {
 
 const QString FormName = QStringLiteral("retItemFrm");
 
-void tell(const Returns::Outcome &o)
+// A disposal's refusal, or its note once done; a plain note is information.
+void tell(const Outcome &o)
 {
-    if (o.message.isEmpty()) return;
-    const Seams::Icon icon = o.exclamation ? Seams::Icon::Exclamation : o.ok ? Seams::Icon::Information : Seams::Icon::None;
-    Seams::MsgBox(o.message, icon, Seams::Buttons::OK, o.title);
+    if (o.text.isEmpty()) return;
+    const Seams::Icon icon = o.icon == Seams::Icon::None && o.ok() ? Seams::Icon::Information : o.icon;
+    Seams::MsgBox(o.text, icon, Seams::Buttons::OK, o.title);
 }
 
 } // namespace
@@ -122,10 +123,10 @@ Returns::RepairSheet retItemFrm::sheet() const
                                 txtCostofParts->text(), txtPartsUsed->text(), txtLabour->text()};
 }
 
-bool retItemFrm::sheetAccepted(const Returns::Outcome &checked)
+bool retItemFrm::sheetAccepted(const Outcome &checked)
 {
-    if (checked.ok) return true;
-    QLineEdit *box = checked.message == QLatin1String("Cost_Of_Time") ? txtCostofTime : txtCostofParts;
+    if (checked.ok()) return true;
+    QLineEdit *box = checked.text == QLatin1String("Cost_Of_Time") ? txtCostofTime : txtCostofParts;
     Seams::MsgBox(QStringLiteral("Please input a number here!"), Seams::Icon::None, Seams::Buttons::OK, QStringLiteral("Info"));
     box->setFocus();
     box->selectAll();
@@ -138,8 +139,8 @@ void retItemFrm::cbtRepair_Click()
 {
     // The sheet is stored with the disposal; its refusal and the success are told after.
     const Returns::RepairSheet s = sheet();
-    const Returns::Outcome o = Returns::UnitRepaired(returnNo(), barcode(), s);
-    if (!o.ok) return tell(o);
+    const Outcome o = Returns::UnitRepaired(returnNo(), barcode(), s);
+    if (!o.ok()) return tell(o);
     sheetAccepted(Returns::CheckRepairSheet(s));
     tell(o);
     done(true);
@@ -151,9 +152,9 @@ void retItemFrm::cbtRestock_Click()
                       Seams::Buttons::YesNo, QStringLiteral("Confirm Restock")) != Seams::Answer::Yes)
         return;
     const Returns::RepairSheet s = sheet();
-    const Returns::Outcome o = Returns::RepairAndRestock(returnNo(), barcode(), s);
+    const Outcome o = Returns::RepairAndRestock(returnNo(), barcode(), s);
     tell(o);
-    if (!o.ok) return;
+    if (!o.ok()) return;
     sheetAccepted(Returns::CheckRepairSheet(s));
     done(false);
 }
@@ -163,9 +164,9 @@ void retItemFrm::cbtReturnCustomer_Click()
     const bool raise = Seams::MsgBox(QStringLiteral("Do you wish to raise a Despatch note?\r\nThis item will be sent back to the customer."),
                                      Seams::Icon::None, Seams::Buttons::YesNo, QStringLiteral("Confirm Restock")) == Seams::Answer::Yes;
     const QString location = Seams::InputBox(QStringLiteral("Please set a Location for this item to await Despatch")).value_or(QString());
-    const Returns::Outcome o = Returns::DespatchToCustomer(returnNo(), barcode(), location, raise, txtCustnum->text(), CurrentUser, Seams::Now());
+    const Outcome o = Returns::DespatchToCustomer(returnNo(), barcode(), location, raise, txtCustnum->text(), CurrentUser, Seams::Now());
     tell(o);
-    if (o.ok) done(true);
+    if (o.ok()) done(true);
 }
 
 void retItemFrm::cbtSupplier_Click()
@@ -173,7 +174,7 @@ void retItemFrm::cbtSupplier_Click()
     if (Seams::MsgBox(QStringLiteral("Do you wish to continue?\r\nThis item will be marked returned to Supplier"), Seams::Icon::None,
                       Seams::Buttons::YesNo, QStringLiteral("Confirm Restock")) != Seams::Answer::Yes)
         return;
-    const Returns::Outcome o = Returns::SendToSupplier(returnNo(), barcode());
+    const Outcome o = Returns::SendToSupplier(returnNo(), barcode());
     tell(o);
-    if (o.ok) done(true);
+    if (o.ok()) done(true);
 }

@@ -30,6 +30,6 @@ private:
     QString barcode() const;
     Returns::RepairSheet sheet() const;
     // True for a sheet the number check passed; else says so at the refused box.
-    bool sheetAccepted(const Returns::Outcome &checked);
+    bool sheetAccepted(const Outcome &checked);
     void done(bool refreshReturn);
 };

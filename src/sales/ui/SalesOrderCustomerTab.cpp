@@ -162,7 +162,7 @@ void SalesOrderFrm::custLst_DblClick(int i)
         if (BoxText(txtNotes).isEmpty()) txtNotes->setPlainText(QStringLiteral(" "));
         showAfter(Sales::SetOrderCustomer(currentSONum, txtCustomerNo1[i]->text(), BoxText(txtAddress2),
                                           BoxText(txtNotes))
-                      .message);
+                      .text);
     });
 }
 

@@ -278,7 +278,7 @@ void SalesOrderFrm::cbtDelItem_Click()
     Guarded(Module, QStringLiteral("cbtDelItem"), [&] {
         HourGlass wait;
         const QStringList barcodes = selectedBarcodes();
-        Sales::Outcome out;
+        Outcome out;
         if (!barcodes.isEmpty()) out = Sales::DeleteItems(currentSONum, barcodes, Charges());
         SetSOItems();
         AddItemValues();
@@ -400,12 +400,12 @@ void SalesOrderFrm::UpdateItemSpec()
         const int row = txtSpecCell->property("row").toInt();
         if (row < 0 || row >= salesItemsGrd->rowCount()) return;
         if (Cell(salesItemsGrd, row, 4) == txtSpecCell->text()) return;
-        const Sales::Outcome out = Sales::UpdateItemSpec(currentSONum, Cell(salesItemsGrd, row, 1), txtSpecCell->text());
+        const Outcome out = Sales::UpdateItemSpec(currentSONum, Cell(salesItemsGrd, row, 1), txtSpecCell->text());
         txtSpecCell->clear();
         txtSpecCell->hide();
         txtSpecCell->setProperty("row", -1);
         SetSOItems();
-        showAfter(out.message);
+        showAfter(out.text);
     });
 }
 
@@ -422,7 +422,7 @@ void SalesOrderFrm::cbtUpdateNotes_Click()
     Guarded(Module, QStringLiteral("cbtUpdateNotes"), [&] {
         const QString b = cbtUpdateNotes->property("tag").toString();
         if (b.isEmpty()) return;
-        showAfter(Sales::UpdateItemNotes(currentSONum, b, BoxText(txtItemNotes)).message);
+        showAfter(Sales::UpdateItemNotes(currentSONum, b, BoxText(txtItemNotes)).text);
     });
 }
 
@@ -435,10 +435,10 @@ void SalesOrderFrm::CombSupplier_Chosen(int row, const QString &supplierName)
             if (ContactList.text(0, r) == QLatin1String("Supplier") && !supplierName.isEmpty() &&
                 ContactList.text(1, r) == supplierName)
                 account = ContactList.text(2, r);
-        const Sales::Outcome out = Sales::UpdateItemSupplier(currentSONum, Cell(salesItemsGrd, row, 1), account);
-        if (out.ok) {
+        const Outcome out = Sales::UpdateItemSupplier(currentSONum, Cell(salesItemsGrd, row, 1), account);
+        if (out.ok()) {
             if (QTableWidgetItem *cell = salesItemsGrd->item(row, SupplierColumn)) cell->setText(account);
         }
-        showAfter(out.message);
+        showAfter(out.text);
     });
 }

@@ -278,9 +278,9 @@ void SalesOrderFrm::showAfter(const QString &message, const QString &title)
     if (!message.isEmpty()) Seams::MsgBox(message, Seams::Icon::Exclamation, Seams::Buttons::OK, title);
 }
 
-void SalesOrderFrm::showAfter(const Sales::Outcome &out)
+void SalesOrderFrm::showAfter(const Outcome &out)
 {
-    if (!out.message.isEmpty()) Seams::MsgBox(out.message, out.icon);
+    if (!out.text.isEmpty()) Seams::MsgBox(out.text, out.icon);
 }
 
 void SalesOrderFrm::cbtNewSO_Click()
@@ -343,16 +343,16 @@ void SalesOrderFrm::cbtSave_Click()
         m_orderSaved = false;
         const Sales::OrderHeader h = Header();
         txtSecurityCode->clear();
-        Sales::Outcome out;
+        Outcome out;
         {
             WindowLock freeze(this);
             out = Sales::SaveOrder(currentSONum, h, Charges());
         }
-        if (!out.ok) {
-            if (!out.message.isEmpty())
-                Seams::MsgBox(out.message, Seams::Icon::Exclamation, Seams::Buttons::OK,
-                              out.message.contains(QLatin1String("does not exist")) ? QStringLiteral("Invalid Number")
-                                                                                    : QString());
+        if (!out.ok()) {
+            if (!out.text.isEmpty())
+                Seams::MsgBox(out.text, Seams::Icon::Exclamation, Seams::Buttons::OK,
+                              out.text.contains(QLatin1String("does not exist")) ? QStringLiteral("Invalid Number")
+                                                                                 : QString());
             return;
         }
         if (h.card && h.card->typedNumber) showCardNumber(Sales::MaskCardNumber(*h.card->typedNumber));
@@ -376,8 +376,8 @@ void SalesOrderFrm::cbtCancelSO_Click()
         if (Seams::MsgBox(QStringLiteral("This order will be permanently deleted\r\nAre you sure?"), Seams::Icon::Question,
                           Seams::Buttons::YesNo, QStringLiteral("Confirm Delete")) != Seams::Answer::Yes)
             return;
-        const Sales::Outcome out = Sales::DeleteOrder(currentSONum);
-        if (!out.ok) {
+        const Outcome out = Sales::DeleteOrder(currentSONum);
+        if (!out.ok()) {
             showAfter(out);
             return;
         }

@@ -118,7 +118,7 @@ private:
     void selectTaxCode(QComboBox *combo, const QString &code, bool sales);
     QStringList selectedBarcodes() const;
     void showAfter(const QString &message, const QString &title = QString());
-    void showAfter(const Sales::Outcome &out);
+    void showAfter(const Outcome &out);
     void storeCellEdit(QLineEdit *box);
     void UpdateItemPrice();
     void UpdateItemSpec();

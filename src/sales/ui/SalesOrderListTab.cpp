@@ -177,8 +177,8 @@ void SalesOrderFrm::cbtDelete_Click()
         const QList<QTableWidgetItem *> picked = SalesOrderGrd->selectedItems();
         if (!picked.isEmpty()) {
             currentSONum = Cell(SalesOrderGrd, picked.first()->row(), 0).toLongLong();
-            const Sales::Outcome out = Sales::DeleteOrder(currentSONum);
-            if (out.ok)
+            const Outcome out = Sales::DeleteOrder(currentSONum);
+            if (out.ok())
                 Seams::MsgBox(QStringLiteral("Deletion has been finished successfully!"), Seams::Icon::None,
                               Seams::Buttons::OK, QStringLiteral("Info"));
             else
