@@ -82,7 +82,7 @@ TEST_F(QuantityWindow, ModesAndRightsShapeTheWindow)
             EXPECT_EQ(w->windowTitle(), QString::fromLatin1(m.caption));
             EXPECT_EQ(!w->fraOrder->isHidden(), m.orderFrame);
             EXPECT_EQ(!w->fraAdjustStock->isHidden(), !m.orderFrame);
-            if (m.orderFrame) EXPECT_EQ(w->txtOrderQty->text(), QStringLiteral("1"));
+            if (m.orderFrame) { EXPECT_EQ(w->txtOrderQty->text(), QStringLiteral("1")); }
             EXPECT_EQ(w->cbtAdd->isEnabled(), r.mayAdd);
             EXPECT_EQ(w->cboCondition->isEnabled(), m.newLine);
             EXPECT_EQ(!w->cbtRemove->isHidden(), r.admin);

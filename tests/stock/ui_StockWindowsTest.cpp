@@ -93,9 +93,11 @@ TEST_F(StockWindows, OnlyTheExactWordFaultyIsPaintedYetEveryLetterCaseCounts)
     const std::pair<const char *, bool> conditions[] = {
         {"FAULTY", true}, {" FAULTY ", true}, {"Faulty", false}, {"faulty", false}, {"NEW", false}};
     int n = 0;
-    for (const auto &[condition, painted] : conditions)
-        StockRows::AddUnit(QStringLiteral("stock_items"), line, QString::number(++n), QStringLiteral("S%1").arg(n),
+    for (const auto &[condition, painted] : conditions) {
+        ++n;
+        StockRows::AddUnit(QStringLiteral("stock_items"), line, QString::number(n), QStringLiteral("S%1").arg(n),
                            {{QStringLiteral("Condition"), QString::fromLatin1(condition)}});
+    }
     ASSERT_TRUE(OpenUnitsList(int(line)));
     StockItemListFrm *list = unitsList();
     n = 0;
