@@ -5,7 +5,7 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$ROOT/scripts/install-deps.sh"
-bash "$ROOT/scripts/build.sh"
+bash "$ROOT/scripts/build.sh" -DOSTREVAN_WARNINGS_AS_ERRORS=ON
 export QT_QPA_PLATFORM=offscreen
 cd "${BUILD_DIR:-$ROOT/build}"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 300
