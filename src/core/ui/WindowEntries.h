@@ -1,9 +1,10 @@
 #pragma once
-// Windows of one part of the program that windows of other parts open directly.
-// Declared here, below every part, so that no window includes another part's window
-// headers; each is defined with the windows it opens, in its own part's ui/ folder.
+// Windows and printouts of one part of the program that windows of other parts open
+// directly. Declared here, below every part, so that no window includes another part's
+// window headers; each is defined with the windows it opens, in its own part's ui/ folder.
 class InvoiceFrm;
 class QString;
+class QWidget;
 
 namespace Contacts {
 // The sales order window's New Customer: a fresh record window for a new customer
@@ -36,3 +37,27 @@ namespace DespatchUi {
 // ("Goods Out"), in a fresh despatch details window.
 void ShowGoodsOut(const QString &barcode);
 } // namespace DespatchUi
+
+namespace PrintBas {
+// One sheet of labels of a saved template for the stock line with that code, on the
+// program's printer (the caller's printer dialog chose it). Everything is read and
+// checked before the job begins; a failing step is tried again once, and a second
+// failure is reported and the job dropped. A barcode too long to be read on its label
+// is said ("Invalid Template") and nothing printed. batchMode is not used.
+void PrintLargeSheetLabels(const QString &templateName, const QString &code, bool batchMode = true);
+} // namespace PrintBas
+
+namespace OstrevanBas {
+// The unit's label twice side by side on the label printer: asks for the printer
+// (Cancel prints and shows nothing), then a Code 128 symbol and the texts on each label,
+// each within its own label: the symbols with their quiet zones, each text in Arial at
+// the largest size up to 10 pt that ends a millimetre short of the label's edge (at
+// 7 pt a longer one is cut there).
+// A failure after the dialog is reported and the job dropped.
+void PrintDoubleLabel(const QString &barcode, const QString &manufacturer, const QString &model,
+                      const QString &location, const QString &specification);
+// Opens a fresh label designer for one unit, not modal, with the texts of the window's
+// boxes manufacturerTxt, modelTxt, specTxt and txtStockCode (line edits, combo boxes or
+// plain-text boxes). Throws AppError when a box is missing.
+void OpenItemLabelDesigner(QWidget *window);
+} // namespace OstrevanBas

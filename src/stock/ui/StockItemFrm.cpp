@@ -11,7 +11,6 @@
 #include "data/Database.h"
 #include "core/ui/Shell.h"
 #include "labels/LabelTemplates.h"
-#include "labels/ui/PrintBas.h"
 #include "stock/GoodsOut.h"
 #include "stock/QuantityLine.h"
 #include "stock/StockItemEdit.h"
