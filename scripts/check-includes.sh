@@ -16,8 +16,6 @@ status=0
 known=(
     "purchasing/ui/BookInFrm.cpp stock/ui/StockItemFrm.h"
     "purchasing/ui/BookInFrm.cpp stock/ui/StockProgress.h"
-    "purchasing/ui/BookInFrm.cpp stock/ui/specFrm.h"
-    "purchasing/ui/POItemFrm.cpp stock/ui/specFrm.h"
     "returns/ui/creditsFrm.cpp stock/ui/CreditsPopup.h"
     "returns/ui/creditsFrm.cpp stock/ui/StockItemFrm.h"
 )

@@ -38,6 +38,15 @@ namespace DespatchUi {
 void ShowGoodsOut(const QString &barcode);
 } // namespace DespatchUi
 
+namespace StockUi {
+// The specification builder for windows of other parts: whether one is loaded, its
+// opening for an owner with a box "specTxt" and a category (specFrm::Open), and its
+// closing when the owner finishes.
+bool SpecBuilderLoaded();
+void OpenSpecBuilder(QWidget *owner, const QString &category);
+void UnloadSpecBuilder();
+} // namespace StockUi
+
 namespace PrintBas {
 // One sheet of labels of a saved template for the stock line with that code, on the
 // program's printer (the caller's printer dialog chose it). Everything is read and

@@ -19,7 +19,6 @@
 #include "stock/ui/StockItemFrm.h"
 #include "stock/ui/StockProgress.h"
 #include "core/ui/StockUiHelpers.h"
-#include "stock/ui/specFrm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -522,13 +521,13 @@ void BookInFrm::openSpecBuilder()
 {
     const bool ok = Caught(
         [&] {
-            if (!specFrm::Loaded() && categoryCbo->currentText().isEmpty()) {
+            if (!StockUi::SpecBuilderLoaded() && categoryCbo->currentText().isEmpty()) {
                 Seams::MsgBox(QStringLiteral("Please select a Stock Category first"), Seams::Icon::None,
                               Seams::Buttons::OK, QStringLiteral("Empty Category"));
                 return;
             }
             HourGlass wait;
-            specFrm::Open(this, categoryCbo->currentText());
+            StockUi::OpenSpecBuilder(this, categoryCbo->currentText());
         },
         [](int number, const QString &description) {
             OwnErrorBox(QStringLiteral("specTxt_DblClick"), number, description);
@@ -634,7 +633,7 @@ void BookInFrm::finCbt_Click()
             if (QWidget *mine = parentWidget(); mine && unit->parentWidget()) unit->parentWidget()->move(mine->pos());
         }
         if (e.salesOrderNo >= 1) Purchasing::ReloadSalesOrderItems();
-        specFrm::UnloadBuilder();
+        StockUi::UnloadSpecBuilder();
         Forms::Unload(this);
     });
 }
