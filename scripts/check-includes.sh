@@ -15,7 +15,6 @@ status=0
 # Window-to-window includes still waiting for their opener or hook; none may be added.
 known=(
     "purchasing/ui/BookInFrm.cpp stock/ui/StockItemFrm.h"
-    "purchasing/ui/BookInFrm.cpp stock/ui/StockProgress.h"
     "returns/ui/creditsFrm.cpp stock/ui/CreditsPopup.h"
     "returns/ui/creditsFrm.cpp stock/ui/StockItemFrm.h"
 )

@@ -2,9 +2,14 @@
 // Windows and printouts of one part of the program that windows of other parts open
 // directly. Declared here, below every part, so that no window includes another part's
 // window headers; each is defined with the windows it opens, in its own part's ui/ folder.
+#include <functional>
+
 class InvoiceFrm;
 class QString;
 class QWidget;
+namespace Stock {
+struct Progress;
+}
 
 namespace Contacts {
 // The sales order window's New Customer: a fresh record window for a new customer
@@ -45,6 +50,12 @@ namespace StockUi {
 bool SpecBuilderLoaded();
 void OpenSpecBuilder(QWidget *owner, const QString &category);
 void UnloadSpecBuilder();
+
+// Runs a long job behind the shared progress window: the job receives the callbacks to
+// hand on, onNote each step's note. The window is unloaded when the job ends, however
+// it ends.
+void RunShowingProgress(const std::function<void(const Stock::Progress &)> &job,
+                        const std::function<void(const QString &note)> &onNote = {});
 } // namespace StockUi
 
 namespace PrintBas {

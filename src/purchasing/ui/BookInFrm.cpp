@@ -17,7 +17,6 @@
 #include "labels/LabelTemplates.h"
 #include "stock/UnitAdd.h"
 #include "stock/ui/StockItemFrm.h"
-#include "stock/ui/StockProgress.h"
 #include "core/ui/StockUiHelpers.h"
 
 #include <QCheckBox>
@@ -668,13 +667,12 @@ void BookInFrm::cbtMultiAdd_Click()
             return;
         }
         Purchasing::MultiResult r;
-        {
-            StockUi::ProgressWindow progress;
-            const QPointer<BookInFrm> self(this);
-            r = Purchasing::BookSeveralUnits(e, quantity, progress.callbacks([self](const QString &serial) {
+        const QPointer<BookInFrm> self(this);
+        StockUi::RunShowingProgress(
+            [&](const Stock::Progress &progress) { r = Purchasing::BookSeveralUnits(e, quantity, progress); },
+            [self](const QString &serial) {
                 if (self) self->serialTxt->setText(serial);
-            }));
-        }
+            });
         if (r.outcome == Purchasing::MultiOutcome::BatchCodeTaken) {
             Seams::MsgBox(QStringLiteral("The batch code %1 is held by another stock line already!\n"
                                          "Nothing has been booked in.")
