@@ -14,9 +14,7 @@ cd "$SRC" || exit 2
 status=0
 # Window-to-window includes still waiting for their opener or hook; none may be added.
 known=(
-    "purchasing/ui/BookInFrm.cpp stock/ui/StockItemFrm.h"
     "returns/ui/creditsFrm.cpp stock/ui/CreditsPopup.h"
-    "returns/ui/creditsFrm.cpp stock/ui/StockItemFrm.h"
 )
 fail()
 {

@@ -2,10 +2,12 @@
 // Windows and printouts of one part of the program that windows of other parts open
 // directly. Declared here, below every part, so that no window includes another part's
 // window headers; each is defined with the windows it opens, in its own part's ui/ folder.
+#include <QString>
+
+#include <array>
 #include <functional>
 
 class InvoiceFrm;
-class QString;
 class QWidget;
 namespace Stock {
 struct Progress;
@@ -50,6 +52,21 @@ namespace StockUi {
 bool SpecBuilderLoaded();
 void OpenSpecBuilder(QWidget *owner, const QString &category);
 void UnloadSpecBuilder();
+
+// A unit just booked in, for the unit window: the texts as the booking-in window shows them.
+struct BookedUnit {
+    QString date, poNo, supplier, engineer, category, subCategory;
+    QString manufacturer, model, stockCode, partNumber, interface_, specification;
+    QString cost, sell, batchCode, serial, location, barcode, fault, grade, condition;
+    std::array<QString, 5> extras; // battery, floppy drive, hard disk, CD drive, power supply serials
+};
+// Shows the unit "In Stock" in the unit window, its frame placed where the frame of the
+// window over stands.
+void ShowBookedUnit(const BookedUnit &unit, const QWidget *over);
+// The credit note window's opening of a credited unit: the unit in stock with that
+// barcode, in the unit window as a credit opens it (no release, no price changes),
+// shown once its purchase order is found. Nothing when no unit in stock has it.
+void ShowCreditedUnit(const QString &barcode);
 
 // Runs a long job behind the shared progress window: the job receives the callbacks to
 // hand on, onNote each step's note. The window is unloaded when the job ends, however
