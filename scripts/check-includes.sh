@@ -14,7 +14,6 @@ cd "$SRC" || exit 2
 status=0
 # Window-to-window includes still waiting for their opener or hook; none may be added.
 known=(
-    "returns/ui/creditsFrm.cpp stock/ui/CreditsPopup.h"
 )
 fail()
 {

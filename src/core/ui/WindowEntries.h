@@ -8,6 +8,7 @@
 #include <functional>
 
 class InvoiceFrm;
+class QPoint;
 class QWidget;
 namespace Stock {
 struct Progress;
@@ -67,6 +68,12 @@ void ShowBookedUnit(const BookedUnit &unit, const QWidget *over);
 // barcode, in the unit window as a credit opens it (no release, no price changes),
 // shown once its purchase order is found. Nothing when no unit in stock has it.
 void ShowCreditedUnit(const QString &barcode);
+
+// mnuCreditsPop over a credit's unit ("Return to Stock", "Return as Faulty"), shown at
+// the point; returns once it has closed. After a return afterReturn receives the return
+// number, for the credit's grid to list that return's units in stock.
+void ShowCreditsPopup(QWidget *parent, const QPoint &globalPos, const QString &barcode,
+                      const std::function<void(qint64 returnNo)> &afterReturn);
 
 // Runs a long job behind the shared progress window: the job receives the callbacks to
 // hand on, onNote each step's note. The window is unloaded when the job ends, however

@@ -13,7 +13,6 @@
 #include "returns/Credits.h"
 #include "returns/ui/CreditNoteReports.h"
 #include "stock/CreditReturns.h"
-#include "stock/ui/CreditsPopup.h"
 
 #include <QComboBox>
 #include <QFormLayout>
