@@ -12,13 +12,8 @@ set -u
 SRC="${1:-$(cd "$(dirname "$0")/.." && pwd)/src}"
 cd "$SRC" || exit 2
 status=0
-# Window-to-window includes still waiting for their opener or hook; none may be added.
-known=(
-)
 fail()
 {
-    local k
-    for k in "${known[@]}"; do [[ "$k" == "$1 ${2%% *}" ]] && return; done
     echo "$1: $2"
     status=1
 }
