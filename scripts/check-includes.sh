@@ -12,22 +12,8 @@ set -u
 SRC="${1:-$(cd "$(dirname "$0")/.." && pwd)/src}"
 cd "$SRC" || exit 2
 status=0
-# Window-to-window includes still waiting for their opener or hook; none may be added.
-known=(
-    "purchasing/ui/BookInFrm.cpp labels/ui/PrintBas.h"
-    "purchasing/ui/BookInFrm.cpp stock/ui/StockItemFrm.h"
-    "purchasing/ui/BookInFrm.cpp stock/ui/StockProgress.h"
-    "purchasing/ui/BookInFrm.cpp stock/ui/specFrm.h"
-    "purchasing/ui/POItemFrm.cpp stock/ui/specFrm.h"
-    "returns/ui/creditsFrm.cpp stock/ui/CreditsPopup.h"
-    "returns/ui/creditsFrm.cpp stock/ui/StockItemFrm.h"
-    "stock/ui/AddStockExistingLine.cpp labels/ui/PrintBas.h"
-    "stock/ui/StockItemFrm.cpp labels/ui/PrintBas.h"
-)
 fail()
 {
-    local k
-    for k in "${known[@]}"; do [[ "$k" == "$1 ${2%% *}" ]] && return; done
     echo "$1: $2"
     status=1
 }

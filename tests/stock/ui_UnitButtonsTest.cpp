@@ -6,6 +6,7 @@
 #include "invoicing/ui/InvoiceFrm.h"
 #include "labels/ui/frmLabelDesigner.h"
 #include "core/ui/ItemCheck.h"
+#include "core/ui/WindowEntries.h"
 #include "stock/ui/CreditsPopup.h"
 #include "stock/ui/StockItemFrm.h"
 #include "stock/ui/frmAnotherModel.h"
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -191,4 +193,36 @@ TEST_F(UnitButtons, AddSameModelStoresTheShownPriceWithoutStockCodeOrDamage)
     EXPECT_EQ(Db::Text(row->value(QStringLiteral("Unit_Price"))), QStringLiteral("12.5"));
     EXPECT_TRUE(row->value(QStringLiteral("Stock_Code")).isNull()); // the add window is not given it
     EXPECT_EQ(row->value(QStringLiteral("Cosmetic_Damage")).toString(), QStringLiteral("FALSE"));
+}
+
+TEST_F(UnitButtons, ABookedUnitShowsEachTextInItsOwnBoxWhereTheBookingWindowStood)
+{
+    StockUi::BookedUnit u;
+    QString *const fields[] = {&u.date, &u.poNo, &u.supplier, &u.engineer, &u.category, &u.subCategory,
+                               &u.manufacturer, &u.model, &u.stockCode, &u.partNumber, &u.interface_,
+                               &u.specification, &u.cost, &u.sell, &u.batchCode, &u.serial, &u.location,
+                               &u.barcode, &u.fault, &u.grade, &u.condition, &u.extras[0], &u.extras[1],
+                               &u.extras[2], &u.extras[3], &u.extras[4]};
+    QStringList expected;
+    for (QString *f : fields) *f = expected.emplace_back(QStringLiteral("T%1").arg(expected.size() + 1));
+    auto *booking = new QWidget;
+    booking->setObjectName(QStringLiteral("BookingStandIn"));
+    Forms::ShowChild(booking)->move(40, 30);
+
+    StockUi::ShowBookedUnit(u, booking);
+    StockItemFrm *w = unitWindow();
+    ASSERT_TRUE(w);
+    const QStringList shown = {w->dateTxt->text(), w->poNumTxt->text(), w->supplierTxt->text(), w->engineerLbl->text(),
+                               w->categoryLbl->text(), w->cboSubCategory->currentText(), w->manufacturerTxt->text(),
+                               w->modelTxt->text(), w->txtStockCode->text(), w->txtPartNumber->text(),
+                               w->txtInterface->text(), w->specTxt->toPlainText(), w->costTxt->text(),
+                               w->sellTxt->text(), w->txtBatchCode->text(), w->serialTxt->text(),
+                               w->locationTxt->text(), w->barcodeTxt->text(), w->faultTxt->toPlainText(),
+                               w->gradeCbo->currentText(), w->conditionCbo->currentText(), w->txtBattSerial->text(),
+                               w->txtFDDSerial->text(), w->txtHDDSerial->text(), w->txtCDSerial->text(),
+                               w->txtPSUSerial->text()};
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(w->lblStatus->text(), QStringLiteral("In Stock"));
+    EXPECT_FALSE(w->isHidden());
+    EXPECT_EQ(w->parentWidget()->pos(), QPoint(40, 30));
 }

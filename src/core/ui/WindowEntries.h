@@ -1,9 +1,18 @@
 #pragma once
-// Windows of one part of the program that windows of other parts open directly.
-// Declared here, below every part, so that no window includes another part's window
-// headers; each is defined with the windows it opens, in its own part's ui/ folder.
+// Windows and printouts of one part of the program that windows of other parts open
+// directly. Declared here, below every part, so that no window includes another part's
+// window headers; each is defined with the windows it opens, in its own part's ui/ folder.
+#include <QString>
+
+#include <array>
+#include <functional>
+
 class InvoiceFrm;
-class QString;
+class QPoint;
+class QWidget;
+namespace Stock {
+struct Progress;
+}
 
 namespace Contacts {
 // The sales order window's New Customer: a fresh record window for a new customer
@@ -36,3 +45,63 @@ namespace DespatchUi {
 // ("Goods Out"), in a fresh despatch details window.
 void ShowGoodsOut(const QString &barcode);
 } // namespace DespatchUi
+
+namespace StockUi {
+// The specification builder for windows of other parts: whether one is loaded, its
+// opening for an owner with a box "specTxt" and a category (specFrm::Open), and its
+// closing when the owner finishes.
+bool SpecBuilderLoaded();
+void OpenSpecBuilder(QWidget *owner, const QString &category);
+void UnloadSpecBuilder();
+
+// A unit just booked in, for the unit window: the texts as the booking-in window shows them.
+struct BookedUnit {
+    QString date, poNo, supplier, engineer, category, subCategory;
+    QString manufacturer, model, stockCode, partNumber, interface_, specification;
+    QString cost, sell, batchCode, serial, location, barcode, fault, grade, condition;
+    std::array<QString, 5> extras; // battery, floppy drive, hard disk, CD drive, power supply serials
+};
+// Shows the unit "In Stock" in the unit window, its frame placed where the frame of the
+// window over stands.
+void ShowBookedUnit(const BookedUnit &unit, const QWidget *over);
+// The credit note window's opening of a credited unit: the unit in stock with that
+// barcode, in the unit window as a credit opens it (no release, no price changes),
+// shown once its purchase order is found. Nothing when no unit in stock has it.
+void ShowCreditedUnit(const QString &barcode);
+
+// mnuCreditsPop over a credit's unit ("Return to Stock", "Return as Faulty"), shown at
+// the point; returns once it has closed. After a return afterReturn receives the return
+// number, for the credit's grid to list that return's units in stock.
+void ShowCreditsPopup(QWidget *parent, const QPoint &globalPos, const QString &barcode,
+                      const std::function<void(qint64 returnNo)> &afterReturn);
+
+// Runs a long job behind the shared progress window: the job receives the callbacks to
+// hand on, onNote each step's note. The window is unloaded when the job ends, however
+// it ends.
+void RunShowingProgress(const std::function<void(const Stock::Progress &)> &job,
+                        const std::function<void(const QString &note)> &onNote = {});
+} // namespace StockUi
+
+namespace PrintBas {
+// One sheet of labels of a saved template for the stock line with that code, on the
+// program's printer (the caller's printer dialog chose it). Everything is read and
+// checked before the job begins; a failing step is tried again once, and a second
+// failure is reported and the job dropped. A barcode too long to be read on its label
+// is said ("Invalid Template") and nothing printed. batchMode is not used.
+void PrintLargeSheetLabels(const QString &templateName, const QString &code, bool batchMode = true);
+} // namespace PrintBas
+
+namespace OstrevanBas {
+// The unit's label twice side by side on the label printer: asks for the printer
+// (Cancel prints and shows nothing), then a Code 128 symbol and the texts on each label,
+// each within its own label: the symbols with their quiet zones, each text in Arial at
+// the largest size up to 10 pt that ends a millimetre short of the label's edge (at
+// 7 pt a longer one is cut there).
+// A failure after the dialog is reported and the job dropped.
+void PrintDoubleLabel(const QString &barcode, const QString &manufacturer, const QString &model,
+                      const QString &location, const QString &specification);
+// Opens a fresh label designer for one unit, not modal, with the texts of the window's
+// boxes manufacturerTxt, modelTxt, specTxt and txtStockCode (line edits, combo boxes or
+// plain-text boxes). Throws AppError when a box is missing.
+void OpenItemLabelDesigner(QWidget *window);
+} // namespace OstrevanBas

@@ -9,17 +9,14 @@
 #include "core/ui/FixedChild.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
+#include "core/ui/WindowEntries.h"
 #include "purchasing/BookIn.h"
 #include "purchasing/PurchaseOrders.h"
 #include "purchasing/SalesOrderLink.h"
 #include "purchasing/ui/PurchasingUi.h"
 #include "labels/LabelTemplates.h"
-#include "labels/ui/PrintBas.h"
 #include "stock/UnitAdd.h"
-#include "stock/ui/StockItemFrm.h"
-#include "stock/ui/StockProgress.h"
 #include "core/ui/StockUiHelpers.h"
-#include "stock/ui/specFrm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,35 +61,33 @@ void setPressed(QPushButton *b, bool pressed)
 }
 
 // The unit window receives the booking-in texts as typed.
-void fillUnitWindow(StockItemFrm *w, const BookInFrm *f, const Purchasing::BookResult &r, const QString &poUsed)
+StockUi::BookedUnit bookedUnit(const BookInFrm *f, const Purchasing::BookResult &r, const QString &poUsed)
 {
-    w->dateTxt->setText(f->dateTxt->text());
-    w->poNumTxt->setText(poUsed);
-    w->supplierTxt->setText(f->supplierTxt->text());
-    w->engineerLbl->setText(f->engineerLbl->text());
-    w->categoryLbl->setText(f->categoryCbo->currentText());
-    w->manufacturerTxt->setText(f->manufacturerTxt->currentText());
-    w->modelTxt->setText(f->modelTxt->currentText());
-    w->serialTxt->setText(f->serialTxt->text());
-    w->specTxt->setPlainText(f->specTxt->toPlainText());
-    w->locationTxt->setText(f->locationTxt->text());
-    w->faultTxt->setPlainText(f->faultTxt->toPlainText());
-    w->barcodeTxt->setText(r.barcode);
-    w->costTxt->setText(f->costTxt->text());
-    w->sellTxt->setText(f->sellTxt->text());
-    w->gradeCbo->setEditText(f->gradeCbo->currentText());
-    w->conditionCbo->setEditText(f->conditionCbo->currentText());
-    w->txtBatchCode->setText(QString::number(r.batchCode));
-    w->lblStatus->setText(QStringLiteral("In Stock"));
-    w->txtPartNumber->setText(f->txtPartNumber->text());
-    w->txtStockCode->setText(f->txtStockCode->text());
-    w->txtInterface->setText(f->txtInterface->text());
-    w->cboSubCategory->setEditText(f->cboSubCategory->currentText());
-    w->txtBattSerial->setText(f->txtBattSerial->text());
-    w->txtFDDSerial->setText(f->txtFddSerial->text());
-    w->txtHDDSerial->setText(f->txtHddSerial->text());
-    w->txtCDSerial->setText(f->txtCdSerial->text());
-    w->txtPSUSerial->setText(f->txtPsuSerial->text());
+    StockUi::BookedUnit u;
+    u.date = f->dateTxt->text();
+    u.poNo = poUsed;
+    u.supplier = f->supplierTxt->text();
+    u.engineer = f->engineerLbl->text();
+    u.category = f->categoryCbo->currentText();
+    u.subCategory = f->cboSubCategory->currentText();
+    u.manufacturer = f->manufacturerTxt->currentText();
+    u.model = f->modelTxt->currentText();
+    u.stockCode = f->txtStockCode->text();
+    u.partNumber = f->txtPartNumber->text();
+    u.interface_ = f->txtInterface->text();
+    u.specification = f->specTxt->toPlainText();
+    u.cost = f->costTxt->text();
+    u.sell = f->sellTxt->text();
+    u.batchCode = QString::number(r.batchCode);
+    u.serial = f->serialTxt->text();
+    u.location = f->locationTxt->text();
+    u.barcode = r.barcode;
+    u.fault = f->faultTxt->toPlainText();
+    u.grade = f->gradeCbo->currentText();
+    u.condition = f->conditionCbo->currentText();
+    u.extras = {f->txtBattSerial->text(), f->txtFddSerial->text(), f->txtHddSerial->text(), f->txtCdSerial->text(),
+                f->txtPsuSerial->text()};
+    return u;
 }
 
 } // namespace
@@ -522,13 +517,13 @@ void BookInFrm::openSpecBuilder()
 {
     const bool ok = Caught(
         [&] {
-            if (!specFrm::Loaded() && categoryCbo->currentText().isEmpty()) {
+            if (!StockUi::SpecBuilderLoaded() && categoryCbo->currentText().isEmpty()) {
                 Seams::MsgBox(QStringLiteral("Please select a Stock Category first"), Seams::Icon::None,
                               Seams::Buttons::OK, QStringLiteral("Empty Category"));
                 return;
             }
             HourGlass wait;
-            specFrm::Open(this, categoryCbo->currentText());
+            StockUi::OpenSpecBuilder(this, categoryCbo->currentText());
         },
         [](int number, const QString &description) {
             OwnErrorBox(QStringLiteral("specTxt_DblClick"), number, description);
@@ -627,14 +622,9 @@ void BookInFrm::finCbt_Click()
         Seams::MsgBox(QStringLiteral("Unit has been successfully entered into database\nThe barcode number is: ") + r.barcode,
                       Seams::Icon::Information);
         const QString poUsed = e.poNo.trimmed().isEmpty() ? QStringLiteral("0") : e.poNo.trimmed();
-        {
-            StockItemFrm *unit = LoadUnitWindowForFill();
-            fillUnitWindow(unit, this, r, poUsed);
-            ShowUnitWindow(unit);
-            if (QWidget *mine = parentWidget(); mine && unit->parentWidget()) unit->parentWidget()->move(mine->pos());
-        }
+        StockUi::ShowBookedUnit(bookedUnit(this, r, poUsed), this);
         if (e.salesOrderNo >= 1) Purchasing::ReloadSalesOrderItems();
-        specFrm::UnloadBuilder();
+        StockUi::UnloadSpecBuilder();
         Forms::Unload(this);
     });
 }
@@ -669,13 +659,12 @@ void BookInFrm::cbtMultiAdd_Click()
             return;
         }
         Purchasing::MultiResult r;
-        {
-            StockUi::ProgressWindow progress;
-            const QPointer<BookInFrm> self(this);
-            r = Purchasing::BookSeveralUnits(e, quantity, progress.callbacks([self](const QString &serial) {
+        const QPointer<BookInFrm> self(this);
+        StockUi::RunShowingProgress(
+            [&](const Stock::Progress &progress) { r = Purchasing::BookSeveralUnits(e, quantity, progress); },
+            [self](const QString &serial) {
                 if (self) self->serialTxt->setText(serial);
-            }));
-        }
+            });
         if (r.outcome == Purchasing::MultiOutcome::BatchCodeTaken) {
             Seams::MsgBox(QStringLiteral("The batch code %1 is held by another stock line already!\n"
                                          "Nothing has been booked in.")

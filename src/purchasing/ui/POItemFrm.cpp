@@ -6,11 +6,11 @@
 #include "core/Seams.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
+#include "core/ui/WindowEntries.h"
 #include "purchasing/PurchaseOrders.h"
 #include "purchasing/ui/POrderFrm.h"
 #include "purchasing/ui/PurchasingUi.h"
 #include "core/ui/StockUiHelpers.h"
-#include "stock/ui/specFrm.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -188,13 +188,13 @@ void POItemFrm::SpecTxt_DblClick()
 {
     const QString procedure = QStringLiteral("specTxt_DblClick");
     const bool ok = GuardedTwice(FormName, procedure, procedure, [&] {
-        if (!specFrm::Loaded() && cboCategory->currentText().isEmpty() && txtCategory->text().isEmpty()) {
+        if (!StockUi::SpecBuilderLoaded() && cboCategory->currentText().isEmpty() && txtCategory->text().isEmpty()) {
             Seams::MsgBox(QStringLiteral("Please select a Stock Category first"), Seams::Icon::None, Seams::Buttons::OK,
                           QStringLiteral("Empty Category"));
             return;
         }
         HourGlass wait;
-        specFrm::Open(this, cboCategory->currentText().isEmpty() ? txtCategory->text() : cboCategory->currentText());
+        StockUi::OpenSpecBuilder(this, cboCategory->currentText().isEmpty() ? txtCategory->text() : cboCategory->currentText());
     });
     if (!ok) Forms::Unload(this);
 }

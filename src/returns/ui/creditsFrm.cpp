@@ -9,12 +9,10 @@
 #include "core/ui/GridHelpers.h"
 #include "data/Database.h"
 #include "core/ui/Openers.h"
+#include "core/ui/WindowEntries.h"
 #include "returns/Credits.h"
 #include "returns/ui/CreditNoteReports.h"
 #include "stock/CreditReturns.h"
-#include "stock/StockItemEdit.h"
-#include "stock/ui/CreditsPopup.h"
-#include "stock/ui/StockItemFrm.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -377,13 +375,7 @@ void CreditDetailsFrm::ItemsGrd_DblClick(int row)
     const QString barcode = lineBarcode(ItemsGrd, row);
     if (barcode.isEmpty()) return;
     HourGlass wait;
-    const auto unit = StockItemEdit::StockUnit(barcode);
-    if (!unit) return;
-    // Set only for the opening it belongs to, so a unit not found leaves later openings alone.
-    StockItemFrm::StockItemFromCredit = true;
-    StockItemFrm *w = LoadUnitWindowForFill();
-    w->FillFromUnit(*unit, false);
-    if (w->FillPurchaseDetails()) ShowUnitWindow(w);
+    StockUi::ShowCreditedUnit(barcode);
 }
 
 void CreditDetailsFrm::ItemsGrd_Click(int row)

@@ -1,8 +1,8 @@
 #pragma once
 // mnuCreditsPop: "Return to Stock" and "Return as Faulty" over a credit's unit.
+#include "core/ui/WindowEntries.h"
 #include "stock/CreditReturns.h"
 
-#include <QPoint>
 #include <QString>
 #include <functional>
 
@@ -22,8 +22,6 @@ bool RunCreditReturn(const QString &barcode, Stock::CreditReturn kind,
 QMenu *CreateCreditsPopup(QWidget *parent, const QString &barcode,
                           const std::function<void(qint64 returnNo)> &afterReturn);
 
-// Shows the popup at the point and returns once it has closed.
-void ShowCreditsPopup(QWidget *parent, const QPoint &globalPos, const QString &barcode,
-                      const std::function<void(qint64 returnNo)> &afterReturn);
+// ShowCreditsPopup, for the credit note window, is declared in core/ui/WindowEntries.h.
 
 } // namespace StockUi

@@ -11,7 +11,6 @@
 #include "data/Database.h"
 #include "core/ui/Shell.h"
 #include "labels/LabelTemplates.h"
-#include "labels/ui/PrintBas.h"
 #include "stock/GoodsOut.h"
 #include "stock/QuantityLine.h"
 #include "stock/StockItemEdit.h"
@@ -564,4 +563,47 @@ StockItemFrm *LoadUnitWindowForFill()
 void ShowUnitWindow(StockItemFrm *w)
 {
     Forms::ShowChild(w);
+}
+
+void StockUi::ShowBookedUnit(const BookedUnit &unit, const QWidget *over)
+{
+    StockItemFrm *w = LoadUnitWindowForFill();
+    w->dateTxt->setText(unit.date);
+    w->poNumTxt->setText(unit.poNo);
+    w->supplierTxt->setText(unit.supplier);
+    w->engineerLbl->setText(unit.engineer);
+    w->categoryLbl->setText(unit.category);
+    w->manufacturerTxt->setText(unit.manufacturer);
+    w->modelTxt->setText(unit.model);
+    w->serialTxt->setText(unit.serial);
+    w->specTxt->setPlainText(unit.specification);
+    w->locationTxt->setText(unit.location);
+    w->faultTxt->setPlainText(unit.fault);
+    w->barcodeTxt->setText(unit.barcode);
+    w->costTxt->setText(unit.cost);
+    w->sellTxt->setText(unit.sell);
+    w->gradeCbo->setEditText(unit.grade);
+    w->conditionCbo->setEditText(unit.condition);
+    w->txtBatchCode->setText(unit.batchCode);
+    w->lblStatus->setText(QStringLiteral("In Stock"));
+    w->txtPartNumber->setText(unit.partNumber);
+    w->txtStockCode->setText(unit.stockCode);
+    w->txtInterface->setText(unit.interface_);
+    w->cboSubCategory->setEditText(unit.subCategory);
+    QLineEdit *const extras[] = {w->txtBattSerial, w->txtFDDSerial, w->txtHDDSerial, w->txtCDSerial, w->txtPSUSerial};
+    for (std::size_t i = 0; i < unit.extras.size(); ++i) extras[i]->setText(unit.extras[i]);
+    ShowUnitWindow(w);
+    if (QWidget *frame = over ? over->parentWidget() : nullptr; frame && w->parentWidget())
+        w->parentWidget()->move(frame->pos());
+}
+
+void StockUi::ShowCreditedUnit(const QString &barcode)
+{
+    const auto unit = StockItemEdit::StockUnit(barcode);
+    if (!unit) return;
+    // Set only for the opening it belongs to, so a unit not found leaves later openings alone.
+    StockItemFrm::StockItemFromCredit = true;
+    StockItemFrm *w = LoadUnitWindowForFill();
+    w->FillFromUnit(*unit, false);
+    if (w->FillPurchaseDetails()) ShowUnitWindow(w);
 }

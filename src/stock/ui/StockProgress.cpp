@@ -1,6 +1,7 @@
 #include "stock/ui/StockProgress.h"
 
 #include "core/ui/Forms.h"
+#include "core/ui/WindowEntries.h"
 #include "core/ui/frmProgress.h"
 
 #include <QMdiSubWindow>
@@ -41,6 +42,13 @@ Stock::Progress ProgressWindow::callbacks(std::function<void(const QString &)> o
     };
     p.finish = [this] { close(); };
     return p;
+}
+
+void RunShowingProgress(const std::function<void(const Stock::Progress &)> &job,
+                        const std::function<void(const QString &note)> &onNote)
+{
+    ProgressWindow window;
+    job(window.callbacks(onNote));
 }
 
 bool RefreshQtyShowingProgress(const QString &category)

@@ -4,6 +4,7 @@
 #include "core/Lookups.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
+#include "core/ui/WindowEntries.h"
 #include "stock/SpecBuilder.h"
 #include "core/ui/StockUiHelpers.h"
 
@@ -103,6 +104,10 @@ void specFrm::Open(QWidget *owner, const QString &category)
     }
     ShowModal(w);
 }
+
+bool StockUi::SpecBuilderLoaded() { return specFrm::Loaded(); }
+void StockUi::OpenSpecBuilder(QWidget *owner, const QString &category) { specFrm::Open(owner, category); }
+void StockUi::UnloadSpecBuilder() { specFrm::UnloadBuilder(); }
 
 void specFrm::GenerateControls()
 {
