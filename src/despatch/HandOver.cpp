@@ -117,8 +117,10 @@ HandOverResult HandOverOrder(qint64 orderNo, const Sales::OrderHeader &header, c
         Db::TransactionGuard tx(db);
         const Sales::Access access = Sales::OrderAccess(orderNo, true, db);
         if (!access.allowed()) {
-            if (access.refusal == Sales::Refusal::Missing) r.message = QStringLiteral("This Sales Order does not exist!");
-            else if (access.refusal == Sales::Refusal::NotPending) r.message = Sales::NotPendingMessage();
+            if (access.refusal == Sales::Refusal::Missing) {
+                r.message = QStringLiteral("This Sales Order does not exist!");
+                r.title = QStringLiteral("Invalid Number");
+            } else if (access.refusal == Sales::Refusal::NotPending) r.message = Sales::NotPendingMessage();
             return r;
         }
         storeDeliveryFields(orderNo, header, charges, db);

@@ -13,6 +13,7 @@ namespace Despatch {
 struct HandOverResult {
     bool ok = false;
     QString message;           // shown by the caller after the transaction; empty: nothing
+    QString title;             // the message's title; empty: the program's
     qint64 despatchNo = 0;     // the new despatch record, 0 when every line was direct
     QList<qint64> directPOs;   // the purchase orders made, ascending
 };

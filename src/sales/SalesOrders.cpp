@@ -208,7 +208,8 @@ Outcome SaveOrder(qint64 orderNo, const OrderHeader &h, const OrderCharges &char
     Db::TransactionGuard tx(db);
     const Access a = OrderAccess(orderNo, true, db);
     if (a.refusal == Refusal::Missing || a.refusal == Refusal::NoOrder)
-        return Outcome::NotFound(QStringLiteral("This Sales Order does not exist!"), Seams::Icon::Exclamation);
+        return Outcome::NotFound(QStringLiteral("This Sales Order does not exist!"), Seams::Icon::Exclamation,
+                                 QStringLiteral("Invalid Number"));
     if (!a.allowed()) return refused(a);
     RecomputeTotals(orderNo, charges, nullptr, db);
 

@@ -267,3 +267,18 @@ TEST_F(HandOverTest, SomeoneElsesOrderIsLeftSilently)
     EXPECT_EQ(dumpAll(), before);
     EXPECT_TRUE(seams->messages.isEmpty());
 }
+
+TEST_F(HandOverTest, AnOrderDeletedElsewhereIsSaidToBeMissingOnSaveAndOnDespatch)
+{
+    addLine(QStringLiteral("B1"), QStringLiteral("FALSE"));
+    SalesOrderFrm *w = openOrder();
+    Db::Exec(QStringLiteral("DELETE FROM sales_order WHERE Sales_Order_No = ?"), {order});
+    for (QPushButton *button : {w->cbtSave, w->cbtDespatch}) {
+        seams->messages.clear();
+        button->click();
+        ASSERT_EQ(seams->messages.size(), 1) << button->objectName().toStdString();
+        EXPECT_EQ(seams->messages[0].text, QStringLiteral("This Sales Order does not exist!"));
+        EXPECT_EQ(seams->messages[0].title, QStringLiteral("Invalid Number"));
+        EXPECT_EQ(seams->messages[0].icon, Seams::Icon::Exclamation);
+    }
+}

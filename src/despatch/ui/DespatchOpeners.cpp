@@ -50,10 +50,7 @@ void HandOverOrder(SalesOrderFrm *w)
     }
     if (!r.ok) {
         // Rolled back already: the message comes after.
-        if (!r.message.isEmpty())
-            Seams::MsgBox(r.message, Seams::Icon::Exclamation, Seams::Buttons::OK,
-                          r.message.contains(QLatin1String("does not exist")) ? QStringLiteral("Invalid Number")
-                                                                              : QString());
+        if (!r.message.isEmpty()) Seams::MsgBox(r.message, Seams::Icon::Exclamation, Seams::Buttons::OK, r.title);
         return;
     }
     w->despatchNo = r.despatchNo;

@@ -490,7 +490,7 @@ void frmNewCredit::cbtAdd_Click()
     const Outcome o = Returns::AddMiscCredit(lblCreditNo->text().trimmed().toLongLong(), cboCust->currentText(), txtAmount->text(),
                                              txtDescrip->text());
     if (!o.ok()) {
-        Seams::MsgBox(o.text, o.icon != Seams::Icon::None ? o.icon : Seams::Icon::Information);
+        tell(o, Seams::Icon::Information);
         return;
     }
     showPendingTab(0);

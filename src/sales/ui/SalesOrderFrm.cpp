@@ -349,10 +349,7 @@ void SalesOrderFrm::cbtSave_Click()
             out = Sales::SaveOrder(currentSONum, h, Charges());
         }
         if (!out.ok()) {
-            if (!out.text.isEmpty())
-                Seams::MsgBox(out.text, Seams::Icon::Exclamation, Seams::Buttons::OK,
-                              out.text.contains(QLatin1String("does not exist")) ? QStringLiteral("Invalid Number")
-                                                                                 : QString());
+            showAfter(out.text, out.title);
             return;
         }
         if (h.card && h.card->typedNumber) showCardNumber(Sales::MaskCardNumber(*h.card->typedNumber));
