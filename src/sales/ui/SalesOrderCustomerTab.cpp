@@ -141,8 +141,7 @@ void SalesOrderFrm::findCustCbt_Click(int i)
     if (!custLst[i]->isVisible()) {
         PopCustList();
         findCustCbt[i]->setDown(true);
-        // Over the window below the account box, taking no room of the tab's layout.
-        if (custLst[i]->parentWidget() != this) custLst[i]->setParent(this);
+        // Over its page below the account box, taking no room of the page's layout.
         ShowBelow(custLst[i], txtCustomerNo1[i]);
         custLst[i]->setFocus();
     } else {
