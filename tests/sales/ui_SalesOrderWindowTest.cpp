@@ -327,6 +327,42 @@ TEST_F(SalesWindow, PopupPricesFlowDownAndSkipAllocatedUnits)
     EXPECT_EQ(w->txtTotalsNet->text(), QStringLiteral("0.00"));
 }
 
+// After the popup the units list shows every unit of the line in stock, the ones just
+// allocated among them, and the line's own counts, for a user of any role.
+TEST_F(SalesWindow, PopupRelistsEveryUnitInStockWhateverTheRole)
+{
+    struct Role {
+        const char *name;
+        bool admin, bookIn;
+    };
+    for (const Role role : {Role{"sales", false, false}, Role{"booking in", false, true}, Role{"administrator", true, false}}) {
+        SCOPED_TRACE(role.name);
+        IsAdmin = role.admin;
+        CanBookIn = role.bookIn;
+        const qint64 batch = StockRows::AddLine(QStringLiteral("QX9"), 2, {{QStringLiteral("Sales_Price"), QStringLiteral("10")}});
+        const QString first = QStringLiteral("%1-A").arg(batch), second = QStringLiteral("%1-B").arg(batch);
+        for (const QString &barcode : {first, second})
+            StockRows::AddUnit(QStringLiteral("stock_items"), batch, barcode, barcode, {{QStringLiteral("Sales_Price"), QStringLiteral("10")}});
+        const qint64 order = addOrder();
+        SalesOrderFrm *w = open();
+        w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(order)));
+        BookForSalesOrder = true;
+        ASSERT_TRUE(OpenUnitsList(int(batch)));
+        auto *list = Forms::Find<StockItemListFrm>(QStringLiteral("StockItemListFrm"));
+        list->ItemListGrd->selectRow(rowOf(list->ItemListGrd, 1, first));
+        list->mnuAdd_Click();
+        ASSERT_EQ(unitValue(first, QStringLiteral("Allocated")).toString(), QStringLiteral("TRUE"));
+        EXPECT_EQ(list->ItemListGrd->rowCount(), 2);
+        const int row = rowOf(list->ItemListGrd, 1, first);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(list->ItemListGrd->item(row, 7)->text(), QStringLiteral("TRUE"));
+        EXPECT_EQ(list->txtAllocated->text(), QStringLiteral("1"));
+        EXPECT_EQ(list->txtQuantityavailable->text(), QStringLiteral("1"));
+        Forms::UnloadAllForms();
+        settle();
+    }
+}
+
 // The zero-price prompt reads an answer as the price boxes do; anything it refuses
 // asks whether to leave the price at zero, and is never stored.
 TEST_F(SalesWindow, PopupZeroPricePromptReadsTypedPrices)

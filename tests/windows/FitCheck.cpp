@@ -3,12 +3,19 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <functional>
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTreeView>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStyleOptionFrame>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -49,6 +56,34 @@ struct TabHint : QTabBar {
     using QTabBar::tabSizeHint;
 };
 int TabNeed(QTabBar *bar, int i) { return (bar->*(&TabHint::tabSizeHint))(i).width(); }
+
+// The width a line edit gives its text: its contents less its text margins and the
+// style's own margin on each side.
+int LineEditRoom(QLineEdit *e)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
+    const QMargins m = e->textMargins();
+    return r.width() - m.left() - m.right() - 2 * 2; // QLineEditPrivate::horizontalMargin
+}
+
+// Whether a layout places the widget (as opposed to a list raised over the others).
+bool LaidOut(QWidget *w)
+{
+    QWidget *parent = w->parentWidget();
+    if (!parent || !parent->layout()) return false;
+    std::function<bool(QLayout *)> holds = [&](QLayout *l) {
+        for (int i = 0; i < l->count(); ++i) {
+            QLayoutItem *item = l->itemAt(i);
+            if (item->widget() == w) return true;
+            if (item->layout() && holds(item->layout())) return true;
+        }
+        return false;
+    };
+    return holds(parent->layout());
+}
 
 } // namespace
 
@@ -154,6 +189,43 @@ QStringList UnfitGrids(QWidget *window)
             const int need = header->sectionSizeHint(c);
             if (need > has)
                 out << Where(window, grid, grid->model()->headerData(c, Qt::Horizontal).toString()) + Need(need, has);
+        }
+    }
+    return out;
+}
+
+QStringList UnfitBoxes(QWidget *window)
+{
+    QStringList out;
+    QCoreApplication::sendPostedEvents();
+    auto shown = [window](QWidget *w) { return w->isVisibleTo(window) && w->width() > 0; };
+    for (QLineEdit *e : window->findChildren<QLineEdit *>()) {
+        if (!shown(e) || e->text().isEmpty() || e->echoMode() != QLineEdit::Normal) continue;
+        const int need = e->fontMetrics().horizontalAdvance(e->text());
+        const int room = LineEditRoom(e);
+        QWidget *named = qobject_cast<QComboBox *>(e->parentWidget()) ? e->parentWidget() : e;
+        if (need > room) out << Where(window, named, e->text()) + Need(need, room);
+    }
+    auto lines = [&](QAbstractScrollArea *box, const QFontMetrics &fm, qreal margin) {
+        if (!shown(box)) return;
+        const int need = 2 * fm.lineSpacing() + int(2 * margin);
+        if (box->viewport()->height() < need)
+            out << Where(window, box, QString()) + QStringLiteral(" shows fewer than two lines: needs %1 px high, has %2")
+                                                      .arg(need).arg(box->viewport()->height());
+    };
+    for (QPlainTextEdit *e : window->findChildren<QPlainTextEdit *>()) lines(e, e->fontMetrics(), e->document()->documentMargin());
+    for (QTextEdit *e : window->findChildren<QTextEdit *>()) lines(e, e->fontMetrics(), e->document()->documentMargin());
+    // A caption under a box or grid that its layout placed over it.
+    const QList<QAbstractScrollArea *> areas = window->findChildren<QAbstractScrollArea *>();
+    for (QLabel *l : window->findChildren<QLabel *>()) {
+        if (!shown(l) || l->text().isEmpty()) continue;
+        const QRect at(l->mapTo(window, QPoint(0, 0)), l->size());
+        for (QAbstractScrollArea *a : areas) {
+            if (!shown(a) || a->isAncestorOf(l) || !LaidOut(a)) continue;
+            const QRect over(a->mapTo(window, QPoint(0, 0)), a->size());
+            if (over.intersects(at))
+                out << Where(window, l, l->text()) + QStringLiteral(" covered by %1 %2")
+                                                         .arg(QString::fromLatin1(a->metaObject()->className()), a->objectName());
         }
     }
     return out;

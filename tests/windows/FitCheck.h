@@ -12,3 +12,6 @@ QStringList UnfitTextsOnEveryPage(QWidget *window);
 // Grid columns narrower than their header text (columns of no width are hidden ones),
 // and grids that reach past their window.
 QStringList UnfitGrids(QWidget *window);
+// Single-line boxes whose text needs more room than they have, boxes of several lines
+// that show fewer than two lines, and captions that a laid-out box or grid covers.
+QStringList UnfitBoxes(QWidget *window);

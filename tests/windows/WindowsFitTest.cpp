@@ -3,6 +3,16 @@
 #include "FitCheck.h"
 
 #include "app/ProgramOpeners.h"
+#include "contacts/ui/contactDetailsFrm.h"
+#include "core/Lookups.h"
+#include "data/Schema.h"
+#include "despatch/ui/DespatchItemsFrm.h"
+#include "invoicing/ui/InvoiceFrm.h"
+#include "purchasing/ui/BookInFrm.h"
+#include "purchasing/ui/POrderFrm.h"
+#include "returns/ui/ReturnDetailsFrm.h"
+#include "sales/ui/SalesOrderFrm.h"
+#include "stock/ui/StockItemListFrm.h"
 #include "core/OstrevanBas.h"
 #include "core/ui/FixedChild.h"
 #include "core/ui/Forms.h"
@@ -15,7 +25,13 @@
 #include "support/ScopedHook.h"
 #include "support/WindowTest.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QDialog>
 #include <QFile>
 #include <QMdiArea>
@@ -105,6 +121,7 @@ protected:
             if (!w->isVisible()) continue;
             collect(what, UnfitTextsOnEveryPage(w));
             collect(what, UnfitGrids(w));
+            collect(what, UnfitBoxes(w));
             collect(what, OutsideTheChildArea(w));
             collect(what, NotAtItsOwnSize(w));
             collect(what, TypesTabs(w));
@@ -260,4 +277,136 @@ TEST_F(WindowsFit, ChildWindowsOpenAtTheirOwnSize)
         EXPECT_EQ(inner(sub), small->size());
         EXPECT_LE((sub->geometry().center() - area->viewport()->rect().center()).manhattanLength(), 2);
     }
+}
+
+namespace {
+
+// A value of the longest form the program stores in a column: account numbers of their
+// eight characters, dates with their time, amounts in the millions, numbers of six
+// digits; other texts, which the database keeps at any length and boxes scroll, of
+// fifteen characters (a long name or address line).
+QVariant LongestValue(const QString &table, const QString &column, const QString &type)
+{
+    static const QStringList accounts = {QStringLiteral("Account_No"), QStringLiteral("Customer_No"), QStringLiteral("Supplier_No")};
+    if (type.contains(QLatin1String("INT"), Qt::CaseInsensitive)) return 888888;
+    if (Db::IsMoneyColumn(table, column)) return QStringLiteral("-8888888.88");
+    if (column.endsWith(QLatin1String("_Date"), Qt::CaseInsensitive) || column == QLatin1String("Last_Payment"))
+        return QStringLiteral("2026-12-28 20:16:12");
+    if (accounts.contains(column, Qt::CaseInsensitive)) return QStringLiteral("WMW888WM");
+    return QStringLiteral("WWW MMMMM 88888");
+}
+
+// Inserts a row whose every column holds its longest value, but for the ones given.
+void StoreLongestRow(const QString &table, const QVariantMap &given)
+{
+    QSqlQuery info = Db::Exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    QStringList cols;
+    QVariantList vals;
+    while (info.next()) {
+        const QString col = info.value(1).toString();
+        if (info.value(5).toInt() > 0 && !given.contains(col)) continue; // the counter numbers itself
+        cols << col;
+        vals << (given.contains(col) ? given.value(col) : LongestValue(table, col, info.value(2).toString()));
+    }
+    Db::Exec(Db::InsertStatement(table, cols), vals);
+}
+
+} // namespace
+
+// Each window that shows a stored row, opened on rows whose columns hold values of their
+// longest stored form, shows every value whole; the lists opened from a button drop over
+// the window and move nothing.
+TEST_F(WindowsFit, BoxesShowValuesOfTheirStoredLength)
+{
+    Db::Exec(QStringLiteral("DELETE FROM Contacts"));
+    StoreLongestRow(QStringLiteral("Contacts"), {{QStringLiteral("IDREF"), QStringLiteral("WMW888WMCUSTOMER")},
+                                                 {QStringLiteral("Status"), QStringLiteral("Customer")},
+                                                 {QStringLiteral("Account_Name"), QStringLiteral("WWW MMMMM 88888")}});
+    StoreLongestRow(QStringLiteral("return_s"), {{QStringLiteral("Return_No"), 888888}, {QStringLiteral("Status"), QStringLiteral("Pending")}});
+    StoreLongestRow(QStringLiteral("invoice"), {{QStringLiteral("Invoice_No"), 888888}, {QStringLiteral("Sales_Order_No"), 888888},
+                                                {QStringLiteral("Status"), QStringLiteral("Complete")}});
+    StoreLongestRow(QStringLiteral("sales_order"), {{QStringLiteral("Sales_Order_No"), 888888}, {QStringLiteral("Status"), QStringLiteral("Complete")}});
+    StoreLongestRow(QStringLiteral("despatch"), {{QStringLiteral("Despatch_No"), 888888}, {QStringLiteral("Sales_Order_No"), 888888},
+                                                 {QStringLiteral("Status"), QStringLiteral("Complete")}, {QStringLiteral("Return"), QStringLiteral("FALSE")}});
+    for (int n = 0; n < 30; ++n)
+        StoreLongestRow(QStringLiteral("invoice_items"), {{QStringLiteral("Sales_Order_No"), 888888},
+                                                          {QStringLiteral("Barcode_No"), QStringLiteral("WWW MMMMM %1").arg(n, 5, 10, QLatin1Char('0'))}});
+    StoreLongestRow(QStringLiteral("stock_batch"), {{QStringLiteral("id"), 888888}, {QStringLiteral("Batch_Code"), 888888},
+                                                    {QStringLiteral("Quantity_available"), 1}, {QStringLiteral("Allocated"), 0},
+                                                    {QStringLiteral("Faulty"), 0}});
+    StoreLongestRow(QStringLiteral("stock_items"), {{QStringLiteral("Batch_Code"), 888888}, {QStringLiteral("Status"), QStringLiteral("In Stock")},
+                                                    {QStringLiteral("Allocated"), QStringLiteral("FALSE")}});
+    OstrevanBas::GetContacts();
+    OstrevanBas::CurrentUser = QStringLiteral("WWW MMMMM 88888");
+
+    // A list shown by its button: it drops over the window, and no other part moves.
+    auto dropsOver = [](QWidget *w, QListWidget *list, const std::function<void()> &click) {
+        QStringList out;
+        QCoreApplication::sendPostedEvents();
+        std::map<QWidget *, QRect> before;
+        for (QWidget *c : w->findChildren<QWidget *>())
+            if (c != list && c->isVisibleTo(w)) before[c] = QRect(c->mapTo(w, QPoint(0, 0)), c->size());
+        click();
+        QCoreApplication::sendPostedEvents();
+        if (!list->isVisibleTo(w)) out << list->objectName() + QStringLiteral(" not shown");
+        for (const auto &[c, at] : before)
+            if (QRect(c->mapTo(w, QPoint(0, 0)), c->size()) != at)
+                out << list->objectName() + QStringLiteral(" moved ") + QString::fromLatin1(c->metaObject()->className()) +
+                           QLatin1Char(' ') + c->objectName();
+        return out;
+    };
+
+    const std::vector<std::pair<QString, std::function<void()>>> openings = {
+        {QStringLiteral("contact record"), [] { contactDetailsFrm::OpenExisting(QStringLiteral("WMW888WMCUSTOMER"), QStringLiteral("Customer")); }},
+        {QStringLiteral("return record"), [] { ReturnDetailsFrm::OpenReturn(888888); }},
+        {QStringLiteral("booking in"), [] { BookInFrm::Open(); }},
+        {QStringLiteral("invoice details"), [] {
+             Openers::Open(QStringLiteral("Invoices"));
+             auto *w = Forms::Find<InvoiceFrm>(InvoiceFrm::FormName);
+             w->InvoiceView(888888, 888888);
+             w->InvoiceTab->setCurrentIndex(1);
+         }},
+        {QStringLiteral("completed despatch"), [] { DespatchItemsFrm::OpenDespatch(888888, false); }},
+        {QStringLiteral("add model"), [] {
+             OpenUnitsList(888888);
+             Forms::Find<StockItemListFrm>(QStringLiteral("StockItemListFrm"))->cbtAddItem_Click();
+         }},
+        {QStringLiteral("purchase order supplier list"), [&] {
+             POrderFrm *w = POrderFrm::Open();
+             collect(QStringLiteral("purchase order"), dropsOver(w, w->lstSupplier, [w] { w->cbtSupplier_Click(); }));
+         }},
+        {QStringLiteral("sales order customer list"), [&] {
+             SalesOrderFrm *w = SalesOrderFrm::Open();
+             w->salesOrderTab->setCurrentIndex(1);
+             collect(QStringLiteral("sales order"), dropsOver(w, w->custLst[0], [w] { w->findCustCbt_Click(0); }));
+         }},
+    };
+    for (const QSize desktop : {QSize(1280, 800), QSize(1920, 1080)}) {
+        main->resize(desktop);
+        for (const auto &[what, open] : openings) {
+            const QString at = QStringLiteral("%1x%2 %3").arg(desktop.width()).arg(desktop.height()).arg(what);
+            // A message on the way is no part of the opening: it is named and closed.
+            QTimer modalWatch;
+            modalWatch.setInterval(20);
+            QObject::connect(&modalWatch, &QTimer::timeout, [&] {
+                QWidget *modal = QApplication::activeModalWidget();
+                if (!modal) return;
+                collect(at, {QStringLiteral("asked: ") + modal->windowTitle()});
+                if (auto *d = qobject_cast<QDialog *>(modal)) d->reject();
+                else modal->close();
+            });
+            modalWatch.start();
+            open();
+            modalWatch.stop();
+            for (QMdiSubWindow *sub : Forms::MdiArea()->subWindowList()) {
+                if (!sub->widget() || !sub->isVisible()) continue;
+                collect(at, UnfitBoxes(sub->widget()));
+                collect(at, UnfitTexts(sub->widget()));
+            }
+            Forms::UnloadAllForms();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " values do not show whole:\n"
+                                    << failures.join(QLatin1Char('\n')).toStdString();
 }

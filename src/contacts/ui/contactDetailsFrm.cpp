@@ -177,11 +177,19 @@ contactDetailsFrm::contactDetailsFrm(QWidget *parent) : QWidget(parent)
     button(deleteCbt, "deleteCbt", QStringLiteral("Delete"));
     button(cbtInvoice, "cbtInvoice", QStringLiteral("Get Invoice"));
 
+    // Three columns of even width, the details and payment frames the whole height;
+    // their captions stand above the boxes, so that each box has its frame's width.
     auto *grid = new QGridLayout;
     grid->addWidget(Frame1, 0, 0);
     grid->addWidget(Frame2, 1, 0);
-    grid->addWidget(Frame4, 0, 1);
+    grid->addWidget(Frame4, 0, 1, 2, 1);
     grid->addWidget(Frame3, 0, 2, 2, 1);
+    for (int c = 0; c < 3; ++c) grid->setColumnStretch(c, 1);
+    for (QFormLayout *f : {f3, f4}) {
+        f->setRowWrapPolicy(QFormLayout::WrapAllRows);
+        f->setVerticalSpacing(2);
+    }
+    cbtPayment->setFixedWidth(cbtPayment->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
     auto *buttons = new QVBoxLayout;
     for (QPushButton *b : {cancelCbt, finishCbt, deleteCbt, cbtInvoice}) buttons->addWidget(b);
     buttons->addStretch();

@@ -98,6 +98,14 @@ DespatchItemsFrm::DespatchItemsFrm(QWidget *parent) : QWidget(parent)
     lblDelRef->setObjectName(QStringLiteral("lblDelRef"));
     cbtSetDelRef = button(this, "cbtSetDelRef", QStringLiteral("Set"));
     head->addWidget(cbtSetDelRef, r, 2);
+    // The window's fixed size keeps the delivery reference's row, which a completed
+    // despatch shows: without it the grid would be drawn over the notes below.
+    for (QWidget *w : {static_cast<QWidget *>(lblDelRef), static_cast<QWidget *>(txtDelRef),
+                       static_cast<QWidget *>(cbtSetDelRef)}) {
+        QSizePolicy keep = w->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(keep);
+    }
 
     DesBatchItemsGrd = new QTableWidget(this);
     DesBatchItemsGrd->setObjectName(QStringLiteral("DesBatchItemsGrd"));

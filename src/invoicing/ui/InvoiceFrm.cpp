@@ -202,6 +202,8 @@ void InvoiceFrm::BuildWindow()
         head->addWidget(txtCustomerNo1, 1, 5);
         head->addWidget(new QLabel(QStringLiteral("Customer Name:"), page), 2, 4);
         head->addWidget(txtCustomerName, 2, 5);
+        // The date, with its time, and the other boxes share the width with the address.
+        head->setColumnStretch(1, 1);
         head->setColumnStretch(3, 2);
         head->setColumnStretch(5, 1);
         v->addLayout(head);

@@ -124,6 +124,8 @@ BookInFrm::BookInFrm(QWidget *parent) : QWidget(parent)
     supplierTxt->setReadOnly(true);
     engineerLbl = Named<QLabel>(this, "engineerLbl");
     engineerLbl->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // Two rows of two, the boxes stretching evenly, so that the entry date shows with its
+    // time; the PO list drops over the window (cbtPONum_Click) and takes no room here.
     delivery->addWidget(new QLabel(QStringLiteral("Entry Date:")), 0, 0);
     delivery->addWidget(dateTxt, 0, 1);
     delivery->addWidget(new QLabel(QStringLiteral("PO Number:")), 0, 2);
@@ -131,11 +133,12 @@ BookInFrm::BookInFrm(QWidget *parent) : QWidget(parent)
     po->addWidget(poNumTxt);
     po->addWidget(cbtPONum);
     delivery->addLayout(po, 0, 3);
-    delivery->addWidget(new QLabel(QStringLiteral("Supplier Name:")), 0, 4);
-    delivery->addWidget(supplierTxt, 0, 5);
-    delivery->addWidget(new QLabel(QStringLiteral("User:")), 0, 6);
-    delivery->addWidget(engineerLbl, 0, 7);
-    delivery->addWidget(lstPONum, 1, 3);
+    delivery->addWidget(new QLabel(QStringLiteral("Supplier Name:")), 1, 0);
+    delivery->addWidget(supplierTxt, 1, 1);
+    delivery->addWidget(new QLabel(QStringLiteral("User:")), 1, 2);
+    delivery->addWidget(engineerLbl, 1, 3);
+    delivery->setColumnStretch(1, 1);
+    delivery->setColumnStretch(3, 1);
 
     QGridLayout *model = frame(QStringLiteral("Model Details"));
     categoryCbo = combo("categoryCbo");
@@ -319,7 +322,8 @@ void BookInFrm::cbtPONum_Click()
 {
     const bool show = !cbtPONum->property("pressed").toBool();
     setPressed(cbtPONum, show);
-    lstPONum->setVisible(show);
+    if (show) OstrevanBas::ShowBelow(lstPONum, poNumTxt);
+    else lstPONum->hide();
 }
 
 void BookInFrm::mousePressEvent(QMouseEvent *event)

@@ -69,8 +69,8 @@ POrderHeaderPanel::POrderHeaderPanel(QWidget *parent) : QWidget(parent)
     head->addLayout(del, 1, 3);
     label(QStringLiteral("Ordered By:"), 1, 4);
     head->addWidget(txtBuyer, 1, 5);
-    head->addWidget(lstSupplier, 2, 1, 1, 2);
-    // The calendar pops up over the whole window at its own size (see cbtDelDate_Click).
+    // The list and the calendar pop up over the whole window at their own size (see
+    // cbtSupplier_Click and cbtDelDate_Click); they take no room of the layout.
 
     connect(cbtSupplier, &QPushButton::clicked, this, &POrderHeaderPanel::cbtSupplier_Click);
     connect(lstSupplier, &QListWidget::itemDoubleClicked, this, &POrderHeaderPanel::lstSupplier_DblClick);
@@ -89,7 +89,8 @@ void POrderHeaderPanel::cbtSupplier_Click()
     PopSuppliers();
     if (!isPressed(cbtSupplier)) {
         setButtonPressed(cbtSupplier, true);
-        lstSupplier->show();
+        if (parentWidget() && lstSupplier->parentWidget() != parentWidget()) lstSupplier->setParent(parentWidget());
+        OstrevanBas::ShowBelow(lstSupplier, supplierTxt);
         setButtonPressed(cbtDelDate, false);
         delCal->hide();
     } else {

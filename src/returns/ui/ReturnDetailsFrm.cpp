@@ -109,30 +109,33 @@ ReturnDetailsFrm::ReturnDetailsFrm(QWidget *parent) : QWidget(parent)
     ItemsGrd->setSelectionBehavior(QAbstractItemView::SelectRows);
     ItemsGrd->setSelectionMode(QAbstractItemView::SingleSelection);
 
+    // Three rows of boxes, each under its caption and the columns of even width, so
+    // that every box has a quarter of the header's width.
     auto *g = new QGridLayout;
+    g->setVerticalSpacing(2);
     auto label = [this](const char *t) { return new QLabel(QString::fromLatin1(t), this); };
+    auto place = [&](const char *caption, QWidget *w, int row, int col) {
+        g->addWidget(label(caption), row * 2, col);
+        g->addWidget(w, row * 2 + 1, col);
+    };
+    auto *rma = new QHBoxLayout;
+    rma->addWidget(txtRMA, 1);
+    rma->addWidget(cbtUpdate);
     g->addWidget(label("RMA No:"), 0, 0);
-    g->addWidget(txtRMA, 0, 1);
-    g->addWidget(cbtUpdate, 0, 2);
-    g->addWidget(label("Sales Person:"), 0, 3);
-    g->addWidget(txtSalesPerson, 0, 4);
-    g->addWidget(label("Customer No:"), 0, 5);
-    g->addWidget(txtCustomerNo, 0, 6);
-    g->addWidget(label("Customer:"), 0, 7);
-    g->addWidget(txtCustomer, 0, 8);
-    g->addWidget(cboCust, 0, 8);
-    g->addWidget(label("Return Date:"), 1, 0);
-    g->addWidget(txtReturnDate, 1, 1, 1, 2);
-    g->addWidget(label("Engineer:"), 1, 3);
-    g->addWidget(txtEngineer, 1, 4);
-    g->addWidget(label("Invoice No:"), 1, 5);
-    g->addWidget(txtInvoiceNo, 1, 6);
-    g->addWidget(label("Return Address:"), 2, 0);
-    g->addWidget(txtRetAddress, 3, 0, 1, 3);
-    g->addWidget(label("Engineer Report:"), 2, 3);
-    g->addWidget(txtFault, 3, 3, 1, 3);
-    g->addWidget(label("Notes:"), 2, 6);
-    g->addWidget(txtNotes, 3, 6, 1, 3);
+    g->addLayout(rma, 1, 0);
+    place("Sales Person:", txtSalesPerson, 0, 1);
+    place("Customer No:", txtCustomerNo, 0, 2);
+    place("Customer:", txtCustomer, 0, 3);
+    g->addWidget(cboCust, 1, 3);
+    place("Return Date:", txtReturnDate, 1, 0);
+    place("Engineer:", txtEngineer, 1, 1);
+    place("Invoice No:", txtInvoiceNo, 1, 2);
+    place("Return Address:", txtRetAddress, 2, 0);
+    g->addWidget(label("Engineer Report:"), 4, 1);
+    g->addWidget(txtFault, 5, 1, 1, 2);
+    place("Notes:", txtNotes, 2, 3);
+    g->setRowStretch(5, 1);
+    for (int c = 0; c < 4; ++c) g->setColumnStretch(c, 1);
     auto *buttons = new QVBoxLayout;
     for (QPushButton *b : {cbtClose, cbtSave, cbtScan, cbtCredit, cbtComplete, cmdPrint}) buttons->addWidget(b);
     buttons->addStretch();

@@ -67,6 +67,7 @@ void AddSelectionToOrder(StockItemListFrm *list)
     const bool severalUnits = grid->rowCount() >= 2;
 
     HourGlass wait;
+    int batchCode = list->shownBatchCode();
     Currency runPrice;
     bool samePrice = false;
     for (int r : rows) {
@@ -111,6 +112,7 @@ void AddSelectionToOrder(StockItemListFrm *list)
             Sales::AllocateUnit(order->currentSONum, barcode, price, runPrice, order->Charges());
         showResult(done);
         if (!done.ok()) continue;
+        batchCode = int(done.batchCode);
         if (const auto line = Db::FirstRow(QStringLiteral("SELECT Quantity_available, Allocated, Faulty FROM stock_batch "
                                                           "WHERE Batch_Code = ?"),
                                            {done.batchCode})) {
@@ -119,7 +121,7 @@ void AddSelectionToOrder(StockItemListFrm *list)
             list->txtFaulty->setText(Db::Text(line->value(QStringLiteral("Faulty"))));
         }
     }
-    list->RefreshList();
+    list->ListEveryUnitInStock(batchCode);
     StockUiHooks::CallRefreshStockBrowser();
     reloadOrder(order);
     if (QWidget *frame = list->parentWidget()) frame->raise();

@@ -52,7 +52,6 @@ void SalesOrderFrm::buildCustomerTab()
     add(QStringLiteral("Customer A/C No:"), txtCustomerNo1[1]);
     g->addWidget(findCustCbt[1], r, 2);
     ++r;
-    g->addWidget(custLst[1], r++, 1, 1, 2);
     add(QStringLiteral("Contact:"), txtContactName);
     add(QStringLiteral("Phone No:"), txtCustPhoneNo, 3);
     ++r;
@@ -142,7 +141,8 @@ void SalesOrderFrm::findCustCbt_Click(int i)
     if (!custLst[i]->isVisible()) {
         PopCustList();
         findCustCbt[i]->setDown(true);
-        custLst[i]->show();
+        // Over its page below the account box, taking no room of the page's layout.
+        ShowBelow(custLst[i], txtCustomerNo1[i]);
         custLst[i]->setFocus();
     } else {
         findCustCbt[i]->setDown(false);

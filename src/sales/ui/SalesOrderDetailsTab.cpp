@@ -147,7 +147,6 @@ void SalesOrderFrm::buildDetailsTab()
     head->addWidget(txtCustomerNo1[0], 1, 1);
     head->addWidget(findCustCbt[0], 1, 2);
     head->addWidget(txtCustomer, 1, 3, 1, 3);
-    head->addWidget(custLst[0], 2, 1, 1, 3);
 }
 
 void SalesOrderFrm::SalesOrderView()

@@ -344,6 +344,12 @@ void StockItemListFrm::RefreshList()
     });
 }
 
+void StockItemListFrm::ListEveryUnitInStock(int batchCode)
+{
+    bindRows(StockItemEdit::LineUnitsInStock(batchCode, true));
+    if (ItemListGrd->width() > 0) OstrevanBas::SetColWidths(ItemListGrd, 1, 0.05f, 0, 0.0f, 0);
+}
+
 void StockItemListFrm::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

@@ -29,6 +29,9 @@ public:
     void FillFromLine(const QVariantMap &line, const std::optional<UnitsOpening> &opening = std::nullopt);
     // Reloads the grid with the line's units in stock and recounts the three boxes.
     void RefreshList();
+    // Lists every unit in stock of the line, allocated or not, whatever the user's
+    // role (after units are allocated to an order); the three boxes stay as they are.
+    void ListEveryUnitInStock(int batchCode);
     // The line the list shows (the batch code box as a number; 0 for none).
     int shownBatchCode() const;
 

@@ -80,7 +80,7 @@ frmAnotherModel::frmAnotherModel(QWidget *parent) : QWidget(parent)
     lblSubCategory = label("lblSubCategory", 6, 1);
     lblPartNumber = label("lblPartNumber", 7, 0);
     lblInterface = label("lblInterface", 7, 1);
-    frames->addWidget(batch);
+    frames->addWidget(batch, 1);
 
     auto *unit = StockUi::Named<QGroupBox>(this, "Frame1");
     unit->setTitle(QStringLiteral("Unit Settings:"));
@@ -88,7 +88,11 @@ frmAnotherModel::frmAnotherModel(QWidget *parent) : QWidget(parent)
     txtSerialNo = StockUi::Named<QLineEdit>(unit, "txtSerialNo");
     txtLocation = StockUi::Named<QLineEdit>(unit, "txtLocation");
     txtFault = StockUi::Named<QPlainTextEdit>(unit, "txtFault");
-    txtFault->setMaximumHeight(495 / 15);
+    // Three lines of the report at the window's font, more than the designed height
+    // holds, taken from the rows' spacing below.
+    txtFault->setFixedHeight(3 * txtFault->fontMetrics().lineSpacing() +
+                             2 * int(txtFault->document()->documentMargin()) + 2 * txtFault->frameWidth());
+    txtFault->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     cboCondition = StockUi::Named<QComboBox>(unit, "cboCondition");
     cboGrade = StockUi::Named<QComboBox>(unit, "cboGrade");
     cboCondition->setEditable(true);
@@ -108,15 +112,19 @@ frmAnotherModel::frmAnotherModel(QWidget *parent) : QWidget(parent)
     ug->addWidget(new QLabel(QStringLiteral("Grade")), 4, 2);
     ug->addWidget(cboCondition, 5, 0, 1, 2);
     ug->addWidget(cboGrade, 5, 2, 1, 2);
-    ug->addWidget(new QLabel(QStringLiteral("Extra Fields:")), 6, 0);
+    // "Extra Fields:" stands beside "3:", above "1:" and "2:".
+    ug->addWidget(new QLabel(QStringLiteral("Extra Fields:")), 6, 0, 1, 2);
     const QList<QLineEdit *> extras{txtBattSerial, txtFddSerial, txtHddSerial, txtCdSerial, txtPsuSerial};
     for (int i = 0; i < extras.size(); ++i) {
-        const int row = 7 + (i < 2 ? i + 1 : i - 2);
+        const int row = 6 + (i < 2 ? i + 1 : i - 2);
         const int col = i < 2 ? 0 : 2;
         ug->addWidget(new QLabel(QStringLiteral("%1:").arg(i + 1)), row, col);
         ug->addWidget(extras[i], row, col + 1);
     }
-    frames->addWidget(unit);
+    frames->addWidget(unit, 1);
+    ug->setVerticalSpacing(2);
+    ug->setColumnStretch(1, 1);
+    ug->setColumnStretch(3, 1);
     outer->addLayout(frames);
 
     auto *buttons = new QHBoxLayout();
