@@ -282,3 +282,78 @@ TEST_F(HandOverTest, AnOrderDeletedElsewhereIsSaidToBeMissingOnSaveAndOnDespatch
         EXPECT_EQ(seams->messages[0].icon, Seams::Icon::Exclamation);
     }
 }
+
+// The checks of "Despatch", each with its message after the transaction and nothing
+// written; an administrator's empty sales-person box takes his name, refused or not,
+// and that name goes onto the order and its despatch.
+TEST_F(HandOverTest, TheChecksSayWhatIsMissingAndAnEmptySalesPersonIsTheAdministrator)
+{
+    struct Case {
+        const char *what;
+        std::function<void(SalesOrderFrm *)> change;
+        const char *text, *title;
+    };
+    const Case cases[] = {
+        {"no customer", [](SalesOrderFrm *w) { w->txtCustomerNo1[0]->clear(); }, "Customer No cannot be empty!",
+         "Invalid Entry"},
+        {"no payment type", [](SalesOrderFrm *w) { w->cboPaymentType->setCurrentText(QString()); },
+         "Payment Type has not been selected!", "Invalid Entry"},
+        {"no lines", [](SalesOrderFrm *) { Db::Exec(QStringLiteral("UPDATE stock_items SET Sales_Order_No = NULL")); },
+         "There are no items in the Sales Order!", "Invalid Order"},
+    };
+    signIn(QStringLiteral("boss"), true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Db::Exec(QStringLiteral("DELETE FROM stock_items"));
+        addLine(QStringLiteral("B1"), QStringLiteral("FALSE"));
+        SalesOrderFrm *w = openOrder();
+        w->txtSalesPerson->clear();
+        c.change(w);
+        const QStringList before = dumpAll();
+        seams->clear();
+        w->cbtDespatch->click();
+        EXPECT_EQ(dumpAll(), before);
+        ASSERT_EQ(seams->messages.size(), 1);
+        EXPECT_EQ(seams->messages[0].text, QString::fromLatin1(c.text));
+        EXPECT_EQ(seams->messages[0].title, QString::fromLatin1(c.title));
+        EXPECT_EQ(seams->messages[0].icon, Seams::Icon::Exclamation);
+        EXPECT_EQ(w->txtSalesPerson->text(), QStringLiteral("boss"));
+    }
+
+    Db::Exec(QStringLiteral("UPDATE stock_items SET Sales_Order_No = ?"), {order});
+    SalesOrderFrm *w = openOrder();
+    w->txtSalesPerson->clear();
+    seams->clear();
+    w->cbtDespatch->click();
+    EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("This Order has been sent for Despatch!")});
+    EXPECT_EQ(orderValue(order, QStringLiteral("Sales_Person")).toString(), QStringLiteral("boss"));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Sales_Person FROM despatch WHERE Sales_Order_No = ?"), {order}).toString(),
+              QStringLiteral("boss"));
+}
+
+// The window saw the lines; another workstation's Remove All empties the order before
+// the hand-over runs: nothing is sent, one message says why, and the order stays
+// pending (it can still be deleted).
+TEST_F(HandOverTest, AnOrderEmptiedByAnotherWorkstationIsNotHandedOver)
+{
+    addLine(QStringLiteral("D1"), QStringLiteral("TRUE"));
+    addLine(QStringLiteral("B1"), QStringLiteral("FALSE"));
+    SalesOrderFrm *w = openOrder();
+    ASSERT_EQ(Sales::OrderItems(order).size(), 2);
+    ASSERT_TRUE(Sales::DeleteItems(order, {QStringLiteral("D1"), QStringLiteral("B1")}, Sales::OrderCharges{},
+                                   secondWorkstation()));
+    const QStringList before = dumpAll();
+
+    const Despatch::HandOverResult r = handOver();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, QStringLiteral("There are no items in the Sales Order!"));
+    EXPECT_EQ(r.title, QStringLiteral("Invalid Order"));
+    EXPECT_EQ(dumpAll(), before);
+
+    seams->clear();
+    w->cbtDespatch->click();
+    EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("There are no items in the Sales Order!")});
+    EXPECT_EQ(dumpAll(), before);
+    EXPECT_EQ(orderValue(order, QStringLiteral("Status")).toString(), QStringLiteral("Pending"));
+    EXPECT_TRUE(Sales::DeleteOrder(order));
+}
