@@ -165,35 +165,6 @@ Outcome orderInvoice(qint64 orderNo, const QString &customerNo, qint64 despatchN
     return Outcome::Done();
 }
 
-// The invoice the hand-over made for the order's direct lines goes with a cancel, so
-// that the order may change again: the customer no longer owes its Gross. Its lines,
-// those of units already sold, stay for the order's next invoice. A paid or uploaded
-// invoice stays, and the cancel is refused.
-Outcome withdrawInvoice(qint64 orderNo, QSqlDatabase db)
-{
-    const QList<QVariantMap> invoices =
-        Db::Rows(QStringLiteral("SELECT Customer_No FROM invoice WHERE Sales_Order_No = ?"), {orderNo}, db);
-    if (invoices.isEmpty()) return Outcome::Done();
-    const int withdrawn = Db::ExecCount(
-        QStringLiteral("DELETE FROM invoice WHERE Sales_Order_No = ? AND UPPER(TRIM(COALESCE(Paid, ''))) <> 'TRUE' "
-                       "AND UPPER(TRIM(COALESCE(Status, ''))) <> 'UPLOADED'"),
-        {orderNo}, db);
-    if (withdrawn != invoices.size())
-        return Outcome::Failed(0,
-                               QStringLiteral("This Order's invoice has been paid or sent to the accounts package, so "
-                                              "the Order cannot be returned to Sales Pending."),
-                               Seams::Icon::Exclamation);
-    const QString customer = Db::Text(invoices.first().value(QStringLiteral("Customer_No"))).trimmed();
-    const QVariant gross = Db::Scalar(QStringLiteral("SELECT Gross FROM sales_order WHERE Sales_Order_No = ?"), {orderNo}, db);
-    if (!Sales::ChangeCustomerBalance(customer, -Currency::fromVariant(gross), db))
-        return Outcome::Failed(0,
-                               QStringLiteral("Customer %1 could not be found: the Order's invoice cannot be withdrawn, "
-                                              "so the Order cannot be returned to Sales Pending.")
-                                   .arg(customer),
-                               Seams::Icon::Exclamation);
-    return Outcome::Done();
-}
-
 // Everything the completion writes, in one transaction.
 Outcome completeInTransaction(const DespatchView &view, bool split, const QString &reference, Completed &done,
                               QSqlDatabase db)
@@ -353,8 +324,15 @@ ActionResult CancelOrder(const DespatchView &view, QSqlDatabase db)
                                       QStringLiteral("Part of this Order has been despatched already, so it cannot be "
                                                      "returned to Sales Pending."),
                                       Seams::Icon::Exclamation);
-            } else if (const Outcome withdrawn = withdrawInvoice(orderNo, db); !withdrawn) {
-                out = withdrawn;
+            } else if (Db::Scalar(QStringLiteral("SELECT 1 FROM invoice WHERE Sales_Order_No = ? LIMIT 1"), {orderNo}, db)
+                           .isValid()) {
+                // The hand-over invoiced its direct lines and charged the customer: the
+                // order goes on through despatch, where a part despatch and a return
+                // handle what changes.
+                out = Outcome::Failed(0,
+                                      QStringLiteral("This Order has been invoiced already, so it cannot be returned to "
+                                                     "Sales Pending."),
+                                      Seams::Icon::Exclamation);
             } else if (Db::ExecCount(QStringLiteral("DELETE FROM despatch WHERE ") + kHeld, heldBinds(view), db) != 1) {
                 out = notHeld();
             } else {

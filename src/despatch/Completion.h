@@ -56,11 +56,10 @@ ActionResult Complete(const DespatchView &view, QSqlDatabase db = Db::ControlCN(
 ActionResult Override(const DespatchView &view, QSqlDatabase db = Db::ControlCN());
 
 // The Cancel Order button: the order back to 'Pending' (from 'In Despatch'), this
-// despatch's units back 'In Stock' on no despatch, the despatch deleted, and an invoice
-// the hand-over made withdrawn (the customer's balance lowered by the order's Gross).
-// Refused for a despatch still marked 'part despatch', for a return despatch, when
-// another despatch of the order is already 'Complete', and when the order's invoice
-// is paid or uploaded.
+// despatch's units back 'In Stock' on no despatch, and the despatch deleted. Refused
+// for a despatch still marked 'part despatch', for a return despatch, when another
+// despatch of the order is already 'Complete', and when the order has an invoice (the
+// hand-over's, for its direct lines).
 ActionResult CancelOrder(const DespatchView &view, QSqlDatabase db = Db::ControlCN());
 
 // Inside the caller's transaction: the invoice line of a unit still in stock, unless

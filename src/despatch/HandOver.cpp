@@ -109,28 +109,45 @@ bool DirectPO(qint64 orderNo, const QString &customerNo, QList<qint64> &poNumber
     return true;
 }
 
-HandOverResult HandOverOrder(qint64 orderNo, const Sales::OrderHeader &header, const Sales::OrderCharges &charges,
+HandOverResult HandOverOrder(qint64 orderNo, const Sales::OrderHeader &boxes, const Sales::OrderCharges &charges,
                              QSqlDatabase db)
 {
     HandOverResult r;
+    // Someone else's order: nothing, and nothing said.
+    if (!OstrevanBas::IsAdmin && OstrevanBas::CurrentUser.toUpper() != boxes.salesPerson.trimmed().toUpper()) return r;
+    r.ownOrder = true;
+    Sales::OrderHeader header = boxes;
+    if (header.salesPerson.trimmed().isEmpty()) header.salesPerson = OstrevanBas::CurrentUser;
+    r.salesPerson = header.salesPerson;
+    // Refused: nothing handed over, and the window says why once the transaction is over.
+    auto refused = [&r](const QString &message, const QString &title = QString()) {
+        r.message = message;
+        r.title = title;
+        r.despatchNo = 0;
+        r.directPOs.clear();
+        return r;
+    };
+    if (header.customerNo.isEmpty())
+        return refused(QStringLiteral("Customer No cannot be empty!"), QStringLiteral("Invalid Entry"));
+    if (header.paymentType.isEmpty())
+        return refused(QStringLiteral("Payment Type has not been selected!"), QStringLiteral("Invalid Entry"));
     try {
         Db::TransactionGuard tx(db);
+        // Asked here, so that no other workstation can empty the order before it goes.
+        if (!Db::Scalar(QStringLiteral("SELECT 1 FROM stock_items WHERE Sales_Order_No = ? LIMIT 1"), {orderNo}, db).isValid())
+            return refused(QStringLiteral("There are no items in the Sales Order!"), QStringLiteral("Invalid Order"));
         const Sales::Access access = Sales::OrderAccess(orderNo, true, db);
         if (!access.allowed()) {
-            if (access.refusal == Sales::Refusal::Missing) {
-                r.message = QStringLiteral("This Sales Order does not exist!");
-                r.title = QStringLiteral("Invalid Number");
-            } else if (access.refusal == Sales::Refusal::NotPending) r.message = Sales::NotPendingMessage();
-            return r;
+            if (access.refusal == Sales::Refusal::Missing)
+                return refused(QStringLiteral("This Sales Order does not exist!"), QStringLiteral("Invalid Number"));
+            return refused(access.refusal == Sales::Refusal::NotPending ? Sales::NotPendingMessage() : QString());
         }
         storeDeliveryFields(orderNo, header, charges, db);
         const bool hasDirect =
             Db::Scalar(QStringLiteral("SELECT 1 FROM stock_items WHERE Sales_Order_No = ? AND ") + kDirect + QStringLiteral(" LIMIT 1"),
                        {orderNo}, db).isValid();
-        if (hasDirect && !DirectPO(orderNo, header.customerNo, r.directPOs, r.message, db)) {
-            r.directPOs.clear();
-            return r;
-        }
+        QString directFailure;
+        if (hasDirect && !DirectPO(orderNo, header.customerNo, r.directPOs, directFailure, db)) return refused(directFailure);
         // Every line that is not direct is picked from stock.
         const QString stockLine = QStringLiteral("Sales_Order_No = ? AND NOT (") + kDirect + QStringLiteral(")");
         if (Db::Scalar(QStringLiteral("SELECT 1 FROM stock_items WHERE ") + stockLine + QStringLiteral(" LIMIT 1"), {orderNo}, db)
@@ -145,23 +162,16 @@ HandOverResult HandOverOrder(qint64 orderNo, const Sales::OrderHeader &header, c
         }
         if (Db::ExecCount(QStringLiteral("UPDATE sales_order SET Status = 'In Despatch' WHERE Sales_Order_No = ? AND "
                                          "Status = 'Pending'"),
-                          {orderNo}, db) != 1) {
-            r.message = Sales::NotPendingMessage();
-            r.despatchNo = 0;
-            r.directPOs.clear();
-            return r;
-        }
-        if (hasDirect && Sales::DirectInvoice(orderNo, header.customerNo, r.despatchNo, db) == Sales::InvoiceMade::NoCustomer) {
-            r = HandOverResult{};
-            r.message = Sales::NoCustomerMessage(header.customerNo);
-            return r;
-        }
+                          {orderNo}, db) != 1)
+            return refused(Sales::NotPendingMessage());
+        if (hasDirect && Sales::DirectInvoice(orderNo, header.customerNo, r.despatchNo, db) == Sales::InvoiceMade::NoCustomer)
+            return refused(Sales::NoCustomerMessage(header.customerNo));
         tx.commit();
         r.ok = true;
         r.message = QStringLiteral("This Order has been sent for Despatch!");
+        r.icon = Seams::Icon::None;
     } catch (const AppError &e) {
-        r = HandOverResult{};
-        r.message = QStringLiteral("Error in SalesOrderFrm.cbtDespatch : %1 : %2").arg(e.number()).arg(e.description());
+        refused(QStringLiteral("Error in SalesOrderFrm.cbtDespatch : %1 : %2").arg(e.number()).arg(e.description()));
     }
     return r;
 }

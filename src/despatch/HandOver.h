@@ -10,17 +10,14 @@
 
 namespace Despatch {
 
-struct HandOverResult {
-    bool ok = false;
-    QString message;           // shown by the caller after the transaction; empty: nothing
-    QString title;             // the message's title; empty: the program's
-    qint64 despatchNo = 0;     // the new despatch record, 0 when every line was direct
-    QList<qint64> directPOs;   // the purchase orders made, ascending
-};
+using HandOverResult = Sales::HandOverResult;
 
-// Hands the order over. header carries the window's delivery fields; the totals are
-// recomputed from the stored lines with the charges. Refused (nothing written) when
-// the order is not 'Pending' or the user may not change it.
+// Hands the order over from the sales order window's boxes (header) and charges; the
+// totals are recomputed from the stored lines. Refused with nothing written, in this
+// order: someone else's order (the sales-person box is not the user's, and the user is
+// no administrator) without a word; an empty sales-person box is taken as the user's;
+// no customer; no payment type; then, inside the transaction, an order without lines,
+// one missing, one no longer 'Pending', or one the user may not change.
 HandOverResult HandOverOrder(qint64 orderNo, const Sales::OrderHeader &header, const Sales::OrderCharges &charges,
                              QSqlDatabase db = Db::ControlCN());
 

@@ -41,10 +41,10 @@ ComposedHtmlOrder ComposeHtmlOrder(const HtmlOrderInput &in, QSqlDatabase db)
         salesOrder = Db::FirstRow(QStringLiteral("SELECT Customer_No, Delivery_Address FROM sales_order WHERE "
                                                  "Sales_Order_No = ?"),
                                   {in.salesOrderNo.trimmed()}, db);
-        if (!salesOrder) return refuse(HtmlOrderRefusal::Missing);
+        if (!salesOrder) return refuse(HtmlOrderRefusal::NoSalesOrder);
         const auto contact = Db::FirstRow(QStringLiteral("SELECT Contact_Name FROM Contacts WHERE Account_No = ?"),
                                           {salesOrder->value(QStringLiteral("Customer_No"))}, db);
-        if (!contact) return refuse(HtmlOrderRefusal::Missing);
+        if (!contact) return refuse(HtmlOrderRefusal::NoCustomer);
         o.secondPartyLine = cell(contact->value(QStringLiteral("Contact_Name")));
     } else {
         const QString key = in.supplierNo.trimmed().toUpper();
@@ -65,7 +65,7 @@ ComposedHtmlOrder ComposeHtmlOrder(const HtmlOrderInput &in, QSqlDatabase db)
     if (o.direct) {
         const QVariant invoice = Db::Scalar(QStringLiteral("SELECT Invoice_No FROM invoice WHERE Sales_Order_No = ?"),
                                             {in.salesOrderNo.trimmed()}, db);
-        if (!invoice.isValid()) return refuse(HtmlOrderRefusal::Missing);
+        if (!invoice.isValid()) return refuse(HtmlOrderRefusal::NoInvoice);
         o.number = invoice.toString();
         const QVariant address = salesOrder->value(QStringLiteral("Delivery_Address"));
         if (address.isNull()) {

@@ -23,9 +23,9 @@ struct HtmlOrderInput {
     std::function<QString()> logoPath;
 };
 
-// NoCompany and NoItems have their messages; Missing (a direct order's sales order,
-// customer contact or invoice not found) ends without one.
-enum class HtmlOrderRefusal { None, NoCompany, Missing, NoItems };
+// Why no document was put together. The last three are a direct order's: its sales
+// order, the contact of that order's customer, or the order's invoice not found.
+enum class HtmlOrderRefusal { None, NoCompany, NoItems, NoSalesOrder, NoCustomer, NoInvoice };
 struct ComposedHtmlOrder {
     HtmlOrderRefusal refusal = HtmlOrderRefusal::None;
     HtmlOrder order;

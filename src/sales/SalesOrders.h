@@ -160,6 +160,19 @@ InvoiceMade DirectInvoice(qint64 orderNo, const QString &customerNo, qint64 desp
 // What a sale says when its customer's row has gone.
 QString NoCustomerMessage(const QString &accountNo);
 
+// How the hand-over of an order to despatch ended, for the sales order window to show
+// once the transaction is over.
+struct HandOverResult {
+    bool ok = false;
+    bool ownOrder = false;      // past the owner rule; when false nothing at all is shown
+    QString salesPerson;        // the sales person handed over (the user's when the box was empty)
+    QString message;            // empty: nothing to show
+    QString title;              // empty: the program's
+    Seams::Icon icon = Seams::Icon::Exclamation;
+    qint64 despatchNo = 0;      // the new despatch record, 0 when every line was direct
+    QList<qint64> directPOs;    // the purchase orders made, ascending
+};
+
 // Inside the caller's transaction: the customer's Balance changed by the amount
 // (positive: the customer owes more). False when the customer has no row.
 bool ChangeCustomerBalance(const QString &accountNo, Currency amount, QSqlDatabase db = Db::ControlCN());

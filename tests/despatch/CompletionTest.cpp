@@ -472,9 +472,9 @@ TEST_F(DespatchCompletionTest, CancelOrderReturnsThisDespatchsUnitsAndTheOrder)
               QStringLiteral("Picked"));
 }
 
-// The invoice the hand-over made for direct lines goes with the cancel and the
-// customer no longer owes for it; once paid or uploaded the cancel is refused whole.
-TEST_F(DespatchCompletionTest, CancelOrderWithdrawsTheHandOversInvoiceUnlessPaidOrUploaded)
+// An order with an invoice (the hand-over's, for its direct lines) stays in despatch
+// whatever the invoice's state: the cancel is refused whole.
+TEST_F(DespatchCompletionTest, CancelOrderIsRefusedWhileTheOrderHasAnInvoice)
 {
     addMainRoad(QStringLiteral("Allocated"));
     Db::Run(QStringLiteral("INSERT INTO invoice_items (Sales_Order_No, Barcode_No, Sales_Price, Quantity, Value) "
@@ -483,10 +483,9 @@ TEST_F(DespatchCompletionTest, CancelOrderWithdrawsTheHandOversInvoiceUnlessPaid
     struct Case {
         const char *what;
         const char *paid, *status;
-        bool withdrawn;
     };
-    for (const Case &c : {Case{"paid", "True", "Complete", false}, Case{"uploaded", "FALSE", "uploaded", false},
-                          Case{"neither", "FALSE", "Complete", true}}) {
+    for (const Case &c : {Case{"paid", "True", "Complete"}, Case{"uploaded", "FALSE", "uploaded"},
+                          Case{"neither", "FALSE", "Complete"}}) {
         SCOPED_TRACE(c.what);
         seams->clear();
         Db::Run(QStringLiteral("DELETE FROM invoice"));
@@ -496,20 +495,10 @@ TEST_F(DespatchCompletionTest, CancelOrderWithdrawsTheHandOversInvoiceUnlessPaid
         Db::Run(QStringLiteral("UPDATE Contacts SET Balance = '143.05'"));
         const QStringList before = dumpAll();
         const auto r = Despatch::CancelOrder(view(despatchNo));
-        if (!c.withdrawn) {
-            EXPECT_EQ(r.next, Next::Refresh);
-            EXPECT_EQ(seams->lastMessage(), QStringLiteral("This Order's invoice has been paid or sent to the accounts "
-                                                           "package, so the Order cannot be returned to Sales Pending."));
-            EXPECT_EQ(dumpAll(), before);
-            continue;
-        }
-        EXPECT_EQ(r.next, Next::ShowPending);
-        EXPECT_EQ(seams->lastMessage(), QStringLiteral("This Order has been returned to Sales Pending"));
-        EXPECT_EQ(invoices(), 0);
-        EXPECT_EQ(balance(), QStringLiteral("10.00"));
-        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM invoice_items WHERE Barcode_No = 'DIRECT1'")), 1);
-        EXPECT_EQ(scalar(QStringLiteral("SELECT Status FROM sales_order WHERE Sales_Order_No = ?"), {kOrder}).toString(),
-                  QStringLiteral("Pending"));
+        EXPECT_EQ(r.next, Next::Refresh);
+        EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("This Order has been invoiced already, so it cannot "
+                                                                    "be returned to Sales Pending.")});
+        EXPECT_EQ(dumpAll(), before);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "DespatchFixture.h"
 
 #include "core/ui/Forms.h"
+#include "despatch/Completion.h"
 #include "despatch/HandOver.h"
 #include "core/ui/Openers.h"
 #include "purchasing/ui/POrderFrm.h"
@@ -281,4 +282,127 @@ TEST_F(HandOverTest, AnOrderDeletedElsewhereIsSaidToBeMissingOnSaveAndOnDespatch
         EXPECT_EQ(seams->messages[0].title, QStringLiteral("Invalid Number"));
         EXPECT_EQ(seams->messages[0].icon, Seams::Icon::Exclamation);
     }
+}
+
+// The checks of "Despatch", each with its message after the transaction and nothing
+// written; an administrator's empty sales-person box takes his name, refused or not,
+// and that name goes onto the order and its despatch.
+TEST_F(HandOverTest, TheChecksSayWhatIsMissingAndAnEmptySalesPersonIsTheAdministrator)
+{
+    struct Case {
+        const char *what;
+        std::function<void(SalesOrderFrm *)> change;
+        const char *text, *title;
+    };
+    const Case cases[] = {
+        {"no customer", [](SalesOrderFrm *w) { w->txtCustomerNo1[0]->clear(); }, "Customer No cannot be empty!",
+         "Invalid Entry"},
+        {"no payment type", [](SalesOrderFrm *w) { w->cboPaymentType->setCurrentText(QString()); },
+         "Payment Type has not been selected!", "Invalid Entry"},
+        {"no lines", [](SalesOrderFrm *) { Db::Exec(QStringLiteral("UPDATE stock_items SET Sales_Order_No = NULL")); },
+         "There are no items in the Sales Order!", "Invalid Order"},
+    };
+    signIn(QStringLiteral("boss"), true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Db::Exec(QStringLiteral("DELETE FROM stock_items"));
+        addLine(QStringLiteral("B1"), QStringLiteral("FALSE"));
+        SalesOrderFrm *w = openOrder();
+        w->txtSalesPerson->clear();
+        c.change(w);
+        const QStringList before = dumpAll();
+        seams->clear();
+        w->cbtDespatch->click();
+        EXPECT_EQ(dumpAll(), before);
+        ASSERT_EQ(seams->messages.size(), 1);
+        EXPECT_EQ(seams->messages[0].text, QString::fromLatin1(c.text));
+        EXPECT_EQ(seams->messages[0].title, QString::fromLatin1(c.title));
+        EXPECT_EQ(seams->messages[0].icon, Seams::Icon::Exclamation);
+        EXPECT_EQ(w->txtSalesPerson->text(), QStringLiteral("boss"));
+    }
+
+    Db::Exec(QStringLiteral("UPDATE stock_items SET Sales_Order_No = ?"), {order});
+    SalesOrderFrm *w = openOrder();
+    w->txtSalesPerson->clear();
+    seams->clear();
+    w->cbtDespatch->click();
+    EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("This Order has been sent for Despatch!")});
+    EXPECT_EQ(orderValue(order, QStringLiteral("Sales_Person")).toString(), QStringLiteral("boss"));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Sales_Person FROM despatch WHERE Sales_Order_No = ?"), {order}).toString(),
+              QStringLiteral("boss"));
+}
+
+// The window saw the lines; another workstation's Remove All empties the order before
+// the hand-over runs: nothing is sent, one message says why, and the order stays
+// pending (it can still be deleted).
+TEST_F(HandOverTest, AnOrderEmptiedByAnotherWorkstationIsNotHandedOver)
+{
+    addLine(QStringLiteral("D1"), QStringLiteral("TRUE"));
+    addLine(QStringLiteral("B1"), QStringLiteral("FALSE"));
+    SalesOrderFrm *w = openOrder();
+    ASSERT_EQ(Sales::OrderItems(order).size(), 2);
+    ASSERT_TRUE(Sales::DeleteItems(order, {QStringLiteral("D1"), QStringLiteral("B1")}, Sales::OrderCharges{},
+                                   secondWorkstation()));
+    const QStringList before = dumpAll();
+
+    const Despatch::HandOverResult r = handOver();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, QStringLiteral("There are no items in the Sales Order!"));
+    EXPECT_EQ(r.title, QStringLiteral("Invalid Order"));
+    EXPECT_EQ(dumpAll(), before);
+
+    seams->clear();
+    w->cbtDespatch->click();
+    EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("There are no items in the Sales Order!")});
+    EXPECT_EQ(dumpAll(), before);
+    EXPECT_EQ(orderValue(order, QStringLiteral("Status")).toString(), QStringLiteral("Pending"));
+    EXPECT_TRUE(Sales::DeleteOrder(order));
+}
+
+// Once the hand-over has invoiced the direct lines (and charged the customer the
+// order's Gross), the order cannot go back to pending, be changed or be deleted; its
+// despatch then completes it, and the customer has paid exactly the invoiced lines.
+TEST_F(HandOverTest, CancelOrderIsRefusedOnceTheHandOverHasInvoiced)
+{
+    addLine(QStringLiteral("D1"), QStringLiteral("TRUE"), QStringLiteral("SUP1"), QStringLiteral("50"));
+    addLine(QStringLiteral("B1"), QStringLiteral("FALSE"), QStringLiteral("SUP1"), QStringLiteral("100"));
+    const Despatch::HandOverResult r = handOver();
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    auto balance = [] {
+        return Currency::fromVariant(Db::Scalar(QStringLiteral("SELECT Balance FROM Contacts WHERE Account_No = 'BAY01'")));
+    };
+    EXPECT_EQ(balance(), Currency::parse(QStringLiteral("176.25")));
+
+    // Opened and picked by its despatcher.
+    Db::Exec(QStringLiteral("UPDATE despatch SET Despatcher = 'ann' WHERE Despatch_No = ?"), {r.despatchNo});
+    Db::Exec(QStringLiteral("UPDATE stock_items SET Status = 'Picked' WHERE Barcode_No = 'B1'"));
+    Despatch::DespatchView view;
+    view.despatchNo = r.despatchNo;
+    view.salesOrderNo = order;
+    view.customerNo = QStringLiteral("BAY01");
+    view.salesPerson = QStringLiteral("ann");
+    view.despatcher = QStringLiteral("ann");
+    view.barcodes = {QStringLiteral("B1")};
+    view.statuses = {QStringLiteral("Picked")};
+    const QStringList before = dumpAll();
+    seams->clear();
+    EXPECT_EQ(Despatch::CancelOrder(view).next, Despatch::Next::Refresh);
+    ASSERT_EQ(seams->messages.size(), 1);
+    EXPECT_EQ(seams->messages[0].text,
+              QStringLiteral("This Order has been invoiced already, so it cannot be returned to Sales Pending."));
+    EXPECT_EQ(seams->messages[0].icon, Seams::Icon::Exclamation);
+    EXPECT_EQ(Sales::UpdateItemPrice(order, QStringLiteral("B1"), QStringLiteral("200")).change, Sales::PriceChange::Refused);
+    EXPECT_FALSE(Sales::DeleteOrder(order));
+    EXPECT_EQ(dumpAll(), before);
+
+    EXPECT_EQ(Despatch::Complete(view).next, Despatch::Next::ShowComplete);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM invoice WHERE Sales_Order_No = ?"), {order}).toInt(), 1);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM released_items WHERE Sales_Order_No = ? AND Status = 'Sold'"),
+                         {order}).toInt(),
+              2);
+    Currency invoiced;
+    for (const QVariantMap &l : Db::Rows(QStringLiteral("SELECT Value FROM invoice_items WHERE Sales_Order_No = ?"), {order}))
+        invoiced += Currency::fromVariant(l.value(QStringLiteral("Value")));
+    EXPECT_EQ(invoiced, Currency::parse(QStringLiteral("150")));
+    EXPECT_EQ(balance(), Currency::parse(QStringLiteral("176.25")));
 }

@@ -63,11 +63,12 @@ TEST_F(PurchaseOrderMail, RefusalsComeInTheirOrderBeforeTheLogoIsAsked)
     const Step steps[] = {
         {[] {}, HtmlOrderRefusal::NoCompany},
         {[&] { company(); }, HtmlOrderRefusal::NoItems},
-        {[&] { line(); direct(); }, HtmlOrderRefusal::Missing}, // no sales order
+        {[&] { line(); direct(); }, HtmlOrderRefusal::NoSalesOrder},
         {[&] {
-             Db::Exec(QStringLiteral("INSERT INTO sales_order (Sales_Order_No, Customer_No) VALUES (9, 'CUST1')"));
+             Db::Exec(QStringLiteral("INSERT INTO sales_order (Sales_Order_No, Customer_No) VALUES (9, 'NOBODY')"));
          },
-         HtmlOrderRefusal::Missing}, // no invoice
+         HtmlOrderRefusal::NoCustomer},
+        {[&] { Db::Exec(QStringLiteral("UPDATE sales_order SET Customer_No = 'CUST1'")); }, HtmlOrderRefusal::NoInvoice},
     };
     for (const Step &s : steps) {
         s.change();

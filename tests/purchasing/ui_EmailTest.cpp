@@ -103,19 +103,37 @@ TEST_F(PurchaseOrderEmail, NoAddressCancelAndEarlyEndsLinkNothingOld)
 
 TEST_F(PurchaseOrderEmail, DirectOrderIsAnInvoiceToTheCompanyDeliveredToTheCustomer)
 {
-    Db::Exec(QStringLiteral("INSERT INTO sales_order (Sales_Order_No, Customer_No, Delivery_Address) VALUES "
-                            "(9, 'CUST1', 'Jo Bloggs' || char(13) || char(10) || '2 Low Rd')"));
-    Db::Exec(QStringLiteral("INSERT INTO Contacts (IDREF, Account_No, Account_Name, Status, Contact_Name) VALUES "
-                            "('CUST1CUSTOMER', 'CUST1', 'Bloggs Ltd', 'Customer', 'Jo Bloggs')"));
     const int po = order();
     Db::Exec(QStringLiteral("UPDATE purchase_order SET Direct = 'TRUE', Sales_Order_No = 9 WHERE PO_No = ?"), {po});
     addLine(po, "LAPTOP", "Acme", "X100", "8GB", 1, "10", "TRUE");
     POrderFrm *w = open(po);
     ASSERT_TRUE(w->isDirectOrder);
-    // No invoice yet: nothing written, no message, nothing linked.
-    w->cmdEmail_Click();
-    EXPECT_TRUE(seams->messages.isEmpty());
-    EXPECT_TRUE(seams->fileDialogs.isEmpty());
+    // Without its sales order, the customer's contact or the invoice there is no document:
+    // nothing written, nothing linked, and the reason said.
+    struct Step {
+        const char *sql; // what is missing before it runs
+        const char *reason;
+    };
+    const Step steps[] = {
+        {"INSERT INTO sales_order (Sales_Order_No, Customer_No, Delivery_Address) VALUES "
+         "(9, 'CUST1', 'Jo Bloggs' || char(13) || char(10) || '2 Low Rd')",
+         "Sales Order 9 does not exist."},
+        {"INSERT INTO Contacts (IDREF, Account_No, Account_Name, Status, Contact_Name) VALUES "
+         "('CUST1CUSTOMER', 'CUST1', 'Bloggs Ltd', 'Customer', 'Jo Bloggs')",
+         "the Customer of Sales Order 9 cannot be found."},
+        {nullptr, "Sales Order 9 has no Invoice."},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.reason);
+        seams->clear();
+        w->cmdEmail_Click();
+        EXPECT_EQ(seams->messageTexts(),
+                  QStringList{QStringLiteral("This Purchase Order cannot be sent by Email: ") + QString::fromLatin1(step.reason)});
+        EXPECT_TRUE(seams->fileDialogs.isEmpty());
+        EXPECT_TRUE(seams->urls.isEmpty());
+        if (step.sql) Db::Exec(QString::fromLatin1(step.sql));
+    }
+    seams->clear();
 
     Db::Exec(QStringLiteral("INSERT INTO invoice (Invoice_No, Sales_Order_No) VALUES (77, 9)"));
     seams->clock = QDateTime(QDate(2026, 12, 14), QTime(9, 5));

@@ -8,6 +8,7 @@
 #include <functional>
 
 class InvoiceFrm;
+class POrderFrm;
 class QPoint;
 class QWidget;
 namespace Stock {
@@ -26,6 +27,12 @@ namespace Invoicing {
 // other. Used by a contact's "Get Invoice" and a unit's despatch details.
 InvoiceFrm *OpenInvoiceWindow(int invoiceNo, int salesOrderNo);
 } // namespace Invoicing
+
+namespace Purchasing {
+// Opens the purchase order editor on an existing order (ready False, then POView): the
+// order list's double-click and the sales order's "Despatch" for its direct orders.
+POrderFrm *ShowPurchaseOrder(int poNo);
+} // namespace Purchasing
 
 // What the stock browser hands over when it opens a line: the counts its grid row
 // showed (they choose the list) and which units the user may see.

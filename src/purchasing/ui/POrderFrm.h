@@ -4,6 +4,7 @@
 // the lines and the totals are panels of their own; the window keeps the buttons
 // along its foot and gives its callers every control by its name.
 #include "core/Currency.h"
+#include "core/ui/WindowEntries.h"
 
 #include <QWidget>
 
@@ -103,8 +104,4 @@ private:
     POrderTotalsPanel *m_totals;
 };
 
-namespace Purchasing {
-// Opens the editor on an existing order (ready False, then POView): the list's
-// double-click and the despatch hand-over use it.
-POrderFrm *ShowPurchaseOrder(int poNo);
-} // namespace Purchasing
+// Purchasing::ShowPurchaseOrder, for other parts' windows: core/ui/WindowEntries.h.

@@ -43,6 +43,11 @@ bool POrderFrm::CreateEmail()
         in.today = Seams::Today();
         in.logoPath = [] { return GetLogoLink(); };
         const Purchasing::ComposedHtmlOrder html = Purchasing::ComposeHtmlOrder(in);
+        // A direct order's document is the invoice of its sales order: without it there is nothing to send.
+        auto cannotGo = [&](const QString &why) {
+            Seams::MsgBox(QStringLiteral("This Purchase Order cannot be sent by Email: ") + why.arg(in.salesOrderNo.trimmed()),
+                          Seams::Icon::Exclamation);
+        };
         switch (html.refusal) {
         case Purchasing::HtmlOrderRefusal::None: break;
         case Purchasing::HtmlOrderRefusal::NoCompany:
@@ -53,7 +58,11 @@ bool POrderFrm::CreateEmail()
         case Purchasing::HtmlOrderRefusal::NoItems:
             Seams::MsgBox(QStringLiteral("No Items found for this Purchase Order!,"), Seams::Icon::Exclamation);
             return;
-        case Purchasing::HtmlOrderRefusal::Missing: return;
+        case Purchasing::HtmlOrderRefusal::NoSalesOrder: cannotGo(QStringLiteral("Sales Order %1 does not exist.")); return;
+        case Purchasing::HtmlOrderRefusal::NoCustomer:
+            cannotGo(QStringLiteral("the Customer of Sales Order %1 cannot be found."));
+            return;
+        case Purchasing::HtmlOrderRefusal::NoInvoice: cannotGo(QStringLiteral("Sales Order %1 has no Invoice.")); return;
         }
         const Purchasing::HtmlOrder &o = html.order;
         const QString proposed = Purchasing::HtmlFileName(o.direct, o.number, Seams::Now());

@@ -433,8 +433,33 @@ void SalesOrderFrm::cbtPrint_Click()
 void SalesOrderFrm::cbtDespatch_Click()
 {
     Guarded(Module, QStringLiteral("cbtDespatch"), [&] {
-        if (DespatchHandOver) DespatchHandOver(this);
-        else SetStatusText(QStringLiteral("Despatch is not available yet."));
+        if (!DespatchHandOver) {
+            SetStatusText(QStringLiteral("Despatch is not available yet."));
+            return;
+        }
+        Sales::HandOverResult r;
+        {
+            HourGlass wait;
+            WindowLock freeze(this);
+            r = DespatchHandOver(currentSONum, Header(), Charges());
+        }
+        if (!r.ownOrder) return;
+        if (txtSalesPerson->text().trimmed().isEmpty()) txtSalesPerson->setText(r.salesPerson);
+        txtSecurityCode->clear();
+        // The transaction is over: the message comes after.
+        if (!r.ok) {
+            if (!r.message.isEmpty()) Seams::MsgBox(r.message, r.icon, Seams::Buttons::OK, r.title);
+            return;
+        }
+        despatchNo = r.despatchNo;
+        if (!r.directPOs.isEmpty()) {
+            MultiplePOsForOrder = r.directPOs.size() > 1;
+            Purchasing::ShowPurchaseOrder(int(r.directPOs.first()));
+        }
+        salesOrderTab->setCurrentIndex(0);
+        currentSONum = 0;
+        SetSOList();
+        Seams::MsgBox(r.message, r.icon);
     });
 }
 

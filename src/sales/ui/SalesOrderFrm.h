@@ -53,8 +53,11 @@ public:
     // The invoice of an order whose lines were supplied direct (in the caller's transaction).
     bool DirectInvoice();
 
-    // "Despatch": the despatch hand-over, filled by the despatch windows.
-    static inline std::function<void(SalesOrderFrm *)> DespatchHandOver;
+    // "Despatch": the hand-over of the order with the boxes' header and charges, filled
+    // by the despatch part; the window shows what it returns.
+    static inline std::function<Sales::HandOverResult(qint64 orderNo, const Sales::OrderHeader &header,
+                                                      const Sales::OrderCharges &charges)>
+        DespatchHandOver;
 
 public slots:
     void cbtNewSO_Click();
