@@ -7,6 +7,7 @@
 #include "core/Lookups.h"
 #include "sales/SalesOrders.h"
 #include "stock/StockCount.h"
+#include "stock/Restocks.h"
 #include "stock/StockMoves.h"
 
 #include <QSet>
@@ -121,18 +122,23 @@ Outcome CompleteCredit(qint64 creditNo, QSqlDatabase db)
         Db::Exec(QStringLiteral("UPDATE return_s SET Status = 'Complete' WHERE Return_No = ?"), {returnNo}, db);
         // Only units whose returned item has had no disposal come back here.
         const QList<QVariantMap> units = Db::Rows(
-            QStringLiteral("SELECT r.Barcode_No, r.Batch_Code, r.Multi_Item, i.Quantity FROM released_items r "
+            QStringLiteral("SELECT r.Barcode_No, r.Batch_Code, r.Multi_Item, i.Barcode_No IS NOT NULL AS Listed FROM released_items r "
                            "LEFT JOIN returned_items i ON i.Return_No = r.Return_No AND i.Barcode_No = r.Barcode_No "
                            "WHERE r.Return_No = ? AND (i.Status IS NULL OR TRIM(i.Status) = '') ORDER BY r.rowid"),
             {returnNo}, db);
         QSet<qint64> lines;
         for (const QVariantMap &u : units) {
-            if (!ClaimRestock(returnNo, u.value(QStringLiteral("Barcode_No")).toString(), db)) continue;
+            const QString listedAs = u.value(QStringLiteral("Barcode_No")).toString();
+            const bool listed = u.value(QStringLiteral("Listed")).toBool();
+            // Put back already, or not where the return left it: it stays where it is.
+            const Stock::RestockClaim claim = Stock::ClaimRestock(listedAs, listed ? returnNo : 0, db);
+            if (!claim.outcome) continue;
+            if (listed) MarkRestocked(returnNo, listedAs, db);
             const QString barcode = text(u.value(QStringLiteral("Barcode_No"))).trimmed();
             const qint64 line = u.value(QStringLiteral("Batch_Code")).toLongLong();
             if (Db::Flag(u.value(QStringLiteral("Multi_Item")))) {
                 Db::Exec(QStringLiteral("UPDATE stock_batch SET Quantity_available = COALESCE(Quantity_available, 0) + ? WHERE Batch_Code = ?"),
-                         {u.value(QStringLiteral("Quantity")).toLongLong(), line}, db);
+                         {claim.quantity, line}, db);
             } else {
                 Db::Exec(QStringLiteral("UPDATE released_items SET Status = 'In Stock' WHERE Barcode_No = ?"), {barcode}, db);
                 if (const Outcome moved = Stock::Quiet::ReturnItem(barcode, db); !moved) return moved;
