@@ -118,6 +118,7 @@ Outcome CompleteCredit(qint64 creditNo, QSqlDatabase db)
     if (!gross.isZero() && !Sales::ChangeCustomerBalance(customer, -gross, db))
         return refused(QStringLiteral("Customer %1 could not be found: the credit note has not been completed.").arg(customer), QString(), Seams::Icon::Exclamation);
     const qint64 returnNo = credit->value(QStringLiteral("Return_No")).toLongLong();
+    QStringList kept; // the return's units that went back or moved on by another path
     if (returnNo > 0) {
         Db::Exec(QStringLiteral("UPDATE return_s SET Status = 'Complete' WHERE Return_No = ?"), {returnNo}, db);
         // Only units whose returned item has had no disposal come back here.
@@ -132,7 +133,10 @@ Outcome CompleteCredit(qint64 creditNo, QSqlDatabase db)
             const bool listed = u.value(QStringLiteral("Listed")).toBool();
             // Put back already, or not where the return left it: it stays where it is.
             const Stock::RestockClaim claim = Stock::ClaimRestock(listedAs, listed ? returnNo : 0, db);
-            if (!claim.outcome) continue;
+            if (!claim.outcome) {
+                kept << listedAs.trimmed();
+                continue;
+            }
             if (listed) MarkRestocked(returnNo, listedAs, db);
             const QString barcode = text(u.value(QStringLiteral("Barcode_No"))).trimmed();
             const qint64 line = u.value(QStringLiteral("Batch_Code")).toLongLong();
@@ -149,9 +153,12 @@ Outcome CompleteCredit(qint64 creditNo, QSqlDatabase db)
             if (const Outcome counted = Stock::Quiet::CheckItemQty(line, db); !counted) return counted;
     }
     tx.commit();
-    return Outcome::Done(QStringLiteral("This Credit Note is now complete and can be Uploaded to Accounting.\r\n"
-                                        "All Stock Items for this Credit will now be returned to Stock"),
-                         Seams::Icon::None, QStringLiteral("Credit Note"));
+    QString told = QStringLiteral("This Credit Note is now complete and can be Uploaded to Accounting.\r\n"
+                                  "All Stock Items for this Credit will now be returned to Stock");
+    if (!kept.isEmpty())
+        told += QStringLiteral("\r\nLeft where they are, as they have gone back into stock or moved on since the return: ") +
+                kept.join(QStringLiteral(", "));
+    return Outcome::Done(told, Seams::Icon::None, QStringLiteral("Credit Note"));
 }
 
 Outcome DeleteCredit(qint64 creditNo, QSqlDatabase db)

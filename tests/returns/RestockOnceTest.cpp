@@ -4,6 +4,7 @@
 
 #include "core/OstrevanBas.h"
 #include "data/Database.h"
+#include "stock/CreditReturns.h"
 #include "stock/StockMoves.h"
 #include "stock/UnitRelease.h"
 #include "support/StockRows.h"
@@ -116,6 +117,9 @@ TEST_F(RestockOnce, AUnitPutBackFromTheUnitWindowIsLeftWhereItIsByItsReturn)
         const Outcome o = path();
         if (!o.ok()) {
             EXPECT_EQ(o.text, Moved);
+        } else {
+            EXPECT_TRUE(o.text.endsWith(QStringLiteral("Left where they are, as they have gone back into stock or moved on "
+                                                       "since the return: U1"))) << o.text.toStdString();
         }
         EXPECT_EQ(unit("released_items", "U1"), resold);
         EXPECT_EQ(count("stock_items", "U1"), 0);
@@ -146,6 +150,7 @@ TEST_F(RestockOnce, AQuantitySaleRowGivesBackNoMoreThanItSold)
         }
         EXPECT_EQ(available(line), 10);
         EXPECT_FALSE(RepairAndRestock(1, b).ok());
+        EXPECT_FALSE(Stock::ReturnCreditedUnit(b, Stock::CreditReturn::ToStock).outcome.ok()); // the credit's popup
         EXPECT_EQ(available(line), 10);
     }
 }
