@@ -272,12 +272,31 @@ QStringList ExportInFlight()
                            "Working_File TEXT COLLATE NOCASE, Final_File TEXT COLLATE NOCASE)")};
 }
 
+// A claim holds the quantity that went back, so that the rows of one quantity sale
+// never give back more than it sold; a return that was only closed by another path
+// (the unit went back without it) holds 0. Every claim so far was a return's own
+// restock of its item. Rebuilt rather than altered, so that the step reads the same
+// on any earlier file.
+QStringList RestockedQuantities()
+{
+    return {QStringLiteral("CREATE TABLE restocked_items_with_quantity (Return_No INTEGER, Barcode_No TEXT COLLATE NOCASE, "
+                           "Quantity INTEGER)"),
+            QStringLiteral("INSERT INTO restocked_items_with_quantity (Return_No, Barcode_No, Quantity) "
+                           "SELECT c.Return_No, c.Barcode_No, COALESCE((SELECT i.Quantity FROM returned_items i "
+                           "WHERE i.Return_No = c.Return_No AND i.Barcode_No = c.Barcode_No), 0) FROM restocked_items c"),
+            QStringLiteral("DROP TABLE restocked_items"),
+            QStringLiteral("ALTER TABLE restocked_items_with_quantity RENAME TO restocked_items"),
+            QStringLiteral("CREATE UNIQUE INDEX restocked_items_key ON restocked_items (Return_No, Barcode_No)"),
+            QStringLiteral("CREATE INDEX restocked_items_Barcode_No ON restocked_items (Barcode_No)")};
+}
+
 // Each step moves the file one version on. Never edit a step that has shipped:
 // add a new one.
 const QList<QStringList> &Steps()
 {
     static const QList<QStringList> steps = {InitialSchema(), CategoryIdsAndOrderListIndex(), ReturnKeys(), OneInvoicePerOrder(),
-                                              UniqueBatchCodes(), LineModelIndex(), RestockedItems(), ExportInFlight()};
+                                              UniqueBatchCodes(), LineModelIndex(), RestockedItems(), ExportInFlight(),
+                                              RestockedQuantities()};
     return steps;
 }
 

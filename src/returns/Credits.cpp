@@ -7,6 +7,7 @@
 #include "core/Lookups.h"
 #include "sales/SalesOrders.h"
 #include "stock/StockCount.h"
+#include "stock/Restocks.h"
 #include "stock/StockMoves.h"
 
 #include <QSet>
@@ -117,22 +118,31 @@ Outcome CompleteCredit(qint64 creditNo, QSqlDatabase db)
     if (!gross.isZero() && !Sales::ChangeCustomerBalance(customer, -gross, db))
         return refused(QStringLiteral("Customer %1 could not be found: the credit note has not been completed.").arg(customer), QString(), Seams::Icon::Exclamation);
     const qint64 returnNo = credit->value(QStringLiteral("Return_No")).toLongLong();
+    QStringList kept; // the return's units that went back or moved on by another path
     if (returnNo > 0) {
         Db::Exec(QStringLiteral("UPDATE return_s SET Status = 'Complete' WHERE Return_No = ?"), {returnNo}, db);
         // Only units whose returned item has had no disposal come back here.
         const QList<QVariantMap> units = Db::Rows(
-            QStringLiteral("SELECT r.Barcode_No, r.Batch_Code, r.Multi_Item, i.Quantity FROM released_items r "
+            QStringLiteral("SELECT r.Barcode_No, r.Batch_Code, r.Multi_Item, i.Barcode_No IS NOT NULL AS Listed FROM released_items r "
                            "LEFT JOIN returned_items i ON i.Return_No = r.Return_No AND i.Barcode_No = r.Barcode_No "
                            "WHERE r.Return_No = ? AND (i.Status IS NULL OR TRIM(i.Status) = '') ORDER BY r.rowid"),
             {returnNo}, db);
         QSet<qint64> lines;
         for (const QVariantMap &u : units) {
-            if (!ClaimRestock(returnNo, u.value(QStringLiteral("Barcode_No")).toString(), db)) continue;
+            const QString listedAs = u.value(QStringLiteral("Barcode_No")).toString();
+            const bool listed = u.value(QStringLiteral("Listed")).toBool();
+            // Put back already, or not where the return left it: it stays where it is.
+            const Stock::RestockClaim claim = Stock::ClaimRestock(listedAs, listed ? returnNo : 0, db);
+            if (!claim.outcome) {
+                kept << listedAs.trimmed();
+                continue;
+            }
+            if (listed) MarkRestocked(returnNo, listedAs, db);
             const QString barcode = text(u.value(QStringLiteral("Barcode_No"))).trimmed();
             const qint64 line = u.value(QStringLiteral("Batch_Code")).toLongLong();
             if (Db::Flag(u.value(QStringLiteral("Multi_Item")))) {
                 Db::Exec(QStringLiteral("UPDATE stock_batch SET Quantity_available = COALESCE(Quantity_available, 0) + ? WHERE Batch_Code = ?"),
-                         {u.value(QStringLiteral("Quantity")).toLongLong(), line}, db);
+                         {claim.quantity, line}, db);
             } else {
                 Db::Exec(QStringLiteral("UPDATE released_items SET Status = 'In Stock' WHERE Barcode_No = ?"), {barcode}, db);
                 if (const Outcome moved = Stock::Quiet::ReturnItem(barcode, db); !moved) return moved;
@@ -143,9 +153,12 @@ Outcome CompleteCredit(qint64 creditNo, QSqlDatabase db)
             if (const Outcome counted = Stock::Quiet::CheckItemQty(line, db); !counted) return counted;
     }
     tx.commit();
-    return Outcome::Done(QStringLiteral("This Credit Note is now complete and can be Uploaded to Accounting.\r\n"
-                                        "All Stock Items for this Credit will now be returned to Stock"),
-                         Seams::Icon::None, QStringLiteral("Credit Note"));
+    QString told = QStringLiteral("This Credit Note is now complete and can be Uploaded to Accounting.\r\n"
+                                  "All Stock Items for this Credit will now be returned to Stock");
+    if (!kept.isEmpty())
+        told += QStringLiteral("\r\nLeft where they are, as they have gone back into stock or moved on since the return: ") +
+                kept.join(QStringLiteral(", "));
+    return Outcome::Done(told, Seams::Icon::None, QStringLiteral("Credit Note"));
 }
 
 Outcome DeleteCredit(qint64 creditNo, QSqlDatabase db)

@@ -2,6 +2,7 @@
 
 #include "core/Helpers.h"
 #include "stock/StockCount.h"
+#include "stock/Restocks.h"
 #include "stock/StockMoves.h"
 
 namespace Returns {
@@ -56,14 +57,10 @@ QString DisposalStatus(Disposal d)
     return QString();
 }
 
-bool ClaimRestock(qint64 returnNo, const QString &barcode, QSqlDatabase db)
+void MarkRestocked(qint64 returnNo, const QString &barcode, QSqlDatabase db)
 {
-    if (Db::ExecCount(QStringLiteral("INSERT INTO restocked_items (Return_No, Barcode_No) VALUES (?, ?) ON CONFLICT DO NOTHING"),
-                      {returnNo, barcode}, db) != 1)
-        return false;
     Db::Exec(QStringLiteral("UPDATE returned_items SET Status = ? WHERE Return_No = ? AND Barcode_No = ?"),
              {DisposalStatus(Disposal::Restocked), returnNo, barcode}, db);
-    return true;
 }
 
 Outcome CheckRepairSheet(const RepairSheet &s)
@@ -120,30 +117,24 @@ Outcome unitRepaired(qint64 returnNo, const QString &barcode, const std::optiona
 Outcome repairAndRestock(qint64 returnNo, const QString &barcode, const std::optional<RepairSheet> &sheet, QSqlDatabase db)
 {
     Db::TransactionGuard tx(db);
-    auto unit = unitIn("stock_items", barcode, db);
-    const bool inStock = unit.has_value();
-    if (!unit) unit = unitIn("released_items", barcode, db);
-    if (!unit) return failed(QStringLiteral("This item could not be found in the database!"));
-    const qint64 line = unit->value(QStringLiteral("Batch_Code")).toLongLong();
-    const bool quantityLine = Db::Flag(unit->value(QStringLiteral("Multi_Item")));
+    auto unit = unitIn("released_items", barcode, db);
+    if (!unit && !unitIn("stock_items", barcode, db)) return failed(QStringLiteral("This item could not be found in the database!"));
     const bool listed = itemExists(returnNo, barcode, db);
-    // Claimed first: nothing goes back into stock twice.
-    if (listed && !ClaimRestock(returnNo, barcode, db)) return already(Disposal::Restocked);
+    // Claimed first: a unit back in stock, on another order or out again is refused here.
+    const Stock::RestockClaim claim = Stock::ClaimRestock(barcode, listed ? returnNo : 0, db);
+    if (!claim.outcome) return claim.outcome;
+    if (listed) MarkRestocked(returnNo, barcode, db);
+    const qint64 line = unit->value(QStringLiteral("Batch_Code")).toLongLong();
     Outcome out = Outcome::Done();
-    if (quantityLine) {
-        qint64 quantity = unit->value(QStringLiteral("Quantity")).toLongLong();
-        if (listed)
-            quantity = Db::Scalar(QStringLiteral("SELECT Quantity FROM returned_items WHERE Return_No = ? AND Barcode_No = ?"),
-                                  {returnNo, barcode}, db).toLongLong();
-        else
+    if (Db::Flag(unit->value(QStringLiteral("Multi_Item")))) {
+        if (!listed)
             out = Outcome::Done(QStringLiteral("Item %1 could not be found. Please update manually.").arg(barcode),
                                 Seams::Icon::Exclamation);
         Db::Exec(QStringLiteral("UPDATE stock_batch SET Quantity_available = COALESCE(Quantity_available, 0) + ? WHERE Batch_Code = ?"),
-                 {quantity, line}, db);
+                 {claim.quantity, line}, db);
         Db::Exec(QStringLiteral("DELETE FROM stock_items WHERE Barcode_No = ? AND Batch_Code = ?"), {barcode, line}, db);
     } else {
-        if (!inStock)
-            if (const Outcome moved = Stock::Quiet::ReturnItem(barcode, db); !moved) return moved;
+        if (const Outcome moved = Stock::Quiet::ReturnItem(barcode, db); !moved) return moved;
         const auto moved = unitIn("stock_items", barcode, db);
         if (moved)
             Db::Exec(QStringLiteral("UPDATE stock_items SET Allocated = 'FALSE', Fault_Report = ?, Status = 'In Stock' WHERE id = ?"),
@@ -230,8 +221,13 @@ Outcome SendToSupplier(qint64 returnNo, const QString &barcode, QSqlDatabase db)
         Db::Exec(QStringLiteral("UPDATE stock_items SET Fault_Report = ?, Location = 'SUPPLIER', Status = 'In Stock' WHERE id = ?"),
                  {withSuffix(*unit, " - Returned to Supplier under Warranty"), unit->value(QStringLiteral("id"))}, db);
     } else if (const auto sold = unitIn("released_items", barcode, db)) {
-        if (itemExists(returnNo, barcode, db) && !claim(returnNo, barcode, Disposal::ReturnedToSupplier, db))
-            return already(Disposal::ReturnedToSupplier);
+        const bool listed = itemExists(returnNo, barcode, db);
+        if (listed && !claim(returnNo, barcode, Disposal::ReturnedToSupplier, db)) return already(Disposal::ReturnedToSupplier);
+        // A unit goes back into stock, at the supplier, only from where its return left it. A quantity
+        // line's row gives nothing back to its line, so it takes no part of its sale.
+        if (!Db::Flag(sold->value(QStringLiteral("Multi_Item"))))
+            if (const Stock::RestockClaim taken = Stock::ClaimRestock(barcode, listed ? returnNo : 0, db); !taken.outcome)
+                return taken.outcome;
         line = sold->value(QStringLiteral("Batch_Code")).toLongLong();
         Db::Exec(QStringLiteral("UPDATE released_items SET Fault_Report = ?, Location = 'SUPPLIER', Status = 'In Stock' WHERE id = ?"),
                  {withSuffix(*sold, "- Returned to Supplier under Warranty"), sold->value(QStringLiteral("id"))}, db);

@@ -2,7 +2,8 @@
 // What becomes of one returned item: repaired and sold as second-user goods, put
 // back into stock, sent back to the customer, or sent to the supplier. Each is one
 // transaction; the same disposal of an item twice is refused, and an item goes back
-// into stock once whatever was done with it between.
+// into stock once, from where its return left it, whatever was done with it between
+// (the claim of stock/Restocks.h).
 #include "returns/Returns.h"
 
 namespace Returns {
@@ -19,9 +20,8 @@ Outcome SaveRepairSheet(qint64 returnNo, const QString &barcode, const RepairShe
 enum class Disposal { Repaired, Restocked, ReturnedToCustomer, ReturnedToSupplier };
 // The status a disposal writes on the returned item.
 QString DisposalStatus(Disposal d);
-// Marks the returned item 'Restocked' inside the caller's transaction. False, with
-// nothing written, when it went back into stock before, whatever was done with it since.
-bool ClaimRestock(qint64 returnNo, const QString &barcode, QSqlDatabase db);
+// Marks the returned item 'Restocked', once its restock claim is taken, in the caller's transaction.
+void MarkRestocked(qint64 returnNo, const QString &barcode, QSqlDatabase db);
 
 Outcome UnitRepaired(qint64 returnNo, const QString &barcode, QSqlDatabase db = Db::ControlCN());
 Outcome RepairAndRestock(qint64 returnNo, const QString &barcode, QSqlDatabase db = Db::ControlCN());

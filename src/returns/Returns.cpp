@@ -112,10 +112,23 @@ ScanCandidate CheckScan(qint64 returnNo, const QString &barcode, qint64 returnIn
                             QStringLiteral("Invalid Unit"), Seams::Icon::Exclamation);
         return c;
     }
-    c.refusal = Outcome::Done();
     c.unit = *unit;
     c.quantityLine = Db::Flag(unit->value(QStringLiteral("Multi_Item")));
     c.soldQuantity = number(unit->value(QStringLiteral("Quantity")));
+    if (c.quantityLine) {
+        // Over all its returns a sale gives back no more than it sold.
+        const qint64 elsewhere = number(Db::Scalar(
+            QStringLiteral("SELECT COALESCE(SUM(i.Quantity), 0) FROM returned_items i JOIN return_s s ON s.Return_No = i.Return_No "
+                           "WHERE i.Barcode_No = ? AND i.Return_No <> ?"),
+            {barcode, returnNo}, db));
+        if (elsewhere > 0 && c.soldQuantity - elsewhere < 1) {
+            c.refusal = refused(QStringLiteral("All %1 of this sale are on other returns already.").arg(c.soldQuantity),
+                                QStringLiteral("Invalid Unit"), Seams::Icon::Exclamation);
+            return c;
+        }
+        c.soldQuantity -= elsewhere;
+    }
+    c.refusal = Outcome::Done();
     return c;
 }
 
@@ -143,6 +156,11 @@ ScanResult RecordScan(qint64 returnNo, const QString &barcode, qint64 returnInvo
     const ScanCandidate c = CheckScan(returnNo, barcode, returnInvoice, db);
     if (!c.refusal.ok()) {
         r.outcome = c.refusal;
+        return r;
+    }
+    // Looked at again here: another return of the same sale may have taken its share meanwhile.
+    if (const Outcome fits = CheckReturnedQuantity(quantity, c.soldQuantity); c.quantityLine && !fits.ok()) {
+        r.outcome = fits;
         return r;
     }
     r.salesOrderNo = saleOf(returnNo, c.unit, db);

@@ -44,10 +44,11 @@ struct ScanCandidate {
     Outcome refusal = Outcome::Failed(); // not ok: shown, nothing written
     QVariantMap unit;         // the released row
     bool quantityLine = false;
-    qint64 soldQuantity = 0;
+    qint64 soldQuantity = 0;  // for a quantity line, what its other returns have left of the sale
 };
 // The checks that need no answer: on this return already, not sold, another invoice
-// or order than the return's, on another pending return.
+// or order than the return's, on another pending return, a quantity sale wholly on
+// other returns.
 ScanCandidate CheckScan(qint64 returnNo, const QString &barcode, qint64 returnInvoice, QSqlDatabase db = Db::ControlCN());
 // The quantity rules; ok when the returned quantity may be recorded.
 Outcome CheckReturnedQuantity(qint64 returned, qint64 sold);

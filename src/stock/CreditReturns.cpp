@@ -2,6 +2,7 @@
 
 #include "data/AppError.h"
 #include "core/Currency.h"
+#include "stock/Restocks.h"
 #include "stock/StockMoves.h"
 #include "stock/StockValues.h"
 
@@ -66,6 +67,11 @@ CreditReturnResult ReturnCreditedUnit(const QString &barcode, CreditReturn kind,
     const qint64 batch = RequiredWholeNumber(*unit, QStringLiteral("Batch_Code"));
     if (!Db::Scalar(QStringLiteral("SELECT 1 FROM stock_batch WHERE Batch_Code = ? LIMIT 1"), {batch}, db).isValid()) {
         result.outcome = failed(QStringLiteral("The Stock Batch was not found in the Database!"));
+        return result;
+    }
+    // The claim every path back into stock shares: a quantity sale gives back no more than it sold.
+    if (const RestockClaim claim = ClaimRestock(barcode, 0, db); !claim.outcome) {
+        result.outcome = claim.outcome;
         return result;
     }
     // Back on the shelf the unit is no longer sold, so a recount counts it again.

@@ -5,6 +5,7 @@
 #include "core/Seams.h"
 #include "stock/StockCount.h"
 #include "stock/StockMoves.h"
+#include "stock/Restocks.h"
 #include "stock/StockValues.h"
 
 namespace Stock {
@@ -118,13 +119,16 @@ UnitAction RestockUnit(const QString &barcode, QSqlDatabase db)
         if (!row) return notInTable(kReleased);
         const QVariant id = row->value(QStringLiteral("id"));
         const qint64 batch = RequiredWholeNumber(*row, QStringLiteral("Batch_Code"));
+        // The claim every path back into stock shares: none of its returns can put it back after this.
+        const RestockClaim claim = ClaimRestock(barcode, 0, db);
+        if (!claim.outcome) return claim.outcome;
         if (Db::Flag(row->value(QStringLiteral("Multi_Item")))) {
-            // A quantity line's sale row: its quantity goes back to the line it came from.
-            Db::Run(QStringLiteral("DELETE FROM released_items WHERE id = ?"), {id}, db);
+            // A quantity line's sale row: what of it is still out goes back to the line it came from.
+            if (Db::ExecCount(QStringLiteral("DELETE FROM released_items WHERE id = ?"), {id}, db) != 1) return notInTable(kReleased);
             const int lines = Db::ExecCount(
                 QStringLiteral("UPDATE stock_batch SET Quantity_available = coalesce(Quantity_available, 0) + ? "
                                "WHERE Batch_Code = ?"),
-                {WholeNumber(*row, QStringLiteral("Quantity")).value_or(0), batch}, db);
+                {claim.quantity, batch}, db);
             if (lines != 1)
                 throw AppError(ErrorNumber::Generic,
                                QStringLiteral("The stock line %1 of this item was not found").arg(batch));

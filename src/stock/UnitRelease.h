@@ -27,10 +27,12 @@ UnitAction ReleaseUnit(const QString &barcode, const QString &shownStatus, const
                        const std::function<void()> &afterMove = {}, QSqlDatabase db = Db::ControlCN());
 
 // Restock of a unit shown from released_items: for an administrator, asks to
-// confirm, marks it "In Stock" and moves it back, then recounts its line. A
-// quantity line's sale row is taken out of released_items and its quantity added
-// to its line's available count instead. Another workstation's restock in between
-// gives NotFound (with the message), never Done.
+// confirm, marks it "In Stock" and moves it back, then recounts its line; no return
+// that lists the unit can put it back after this. A quantity line's sale row is
+// taken out of released_items and what of its sale has not yet come back through its
+// returns is added to its line's available count instead (refused, Failed, when all
+// has). Another workstation's restock in between gives NotFound (with the message),
+// never Done.
 UnitAction RestockUnit(const QString &barcode, QSqlDatabase db = Db::ControlCN());
 
 } // namespace Stock

@@ -76,7 +76,7 @@ TEST_F(SchemaFixture, FreshFileHasEveryTableWithItsColumnsInOrder)
                                   "Invoice_Disclaimer Purchase_Disclaimer Email Registered_Address Logo Logo_Name "
                                   "Logo_Size")},
         {"Global_Constants", Split("Type Name Value")},
-        {"restocked_items", Split("Return_No Barcode_No")},
+        {"restocked_items", Split("Return_No Barcode_No Quantity")},
         {"export_in_flight", Split("id Computer Working_File Final_File")},
     };
     QStringList names;
@@ -310,4 +310,17 @@ TEST_F(SchemaFixture, ItemsRestockedBeforeTheMarkExistedAreMarkedOnUpgrade)
     ASSERT_NO_THROW(Db::SetDBConnection());
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT group_concat(Return_No || Barcode_No) FROM restocked_items")).toString(),
               QStringLiteral("1A"));
+}
+
+TEST_F(SchemaFixture, ClaimsMadeBeforeTheyHeldAQuantityTakeTheirReturnedItems)
+{
+    Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Quantity) VALUES (1, 'Q', 3), (2, 'U', 1)"));
+    Db::Exec(QStringLiteral("INSERT INTO restocked_items (Return_No, Barcode_No) VALUES (1, 'Q'), (2, 'U'), (3, 'GONE')"));
+    Db::Exec(QStringLiteral("PRAGMA user_version = 8")); // the last version whose claims held no quantity
+    Db::CloseConnections();
+    ASSERT_NO_THROW(Db::SetDBConnection());
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT group_concat(Return_No || Barcode_No || Quantity) FROM "
+                                        "(SELECT * FROM restocked_items ORDER BY Return_No)")).toString(),
+              QStringLiteral("1Q3,2U1,3GONE0"));
+    EXPECT_THROW(Db::Exec(QStringLiteral("INSERT INTO restocked_items (Return_No, Barcode_No) VALUES (1, 'q')")), AppError);
 }

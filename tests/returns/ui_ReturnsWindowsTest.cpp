@@ -7,6 +7,7 @@
 #include "returns/ui/creditsFrm.h"
 #include "returns/ui/retItemFrm.h"
 #include "returns/ui/returnsFrm.h"
+#include "stock/UnitRelease.h"
 #include "stock/ui/StockItemFrm.h"
 #include "support/PdfReading.h"
 #include "support/ScopedHook.h"
@@ -313,6 +314,38 @@ TEST_F(ReturnsWindows, RestockOfAQuantityLineOffTheReturnWarnsWithTheExclamation
     EXPECT_EQ(seams->messages[1].text, QStringLiteral("Item Q5 could not be found. Please update manually."));
     EXPECT_EQ(seams->messages[1].icon, Seams::Icon::Exclamation);
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Quantity_available FROM stock_batch WHERE Batch_Code = ?"), {line}).toInt(), 12);
+}
+
+TEST_F(ReturnsWindows, RepairAndRestockRefusesAUnitAnotherWorkstationRestockedWhileItAsked)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("X100"));
+    StockRows::AddUnit(QStringLiteral("released_items"), line, QStringLiteral("R5"), QStringLiteral("S5"),
+                       {{QStringLiteral("Return_No"), 5}, {QStringLiteral("Status"), QStringLiteral("Sold")},
+                        {QStringLiteral("Fault_Report"), QStringLiteral("dead;")}});
+    Db::Exec(QStringLiteral("INSERT INTO return_s (Return_No, RMA_No, Status, Customer_No) VALUES (5, 5, 'Pending', 'ACC001')"));
+    Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Quantity) VALUES (5, 'R5', 1)"));
+    ASSERT_TRUE(retItemFrm::OpenItem(5, QStringLiteral("R5"), QStringLiteral("ACC001")));
+    auto *item = Forms::Find<retItemFrm>(QStringLiteral("retItemFrm"));
+    item->txtCostofTime->setText(QStringLiteral("0"));
+    item->txtCostofParts->setText(QStringLiteral("0"));
+    // While this window's question is up, the other workstation restocks the unit from the unit window.
+    QSqlDatabase other = secondWorkstation();
+    bool otherDone = false;
+    seams->onMessage = [&](const ShownMessage &m) {
+        if (m.title == QLatin1String("Confirm Restock") && !otherDone) {
+            otherDone = true;
+            EXPECT_EQ(Stock::RestockUnit(QStringLiteral("R5"), other), Stock::UnitAction::Done);
+        }
+    };
+    seams->answers << Seams::Answer::Yes << Seams::Answer::Yes; // the other's question, then this one
+    item->cbtRestock->click();
+    EXPECT_TRUE(otherDone);
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("This item is no longer where its return left it: it has gone back into stock "
+                                                   "since, and may be on another order or despatched again. Nothing has been changed."));
+    EXPECT_EQ(StockRows::Count(QStringLiteral("stock_items"), QStringLiteral("R5")), 1);
+    EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Fault_Report FROM stock_items WHERE Barcode_No = 'R5'"))), QStringLiteral("dead;"));
+    EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Status FROM returned_items WHERE Barcode_No = 'R5'"))), QString());
+    EXPECT_NE(Forms::Find<retItemFrm>(QStringLiteral("retItemFrm")), nullptr);
 }
 
 TEST_F(ReturnsWindows, AMiscellaneousCreditFromNewToComplete)

@@ -1,0 +1,25 @@
+#pragma once
+// The one claim that every path putting a sold or returned item back into stock takes
+// first, inside its own transaction: a unit goes back once from where its return left
+// it, and the rows of a quantity sale never give back more than the sale sold.
+#include "core/Outcome.h"
+#include "data/Database.h"
+
+#include <QString>
+
+namespace Stock {
+
+struct RestockClaim {
+    Outcome outcome;     // not ok: nothing claimed and nothing may move; the text says why
+    qint64 quantity = 0; // what goes back: 1 for a unit, the quantity for a quantity line's sale row
+};
+
+// From a return (returnNo above 0): the return's item must still lie in released stock
+// where the return left it, not yet put back, and a quantity line's returned quantity
+// must fit within what its sale has not yet given back.
+// By hand (returnNo 0): the sold row as it stands; a quantity line's row gives back
+// what of its sale has not yet come back through its returns, and nothing when all has.
+// A unit that goes back closes every return listing it: none can put it back again.
+RestockClaim ClaimRestock(const QString &barcode, qint64 returnNo, QSqlDatabase db);
+
+} // namespace Stock

@@ -1,0 +1,231 @@
+#include "returns/Credits.h"
+#include "returns/Disposals.h"
+#include "returns/Returns.h"
+
+#include "core/OstrevanBas.h"
+#include "data/Database.h"
+#include "stock/CreditReturns.h"
+#include "stock/StockMoves.h"
+#include "stock/UnitRelease.h"
+#include "support/StockRows.h"
+#include "support/TestDatabase.h"
+
+#include <functional>
+
+using namespace Returns;
+using Seams::Answer;
+using Stock::UnitAction;
+
+namespace {
+
+const QString Moved = QStringLiteral("This item is no longer where its return left it: it has gone back into stock since, "
+                                     "and may be on another order or despatched again. Nothing has been changed.");
+
+// Return 1 lists unit U1 and 3 of a quantity sale Q1 (a line of 10, 3 sold).
+class RestockOnce : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        wasAdmin = OstrevanBas::IsAdmin;
+        OstrevanBas::IsAdmin = true;
+        Db::Exec(QStringLiteral("INSERT INTO Contacts (IDREF, Account_No, Status, Balance) VALUES ('ACC001CUSTOMER', 'ACC001', 'Customer', '200')"));
+        Db::Exec(QStringLiteral("INSERT INTO sales_order (Sales_Order_No, Customer_No, Sales_Person, Status) VALUES (1, 'ACC001', 'ann', 'Complete')"));
+        unitLine = StockRows::AddLine(QStringLiteral("X100"));
+        quantityLine = cables(3);
+        addReturn(1);
+        sold("U1", unitLine, 1);
+        sold("Q1", quantityLine, 3);
+        listed(1, "U1", 1);
+        listed(1, "Q1", 3);
+    }
+    void TearDown() override
+    {
+        OstrevanBas::IsAdmin = wasAdmin;
+        DatabaseTest::TearDown();
+    }
+    // A quantity line of 10 of which `sold` went.
+    static qint64 cables(int sold)
+    {
+        return StockRows::AddLine(QStringLiteral("CABLE"), 10 - sold, {{QStringLiteral("Multi_Item"), QStringLiteral("TRUE")}});
+    }
+    static void addReturn(int no)
+    {
+        Db::Exec(QStringLiteral("INSERT INTO return_s (Return_No, Status, Customer_No) VALUES (?, 'Pending', 'ACC001')"), {no});
+    }
+    // Sold on order 1; a barcode beginning with Q is a quantity line's sale row.
+    static void sold(const char *barcode, qint64 line, int quantity, int returnNo = 1)
+    {
+        StockRows::AddUnit(QStringLiteral("released_items"), line, QString::fromLatin1(barcode), QString::fromLatin1(barcode),
+                           {{QStringLiteral("Quantity"), quantity}, {QStringLiteral("Status"), QStringLiteral("Sold")},
+                            {QStringLiteral("Sales_Order_No"), 1}, {QStringLiteral("Return_No"), returnNo ? QVariant(returnNo) : QVariant()},
+                            {QStringLiteral("Multi_Item"), Db::FlagText(barcode[0] == 'Q')}});
+    }
+    static void listed(int returnNo, const char *barcode, int quantity)
+    {
+        Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Quantity) VALUES (?, ?, ?)"),
+                 {returnNo, QString::fromLatin1(barcode), quantity});
+    }
+    static void pendingCredit(int creditNo, int returnNo)
+    {
+        Db::Exec(QStringLiteral("INSERT INTO credits (Credit_No, Return_No, Status, Customer_No, Gross) VALUES (?, ?, 'Pending', 'ACC001', '10')"),
+                 {creditNo, returnNo});
+    }
+    static int available(qint64 line)
+    {
+        return Db::Scalar(QStringLiteral("SELECT Quantity_available FROM stock_batch WHERE Batch_Code = ?"), {line}).toInt();
+    }
+    static QVariantMap unit(const char *table, const char *barcode)
+    {
+        return Db::FirstRow(QStringLiteral("SELECT id, Status, Allocated, Sales_Order_No, Return_No, Location, Fault_Report FROM %1 "
+                                           "WHERE Barcode_No = ?").arg(QLatin1String(table)),
+                            {QString::fromLatin1(barcode)})
+            .value_or(QVariantMap());
+    }
+    static int count(const char *table, const char *barcode) { return StockRows::Count(QString::fromLatin1(table), QString::fromLatin1(barcode)); }
+
+    bool wasAdmin = false;
+    qint64 unitLine = 0, quantityLine = 0;
+};
+
+} // namespace
+
+TEST_F(RestockOnce, AUnitPutBackFromTheUnitWindowIsLeftWhereItIsByItsReturn)
+{
+    seams->answers << Answer::Yes;
+    ASSERT_EQ(Stock::RestockUnit(QStringLiteral("U1")), UnitAction::Done);
+    // Allocated to another order.
+    Db::Exec(QStringLiteral("UPDATE stock_items SET Allocated = 'TRUE', Sales_Order_No = 2 WHERE Barcode_No = 'U1'"));
+    const QVariantMap onOrder = unit("stock_items", "U1");
+    const Outcome restock = RepairAndRestock(1, QStringLiteral("U1"));
+    EXPECT_FALSE(restock.ok());
+    EXPECT_EQ(restock.text, Moved);
+    EXPECT_EQ(unit("stock_items", "U1"), onOrder);
+
+    // Despatched again on that order: still no way back through the first return.
+    ASSERT_TRUE(Stock::Quiet::ReleaseStockItem(QStringLiteral("U1"), false).ok());
+    Db::Exec(QStringLiteral("UPDATE released_items SET Status = 'Sold' WHERE Barcode_No = 'U1'"));
+    const QVariantMap resold = unit("released_items", "U1");
+    pendingCredit(2, 1);
+    const std::pair<const char *, std::function<Outcome()>> paths[] = {
+        {"Repair and Restock", [] { return RepairAndRestock(1, QStringLiteral("U1")); }},
+        {"Send to Supplier", [] { return SendToSupplier(1, QStringLiteral("U1")); }},
+        {"credit completion", [] { return CompleteCredit(2); }},
+    };
+    for (const auto &[name, path] : paths) {
+        SCOPED_TRACE(name);
+        const Outcome o = path();
+        if (!o.ok()) {
+            EXPECT_EQ(o.text, Moved);
+        } else {
+            EXPECT_TRUE(o.text.endsWith(QStringLiteral("Left where they are, as they have gone back into stock or moved on "
+                                                       "since the return: U1"))) << o.text.toStdString();
+        }
+        EXPECT_EQ(unit("released_items", "U1"), resold);
+        EXPECT_EQ(count("stock_items", "U1"), 0);
+    }
+}
+
+TEST_F(RestockOnce, AQuantitySaleRowGivesBackNoMoreThanItSold)
+{
+    const struct {
+        const char *barcode;
+        int sold, returned;
+        UnitAction byHand;
+    } cases[] = {{"Q3", 3, 3, UnitAction::Failed}, {"Q5", 5, 3, UnitAction::Done}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.barcode);
+        const qint64 line = cables(c.sold);
+        sold(c.barcode, line, c.sold);
+        listed(1, c.barcode, c.returned);
+        const QString b = QString::fromLatin1(c.barcode);
+        ASSERT_TRUE(RepairAndRestock(1, b).ok());
+        EXPECT_EQ(available(line), 10 - c.sold + c.returned);
+        // From the unit window only what the return did not bring back.
+        seams->answers << Answer::Yes;
+        EXPECT_EQ(Stock::RestockUnit(b), c.byHand);
+        if (c.byHand == UnitAction::Failed) {
+            EXPECT_EQ(seams->lastMessage(), QStringLiteral("All 3 of this sale have gone back into stock through its returns already. "
+                                                           "Nothing has been changed."));
+        }
+        EXPECT_EQ(available(line), 10);
+        EXPECT_FALSE(RepairAndRestock(1, b).ok());
+        EXPECT_FALSE(Stock::ReturnCreditedUnit(b, Stock::CreditReturn::ToStock).outcome.ok()); // the credit's popup
+        EXPECT_EQ(available(line), 10);
+    }
+}
+
+TEST_F(RestockOnce, AQuantityPutBackIsNotReturnedAndRestockedAgainOnAnotherReturn)
+{
+    const std::pair<const char *, std::function<void(int returnNo, const QString &)>> putBack[] = {
+        {"Repair and Restock", [](int r, const QString &b) {
+             ASSERT_TRUE(RepairAndRestock(r, b).ok());
+             CompleteReturn(r); // credited
+         }},
+        {"credit completion", [](int r, const QString &) {
+             pendingCredit(r, r);
+             ASSERT_TRUE(CompleteCredit(r).ok());
+         }},
+    };
+    int first = 10;
+    for (const auto &[name, put] : putBack) {
+        SCOPED_TRACE(name);
+        const QString b = QStringLiteral("Q%1").arg(first);
+        const qint64 line = cables(3);
+        sold(b.toLatin1().constData(), line, 3, 0);
+        addReturn(first);
+        ASSERT_TRUE(RecordScan(first, b, 0, 3, QString()).outcome.ok());
+        put(first, b);
+        EXPECT_EQ(available(line), 10);
+
+        const int second = first + 1;
+        addReturn(second);
+        const ScanCandidate scan = CheckScan(second, b, 0);
+        EXPECT_FALSE(scan.refusal.ok());
+        EXPECT_EQ(scan.refusal.text, QStringLiteral("All 3 of this sale are on other returns already."));
+        EXPECT_FALSE(RecordScan(second, b, 0, 2, QString()).outcome.ok());
+        // Scanned before the scan looked at the other returns: the restock still refuses.
+        listed(second, b.toLatin1().constData(), 2);
+        const Outcome again = RepairAndRestock(second, b);
+        EXPECT_FALSE(again.ok());
+        EXPECT_EQ(again.text, QStringLiteral("Only 0 of this sale have not gone back into stock yet, so the 2 on this return "
+                                             "cannot be restocked. Nothing has been changed."));
+        EXPECT_EQ(available(line), 10);
+        first += 10;
+    }
+}
+
+TEST_F(RestockOnce, UnitWindowAndReturnRestockingAtOnceFromTwoWorkstationsPutItBackOnce)
+{
+    QSqlDatabase other = secondWorkstation();
+    const struct {
+        const char *barcode;
+        UnitAction mine;
+        const char *told;
+    } cases[] = {
+        {"U1", UnitAction::NotFound, "This machine is not in the Released Database"},
+        {"Q1", UnitAction::Failed, "All 3 of this sale have gone back into stock through its returns already. Nothing has been changed."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.barcode);
+        const QString b = QString::fromLatin1(c.barcode);
+        // While this workstation's question is up, the other one restocks the item from its return.
+        bool otherDone = false;
+        seams->onMessage = [&](const ShownMessage &m) {
+            if (m.title == QLatin1String("Confirm Restock") && !otherDone) {
+                otherDone = true;
+                const Outcome o = RepairAndRestock(1, b, other);
+                EXPECT_TRUE(o.ok()) << o.text.toStdString();
+            }
+        };
+        seams->answers << Answer::Yes;
+        EXPECT_EQ(Stock::RestockUnit(b), c.mine);
+        EXPECT_TRUE(otherDone);
+        EXPECT_EQ(seams->lastMessage(), QString::fromLatin1(c.told));
+    }
+    EXPECT_EQ(count("stock_items", "U1"), 1);
+    EXPECT_EQ(unit("stock_items", "U1").value(QStringLiteral("Fault_Report")).toString(), QStringLiteral(" - ITEM RESTOCKED"));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Quantity_available FROM stock_batch WHERE Batch_Code = ?"), {unitLine}).toInt(), 1);
+    EXPECT_EQ(available(quantityLine), 10);
+    EXPECT_EQ(count("released_items", "Q1"), 1);
+}
