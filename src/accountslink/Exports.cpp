@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <filesystem>
@@ -47,6 +48,7 @@ QSet<QString> ledgerAccounts()
 // Rows of the statement the whole export reads, one per document.
 struct ExportBatch {
     QList<InvoiceDocument> invoices;
+    QHash<qint64, QVariant> orderStatus; // what each order's status was before the export
     QHash<qint64, QList<ReleasedLine>> released;
     QList<CreditDocument> credits;
 };
@@ -56,7 +58,7 @@ ExportBatch readBatch(QSqlDatabase db)
     ExportBatch b;
     for (const QVariantList &r : Db::RowValues(QStringLiteral(
              "SELECT i.Invoice_No, i.Sales_Order_No, i.Invoice_Date, s.Customer_No, s.Net, s.Tax, s.Carriage_Net, "
-             "s.Carriage_Tax, s.Surcharge, s.Tax_Code FROM invoice i JOIN sales_order s ON s.Sales_Order_No = i.Sales_Order_No "
+             "s.Carriage_Tax, s.Surcharge, s.Tax_Code, s.Status FROM invoice i JOIN sales_order s ON s.Sales_Order_No = i.Sales_Order_No "
              "WHERE i.Status = 'Complete' ORDER BY i.rowid"), {}, db)) {
         InvoiceDocument d;
         d.invoiceNo = r.at(0).toLongLong();
@@ -69,6 +71,7 @@ ExportBatch readBatch(QSqlDatabase db)
         d.carriageTax = r.at(7);
         d.surcharge = r.at(8);
         d.taxCode = r.at(9);
+        b.orderStatus.insert(d.salesOrderNo, r.at(10));
         b.invoices << d;
     }
     for (const QVariantList &r : Db::RowValues(QStringLiteral(
@@ -89,6 +92,13 @@ void markOne(QSqlDatabase db, const QString &sql, const QVariant &key)
         throw AppError(ErrorNumber::Generic, QStringLiteral("Another workstation changed the documents during the export."));
 }
 
+// Remembers a marked document with the status it had, for an export whose file is lost.
+void recordDocument(QSqlDatabase db, qint64 exportId, const char *table, const QVariant &no, const QVariant &previous)
+{
+    Db::Run(QStringLiteral("INSERT INTO export_documents (Export_Id, Document, Document_No, Previous_Status) VALUES (?, ?, ?, ?)"),
+            {exportId, QLatin1String(table), no, previous}, db);
+}
+
 ExportStepHook g_stepHook;
 
 void reached(ExportStep step)
@@ -96,10 +106,162 @@ void reached(ExportStep step)
     if (g_stepHook) g_stepHook(step);
 }
 
-QString workingName(const QString &path)
+const QString Writing = QStringLiteral("Writing"), Marked = QStringLiteral("Marked");
+
+// Beside the final file, so that taking its name is a rename in one folder; named after
+// the computer and the export's row, so no other export ever writes to it.
+QString workingName(const QString &path, const QString &computer, qint64 exportId)
 {
     const QFileInfo f(path);
-    return f.dir().filePath(QStringLiteral("~") + f.fileName() + QStringLiteral(".exporting"));
+    QString host = computer;
+    host.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
+    return f.dir().filePath(QStringLiteral("~%1.%2.%3.exporting").arg(f.fileName(), host).arg(exportId));
+}
+
+bool occupied(const QFileInfo &f) { return f.exists() || f.isSymLink(); }
+
+// The empty file an export takes its final name with, before anything is marked.
+bool isReservation(const QFileInfo &f) { return f.isFile() && !f.isSymLink() && f.size() == 0; }
+
+void removeReservation(const QString &path)
+{
+    if (isReservation(QFileInfo(path))) QFile::remove(path);
+}
+
+// Takes the name for this export alone: false when a file or folder holds it already.
+bool reserve(const QString &path)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return true;
+    if (occupied(QFileInfo(path))) return false;
+    throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error: ") + f.errorString());
+}
+
+// The name after "name-2", "name-3" ... that nothing holds.
+QString freeName(const QString &path)
+{
+    const QFileInfo f(path);
+    const QString suffix = f.suffix().isEmpty() ? QString() : QLatin1Char('.') + f.suffix();
+    const QString base = f.suffix().isEmpty() ? f.fileName() : f.completeBaseName();
+    for (int n = 2;; ++n) {
+        const QString candidate = f.dir().filePath(QStringLiteral("%1-%2%3").arg(base).arg(n).arg(suffix));
+        if (!occupied(QFileInfo(candidate))) return candidate;
+    }
+}
+
+struct PendingExport {
+    qint64 id = 0;
+    QString state, working, final;
+    QVariant size;
+};
+
+QString stillPending(const PendingExport &p)
+{
+    // Put in place already when only the final file is there.
+    const QString holder = !QFile::exists(p.working) && QFile::exists(p.final) ? p.final : p.working;
+    return QStringLiteral("\r\nThe documents are marked as uploaded and their lines are complete in %1.\r\n"
+                          "Once %2 can be written (its folder reachable, the name free), start the export again: "
+                          "it puts the file in place before anything else.")
+        .arg(holder, p.final);
+}
+
+// Gives the documents of an export whose files are both gone back to the next export.
+void giveBack(QSqlDatabase db, const PendingExport &p)
+{
+    {
+        Db::TransactionGuard tx(db);
+        const QVariantList id{p.id}, id2{p.id, p.id};
+        Db::Run(QStringLiteral("UPDATE invoice SET Status = 'Complete' WHERE Status = 'Uploaded' AND Invoice_No IN "
+                               "(SELECT Document_No FROM export_documents WHERE Export_Id = ? AND Document = 'invoice')"), id, db);
+        Db::Run(QStringLiteral("UPDATE credits SET Status = 'Complete' WHERE Status = 'Uploaded' AND Credit_No IN "
+                               "(SELECT Document_No FROM export_documents WHERE Export_Id = ? AND Document = 'credits')"), id, db);
+        Db::Run(QStringLiteral("UPDATE sales_order SET Status = (SELECT d.Previous_Status FROM export_documents d WHERE "
+                               "d.Export_Id = ? AND d.Document = 'sales_order' AND d.Document_No = sales_order.Sales_Order_No) "
+                               "WHERE Status = 'Uploaded' AND Sales_Order_No IN "
+                               "(SELECT Document_No FROM export_documents WHERE Export_Id = ? AND Document = 'sales_order')"), id2, db);
+        Db::Run(QStringLiteral("DELETE FROM export_documents WHERE Export_Id = ?"), id, db);
+        // Another export of this computer may have dealt with it meanwhile.
+        if (Db::ExecCount(QStringLiteral("DELETE FROM export_in_flight WHERE id = ? AND State = 'Marked'"), id, db) != 1) return;
+        tx.commit();
+    }
+    if (qint64 expected = p.size.toLongLong(); expected > 0) removeReservation(p.final);
+    Seams::MsgBox(QStringLiteral("The export to %1 was not finished, and neither that file nor its working file %2 "
+                                 "can be found.\r\nIts documents are complete again and go into the next transactions file.")
+                      .arg(p.final, p.working),
+                  Seams::Icon::Exclamation);
+}
+
+void cleared(QSqlDatabase db, const PendingExport &p)
+{
+    Db::TransactionGuard tx(db);
+    Db::Run(QStringLiteral("DELETE FROM export_documents WHERE Export_Id = ?"), {p.id}, db);
+    Db::Run(QStringLiteral("DELETE FROM export_in_flight WHERE id = ?"), {p.id}, db);
+    tx.commit();
+}
+
+// An export whose marks are committed: its working file takes the final name, over
+// nothing but the export's own empty reservation.
+void finishMarked(QSqlDatabase db, const PendingExport &p)
+{
+    const QFileInfo finalFile(p.final);
+    if (QFileInfo(p.working).isFile()) {
+        if (occupied(finalFile) && !isReservation(finalFile))
+            throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error: %1 is held by another file or folder.")
+                                                            .arg(p.final) + stillPending(p));
+        std::error_code error;
+        std::filesystem::rename(p.working.toStdWString(), p.final.toStdWString(), error);
+        // Without the working file another export of this computer has just put it in place.
+        if (error && QFile::exists(p.working))
+            throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error: %1 could not be renamed to %2: %3")
+                                                            .arg(p.working, p.final, QString::fromStdString(error.message())) +
+                                                            stillPending(p));
+    } else if (!finalFile.dir().exists()) {
+        throw AppError(ErrorNumber::PathFileAccess,
+                       QStringLiteral("Path/File access error: the folder %1 cannot be reached.").arg(finalFile.absolutePath()) +
+                           stillPending(p));
+    }
+    // The finished file is the one of the size written; its own empty reservation is not.
+    QFileInfo done(p.final);
+    if (!done.isFile() || (!p.size.isNull() && done.size() != p.size.toLongLong())) {
+        giveBack(db, p);
+        return;
+    }
+    reached(ExportStep::Renamed);
+    cleared(db, p);
+}
+
+// An export stopped before its marks were committed marked nothing: its files go.
+void undoWriting(QSqlDatabase db, const PendingExport &p)
+{
+    // Gone meanwhile, or committed by the export itself: nothing to undo here.
+    if (Db::ExecCount(QStringLiteral("DELETE FROM export_in_flight WHERE id = ? AND State = 'Writing'"), {p.id}, db) != 1) return;
+    if (!p.working.isEmpty()) QFile::remove(p.working);
+    removeReservation(p.final);
+}
+
+void finish(QSqlDatabase db, const PendingExport &p)
+{
+    if (p.state.compare(Writing, Qt::CaseInsensitive) == 0) undoWriting(db, p);
+    else finishMarked(db, p);
+}
+
+// Asks for the file until a name is taken for this export alone; empty when cancelled.
+QString chooseTransactionsFile()
+{
+    Seams::FileChoice choice;
+    choice.filter = CsvFilter;
+    choice.fileName = inDataFolder(TransactionsFileName(Seams::Now()));
+    // The dialog would offer to replace a file; an earlier export's file is never replaced.
+    choice.confirmReplace = false;
+    for (;;) {
+        const QString path = Seams::current().saveFile(choice);
+        if (path.isEmpty() || reserve(path)) return path;
+        Seams::MsgBox(QStringLiteral("%1 already exists. An export never replaces an earlier export's file: the accounts "
+                                     "package may not have imported it yet.\r\nSave this export under another name.")
+                          .arg(path),
+                      Seams::Icon::Exclamation);
+        choice.fileName = freeName(path);
+    }
 }
 
 } // namespace
@@ -113,35 +275,34 @@ ExportStepHook SetExportStepHook(ExportStepHook hook)
 
 void FinishPendingExports(QSqlDatabase db)
 {
-    for (const QVariantList &r : Db::RowValues(QStringLiteral("SELECT id, Working_File, Final_File FROM export_in_flight "
-                                                              "WHERE Computer = ? ORDER BY id"),
-                                               {Seams::LocalComputerName()}, db)) {
-        const QString working = Db::Text(r.at(1));
-        // The marks are committed: the whole working file takes its name. Without it the
-        // rename has already been done.
-        if (QFile::exists(working)) {
-            std::error_code error;
-            std::filesystem::rename(working.toStdWString(), Db::Text(r.at(2)).toStdWString(), error);
-            if (error && QFile::exists(working))
-                throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error: %1 could not be renamed to %2: %3")
-                                       .arg(working, Db::Text(r.at(2)), QString::fromStdString(error.message())));
-        }
-        reached(ExportStep::Renamed);
-        Db::Exec(QStringLiteral("DELETE FROM export_in_flight WHERE id = ?"), {r.at(0)}, db);
-    }
+    for (const QVariantList &r : Db::RowValues(QStringLiteral("SELECT id, State, Working_File, Final_File, File_Size FROM "
+                                                              "export_in_flight WHERE Computer = ? ORDER BY id"),
+                                               {Seams::LocalComputerName()}, db))
+        finish(db, PendingExport{r.at(0).toLongLong(), Db::Text(r.at(1)), Db::Text(r.at(2)), Db::Text(r.at(3)), r.at(4)});
 }
 
 void SageExport(QSqlDatabase db)
 {
     const QString module = QStringLiteral("OstrevanBas"), procedure = QStringLiteral("SageExport");
-    // A half-done export is finished before anything else.
+    // A half-done export is finished, or undone, before anything else.
     if (!Guarded(module, procedure, [&] { FinishPendingExports(db); })) return;
-    const QString path = askFile(inDataFolder(TransactionsFileName(Seams::Now())));
-    if (path.isEmpty()) return;
-    const QString working = workingName(path);
+    QString path;
+    if (!Guarded(module, procedure, [&] { path = chooseTransactionsFile(); }) || path.isEmpty()) return;
+    PendingExport pending{0, Writing, QString(), path, QVariant()};
     QStringList skipped;
-    bool committed = false;
     try {
+        {
+            // Committed before the file is written: a kill from here on leaves a row
+            // that the next export undoes.
+            Db::TransactionGuard tx(db);
+            Db::Run(QStringLiteral("INSERT INTO export_in_flight (Computer, Final_File, State) VALUES (?, ?, ?)"),
+                    {Seams::LocalComputerName(), path, Writing}, db);
+            pending.id = Db::LastInsertId(db);
+            pending.working = workingName(path, Seams::LocalComputerName(), pending.id);
+            Db::Run(QStringLiteral("UPDATE export_in_flight SET Working_File = ? WHERE id = ?"), {pending.working, pending.id}, db);
+            tx.commit();
+        }
+        reached(ExportStep::Reserved);
         {
             // Opened before the rows are read: a second workstation's export waits, then
             // finds only what this one left.
@@ -168,35 +329,49 @@ void SageExport(QSqlDatabase db)
                     skipped << QStringLiteral("Credit note %1: %2").arg(Db::Text(cr.creditNo), e.description());
                 }
             }
-            WriteLines(working, lines);
+            WriteLines(pending.working, lines);
             reached(ExportStep::FileWritten);
             QSet<qint64> orders;
             for (const InvoiceDocument *inv : invoices) {
-                if (!orders.contains(inv->salesOrderNo))
+                if (!orders.contains(inv->salesOrderNo)) {
                     markOne(db, QStringLiteral("UPDATE sales_order SET Status = 'Uploaded' WHERE Sales_Order_No = ?"), inv->salesOrderNo);
+                    recordDocument(db, pending.id, "sales_order", inv->salesOrderNo, b.orderStatus.value(inv->salesOrderNo));
+                }
                 orders.insert(inv->salesOrderNo);
                 markOne(db, QStringLiteral("UPDATE invoice SET Status = 'Uploaded' WHERE Invoice_No = ? AND Status = 'Complete'"),
                         inv->invoiceNo);
+                recordDocument(db, pending.id, "invoice", inv->invoiceNo, QStringLiteral("Complete"));
             }
-            for (const QVariant &no : credits)
+            for (const QVariant &no : credits) {
                 markOne(db, QStringLiteral("UPDATE credits SET Status = 'Uploaded' WHERE Credit_No = ? AND Status = 'Complete'"), no);
-            Db::Exec(QStringLiteral("INSERT INTO export_in_flight (Computer, Working_File, Final_File) VALUES (?, ?, ?)"),
-                     {Seams::LocalComputerName(), working, path}, db);
+                recordDocument(db, pending.id, "credits", no, QStringLiteral("Complete"));
+            }
+            pending.size = QFileInfo(pending.working).size();
+            // Undone meanwhile by another export of this computer: then nothing is marked.
+            if (Db::ExecCount(QStringLiteral("UPDATE export_in_flight SET State = ?, File_Size = ? WHERE id = ? AND State = ?"),
+                              {Marked, pending.size, pending.id, Writing}, db) != 1)
+                throw AppError(ErrorNumber::Generic, QStringLiteral("Another export on this computer undid this one."));
             reached(ExportStep::Marked);
             tx.commit();
         }
-        committed = true;
-        reached(ExportStep::Committed);
-        FinishPendingExports(db);
+        pending.state = Marked;
     } catch (const AppError &e) {
-        QString description = e.description();
-        if (committed)
-            description += QStringLiteral("\r\nThe documents are marked as uploaded; the next export finishes the file ") + path;
-        else
-            QFile::remove(working);
-        OstrevanBas::ReportError(module, procedure, e.number(), description);
+        // Nothing is marked: the working file and the reservation go with the row.
+        if (!pending.working.isEmpty()) QFile::remove(pending.working);
+        removeReservation(path);
+        // A row that cannot go now stays 'Writing', and the next export undoes it.
+        if (pending.id) Caught([&] { Db::Run(QStringLiteral("DELETE FROM export_in_flight WHERE id = ?"), {pending.id}, db); },
+                               [](int, const QString &) {});
+        OstrevanBas::ReportError(module, procedure, e.number(), e.description());
         return;
     }
+    try {
+        reached(ExportStep::Committed);
+    } catch (const AppError &e) {
+        OstrevanBas::ReportError(module, procedure, e.number(), e.description() + stillPending(pending));
+        return;
+    }
+    if (!Guarded(module, procedure, [&] { finishMarked(db, pending); })) return;
     if (!skipped.isEmpty())
         Seams::MsgBox(QStringLiteral("These documents could not be exported and stay complete:\r\n") +
                           skipped.join(QStringLiteral("\r\n")),

@@ -10,20 +10,27 @@
 
 namespace AccountsLink {
 
-// The transactions export: every 'Complete' invoice (with its order) and credit
-// note is written to a working file beside the chosen one; the marks 'Uploaded' are
-// committed with a row naming that file, which then takes the chosen name. A kill at
-// any moment leaves no file and nothing marked, or marks whose file the next export
-// (through FinishPendingExports, before anything else) puts in place: a document
-// lands in exactly one file. A document whose line cannot be written stays 'Complete'
-// and is named in one message. Cancel ends silently; failures are reported.
+// The transactions export: the chosen name is taken with an empty file of this export
+// alone (an earlier export's file is never replaced: the user picks another name), and
+// a row naming it and a working file beside it is committed. Every 'Complete' invoice
+// (with its order) and credit note is written to the working file; the marks
+// 'Uploaded' are committed with the row, which then records the documents, and the
+// working file takes the final name. A kill or failure before that commit leaves
+// nothing marked (the next export removes what is left); after it, the documents are
+// in exactly one finished file or, when the file cannot be put in place, the message
+// says where their lines are and the row stays for the next export. A document whose
+// line cannot be written stays 'Complete' and is named in one message. Cancel ends
+// silently; failures are reported.
 void SageExport(QSqlDatabase db = Db::ControlCN());
-// Puts in place the files of this computer's exports whose marks were committed, and
-// clears their rows. Throws AppError when a file cannot take its name.
+// Finishes this computer's exports: one stopped before its commit is undone; one
+// committed has its working file put in place, and when neither that file nor the
+// finished one is found (the folder reachable) its documents are given back to
+// 'Complete' with a message. Throws AppError when a file cannot be put in place or
+// its folder cannot be reached: the row stays.
 void FinishPendingExports(QSqlDatabase db = Db::ControlCN());
 
 // The moments between the export's steps, where a test can stop it.
-enum class ExportStep { FileWritten, Marked, Committed, Renamed };
+enum class ExportStep { Reserved, FileWritten, Marked, Committed, Renamed };
 using ExportStepHook = std::function<void(ExportStep)>;
 // Installs the hook called at each step; returns the previous one.
 ExportStepHook SetExportStepHook(ExportStepHook hook);

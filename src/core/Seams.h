@@ -34,6 +34,7 @@ struct FileChoice {
     QString filter;   // Qt filter text, e.g. "CSV files (*.csv)"
     QString fileName; // initial name or folder
     bool programsOnly = false; // offer only folders and files that can be run
+    bool confirmReplace = true; // ask before an existing file is chosen; off where the caller refuses one itself
 };
 
 class Provider {

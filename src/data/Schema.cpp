@@ -290,13 +290,33 @@ QStringList RestockedQuantities()
             QStringLiteral("CREATE INDEX restocked_items_Barcode_No ON restocked_items (Barcode_No)")};
 }
 
+// An export's row is committed before its file is written ('Writing': the next export
+// undoes it) and carries the documents it marked, so that an export whose files have
+// gone can give them back to the next one. Rows standing from before were committed.
+// The table is rebuilt with its counter, so that the step also runs on a current file.
+QStringList ExportDocuments()
+{
+    return {QStringLiteral("CREATE TABLE export_in_flight_new (id INTEGER PRIMARY KEY AUTOINCREMENT, Computer TEXT COLLATE NOCASE, "
+                           "Working_File TEXT COLLATE NOCASE, Final_File TEXT COLLATE NOCASE, State TEXT COLLATE NOCASE, "
+                           "File_Size INTEGER)"),
+            QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT 'export_in_flight_new', seq FROM sqlite_sequence "
+                           "WHERE name = 'export_in_flight'"),
+            QStringLiteral("INSERT INTO export_in_flight_new (id, Computer, Working_File, Final_File, State) "
+                           "SELECT id, Computer, Working_File, Final_File, 'Marked' FROM export_in_flight"),
+            QStringLiteral("DROP TABLE export_in_flight"),
+            QStringLiteral("ALTER TABLE export_in_flight_new RENAME TO export_in_flight"),
+            QStringLiteral("CREATE TABLE IF NOT EXISTS export_documents (Export_Id INTEGER, Document TEXT COLLATE NOCASE, "
+                           "Document_No INTEGER, Previous_Status TEXT COLLATE NOCASE)"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS export_documents_Export_Id ON export_documents (Export_Id)")};
+}
+
 // Each step moves the file one version on. Never edit a step that has shipped:
 // add a new one.
 const QList<QStringList> &Steps()
 {
     static const QList<QStringList> steps = {InitialSchema(), CategoryIdsAndOrderListIndex(), ReturnKeys(), OneInvoicePerOrder(),
                                               UniqueBatchCodes(), LineModelIndex(), RestockedItems(), ExportInFlight(),
-                                              RestockedQuantities()};
+                                              RestockedQuantities(), ExportDocuments()};
     return steps;
 }
 
@@ -318,7 +338,8 @@ QStringList SchemaTables()
             QStringLiteral("credits"),         QStringLiteral("credit_items"),
             QStringLiteral("Contacts"),        QStringLiteral("users"),
             QStringLiteral("company_details"), QStringLiteral("Global_Constants"),
-            QStringLiteral("restocked_items"), QStringLiteral("export_in_flight")};
+            QStringLiteral("restocked_items"), QStringLiteral("export_in_flight"),
+            QStringLiteral("export_documents")};
 }
 
 QStringList MoneyColumns(const QString &table)

@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <sqlite3.h>
+
 using namespace AccountsLink;
 
 namespace {
@@ -100,20 +102,37 @@ const char *OtherWorkstationFolder = "OSTREVAN_OTHER_WORKSTATION";
 } // namespace
 
 // The second workstation of the test below, run as a program of its own on the same
-// file: it exports once it is told to, and leaves its messages beside its file.
+// file: its export stops once its file is reserved until it is told to go on, it tells
+// when it waits for the other workstation's lock, and it leaves its messages beside
+// its file.
 PROGRAM_ENTRY(OtherWorkstationExportsWhenTold)
 {
     const QString folder = qEnvironmentVariable(OtherWorkstationFolder);
     ASSERT_FALSE(folder.isEmpty()) << OtherWorkstationFolder << " names no folder";
     ScopedSeams seams;
+    seams->hostName = QStringLiteral("WORKSTATION2");
     seams->clock = QDateTime(QDate(2006, 1, 9), QTime(14, 6));
     seams->saveFiles.enqueue(QDir(folder).filePath(QStringLiteral("other.csv")));
     Db::SetDataFolder(folder);
     Db::SetDBConnection();
-    touch(QDir(folder).filePath(QStringLiteral("ready")));
-    ASSERT_TRUE(waitForFile(QDir(folder).filePath(QStringLiteral("go"))));
-    touch(QDir(folder).filePath(QStringLiteral("exporting")));
+    static QString waiting;
+    waiting = QDir(folder).filePath(QStringLiteral("waiting"));
+    // Asked by the engine each time the lock is held by the other; 30 s at most.
+    sqlite3_busy_handler(
+        Db::Handle(Db::ControlCN()),
+        [](void *, int count) {
+            if (count == 0) touch(waiting);
+            QThread::msleep(1);
+            return count < 30000 ? 1 : 0;
+        },
+        nullptr);
+    ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
+        if (at != ExportStep::Reserved) return;
+        touch(QDir(folder).filePath(QStringLiteral("reserved")));
+        ASSERT_TRUE(waitForFile(QDir(folder).filePath(QStringLiteral("go"))));
+    });
     SageExport();
+    SetExportStepHook(std::move(previous));
     QFile messages(QDir(folder).filePath(QStringLiteral("other-messages.txt")));
     ASSERT_TRUE(messages.open(QIODevice::WriteOnly));
     messages.write(seams->messageTexts().join(QLatin1Char('\n')).toUtf8());
@@ -159,6 +178,28 @@ protected:
         seams->clock = QDateTime(QDate(2006, 1, 9), QTime(14, 5));
     }
     QString out(const char *name) const { return QDir(dataFolder()).filePath(QLatin1String(name)); }
+    QString out(const QString &name) const { return QDir(dataFolder()).filePath(name); }
+    // The working files left in a folder, with their paths.
+    QStringList workingFiles(const QString &folder = QString()) const
+    {
+        const QDir dir(folder.isEmpty() ? dataFolder() : folder);
+        QStringList paths;
+        for (const QString &name : dir.entryList({QStringLiteral("*.exporting")}, QDir::Files | QDir::Hidden)) paths << dir.filePath(name);
+        return paths;
+    }
+    int pendingRows() const { return Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM export_in_flight")).toInt(); }
+    // The user takes whatever name the save dialog proposes.
+    void acceptProposals()
+    {
+        seams->onSaveFile = [this](const Seams::FileChoice &c) {
+            if (seams->saveFiles.isEmpty()) seams->saveFiles.enqueue(c.fileName);
+        };
+    }
+    static QString alreadyExists(const QString &path)
+    {
+        return path + QStringLiteral(" already exists. An export never replaces an earlier export's file: the accounts "
+                                     "package may not have imported it yet.\r\nSave this export under another name.");
+    }
 };
 
 TEST_F(ExportTest, TransactionsFileHoldsTheDocumentsOnceAndMarksThem)
@@ -186,9 +227,73 @@ TEST_F(ExportTest, TransactionsFileHoldsTheDocumentsOnceAndMarksThem)
     EXPECT_EQ(status("credits", "Credit_No", 61), QStringLiteral("Uploaded"));
     EXPECT_EQ(status("invoice", "Invoice_No", 600), QStringLiteral("Complete"));
 
+    // The next export may not replace this file, which the package may not have read
+    // yet (nor would the dialog ask to): it is told so and offered another name.
+    EXPECT_FALSE(seams->fileDialogs.at(0).confirmReplace);
+    const QString first = readFile(path);
     seams->saveFiles.enqueue(path);
+    acceptProposals();
     SageExport();
-    EXPECT_EQ(readFile(path), QString());
+    EXPECT_EQ(seams->messageTexts(), QStringList{alreadyExists(path)});
+    ASSERT_EQ(seams->fileDialogs.size(), 3);
+    EXPECT_EQ(seams->fileDialogs.at(2).fileName, out("transactions-2.csv"));
+    EXPECT_EQ(readFile(path), first);
+    EXPECT_EQ(readFile(out("transactions-2.csv")), QString());
+}
+
+// Non-ASCII text reaches the file as the package's Windows-1252 bytes; what that code
+// page lacks is written "?".
+TEST_F(ExportTest, TheTransactionsFileIsWindows1252)
+{
+    addOrder(10, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+    addInvoice(20, 10, QStringLiteral("2006-01-05"));
+    Db::Exec(QStringLiteral("INSERT INTO released_items (Barcode_No, Sales_Order_No, Manufacturer, Category, Quantity) "
+                            "VALUES ('1', 10, ?, ?, 1)"),
+             {QStringLiteral("CAF\u00C9"), QStringLiteral("\u20AC\u00A3 \u0141ADY")});
+    seams->saveFiles.enqueue(out("t.csv"));
+    SageExport();
+    ASSERT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    QFile f(out("t.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("SI,ACC001,4000,1,05/01/2006,'20', '1 CAF\xC9 \x80\xA3 ?ADY\t',10,T1,1.75\r\n"));
+}
+
+// The name chosen is taken for this export alone: a file or a folder that holds it
+// already is never replaced; the user is told and offered the next free name.
+TEST_F(ExportTest, AnExportNeverTakesANameAnotherFileOrFolderHolds)
+{
+    acceptProposals();
+    const struct {
+        const char *name;
+        bool folder;
+        const char *offered;
+    } cases[] = {
+        {"taken.csv", false, "taken-2.csv"},
+        {"folder.csv", true, "folder-2.csv"},
+        {"plain", false, "plain-2"}, // a name typed without extension
+    };
+    int no = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++no;
+        addOrder(10 + no, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+        addInvoice(20 + no, 10 + no, QStringLiteral("2006-01-05"));
+        const QString held = out(c.name);
+        if (c.folder) ASSERT_TRUE(QDir().mkdir(held));
+        else WriteLines(held, {QStringLiteral("EARLIER")});
+        seams->clear();
+        seams->saveFiles.enqueue(held);
+        SageExport();
+        EXPECT_EQ(seams->messageTexts(), QStringList{alreadyExists(held)});
+        ASSERT_EQ(seams->fileDialogs.size(), 2);
+        EXPECT_EQ(seams->fileDialogs.at(1).fileName, out(c.offered));
+        if (c.folder) EXPECT_TRUE(QFileInfo(held).isDir());
+        else EXPECT_EQ(readFile(held), QStringLiteral("EARLIER\r\n"));
+        EXPECT_EQ(readFile(out(c.offered)), QStringLiteral("SI,ACC001,4000,1,05/01/2006,'%1', '',10,T1,1.75\r\n").arg(20 + no));
+        EXPECT_EQ(status("invoice", "Invoice_No", 20 + no), QStringLiteral("Uploaded"));
+        EXPECT_EQ(pendingRows(), 0);
+        EXPECT_TRUE(workingFiles().isEmpty());
+    }
 }
 
 TEST_F(ExportTest, TwoWorkstationsExportingAtOnceTakeEachDocumentOnce)
@@ -200,17 +305,18 @@ TEST_F(ExportTest, TwoWorkstationsExportingAtOnceTakeEachDocumentOnce)
     }
     addCredit(61, "ACC001", "2006-01-07", "100", "17.5", QVariant(), QVariant());
 
-    // This workstation stops inside its export, holding the rows it has read, until
-    // the other one has started its own.
+    // The other workstation has reserved its file and waits; this one, inside its
+    // export and holding the rows it has read, lets it go on and itself goes on only
+    // once the other waits for its lock.
     struct Pausing : ScriptedSeams {
         QString folder;
-        bool paused = false;
+        bool paused = false, otherWaited = false;
         QDateTime now() override
         {
             if (!paused && Db::EngineInTransaction(Db::ControlCN())) {
                 paused = true;
                 touch(QDir(folder).filePath(QStringLiteral("go")));
-                if (waitForFile(QDir(folder).filePath(QStringLiteral("exporting")))) QThread::msleep(300);
+                otherWaited = waitForFile(QDir(folder).filePath(QStringLiteral("waiting")));
             }
             return clock;
         }
@@ -228,10 +334,10 @@ TEST_F(ExportTest, TwoWorkstationsExportingAtOnceTakeEachDocumentOnce)
     other.setProcessChannelMode(QProcess::MergedChannels);
     other.start(QCoreApplication::applicationFilePath(), ProgramEntries::Arguments("OtherWorkstationExportsWhenTold"));
     ASSERT_TRUE(other.waitForStarted());
-    ASSERT_TRUE(waitForFile(out("ready")));
+    ASSERT_TRUE(waitForFile(out("reserved")));
     SageExport();
     const QStringList myMessages = mine->messageTexts();
-    const bool paused = mine->paused;
+    const bool paused = mine->paused, otherWaited = mine->otherWaited;
     Seams::install(std::move(previous));
     ASSERT_TRUE(other.waitForFinished(60000));
     const QString otherLog = QString::fromLocal8Bit(other.readAll());
@@ -239,6 +345,7 @@ TEST_F(ExportTest, TwoWorkstationsExportingAtOnceTakeEachDocumentOnce)
     ASSERT_EQ(other.exitCode(), 0) << otherLog.toStdString();
     ASSERT_TRUE(otherLog.contains(QStringLiteral("program entry OtherWorkstationExportsWhenTold finished"))) << otherLog.toStdString();
     EXPECT_TRUE(paused);
+    EXPECT_TRUE(otherWaited);
 
     EXPECT_TRUE(myMessages.isEmpty()) << myMessages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(readFile(out("other-messages.txt")), QString());
@@ -338,10 +445,11 @@ TEST_F(ExportTest, AStopAtAnyStepLeavesEachDocumentInExactlyOneFile)
     struct Killed {};
     auto contents = [&](const QString &path) { return QFile::exists(path) ? readFile(path) : QString(); };
     int round = 0;
-    for (ExportStep step : {ExportStep::FileWritten, ExportStep::Marked, ExportStep::Committed, ExportStep::Renamed})
+    for (ExportStep step : {ExportStep::Reserved, ExportStep::FileWritten, ExportStep::Marked, ExportStep::Committed, ExportStep::Renamed})
         for (bool kill : {true, false}) {
             ++round;
             SCOPED_TRACE(QStringLiteral("step %1, %2").arg(int(step)).arg(kill ? "killed" : "failed").toStdString());
+            const bool committed = step == ExportStep::Committed || step == ExportStep::Renamed;
             const int invoice = 100 + round, credit = 300 + round;
             addOrder(200 + round, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
             addInvoice(invoice, 200 + round, QStringLiteral("2006-01-05"));
@@ -359,22 +467,204 @@ TEST_F(ExportTest, AStopAtAnyStepLeavesEachDocumentInExactlyOneFile)
             else SageExport();
             SetExportStepHook(std::move(previous));
             EXPECT_EQ(seams->messages.size(), kill ? 0 : 1);
+            // A failure before the commit leaves nothing behind.
+            if (!kill && !committed) {
+                EXPECT_FALSE(QFile::exists(first));
+                EXPECT_TRUE(workingFiles().isEmpty());
+                EXPECT_EQ(pendingRows(), 0);
+            }
             seams->clear();
 
+            // The half-done export is finished, or undone, before the dialog is shown.
+            QString atDialog;
+            int rowsAtDialog = -1;
+            seams->onSaveFile = [&](const Seams::FileChoice &) {
+                atDialog = contents(first);
+                rowsAtDialog = pendingRows();
+            };
             seams->saveFiles.enqueue(second);
             SageExport();
+            seams->onSaveFile = nullptr;
             EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+            EXPECT_EQ(atDialog.count(QStringLiteral("\r\n")), committed ? 2 : 0) << atDialog.toStdString();
+            EXPECT_EQ(rowsAtDialog, 0);
             const QString files = contents(first) + contents(second);
             EXPECT_EQ(files.count(QStringLiteral(",'%1', ").arg(invoice)), 1) << files.toStdString();
             EXPECT_EQ(files.count(QStringLiteral("'Credit: %1'").arg(credit)), 1) << files.toStdString();
             EXPECT_EQ(files.count(QStringLiteral("\r\n")), 2) << files.toStdString();
             EXPECT_EQ(status("invoice", "Invoice_No", invoice), QStringLiteral("Uploaded"));
             EXPECT_EQ(status("credits", "Credit_No", credit), QStringLiteral("Uploaded"));
-            EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM export_in_flight")).toInt(), 0);
-            if (step != ExportStep::FileWritten && step != ExportStep::Marked) {
-                EXPECT_TRUE(QDir(dataFolder()).entryList({QStringLiteral("*.exporting")}, QDir::Files | QDir::Hidden).isEmpty());
-            }
+            EXPECT_EQ(pendingRows(), 0);
+            EXPECT_TRUE(workingFiles().isEmpty());
         }
+}
+
+// After the commit the documents stay marked: when the file cannot take its name the
+// row stays, the message says where the lines are, and no export starts until the
+// file is put in place.
+TEST_F(ExportTest, AFileThatCannotTakeItsNameAfterTheCommitIsFinishedFirst)
+{
+    addOrder(10, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+    addInvoice(20, 10, QStringLiteral("2006-01-05"));
+    const QString path = out("t.csv");
+    const QString lines = QStringLiteral("SI,ACC001,4000,1,05/01/2006,'20', '',10,T1,1.75\r\n");
+    // Another user's folder takes the name just as the marks are committed.
+    ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
+        if (at != ExportStep::Committed) return;
+        QFile::remove(path);
+        QDir().mkdir(path);
+    });
+    seams->saveFiles.enqueue(path);
+    SageExport();
+    SetExportStepHook(std::move(previous));
+    const QStringList working = workingFiles();
+    ASSERT_EQ(working.size(), 1);
+    const QString said =
+        QStringLiteral("Error in OstrevanBas.SageExport : 75 : Path/File access error: %1 is held by another file or folder.\r\n"
+                       "The documents are marked as uploaded and their lines are complete in %2.\r\n"
+                       "Once %1 can be written (its folder reachable, the name free), start the export again: it puts the "
+                       "file in place before anything else.")
+            .arg(path, working.at(0));
+    EXPECT_EQ(seams->messageTexts(), QStringList{said});
+    EXPECT_EQ(readFile(working.at(0)), lines);
+    EXPECT_EQ(status("invoice", "Invoice_No", 20), QStringLiteral("Uploaded"));
+    EXPECT_EQ(pendingRows(), 1);
+
+    seams->clear();
+    SageExport();
+    EXPECT_EQ(seams->messageTexts(), QStringList{said});
+    EXPECT_TRUE(seams->fileDialogs.isEmpty());
+
+    ASSERT_TRUE(QDir().rmdir(path));
+    seams->clear();
+    seams->saveFiles.enqueue(out("u.csv"));
+    SageExport();
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    EXPECT_EQ(readFile(path), lines);
+    EXPECT_EQ(readFile(out("u.csv")), QString());
+    EXPECT_EQ(pendingRows(), 0);
+    EXPECT_TRUE(workingFiles().isEmpty());
+}
+
+// A committed export whose files are gone: with its folder out of reach it waits for
+// the folder; with the folder there but neither file, it says so and gives its
+// documents back to 'Complete', all in one transaction, for the next file.
+TEST_F(ExportTest, AFinishThatFindsNoFileSaysSo)
+{
+    struct Killed {};
+    const QString share = out("share");
+    for (bool reachable : {true, false}) {
+        SCOPED_TRACE(reachable ? "files deleted" : "folder out of reach");
+        const int no = reachable ? 1 : 2;
+        ASSERT_TRUE(QDir().mkpath(share));
+        addOrder(10 + no, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+        addInvoice(20 + no, 10 + no, QStringLiteral("2006-01-05"));
+        addCredit(30 + no, "ACC001", "2006-01-07", "5", "0.88", QVariant(), QVariant());
+        const QString path = QDir(share).filePath(QStringLiteral("t%1.csv").arg(no));
+        ExportStepHook previous = SetExportStepHook([](ExportStep at) {
+            if (at == ExportStep::Committed) throw Killed{};
+        });
+        seams->saveFiles.enqueue(path);
+        EXPECT_THROW(SageExport(), Killed);
+        SetExportStepHook(std::move(previous));
+        seams->clear();
+        const QStringList working = workingFiles(share);
+        ASSERT_EQ(working.size(), 1);
+        const QString next = out(QStringLiteral("next%1.csv").arg(no));
+        const QString both = QStringLiteral("SI,ACC001,4000,1,05/01/2006,'%1', '',10,T1,1.75\r\n"
+                                            "SC,ACC001,0020,1,07/01/2006,'%2','Credit: %2',5,T1,0.88\r\n")
+                                 .arg(20 + no)
+                                 .arg(30 + no);
+        QString atDialog;
+        seams->onSaveFile = [&](const Seams::FileChoice &) {
+            atDialog = status("invoice", "Invoice_No", 20 + no) + QLatin1Char(' ') + status("sales_order", "Sales_Order_No", 10 + no) +
+                       QLatin1Char(' ') + status("credits", "Credit_No", 30 + no);
+        };
+        if (reachable) {
+            ASSERT_TRUE(QFile::remove(working.at(0)));
+            ASSERT_TRUE(QFile::remove(path));
+            Db::Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON credits BEGIN SELECT RAISE(ABORT, 'held'); END"));
+            SageExport();
+            ASSERT_EQ(seams->messages.size(), 1);
+            EXPECT_TRUE(seams->lastMessage().startsWith(QStringLiteral("Error in OstrevanBas.SageExport : "))) << seams->lastMessage().toStdString();
+            EXPECT_TRUE(seams->fileDialogs.isEmpty());
+            EXPECT_EQ(status("invoice", "Invoice_No", 20 + no), QStringLiteral("Uploaded"));
+            EXPECT_EQ(pendingRows(), 1);
+            Db::Exec(QStringLiteral("DROP TRIGGER refuse"));
+            seams->clear();
+            seams->saveFiles.enqueue(next);
+            SageExport();
+            EXPECT_EQ(seams->messageTexts(),
+                      QStringList{QStringLiteral("The export to %1 was not finished, and neither that file nor its working file %2 can "
+                                                 "be found.\r\nIts documents are complete again and go into the next transactions file.")
+                                      .arg(path, working.at(0))});
+            EXPECT_EQ(atDialog, QStringLiteral("Complete Complete Complete"));
+            EXPECT_EQ(readFile(next), both);
+        } else {
+            ASSERT_TRUE(QDir().rename(share, share + QStringLiteral("-away")));
+            SageExport();
+            EXPECT_EQ(seams->messageTexts(),
+                      QStringList{QStringLiteral("Error in OstrevanBas.SageExport : 75 : Path/File access error: the folder %1 cannot be "
+                                                 "reached.\r\nThe documents are marked as uploaded and their lines are complete in %2.\r\n"
+                                                 "Once %3 can be written (its folder reachable, the name free), start the export "
+                                                 "again: it puts the file in place before anything else.")
+                                      .arg(share, working.at(0), path)});
+            EXPECT_TRUE(seams->fileDialogs.isEmpty());
+            EXPECT_EQ(status("invoice", "Invoice_No", 20 + no), QStringLiteral("Uploaded"));
+            ASSERT_TRUE(QDir().rename(share + QStringLiteral("-away"), share));
+            seams->clear();
+            seams->saveFiles.enqueue(next);
+            SageExport();
+            EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+            EXPECT_EQ(atDialog, QStringLiteral("Uploaded Uploaded Uploaded"));
+            EXPECT_EQ(readFile(path), both);
+            EXPECT_EQ(readFile(next), QString());
+        }
+        seams->onSaveFile = nullptr;
+        seams->clear();
+        EXPECT_EQ(status("invoice", "Invoice_No", 20 + no), QStringLiteral("Uploaded"));
+        EXPECT_EQ(status("credits", "Credit_No", 30 + no), QStringLiteral("Uploaded"));
+        EXPECT_EQ(pendingRows(), 0);
+        EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM export_documents")).toInt(), 0);
+        EXPECT_TRUE(workingFiles(share).isEmpty());
+    }
+}
+
+// Two computers exporting on one day into one shared folder are offered the same
+// name: each export keeps its own working file, and none replaces another's file.
+TEST_F(ExportTest, TwoComputersExportingIntoOneFolderKeepEachOthersDocuments)
+{
+    struct Killed {};
+    acceptProposals();
+    const QString daily = out("transactions090106.csv");
+    auto line = [](int no) { return QStringLiteral("SI,ACC001,4000,1,05/01/2006,'%1', '',10,T1,1.75\r\n").arg(no); };
+    addOrder(101, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+    addInvoice(1, 101, QStringLiteral("2006-01-05"));
+    // The first computer stops just after its commit, its file not yet in place.
+    ExportStepHook previous = SetExportStepHook([](ExportStep at) {
+        if (at == ExportStep::Committed) throw Killed{};
+    });
+    EXPECT_THROW(SageExport(), Killed);
+    SetExportStepHook(std::move(previous));
+
+    seams->hostName = QStringLiteral("WORKSTATION2");
+    addOrder(102, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+    addInvoice(2, 102, QStringLiteral("2006-01-05"));
+    SageExport();
+    EXPECT_EQ(seams->messageTexts(), QStringList{alreadyExists(daily)});
+    EXPECT_EQ(readFile(out("transactions090106-2.csv")), line(2));
+
+    // The first finishes its file when it exports next, and may not take that name again.
+    seams->hostName = QStringLiteral("WORKSTATION1");
+    seams->clear();
+    SageExport();
+    EXPECT_EQ(seams->messageTexts(), QStringList{alreadyExists(daily)});
+    ASSERT_EQ(seams->fileDialogs.size(), 2);
+    EXPECT_EQ(seams->fileDialogs.at(1).fileName, out("transactions090106-3.csv"));
+    EXPECT_EQ(readFile(daily), line(1));
+    EXPECT_EQ(readFile(out("transactions090106-3.csv")), QString());
+    EXPECT_EQ(pendingRows(), 0);
+    EXPECT_TRUE(workingFiles().isEmpty());
 }
 
 // A completed credit without customer or amounts (older data) cannot be written: it

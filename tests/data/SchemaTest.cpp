@@ -77,7 +77,8 @@ TEST_F(SchemaFixture, FreshFileHasEveryTableWithItsColumnsInOrder)
                                   "Logo_Size")},
         {"Global_Constants", Split("Type Name Value")},
         {"restocked_items", Split("Return_No Barcode_No Quantity")},
-        {"export_in_flight", Split("id Computer Working_File Final_File")},
+        {"export_in_flight", Split("id Computer Working_File Final_File State File_Size")},
+        {"export_documents", Split("Export_Id Document Document_No Previous_Status")},
     };
     QStringList names;
     for (const auto &[table, columns] : expected) {
@@ -323,4 +324,24 @@ TEST_F(SchemaFixture, ClaimsMadeBeforeTheyHeldAQuantityTakeTheirReturnedItems)
                                         "(SELECT * FROM restocked_items ORDER BY Return_No)")).toString(),
               QStringLiteral("1Q3,2U1,3GONE0"));
     EXPECT_THROW(Db::Exec(QStringLiteral("INSERT INTO restocked_items (Return_No, Barcode_No) VALUES (1, 'q')")), AppError);
+}
+
+// Export rows standing from before their state was kept were committed with their
+// marks; their counter goes on from where it stood.
+TEST_F(SchemaFixture, PendingExportsFromBeforeTheirStateAreCommittedOnUpgrade)
+{
+    Db::Exec(QStringLiteral("DROP TABLE export_in_flight"));
+    Db::Exec(QStringLiteral("CREATE TABLE export_in_flight (id INTEGER PRIMARY KEY AUTOINCREMENT, Computer TEXT COLLATE NOCASE, "
+                            "Working_File TEXT COLLATE NOCASE, Final_File TEXT COLLATE NOCASE)"));
+    Db::Exec(QStringLiteral("INSERT INTO export_in_flight (id, Computer, Working_File, Final_File) VALUES "
+                            "(5, 'PC1', 'w5', 'f5'), (7, 'PC1', 'w7', 'f7')"));
+    Db::Exec(QStringLiteral("DELETE FROM export_in_flight WHERE id = 7"));
+    Db::Exec(QStringLiteral("PRAGMA user_version = 9")); // the last version without the state
+    Db::CloseConnections();
+    ASSERT_NO_THROW(Db::SetDBConnection());
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT group_concat(id || Computer || Working_File || Final_File || State) "
+                                        "FROM export_in_flight")).toString(),
+              QStringLiteral("5PC1w5f5Marked"));
+    Db::Exec(QStringLiteral("INSERT INTO export_in_flight (Computer) VALUES ('PC2')"));
+    EXPECT_EQ(Db::LastInsertId(), 8);
 }

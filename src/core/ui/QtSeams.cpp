@@ -100,7 +100,8 @@ public:
 
     QString saveFile(const Seams::FileChoice &c) override
     {
-        return QFileDialog::getSaveFileName(QApplication::activeWindow(), c.title, c.fileName, c.filter);
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), c.title, c.fileName, c.filter, nullptr,
+                                            c.confirmReplace ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
     }
 
     bool choosePrinter(Seams::PrinterChoice &choice, bool setupOnly) override
