@@ -3,6 +3,7 @@
 #include "accountslink/ImportFiles.h"
 #include "accountslink/Ledger.h"
 #include "core/Handler.h"
+#include "core/HtmlMail.h"
 #include "core/Lookups.h"
 #include "core/Seams.h"
 #include "data/Database.h"
@@ -13,6 +14,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringConverter>
 
 #include <filesystem>
 
@@ -436,9 +438,14 @@ ExportChoice PrepareExportChoice(const ExportProgress &progress)
     if (!choice.exportList.isEmpty() && file.exists()) {
         if (!file.open(QIODevice::ReadOnly))
             throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error: ") + file.errorString());
-        for (QByteArray raw : file.readAll().split('\n')) {
-            if (raw.endsWith('\r')) raw.chop(1);
-            const QString line = QString::fromLatin1(raw);
+        // Saved by this program in the ANSI code page; an editor may have saved it again as
+        // UTF-8 or UTF-16 with a byte-order mark, which then tells the encoding.
+        const QByteArray bytes = file.readAll();
+        QString text;
+        if (const auto marked = QStringConverter::encodingForData(bytes)) text = QStringDecoder(*marked).decode(bytes);
+        else text = HtmlMail::FromWindows1252(bytes);
+        for (QString line : text.split(QLatin1Char('\n'))) {
+            if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
             if (line.isEmpty() || !choice.exportList.contains(line)) continue;
             choice.exportList.removeAll(line);
             choice.exclude << line;

@@ -90,9 +90,12 @@ bool CheckDataFolder()
                       Seams::Icon::Stop, Seams::Buttons::OK);
         return false;
     }
-    if (QFileInfo::exists(Db::DatabasePath())) return true;
-    if (Seams::MsgBox(QStringLiteral("There is no database in the data folder %1.").arg(folder) + CrLf + CrLf +
-                          QStringLiteral("Create a new, empty database there?"),
+    // A file of no bytes holds no system (a copy or a share that failed): as none at all.
+    const QFileInfo file(Db::DatabasePath());
+    if (file.exists() && (file.isDir() || file.size() > 0)) return true;
+    const QString found = file.exists() ? QStringLiteral("The database file in the data folder %1 is empty.")
+                                        : QStringLiteral("There is no database in the data folder %1.");
+    if (Seams::MsgBox(found.arg(folder) + CrLf + CrLf + QStringLiteral("Create a new, empty database there?"),
                       Seams::Icon::Question, Seams::Buttons::YesNo) != Seams::Answer::Yes)
         return false;
     Db::AllowNewDatabase();

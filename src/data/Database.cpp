@@ -302,12 +302,16 @@ void checkFile(const QString &path)
         if (!QDir().mkpath(folder.absoluteFilePath()))
             refuse(ErrorNumber::UnknownServer, QStringLiteral("The data folder could not be created"));
     }
-    if (!file.exists()) {
+    // A file of no bytes is taken for a missing one: the schema goes into it only where a
+    // new file would.
+    const bool empty = file.exists() && !file.isDir() && file.size() == 0;
+    if (!file.exists() || empty) {
         if (DataFolderNamed() && !g_newFileAllowed)
-            refuse(ErrorNumber::UnknownServer, QStringLiteral("There is no database file in the data folder"));
+            refuse(ErrorNumber::UnknownServer, empty ? QStringLiteral("The database file in the data folder is empty")
+                                                     : QStringLiteral("There is no database file in the data folder"));
         if (!QFileInfo(folder.absoluteFilePath()).isWritable())
             refuse(ErrorNumber::NetworkUser, QStringLiteral("Writing to the data folder was refused"));
-        return;
+        if (!empty) return;
     }
     if (file.isDir()) refuse(ErrorNumber::UnknownServer, QStringLiteral("file is not a database"));
     QFile f(path);

@@ -7,6 +7,7 @@
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
 #include "sales/CardDetails.h"
+#include "stock/QuantityLine.h"
 #include "stock/StockCount.h"
 
 #include <QSet>
@@ -307,7 +308,7 @@ Outcome DeleteItems(qint64 orderNo, const QStringList &barcodes, const OrderChar
 PriceOutcome UpdateItemPrice(qint64 orderNo, const QString &barcode, const QString &typed, QSqlDatabase db)
 {
     PriceOutcome out;
-    const auto entered = Currency::parse(typed);
+    const auto entered = QuantityLine::ReadPrice(typed);
     if (!entered) return out;
     const Currency price = R(*entered);
     Db::TransactionGuard tx(db);

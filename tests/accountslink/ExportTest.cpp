@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QStringConverter>
 #include <QThread>
 
 #include <sqlite3.h>
@@ -749,6 +750,36 @@ TEST_F(ExportTest, AllAndNewCustomerExports)
               QStringLiteral("A1,SMITH LTD,'1 Mill Lane','','Leeds','','LS1 1AA','J Smith','0113 000','',Open Account,Rep 1,"
                              "Region 1,0,,0.00,0.00,0.00,500.00,Agreed,30,0.00,0020,T1,'','','','',0,30,1\r\n"));
     EXPECT_EQ(seams->lastMessage(), QStringLiteral("These customers have no account name and were not exported: N1"));
+}
+
+// The kept-out list is read whether the file is in the ANSI code page or was saved
+// again by an editor as UTF-8 or UTF-16 with its byte-order mark.
+TEST_F(ExportTest, KeptOutAccountsAreReadInEveryEncodingAnEditorSaves)
+{
+    setDataSource(QStringLiteral("Acc Ledger"));
+    for (const QString &no : {QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("D\u00C94")}) {
+        QVariantMap c = smith();
+        c.insert(QStringLiteral("Account_No"), no);
+        addCustomer(c);
+    }
+    const QString lines = QStringLiteral("B2\r\nD\u00C94\r\n");
+    auto utf16 = [&](QStringConverter::Encoding e) { return QByteArray(QStringEncoder(e, QStringConverter::Flag::WriteBom).encode(lines)); };
+    const QList<QPair<const char *, QByteArray>> files = {
+        {"ANSI", QByteArray("B2\r\nD\xC9" "4\r\n")},
+        {"UTF-8 with mark", QByteArray("\xEF\xBB\xBF") + lines.toUtf8()},
+        {"UTF-16 LE with mark", utf16(QStringConverter::Utf16LE)},
+        {"UTF-16 BE with mark", utf16(QStringConverter::Utf16BE)},
+    };
+    for (const auto &[name, bytes] : files) {
+        SCOPED_TRACE(name);
+        QFile f(ExcludesPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        const ExportChoice choice = PrepareExportChoice();
+        EXPECT_EQ(choice.exclude, QStringList({QStringLiteral("B2"), QStringLiteral("D\u00C94")}));
+        EXPECT_EQ(choice.exportList, QStringList({QStringLiteral("A1")}));
+    }
 }
 
 TEST_F(ExportTest, SelectiveExportRemembersWhatIsKeptOut)

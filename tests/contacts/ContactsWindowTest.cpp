@@ -384,3 +384,58 @@ TEST_F(ContactsWindowTest, ANewContactCarriesItsTypesPicture)
         if (key == Contacts::Prospect) picture = icon;
     EXPECT_EQ(Record()->windowIcon().cacheKey(), picture.cacheKey());
 }
+
+// A contact whose stored amount cannot be read is shown as far as it was read, and
+// the window then holds no contact: Update and Delete touch neither it nor the one
+// shown before.
+TEST_F(ContactsWindowTest, AContactWithAnUnreadableAmountLeavesNothingToUpdateOrDelete)
+{
+    SignIn(OstrevanBas::Right::Customer);
+    for (const char *column : {"Balance", "Credit_Limit"}) {
+        SCOPED_TRACE(column);
+        Db::Exec(QStringLiteral("DELETE FROM Contacts"));
+        AddContact(QStringLiteral("AAA01"), QStringLiteral("AAA"), Contacts::Customer,
+                   {{QStringLiteral("Town"), QStringLiteral("York")}});
+        AddContact(QStringLiteral("BBB01"), QStringLiteral("BBB"), Contacts::Customer,
+                   {{QStringLiteral("Town"), QStringLiteral("Hull")}, {QString::fromLatin1(column), QStringLiteral("abc")}});
+        Contacts::OpenContacts(Contacts::Customer);
+        List()->contactsGrd_DblClick(0);
+        ASSERT_NE(Record(), nullptr);
+        EXPECT_EQ(Record()->loadedKey(), QStringLiteral("AAA01CUSTOMER"));
+
+        // BBB picked from the name list of AAA's window.
+        seams->clear();
+        QComboBox *names = Control<QComboBox>(Record(), "cboAccountName");
+        const int bbb = names->findData(QStringLiteral("BBB01CUSTOMER"));
+        names->setCurrentIndex(bbb);
+        emit names->activated(bbb);
+        ASSERT_EQ(seams->messages.size(), 1);
+        EXPECT_TRUE(seams->lastMessage().startsWith(QStringLiteral("Error in contactDetailsFrm.cboAccountName"))) << seams->lastMessage().toStdString();
+        EXPECT_EQ(Box("txtTown"), QStringLiteral("Hull"));
+        EXPECT_EQ(Record()->loadedKey(), QString());
+        EXPECT_FALSE(Control<QPushButton>(Record(), "finishCbt")->isEnabled());
+        EXPECT_FALSE(Control<QPushButton>(Record(), "deleteCbt")->isEnabled());
+        seams->answers.enqueue(Seams::Answer::Yes);
+        Record()->finishCbt_Click();
+        Record()->deleteCbt_Click();
+        EXPECT_EQ(Row(QStringLiteral("AAA01CUSTOMER")).value(QStringLiteral("Town")).toString(), QStringLiteral("York"));
+        EXPECT_EQ(Row(QStringLiteral("BBB01CUSTOMER")).value(QStringLiteral("Town")).toString(), QStringLiteral("Hull"));
+
+        // Opened from the list: shown, reported once, nothing to save or delete.
+        seams->clear();
+        List()->contactsGrd_DblClick(1);
+        EXPECT_EQ(seams->messages.size(), 1);
+        ASSERT_NE(Record(), nullptr);
+        EXPECT_TRUE(Record()->isVisible());
+        EXPECT_EQ(Box("txtTown"), QStringLiteral("Hull"));
+        EXPECT_EQ(Record()->loadedKey(), QString());
+        EXPECT_FALSE(Control<QPushButton>(Record(), "deleteCbt")->isEnabled());
+
+        // A readable contact loads whole again.
+        List()->contactsGrd_DblClick(0);
+        EXPECT_EQ(Record()->loadedKey(), QStringLiteral("AAA01CUSTOMER"));
+        EXPECT_TRUE(Control<QPushButton>(Record(), "deleteCbt")->isEnabled());
+        Forms::UnloadFormByName(QStringLiteral("contactDetailsFrm"));
+        Forms::UnloadFormByName(QStringLiteral("ContactsFrm"));
+    }
+}

@@ -258,7 +258,9 @@ TEST_F(StartupTest, NamedDataFolderMustExistAndGetsANewFileOnlyWhenTheUserAgrees
         QList<Seams::Answer> answers;
         bool started;
         QStringList shownPrefixes;
+        bool emptyFile = false; // the folder holds a database file of 0 bytes
     };
+    const QString emptyFile = QStringLiteral("The database file in the data folder %1 is empty.");
     const QList<Case> cases = {
         {"named, missing", false, Db::FolderSource::Named, {}, false,
          {QStringLiteral("The data folder %1 cannot be found.")}},
@@ -267,6 +269,10 @@ TEST_F(StartupTest, NamedDataFolderMustExistAndGetsANewFileOnlyWhenTheUserAgrees
         {"named, no file, agreed", true, Db::FolderSource::Named, {Seams::Answer::Yes}, true,
          {QStringLiteral("There is no database in the data folder %1."), noUsers}},
         {"program's own, missing", false, Db::FolderSource::Program, {}, true, {noUsers}},
+        {"named, 0-byte file, not agreed", true, Db::FolderSource::Named, {Seams::Answer::No}, false,
+         {emptyFile + QStringLiteral("\r\n\r\nCreate a new, empty database there?")}, true},
+        {"named, 0-byte file, agreed", true, Db::FolderSource::Named, {Seams::Answer::Yes}, true, {emptyFile, noUsers}, true},
+        {"program's own, 0-byte file", true, Db::FolderSource::Program, {}, true, {noUsers}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,6 +280,10 @@ TEST_F(StartupTest, NamedDataFolderMustExistAndGetsANewFileOnlyWhenTheUserAgrees
         const QString folder = parent.filePath(QStringLiteral("share"));
         if (c.folderExists) { ASSERT_TRUE(QDir().mkpath(folder)); }
         Db::SetDataFolder(folder, c.source);
+        if (c.emptyFile) {
+            QFile f(Db::DatabasePath());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
         seams->clear();
         for (Seams::Answer a : c.answers) seams->answers.enqueue(a);
         endCodes.clear();
@@ -286,7 +296,9 @@ TEST_F(StartupTest, NamedDataFolderMustExistAndGetsANewFileOnlyWhenTheUserAgrees
             EXPECT_TRUE(shown.at(i).startsWith(c.shownPrefixes.at(i).arg(QDir::toNativeSeparators(folder))))
                 << shown.at(i).toStdString();
         EXPECT_EQ(endCodes.isEmpty(), c.started);
-        EXPECT_EQ(QFile::exists(Db::DatabasePath()), c.started);
+        EXPECT_EQ(QFile::exists(Db::DatabasePath()), c.started || c.emptyFile);
+        // A started system has its schema; one not agreed to keeps the file as it was.
+        EXPECT_EQ(QFileInfo(Db::DatabasePath()).size() > 0, c.started);
         EXPECT_EQ(QFileInfo(folder).isDir(), c.started || c.folderExists);
         DiscardAllWindows();
         Db::CloseConnections();
@@ -297,6 +309,13 @@ TEST_F(StartupTest, NamedDataFolderMustExistAndGetsANewFileOnlyWhenTheUserAgrees
     Db::SetDataFolder(empty.path(), Db::FolderSource::Named);
     EXPECT_THROW(Db::SetDBConnection(), AppError);
     EXPECT_FALSE(QFile::exists(Db::DatabasePath()));
+    {
+        QFile f(Db::DatabasePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_THROW(Db::SetDBConnection(), AppError);
+    EXPECT_EQ(QFileInfo(Db::DatabasePath()).size(), 0);
+    QFile::remove(Db::DatabasePath());
 
     // The environment names a folder as the option does.
     Db::SetDataFolder(QString());

@@ -169,6 +169,22 @@ TEST_F(DespatchCompletionTest, CompletingAPickedDespatchSellsInvoicesAndChargesT
               QStringLiteral("In Despatch"));
 }
 
+// Two rows of one quantity line on one despatch: the line's Allocated loses both.
+TEST_F(DespatchCompletionTest, TwoRowsOfOneQuantityLineLowerItsAllocatedByBoth)
+{
+    addUnit(serialLine, QStringLiteral("B1"), despatchNo, QStringLiteral("Picked"));
+    for (const auto &[barcode, quantity] : {std::pair{"QA", 2}, {"QB", 3}})
+        addUnit(quantityLine, QString::fromLatin1(barcode), despatchNo, QStringLiteral("Picked"),
+                {{QStringLiteral("Multi_Item"), QStringLiteral("TRUE")}, {QStringLiteral("Quantity"), quantity}});
+    seams->inputs.enqueue(QStringLiteral("REF"));
+    EXPECT_EQ(Despatch::Complete(view(despatchNo)).next, Next::ShowComplete);
+    EXPECT_EQ(count(QStringLiteral("SELECT Allocated FROM stock_batch WHERE Batch_Code = ?"), {quantityLine}), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT Allocated FROM stock_batch WHERE Batch_Code = ?"), {smallQuantityLine}), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT sum(Quantity) FROM released_items WHERE Batch_Code = ? AND Status = 'Sold'"),
+                    {quantityLine}),
+              5);
+}
+
 // Any answer short of going on leaves everything as it was.
 TEST_F(DespatchCompletionTest, AnUnpickedLineAsksFirstAndAnyRefusalChangesNothing)
 {

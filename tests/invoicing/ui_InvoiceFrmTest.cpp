@@ -3,6 +3,7 @@
 #include "despatch/ui/despatchDetailsFrm.h"
 #include "core/Currency.h"
 #include "core/ui/Forms.h"
+#include "core/ui/GridHelpers.h"
 #include "invoicing/ui/InvoiceFrm.h"
 #include "invoicing/ui/InvoiceOpeners.h"
 #include "mainwindow/MainMenuTestSupport.h"
@@ -192,6 +193,37 @@ TEST_F(InvoiceWindow, ListHasNoHeaderWhenEmptySortsByHeaderAndKeepsItsMinimumSiz
     w->resize(100, 100);
     EXPECT_GE(w->width() * 15, 11950);
     EXPECT_GE(w->height() * 15, 6400);
+}
+
+// An invoice whose stored gross cannot be read keeps its row in the list, and a line
+// whose value cannot be read keeps its row among the invoice's lines.
+TEST_F(InvoiceWindow, ListAndLinesShowEveryRowWhenOneAmountCannotBeRead)
+{
+    Invoice(60, 201, "CUS9", "2026-03-01", "5");
+    Invoice(61, 202, "CUS9", "2026-03-03", "abc");
+    Invoice(62, 203, "CUS9", "2026-03-02", "20");
+    for (const char *price : {"4", "y4", "6"}) Line(201, "B" + QString::fromLatin1(price), QString::fromLatin1(price));
+    InvoiceFrm *w = Open();
+    ASSERT_EQ(seams->messages.size(), 1);
+    EXPECT_TRUE(seams->lastMessage().contains("\"abc\"")) << seams->lastMessage().toStdString();
+    EXPECT_EQ(Column(w->InvoiceGrd, 0), QStringList({"62", "61", "60", "57"}));
+    EXPECT_EQ(Column(w->InvoiceGrd, 1), QStringList({"20.00", OstrevanBas::UnreadableCellText, "5.00", "133.05"}));
+
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        seams->clear();
+        w->SelectTab(0);
+        w->InvoiceGrd_DblClick(row);
+        if (row == 1) { // its own gross unreadable: said, not shown
+            EXPECT_EQ(seams->messages.size(), 1);
+            continue;
+        }
+        EXPECT_EQ(w->txtInvoiceNo->text(), w->InvoiceGrd->item(row, 0)->text());
+        EXPECT_EQ(seams->messages.size(), row == 2 ? 1 : 0); // invoice 60's unreadable line, once
+        if (row == 2) {
+            EXPECT_EQ(Column(w->InvoiceItemsGrd, 4), QStringList({"4.00", "6.00", OstrevanBas::UnreadableCellText}));
+        }
+    }
 }
 
 TEST_F(InvoiceWindow, OnAResizeTheLinesGiveSpecificationHalfAndTheListSharesEvenly)

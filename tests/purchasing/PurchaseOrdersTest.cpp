@@ -67,6 +67,26 @@ TEST(PurchaseOrderTotals, LinesSurchargeAndGrossForms)
     EXPECT_EQ(t.grossText, QStringLiteral("1292.5"));
 }
 
+// The carriage is taxed at the carriage's own rate, the lines at the sales rate.
+TEST(PurchaseOrderTotals, CarriageIsTaxedAtItsOwnRate)
+{
+    struct Case { const char *carriageRate, *carriageTax, *gross; };
+    const Case cases[] = {{"0", "0.00", "127.50"}, {"5", "0.50", "128.00"}, {"20", "2.00", "129.50"}};
+    for (const Case &c : cases) {
+        TotalsInput in = order({{8, C("12.5")}}, "10");
+        in.carriageRate = C(c.carriageRate);
+        const Totals t = ComputeTotals(in);
+        EXPECT_EQ(t.taxText, QStringLiteral("17.50")) << c.carriageRate;
+        EXPECT_EQ(t.carriageTax, C(c.carriageTax)) << c.carriageRate;
+        EXPECT_EQ(t.grossText, QString::fromLatin1(c.gross)) << c.carriageRate;
+    }
+    // And the other way round: the sales rate leaves the carriage's tax alone.
+    TotalsInput in = order({{8, C("12.5")}}, "10");
+    in.salesRate = C("0");
+    EXPECT_EQ(ComputeTotals(in).carriageTax, C("1.75"));
+    EXPECT_EQ(ComputeTotals(in).tax, C("0"));
+}
+
 TEST(PurchaseOrderLines, QuantityIsOneWholeNumberAndPriceIsReadOnce)
 {
     struct Case { const char *qty, *price; LineInputProblem problem; qint64 quantity; const char *unit; };

@@ -2,6 +2,7 @@
 
 #include "data/AppError.h"
 #include "core/ui/Forms.h"
+#include "core/ui/WindowEntries.h"
 #include "labels/ui/frmLabelDesigner.h"
 #include "core/ui/Openers.h"
 #include "purchasing/PurchaseOrders.h"
@@ -167,6 +168,48 @@ TEST_F(BookingInWindow, RefusalsWriteNothing)
     EXPECT_EQ(specFrm::Loaded()->ownerFrm, w);
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM stock_items")).toInt(), 0);
     EXPECT_TRUE(Forms::Find(QStringLiteral("BookInFrm")));
+}
+
+// A scanned or typed barcode is stored only when a label can carry it: no control
+// characters, and no longer than the two-across label prints readably.
+TEST_F(BookingInWindow, ABarcodeNoLabelCanCarryIsRefused)
+{
+    const int longest = OstrevanBas::LongestDoubleLabelBarcode();
+    EXPECT_EQ(longest, 23);
+    BookInFrm *w = openOnOrder();
+    w->categoryCbo->setCurrentText(QStringLiteral("LAPTOP"));
+    w->modelTxt->setCurrentText(QStringLiteral("X100"));
+    fillUnit(w, "SN1");
+    const QString control = QStringLiteral("The barcode holds a control character, which no label can carry. Scan or type it again.");
+    auto tooLong = [&](int n) {
+        return QStringLiteral("The barcode is %1 characters long; a label carries at most 23. Scan or type it again.").arg(n);
+    };
+    const QList<QPair<QString, QString>> refused = {
+        {QStringLiteral("AB\x01" "CD"), control},
+        {QStringLiteral("A") + QChar(0) + QStringLiteral("B"), control},
+        {QStringLiteral("A\tB"), control},
+        {QStringLiteral("AB\x7F"), control},
+        {QString(100000, QLatin1Char('7')), tooLong(100000)},
+        {QString(longest + 1, QLatin1Char('A')), tooLong(24)},
+    };
+    for (const auto &[barcode, message] : refused) {
+        SCOPED_TRACE(barcode.left(30).toStdString());
+        seams->clear();
+        seams->inputs.enqueue(barcode);
+        w->finCbt_Click();
+        EXPECT_EQ(seams->lastMessage(), message);
+        EXPECT_EQ(seams->messages.last().title, QStringLiteral("Invalid Entry"));
+        EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM stock_items")).toInt(), 0);
+        ASSERT_TRUE(Forms::Find(QStringLiteral("BookInFrm")));
+    }
+    // The longest the label carries is booked as given.
+    const QString fits = QStringLiteral("Ab-") + QString(longest - 3, QLatin1Char('z'));
+    seams->clear();
+    seams->inputs.enqueue(fits);
+    w->finCbt_Click();
+    EXPECT_EQ(seams->messages.value(0).text, QStringLiteral("Unit has been successfully entered into database\n"
+                                                            "The barcode number is: ") + fits);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Barcode_No FROM stock_items")).toString(), fits);
 }
 
 TEST_F(BookingInWindow, ASalesUserBooksOntoTheOpenSalesOrder)

@@ -2,6 +2,7 @@
 
 #include "data/AppError.h"
 #include "core/ui/Forms.h"
+#include "core/ui/GridHelpers.h"
 #include "core/ui/Openers.h"
 #include "purchasing/PurchaseOrders.h"
 #include "purchasing/ui/POMainFrm.h"
@@ -335,6 +336,37 @@ TEST_F(PurchaseOrderEditor, ListMarksOverdueOrdersAndOpensThem)
     EXPECT_FALSE(w->addItemCbt->isEnabled());
     list->TabStrip1_Click(0);
     list->POGrd_DblClick(-1); // the header: nothing
+}
+
+// An order whose stored amount cannot be read keeps its row: the list is whole, the
+// cell says so, the failure is reported once, and every row opens on a double-click.
+TEST_F(PurchaseOrderEditor, ListShowsEveryRowWhenOneAmountCannotBeRead)
+{
+    QList<int> numbers;
+    for (const char *net : {"10", "abc", "30"})
+        numbers << orderWith({{QStringLiteral("Net"), QString::fromLatin1(net)}, {QStringLiteral("Gross"), QStringLiteral("12")}});
+    seams->clear();
+    Openers::Open(QStringLiteral("Purchases"));
+    POMainFrm *list = POMainFrm::Loaded();
+    ASSERT_EQ(seams->messages.size(), 1);
+    EXPECT_TRUE(seams->lastMessage().contains(QStringLiteral("\"abc\""))) << seams->lastMessage().toStdString();
+    ASSERT_EQ(list->POGrd->rowCount(), 3);
+    for (int row = 0; row < 3; ++row)
+        for (int c = 0; c < list->POGrd->columnCount(); ++c) ASSERT_TRUE(list->POGrd->item(row, c)) << row << "," << c;
+    // Newest first: the bad order is the middle row.
+    EXPECT_EQ(list->POGrd->item(1, 0)->text().toInt(), numbers[1]);
+    EXPECT_EQ(list->POGrd->item(1, 3)->text(), OstrevanBas::UnreadableCellText);
+    EXPECT_EQ(list->POGrd->item(0, 3)->text(), QStringLiteral("30.00"));
+    EXPECT_EQ(list->POGrd->item(2, 3)->text(), QStringLiteral("10.00"));
+    EXPECT_EQ(list->POGrd->item(1, 5)->text(), QStringLiteral("12.00"));
+
+    for (int row : {2, 0}) {
+        Forms::UnloadFormByName(QStringLiteral("POrderFrm"));
+        list->POGrd_DblClick(row);
+        ASSERT_TRUE(editor()) << row;
+        EXPECT_EQ(editor()->txtPONo->text().toInt(), numbers[2 - row]);
+    }
+    list->POGrd_DblClick(1); // reported by the editor, whatever it shows
 }
 
 TEST_F(PurchaseOrderEditor, TickSetsTheOppositeOfWhatTheGridShows)

@@ -1,6 +1,7 @@
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"
 #include "core/ui/Forms.h"
+#include "core/ui/GridHelpers.h"
 #include "data/Database.h"
 #include "core/ui/Openers.h"
 #include "returns/ui/ReturnDetailsFrm.h"
@@ -379,6 +380,53 @@ TEST_F(ReturnsWindows, AMiscellaneousCreditFromNewToComplete)
     EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT Balance FROM Contacts WHERE IDREF = 'ACC001CUSTOMER'"))), QStringLiteral("70.75"));
     EXPECT_EQ(list->TabStrip1->currentIndex(), 1);
     EXPECT_EQ(Forms::Find<CreditDetailsFrm>(QStringLiteral("CreditDetailsFrm")), nullptr);
+}
+
+// A credit whose stored amount cannot be read keeps its row in the list, and one
+// line of a credit that cannot be read keeps its row in the credit.
+TEST_F(ReturnsWindows, CreditsShowEveryRowWhenOneAmountCannotBeRead)
+{
+    for (const auto &[no, net] : {std::pair{1, "10"}, {2, "abc"}, {3, "30"}})
+        Db::Exec(QStringLiteral("INSERT INTO credits (Credit_No, Status, Customer_No, Net, Tax) VALUES (?, 'Pending', 'ACC001', ?, '1')"),
+                 {no, QString::fromLatin1(net)});
+    for (const char *price : {"5", "x5", "7"})
+        Db::Exec(QStringLiteral("INSERT INTO credit_items (Credit_No, Barcode_No, Sales_Price, Quantity) VALUES (3, 'B', ?, 1)"),
+                 {QString::fromLatin1(price)});
+    Openers::Open(QStringLiteral("Credits"));
+    auto *list = Forms::Find<creditsFrm>(QStringLiteral("creditsFrm"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(seams->messages.size(), 1);
+    EXPECT_TRUE(seams->lastMessage().contains(QStringLiteral("\"abc\""))) << seams->lastMessage().toStdString();
+    QTableWidget *g = list->creditsListGrd;
+    ASSERT_EQ(g->rowCount(), 3);
+    EXPECT_EQ(g->item(0, 4)->text(), QStringLiteral("10.00"));
+    EXPECT_EQ(g->item(1, 4)->text(), OstrevanBas::UnreadableCellText);
+    EXPECT_EQ(g->item(1, 5)->text(), QStringLiteral("1.00"));
+    EXPECT_EQ(g->item(2, 4)->text(), QStringLiteral("30.00"));
+
+    auto details = [] { return Forms::Find<CreditDetailsFrm>(QStringLiteral("CreditDetailsFrm")); };
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        Forms::UnloadFormByName(QStringLiteral("CreditDetailsFrm"));
+        seams->clear();
+        g->setCurrentCell(row, 0);
+        emit g->cellDoubleClicked(row, 0);
+        ASSERT_NE(Forms::Find<creditsFrm>(QStringLiteral("creditsFrm")), nullptr);
+        if (row == 1) {
+            // Its own amount unreadable: reported, and not left open for Complete or Delete.
+            EXPECT_EQ(seams->messages.size(), 1);
+            EXPECT_EQ(details(), nullptr);
+            continue;
+        }
+        ASSERT_NE(details(), nullptr);
+        EXPECT_EQ(details()->txtCreditNo->text().toInt(), row + 1);
+        EXPECT_EQ(seams->messages.size(), row == 2 ? 1 : 0); // credit 3's unreadable line, once
+    }
+    QTableWidget *lines = details()->ItemsGrd;
+    ASSERT_EQ(lines->rowCount(), 3);
+    EXPECT_EQ(lines->item(0, 4)->text(), QStringLiteral("5.00"));
+    EXPECT_EQ(lines->item(1, 4)->text(), OstrevanBas::UnreadableCellText);
+    EXPECT_EQ(lines->item(2, 4)->text(), QStringLiteral("7.00"));
 }
 
 TEST_F(ReturnsWindows, EnterInTheDescriptionStoresItAndBreaksTheLineAtTheEnd)

@@ -384,6 +384,11 @@ TEST_F(SalesWindow, PopupZeroPricePromptReadsTypedPrices)
                            {{QStringLiteral("Sales_Price"), QStringLiteral("0")}});
     ASSERT_TRUE(OpenUnitsList(int(batch)));
     auto *list = Forms::Find<StockItemListFrm>(QStringLiteral("StockItemListFrm"));
+    // Every "leave it at zero?" is answered Yes, so a price the prompt fails to read
+    // ends its case (and fails it) instead of asking again for ever.
+    seams->onMessage = [&](const ShownMessage &m) {
+        if (m.text == QLatin1String("Leave Sales Price as zero?")) seams->answers.enqueue(Seams::Answer::Yes);
+    };
     int n = 0;
     for (const Case &c : cases) {
         const QString barcode = QStringLiteral("P%1").arg(++n);
@@ -394,11 +399,46 @@ TEST_F(SalesWindow, PopupZeroPricePromptReadsTypedPrices)
         list->ItemListGrd->setCurrentCell(row, 0);
         list->ItemListGrd->setRangeSelected(QTableWidgetSelectionRange(row, 0, row, 1), true);
         seams->inputs.enqueue(QString::fromUtf8(c.typed));
-        if (!c.stored) seams->answers.enqueue(Seams::Answer::Yes); // leave it at zero
         list->mnuAdd_Click();
         EXPECT_EQ(unitValue(barcode, QStringLiteral("Sales_Order_No")).toLongLong(), order);
         EXPECT_EQ(unitValue(barcode, QStringLiteral("Sales_Price")).toString(), QString::fromLatin1(c.stored ? c.stored : "0"));
         EXPECT_EQ(seams->messageTexts().contains(QStringLiteral("Leave Sales Price as zero?")), !c.stored);
+    }
+}
+
+// The unit window's zero-price prompt reads its answer as the price boxes do; a zero
+// or a text it cannot read asks whether to leave the price at zero.
+TEST_F(SalesWindow, UnitWindowZeroPricePromptReadsTypedPrices)
+{
+    const qint64 batch = StockRows::AddLine(QStringLiteral("QX9"), 8, {{QStringLiteral("Sales_Price"), QStringLiteral("0")}});
+    const qint64 order = addOrder();
+    SalesOrderFrm *w = open();
+    w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(order)));
+    struct Case {
+        const char *typed;
+        const char *stored; // nullptr: refused, the price left at zero
+    };
+    const Case cases[] = {{"15", "15"},     {" \u00A315.00 ", "15"}, {"1.5e1", "15"}, {"1,015.5", "1015.5"},
+                          {"0", nullptr},   {"abc", nullptr},        {"", nullptr}};
+    seams->onMessage = [&](const ShownMessage &m) {
+        if (m.text == QLatin1String("Leave Sales Price as zero?")) seams->answers.enqueue(Seams::Answer::Yes);
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString barcode = QStringLiteral("Z%1").arg(++n);
+        SCOPED_TRACE(c.typed);
+        StockRows::AddUnit(QStringLiteral("stock_items"), batch, barcode, barcode, {{QStringLiteral("Sales_Price"), QStringLiteral("0")}});
+        seams->clear();
+        BookForSalesOrder = true;
+        StockItemFrm *unit = LoadUnitWindowForFill();
+        unit->barcodeTxt->setText(barcode);
+        seams->inputs.enqueue(QString::fromUtf8(c.typed));
+        unit->cbtAddOrder_Click();
+        EXPECT_EQ(seams->prompts.size(), 1);
+        EXPECT_EQ(unitValue(barcode, QStringLiteral("Sales_Order_No")).toLongLong(), order);
+        EXPECT_EQ(unitValue(barcode, QStringLiteral("Sales_Price")).toString(), QString::fromLatin1(c.stored ? c.stored : "0"));
+        EXPECT_EQ(seams->messageTexts().contains(QStringLiteral("Leave Sales Price as zero?")), !c.stored);
+        Forms::UnloadFormByName(QStringLiteral("StockItemFrm"));
     }
 }
 
@@ -607,6 +647,15 @@ TEST_F(SalesWindow, InGridPriceSpecificationAndSupplier)
     w->txtCell_Enter();
     EXPECT_EQ(unitValue(QStringLiteral("U1"), QStringLiteral("Sales_Price")).toString(), QStringLiteral("160.01"));
     EXPECT_EQ(w->txtTotalsNet->text(), QStringLiteral("160.01"));
+    // The cell reads a price as the other price boxes do; what it cannot read stores nothing.
+    const QList<QPair<const char *, const char *>> typed = {
+        {"1.8e2", "180"}, {" \u00A31,750.5 ", "1750.5"}, {"abc", "1750.5"}, {"", "1750.5"}};
+    for (const auto &[text, stored] : typed) {
+        w->salesItemsGrd_DblClick(0);
+        w->txtCell->setText(QString::fromUtf8(text));
+        w->txtCell_Enter();
+        EXPECT_EQ(unitValue(QStringLiteral("U1"), QStringLiteral("Sales_Price")).toString(), QString::fromLatin1(stored)) << text;
+    }
 
     w->salesItemsGrd_Click(0, true);
     ASSERT_TRUE(w->txtSpecCell->isVisibleTo(w));

@@ -298,9 +298,15 @@ contactDetailsFrm *contactDetailsFrm::OpenExisting(const QString &idref, const Q
     w->InitForm(title);
     w->txtAccountName->hide();
     w->cboAccountName->show();
-    if (!w->LoadByKey(idref)) {
-        Forms::Unload(w);
-        return nullptr;
+    try {
+        if (!w->LoadByKey(idref)) {
+            Forms::Unload(w);
+            return nullptr;
+        }
+    } catch (...) {
+        // A row read part-way is shown as far as it was read, with nothing to save or delete.
+        ShowFixedChild(w, true);
+        throw;
     }
     ShowFixedChild(w, true);
     return w;
@@ -350,6 +356,12 @@ bool contactDetailsFrm::LoadByKey(const QString &idref)
     const std::optional<QVariantMap> found = Contacts::LoadContact(idref);
     if (!found) return false;
     const QVariantMap &row = *found;
+    // Until the whole row has been read the boxes belong to no contact: a read that
+    // fails part-way must leave nothing that Update or Delete could take for the
+    // contact shown before.
+    m_loadedKey.clear();
+    finishCbt->setEnabled(m_newContact);
+    deleteCbt->setEnabled(false);
     ClearFields();
 
     const QString type = CellText(row, "Status").trimmed();

@@ -45,12 +45,6 @@ void setHeaderText(QTableWidget *grid, int column, const QString &text)
     item->setText(text);
 }
 
-QString cellText(QTableWidget *grid, int row, int column)
-{
-    const QTableWidgetItem *item = grid->item(row, column);
-    return item ? item->text() : QString();
-}
-
 // A width in whole twips: nearest, halves to the even neighbour, within 16 bits.
 int toTwips(double value)
 {
@@ -88,11 +82,11 @@ void SortGrid(QTableWidget *grid, int clickedColumn, int &sortedCol, bool &ascen
     }
 
     const int col = sortedCol;
-    const bool numeric = IsNumericText(cellText(grid, 0, col));
+    const bool numeric = IsNumericText(GridCellText(grid, 0, col));
     QList<QString> texts(rows);
     QList<double> numbers(rows);
     for (int r = 0; r < rows; ++r) {
-        texts[r] = cellText(grid, r, col);
+        texts[r] = GridCellText(grid, r, col);
         if (numeric) numbers[r] = NumberFromText(texts[r]).value_or(0.0);
     }
     std::vector<int> order(rows);
@@ -297,6 +291,35 @@ void UnlockWindow() { lockedWindow().reset(); }
 HourGlass::HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 HourGlass::~HourGlass() { QApplication::restoreOverrideCursor(); }
 
+QString GridCellText(const QTableWidget *grid, int row, int column)
+{
+    const QTableWidgetItem *item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+const QString UnreadableCellText = QStringLiteral("(unreadable)");
+
+QString UnreadableCells::Text(const std::function<QString()> &read)
+{
+    try {
+        return read();
+    } catch (const AppError &e) {
+        if (m_count++ == 0) {
+            m_number = e.number();
+            m_description = e.description();
+        }
+        return UnreadableCellText;
+    }
+}
+
+void UnreadableCells::Report() const
+{
+    if (m_count == 0) return;
+    QString description = m_description;
+    if (m_count > 1) description += QStringLiteral(" (and %1 more values cannot be read)").arg(m_count - 1);
+    throw AppError(m_number, description);
+}
+
 void EmptyGrid(QTableWidget *g)
 {
     g->clear();
@@ -305,8 +328,9 @@ void EmptyGrid(QTableWidget *g)
     g->horizontalHeader()->hide();
 }
 
-void FillGridFromQuery(QTableWidget *g, QSqlQuery &q, const std::function<QString(int, const QVariant &)> &cellText)
+UnreadableCells FillGridFromQuery(QTableWidget *g, QSqlQuery &q, const std::function<QString(int, const QVariant &)> &cellText)
 {
+    UnreadableCells unreadable;
     WindowLock freeze(g);
     g->setSortingEnabled(false);
     EmptyGrid(g);
@@ -316,7 +340,8 @@ void FillGridFromQuery(QTableWidget *g, QSqlQuery &q, const std::function<QStrin
     while (q.next())
         for (int c = 0; c < cols; ++c) {
             const QVariant v = q.value(c);
-            items.append(new QTableWidgetItem(cellText ? cellText(c, v) : (v.isNull() ? QString() : v.toString())));
+            items.append(new QTableWidgetItem(cellText ? unreadable.Text([&] { return cellText(c, v); })
+                                                       : (v.isNull() ? QString() : v.toString())));
         }
     q.finish();
     const int rows = cols > 0 ? int(items.size() / cols) : 0;
@@ -330,6 +355,7 @@ void FillGridFromQuery(QTableWidget *g, QSqlQuery &q, const std::function<QStrin
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c) g->setItem(r, c, items.at(r * cols + c));
     }
+    return unreadable;
 }
 
 } // namespace OstrevanBas

@@ -37,12 +37,37 @@ void SetRowHeights(QTableWidget *grid, int heightTwips);
 // Rewrites the column's data cells in the money format; text that is not a number stays.
 void FormatMoneyColumn(QTableWidget *grid, int column);
 
+// The text of a grid's cell; empty where the grid holds no item.
+QString GridCellText(const QTableWidget *grid, int row, int column);
+
+// What a grid cell shows for a stored value it cannot read.
+extern const QString UnreadableCellText;
+
+// The cells of one fill whose stored values cannot be read. The fill goes on: each
+// such cell says so, and Report raises one failure for all of them once the grid is
+// whole, so that every row is there to be seen and double-clicked.
+class UnreadableCells {
+public:
+    // The text `read` gives, or UnreadableCellText when it throws AppError.
+    QString Text(const std::function<QString()> &read);
+    int count() const { return m_count; }
+    // Throws one AppError for the unreadable cells; nothing when there are none.
+    void Report() const;
+
+private:
+    int m_count = 0;
+    int m_number = 0;
+    QString m_description;
+};
+
 // A grid with no rows shows nothing at all, not even its header.
 void EmptyGrid(QTableWidget *grid);
 // Fills the grid in one pass over a forward-only query: the header row shows the column
 // names, each cell the value as text (or as `cellText` writes it). No rows: EmptyGrid.
-void FillGridFromQuery(QTableWidget *grid, QSqlQuery &query,
-                       const std::function<QString(int column, const QVariant &value)> &cellText = {});
+// A cell `cellText` cannot read (AppError) is shown as unreadable; the caller reports
+// them through the result once it has finished with the grid.
+UnreadableCells FillGridFromQuery(QTableWidget *grid, QSqlQuery &query,
+                                  const std::function<QString(int column, const QVariant &value)> &cellText = {});
 
 // Selects the whole text of the focused text box (or of the given one).
 void SelectAllText();

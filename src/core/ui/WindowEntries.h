@@ -107,6 +107,9 @@ namespace OstrevanBas {
 // A failure after the dialog is reported and the job dropped.
 void PrintDoubleLabel(const QString &barcode, const QString &manufacturer, const QString &model,
                       const QString &location, const QString &specification);
+// The most characters of a barcode that the two-across label prints at a width a
+// scanner reads, whatever printable characters it holds.
+int LongestDoubleLabelBarcode();
 // Opens a fresh label designer for one unit, not modal, with the texts of the window's
 // boxes manufacturerTxt, modelTxt, specTxt and txtStockCode (line edits, combo boxes or
 // plain-text boxes). Throws AppError when a box is missing.

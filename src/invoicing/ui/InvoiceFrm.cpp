@@ -88,9 +88,9 @@ QString money(const QVariantMap &row, const char *column) { return FormatMoney(C
 // Fills a grid in one pass over a forward-only query; header texts are the column
 // names. `moneyColumn` (or -1) is written in the money format as it is read, and
 // `dateColumn` (or -1) day first.
-void FillGridFrom(QTableWidget *g, QSqlQuery &q, int moneyColumn, int dateColumn)
+UnreadableCells FillGridFrom(QTableWidget *g, QSqlQuery &q, int moneyColumn, int dateColumn)
 {
-    FillGridFromQuery(g, q, [&](int c, const QVariant &v) {
+    return FillGridFromQuery(g, q, [&](int c, const QVariant &v) {
         if (c == moneyColumn) return FormatMoney(Currency::fromVariant(v));
         if (c == dateColumn) return Invoicing::ShowStoredDate(v);
         return Db::Text(v);
@@ -408,10 +408,11 @@ void InvoiceFrm::Searcher()
 
 void InvoiceFrm::FillList(QSqlQuery &q)
 {
-    FillGridFrom(InvoiceGrd, q, 1, 5);
+    const UnreadableCells unreadable = FillGridFrom(InvoiceGrd, q, 1, 5);
     SetColWidths(InvoiceGrd, 0, 0, 0, 0, 0);
     listSortCol = -1;
     SetListSelection(-1, -1);
+    unreadable.Report();
 }
 
 void InvoiceFrm::SetInvList()
@@ -427,10 +428,11 @@ void InvoiceFrm::SetSOItems()
     Guarded(FormName, QStringLiteral("SetSOItems"), [&] {
         if (txtInvoiceNo->text().isEmpty()) currentInvSONum = -1000;
         QSqlQuery q = Invoicing::InvoiceLines(currentInvSONum);
-        FillGridFrom(InvoiceItemsGrd, q, 4, -1);
+        const UnreadableCells unreadable = FillGridFrom(InvoiceItemsGrd, q, 4, -1);
         SetRowHeights(InvoiceItemsGrd, 700);
         itemSortCol = -1;
         if (InvoiceItemsGrd->columnCount() > 0) SetColWidths(InvoiceItemsGrd, 4, 0.4f, 0, 0, 0);
+        unreadable.Report();
     });
 }
 
@@ -588,8 +590,8 @@ void InvoiceFrm::InvoiceGrd_DblClick(int row)
 {
     HourGlass wait;
     if (row < 0 || row >= InvoiceGrd->rowCount()) return;
-    const auto inv = Invoicing::WholeNumber(InvoiceGrd->item(row, 0)->text());
-    const auto so = Invoicing::WholeNumber(InvoiceGrd->item(row, 2)->text());
+    const auto inv = Invoicing::WholeNumber(GridCellText(InvoiceGrd, row, 0));
+    const auto so = Invoicing::WholeNumber(GridCellText(InvoiceGrd, row, 2));
     if (!inv || !so) return;
     InvoiceView(*inv, *so);
     CustDetailsInit();

@@ -25,6 +25,28 @@ int ModulesOf(Reports::Symbology symbology, const QString &data)
     return Reports::MakeBarcode(symbology, data, 1, 1).modules;
 }
 
+// The two-across label. Positions of the symbols are thousandths of an inch, of the
+// texts twips. The right label's texts stand 2990 twips right of the left one's: a
+// label's width.
+constexpr double kThou = 1.44, kLabel = 2990;
+constexpr double kLabelLeft[] = {0, kLabel}, kSymbolX[] = {10 * kThou, 2100 * kThou}, kLocationX[] = {2260, 5240};
+
+// The module both symbols share: each, with its quiet zones, ends before its label's
+// location; fits when that module is one a scanner reads on both labels.
+Reports::SymbolFit DoubleLabelFit(int modules)
+{
+    Reports::SymbolFit both;
+    both.fits = true;
+    both.module = 10 * kThou;
+    for (int k : {0, 1}) {
+        const Reports::SymbolFit fit =
+            Reports::FitSymbol(modules, kSymbolX[k] - kLabelLeft[k], both.module, kLocationX[k] - kLabelLeft[k]);
+        both.module = qMin(both.module, fit.module);
+        both.fits = both.fits && fit.fits;
+    }
+    return both;
+}
+
 Reports::SymbolFit SheetSymbol(const PlacedText &t)
 {
     return Reports::FitSymbol(ModulesOf(Reports::Symbology::Code39, t.text), double(t.x - t.labelLeft), 15,
@@ -132,25 +154,16 @@ void PrintDoubleLabel(const QString &barcode, const QString &manufacturer, const
     Guarded(QStringLiteral("OstrevanBas"), QStringLiteral("PrintDoubleLabel"), [&] {
         const OstrevanBas::HourGlass wait;
         Reports::DrawnPage page(QStringLiteral("Label"));
-        // Positions of the symbols are thousandths of an inch, of the texts twips. The
-        // right label's texts stand 2990 twips right of the left one's: a label's width.
-        constexpr double kThou = 1.44, kLabel = 2990;
-        const double labelLeft[] = {0, kLabel}, symbolX[] = {10 * kThou, 2100 * kThou}, locationX[] = {2260, 5240};
-        // Each symbol, with its quiet zones, ends before its label's location; both alike.
-        const int modules = Labels::ModulesOf(Reports::Symbology::Code128, barcode);
-        double module = 10 * kThou;
-        for (int k : {0, 1}) {
-            const double wanted = symbolX[k] - labelLeft[k];
-            module = qMin(module, Reports::FitSymbol(modules, wanted, module, locationX[k] - labelLeft[k]).module);
-        }
+        using Labels::kLabel, Labels::kLabelLeft, Labels::kSymbolX, Labels::kThou;
+        const double module = Labels::DoubleLabelFit(Labels::ModulesOf(Reports::Symbology::Code128, barcode)).module;
         for (int k : {0, 1}) {
             const double quiet = Reports::kQuietZoneModules * module;
-            page.setPosition(labelLeft[k] + qMax(symbolX[k] - labelLeft[k], quiet), 10 * kThou);
+            page.setPosition(kLabelLeft[k] + qMax(kSymbolX[k] - kLabelLeft[k], quiet), 10 * kThou);
             page.barcode(Reports::Symbology::Code128, barcode, module, 400 * kThou);
         }
         // A text ends a millimetre short of its label's right edge, so that it neither runs
         // off the label nor meets the next label's text.
-        const auto twice = [&page, kLabel](const QString &text, double leftX, double rightX, double y) {
+        const auto twice = [&page](const QString &text, double leftX, double rightX, double y) {
             constexpr double kEdge = 57;
             const double room = qMin(kLabel - leftX, 2 * kLabel - rightX) - kEdge;
             Reports::Font font{QStringLiteral("Arial"), 10};
@@ -186,6 +199,18 @@ QString BoxText(QWidget *window, const char *name)
 }
 
 } // namespace
+
+int LongestDoubleLabelBarcode()
+{
+    // Every printable character takes the same room in Code 128 (digits in pairs less).
+    static const int longest = [] {
+        int n = 0;
+        while (Labels::DoubleLabelFit(Labels::ModulesOf(Reports::Symbology::Code128, QString(n + 1, QLatin1Char('A')))).fits)
+            ++n;
+        return n;
+    }();
+    return longest;
+}
 
 void OpenItemLabelDesigner(QWidget *window)
 {

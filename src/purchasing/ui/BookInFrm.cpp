@@ -608,6 +608,10 @@ void BookInFrm::finCbt_Click()
         QString barcode = e.barcode;
         if (barcode.isEmpty())
             barcode = Seams::InputBox(QStringLiteral("Please scan the barcode here"), QStringLiteral("Barcode")).value_or(QString());
+        if (const auto refusal = Purchasing::BarcodeRefusal(barcode, OstrevanBas::LongestDoubleLabelBarcode())) {
+            Seams::MsgBox(*refusal, Seams::Icon::Exclamation, Seams::Buttons::OK, InvalidEntry);
+            return;
+        }
         if (!barcode.isEmpty() && Purchasing::BarcodeHeld(barcode)) return barcodeRefused();
 
         const Purchasing::BookResult r = Purchasing::BookUnit(e, barcode);

@@ -86,6 +86,7 @@ QString POMainFrm::selectedStatus() const { return TabStrip1->tabText(TabStrip1-
 void POMainFrm::RefreshList()
 {
     Guarded(FormName, QStringLiteral("RefreshList"), [&] {
+        UnreadableCells unreadable;
         const auto rows = Purchasing::ListOrders(selectedStatus());
         WindowLock freeze(this);
         POGrd->clear();
@@ -107,7 +108,8 @@ void POMainFrm::RefreshList()
                 QString text;
                 if (c == 1) text = Dates::ShowDateTime(v);
                 else if (c == 8) text = Dates::ShowDate(v);
-                else if (c >= 3 && c <= 5) text = v.isNull() ? QString() : FormatMoney(Currency::fromVariant(v));
+                else if (c >= 3 && c <= 5)
+                    text = v.isNull() ? QString() : unreadable.Text([&] { return FormatMoney(Currency::fromVariant(v)); });
                 else text = Db::Text(v);
                 POGrd->setItem(r, c, new QTableWidgetItem(text));
             }
@@ -118,6 +120,7 @@ void POMainFrm::RefreshList()
             first->setForeground(overdue ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
         }
         SetColWidths(POGrd, 8, 0.05f, 9, 0.1f, 0);
+        unreadable.Report();
     });
 }
 
@@ -150,7 +153,9 @@ void POMainFrm::POGrd_DblClick(int row)
     Guarded(FormName, QStringLiteral("POGrd_DblClick"), [&] {
         if (row < 0 || row >= POGrd->rowCount()) return;
         HourGlass wait;
-        const int number = POGrd->item(row, 0)->text().toInt();
+        bool readable = false;
+        const int number = GridCellText(POGrd, row, 0).toInt(&readable);
+        if (!readable) return;
         NewPurchaseOrder = false;
         POrderFrm::POStatus = selectedStatus();
         Purchasing::ShowPurchaseOrder(number);

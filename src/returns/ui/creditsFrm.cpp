@@ -106,12 +106,13 @@ void creditsFrm::RefreshList()
     q.prepare(QStringLiteral("SELECT Credit_No, RMA_No, Return_No, Credit_Date, Net, Tax, Customer_No FROM credits WHERE Status = ? ORDER BY Credit_No"));
     q.addBindValue(TabStrip1->tabText(TabStrip1->currentIndex()));
     if (!q.exec()) throw AppError(ErrorNumber::Database, q.lastError().text());
-    FillGridFromQuery(creditsListGrd, q, [](int col, const QVariant &v) {
+    const UnreadableCells unreadable = FillGridFromQuery(creditsListGrd, q, [](int col, const QVariant &v) {
         if (col == 3) return Dates::ShowDate(v);
         if (col == 4 || col == 5) return v.isNull() ? QString() : FormatMoney(Currency::fromVariant(v));
         return Db::Text(v);
     });
     if (creditsListGrd->rowCount() > 0) SetColWidths(creditsListGrd, 0, 0, 0, 0, 0);
+    unreadable.Report();
 }
 
 void creditsFrm::cbtNew_Click()
@@ -127,7 +128,7 @@ void creditsFrm::OpenSelected()
 {
     const int row = creditsListGrd->currentRow();
     if (row < 0) return;
-    currentCreditNum = creditsListGrd->item(row, 0)->text().toLongLong();
+    currentCreditNum = GridCellText(creditsListGrd, row, 0).toLongLong();
     if (!CreditDetailsFrm::OpenCredit(currentCreditNum)) Forms::Unload(this);
 }
 
@@ -259,12 +260,20 @@ bool CreditDetailsFrm::OpenCredit(qint64 no)
     }
     Forms::UnloadByName(DetailsName);
     auto *w = Forms::Load<CreditDetailsFrm>(DetailsName);
-    w->fill(*credit);
+    UnreadableCells lines;
+    try {
+        lines = w->fill(*credit);
+    } catch (...) {
+        // A credit whose own amounts cannot be read is not left open for Complete or Delete.
+        Forms::Unload(w);
+        throw;
+    }
     Forms::ShowChild(w);
+    lines.Report();
     return true;
 }
 
-void CreditDetailsFrm::fill(const QVariantMap &c)
+UnreadableCells CreditDetailsFrm::fill(const QVariantMap &c)
 {
     auto text = [&](const char *col) { return Db::Text(c.value(QString::fromLatin1(col))); };
     txtCreditNo->setText(text("Credit_No"));
@@ -301,7 +310,7 @@ void CreditDetailsFrm::fill(const QVariantMap &c)
                              "WHERE Credit_No = ? ORDER BY rowid"));
     q.addBindValue(creditNo());
     if (!q.exec()) throw AppError(ErrorNumber::Database, q.lastError().text());
-    FillGridFromQuery(ItemsGrd, q, [](int col, const QVariant &v) {
+    const UnreadableCells unreadable = FillGridFromQuery(ItemsGrd, q, [](int col, const QVariant &v) {
         return (col == 3 || col == 4 || col == 6) && !v.isNull() ? FormatMoney(Currency::fromVariant(v)) : Db::Text(v);
     });
     const bool lines = ItemsGrd->rowCount() > 0;
@@ -313,6 +322,7 @@ void CreditDetailsFrm::fill(const QVariantMap &c)
     }
     for (QWidget *edit : std::initializer_list<QWidget *>{cboTax, cboCurrency, txtNet, txtCarriage, cbtRecalculate, cbtDelete})
         edit->setEnabled(pending());
+    return unreadable;
 }
 
 void CreditDetailsFrm::cbtRecalculate_Click()

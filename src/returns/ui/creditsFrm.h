@@ -1,5 +1,7 @@
 #pragma once
 // The credit notes of one status a tab; the way into every credit.
+#include "core/ui/GridHelpers.h"
+
 #include <QWidget>
 
 class QComboBox;
@@ -63,7 +65,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void fill(const QVariantMap &credit);
+    // The line grid's unreadable cells are the caller's to report.
+    OstrevanBas::UnreadableCells fill(const QVariantMap &credit);
     qint64 creditNo() const;
     bool pending() const;
     QString rate() const;

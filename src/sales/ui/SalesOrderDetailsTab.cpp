@@ -12,6 +12,7 @@
 #include "core/ui/GridHelpers.h"
 #include "core/ui/ItemCheck.h"
 #include "core/ui/Openers.h"
+#include "stock/QuantityLine.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -383,7 +384,7 @@ void SalesOrderFrm::UpdateItemPrice()
         const int row = txtCell->property("row").toInt();
         if (row < 0 || row >= salesItemsGrd->rowCount()) return;
         const QString typed = txtCell->text();
-        if (Cell(salesItemsGrd, row, 6) == typed || !IsNumericText(typed)) return;
+        if (Cell(salesItemsGrd, row, 6) == typed || !QuantityLine::IsPriceText(typed)) return;
         const Sales::PriceOutcome out = Sales::UpdateItemPrice(currentSONum, Cell(salesItemsGrd, row, 1), typed);
         txtCell->clear();
         txtCell->hide();
