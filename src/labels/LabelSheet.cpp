@@ -178,7 +178,8 @@ QString BarcodeNumber(const QDate &date, qint64 id)
     return date.toString(QStringLiteral("ddMM")) + QString::number(id, 16).toUpper();
 }
 
-QList<IssuedBarcode> IssueBarcodeNumbers(int count, const QString &tag, const QDate &date, QSqlDatabase db)
+QList<IssuedBarcode> IssueBarcodeNumbers(int count, const QString &tag, const QDate &date, QSqlDatabase db,
+                                         const std::function<bool(const QList<IssuedBarcode> &)> &accept)
 {
     QList<IssuedBarcode> out;
     Db::TransactionGuard tx(db);
@@ -190,6 +191,7 @@ QList<IssuedBarcode> IssueBarcodeNumbers(int count, const QString &tag, const QD
         Db::Exec(QStringLiteral("UPDATE barcode SET Barcode = ? WHERE ID = ?"), {b.number, b.id}, db);
         out.append(b);
     }
+    if (accept && !accept(out)) return {};  // the guard takes the rows back
     tx.commit();
     return out;
 }

@@ -85,8 +85,11 @@ struct IssuedBarcode {
     QString number;
 };
 // Adds count barcode rows under the tag and gives each its number, in one transaction;
-// returns this call's own rows in the order they were added.
+// returns this call's own rows in the order they were added. `accept`, when given, sees
+// the numbers before they are committed; when it answers false nothing is issued and
+// the answer is empty.
 QList<IssuedBarcode> IssueBarcodeNumbers(int count, const QString &tag, const QDate &date,
-                                         QSqlDatabase db = Db::ControlCN());
+                                         QSqlDatabase db = Db::ControlCN(),
+                                         const std::function<bool(const QList<IssuedBarcode> &)> &accept = {});
 
 } // namespace Labels

@@ -85,22 +85,32 @@ FittedText FitText(const Font &font, QPaintDevice *printer, const QString &text,
     if (text.isEmpty()) return out;
     const QFont qfont = ToQFont(font);
     const QFontMetricsF fm(qfont, printer);
+    const auto oneLine = [&](const QString &line) {
+        if (Fits(fm, line, width)) return line;
+        QString cut = line.left(FittingEnd(fm, line, 0, int(line.size()), width));
+        while (cut.size() > 1 && cut.endsWith(QLatin1Char(' '))) cut.chop(1);
+        return cut;
+    };
+    const int room = height > 0 ? qMax(1, 1 + int(std::floor((height + kSlack - qfont.pixelSize()) / fm.lineSpacing()))) : 0;
     if (wrap) {
         QString t = text;
         t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        for (const QString &para : t.split(QLatin1Char('\n'))) out.lines += WrapParagraph(fm, para, width);
-    } else if (Fits(fm, text, width)) {
-        out.lines = {text};
-    } else {
-        out.lines = {text.left(FittingEnd(fm, text, 0, int(text.size()), width))};
-        out.cut = true;
-    }
-    if (height > 0) {
-        const int room = qMax(1, 1 + int(std::floor((height + kSlack - qfont.pixelSize()) / fm.lineSpacing())));
-        if (out.lines.size() > room) {
-            out.lines = out.lines.mid(0, room);
-            out.cut = true;
+        const QStringList paras = t.split(QLatin1Char('\n'));
+        if (room == 1) {
+            // A box of one line shows as much of its first line as it holds, not only
+            // the words that fit whole: "DPD 1550123", never "DPD".
+            out.lines = {oneLine(paras.first())};
+            out.cut = paras.size() > 1 || out.lines.first() != paras.first();
+        } else {
+            for (const QString &para : paras) out.lines += WrapParagraph(fm, para, width);
         }
+    } else {
+        out.lines = {oneLine(text)};
+        out.cut = out.lines.first() != text;
+    }
+    if (room > 0 && out.lines.size() > room) {
+        out.lines = out.lines.mid(0, room);
+        out.cut = true;
     }
     out.height = qMax(fm.height(), double(qfont.pixelSize())) + (out.lines.size() - 1) * fm.lineSpacing();
     out.fits = !out.cut && (height <= 0 || qfont.pixelSize() <= height + kSlack);
@@ -150,13 +160,9 @@ void PaintPage(QPainter &painter, const Page &page)
             // The lines as the layout fitted them, each from its own top.
             const QFontMetricsF fm(font, painter.device());
             const QStringList lines = op.lines.isEmpty() ? QStringList{op.text} : op.lines;
-            for (int i = 0; i < lines.size(); ++i) {
-                double x = op.rect.left();
-                const double spare = op.rect.width() - fm.horizontalAdvance(lines.at(i));
-                if (op.align == Align::Right) x += spare;
-                else if (op.align == Align::Center) x += spare / 2;
-                painter.drawText(QPointF(x, op.rect.top() + i * fm.lineSpacing() + fm.ascent()), lines.at(i));
-            }
+            const QList<QRectF> boxes = TextLineBoxes(op, painter.device());
+            for (int i = 0; i < lines.size(); ++i)
+                painter.drawText(QPointF(boxes.at(i).left(), boxes.at(i).top() + fm.ascent()), lines.at(i));
             break;
         }
         case DrawOp::Kind::Frame:
@@ -185,6 +191,7 @@ DrawnPage::DrawnPage(const QString &title)
     m_doc.orientation = ProgramPrinter().orientation;
     m_printer = MakePrinter(m_doc.orientation);
     m_doc.pageSize = m_printer->pageLayout().fullRectPoints().size() * 20.0;
+    m_doc.printable = QRectF(QPointF(0, 0), m_printer->pageLayout().paintRectPoints().size() * 20.0);
     m_doc.pages.append(Page());
 }
 
@@ -236,18 +243,85 @@ void DrawnPage::abort()
     m_doc.pages = {Page()};
 }
 
+QList<QRectF> TextLineBoxes(const DrawOp &text, QPaintDevice *printer)
+{
+    const QFont font = ToQFont(text.font);
+    const QFontMetricsF fm(font, printer);
+    const double height = qMax(fm.height(), double(font.pixelSize()));
+    const QStringList lines = text.lines.isEmpty() ? QStringList{text.text} : text.lines;
+    QList<QRectF> out;
+    for (int i = 0; i < lines.size(); ++i) {
+        const double width = fm.horizontalAdvance(lines.at(i));
+        double x = text.rect.left();
+        if (text.align == Align::Right) x += text.rect.width() - width;
+        else if (text.align == Align::Center) x += (text.rect.width() - width) / 2;
+        out.append(QRectF(x, text.rect.top() + i * fm.lineSpacing(), width, height));
+    }
+    return out;
+}
+
+namespace {
+
+// Two rectangles that share more than the rounding of a fit.
+bool Overlap(const QRectF &a, const QRectF &b)
+{
+    return a.right() > b.left() + kSlack && b.right() > a.left() + kSlack && a.bottom() > b.top() + kSlack &&
+           b.bottom() > a.top() + kSlack;
+}
+
+bool Within(const QRectF &inner, const QRectF &outer)
+{
+    return inner.left() >= outer.left() - kSlack && inner.top() >= outer.top() - kSlack &&
+           inner.right() <= outer.right() + kSlack && inner.bottom() <= outer.bottom() + kSlack;
+}
+
+} // namespace
+
 QList<Misfit> Misfits(const Document &document)
 {
     QList<Misfit> out;
     const auto printer = MakePrinter(document.orientation);
     for (int p = 0; p < document.pages.size(); ++p) {
-        for (const DrawOp &op : document.pages.at(p).ops) {
+        const Page &page = document.pages.at(p);
+        struct Drawn {
+            const DrawOp *op;
+            QList<QRectF> lines;
+        };
+        QList<Drawn> drawn;
+        for (int k = 0; k < page.ops.size(); ++k) {
+            const DrawOp &op = page.ops.at(k);
             if (op.kind != DrawOp::Kind::Text) continue;
             const FittedText again =
                 FitText(op.font, printer.get(), op.text, op.rect.width(), op.wrap ? op.rect.height() : 0, op.wrap);
-            if (!op.whole.isEmpty()) out.append({p, op.box, op.whole});
-            else if (!again.fits) out.append({p, op.box, op.text});
+            if (!op.whole.isEmpty()) out.append({p, op.box, op.whole, MisfitKind::Cut, {}});
+            else if (!again.fits) out.append({p, op.box, op.text, MisfitKind::PastItsBox, {}});
+            // A line is held by the room of its font size; its descenders may reach below,
+            // into the gap between lines, as FitText holds it.
+            QList<QRectF> lines = TextLineBoxes(op, printer.get());
+            for (QRectF &line : lines) line.setHeight(ToQFont(op.font).pixelSize());
+            const bool inFooter = page.footerFrom >= 0 && k >= page.footerFrom;
+            for (const QRectF &line : lines) {
+                if (!document.printable.isEmpty() && !Within(line, document.printable)) {
+                    out.append({p, op.box, op.text, MisfitKind::OffThePage, {}});
+                    break;
+                }
+                if (page.footerFrom >= 0 && !inFooter && line.bottom() > page.bodyBottom + kSlack) {
+                    out.append({p, op.box, op.text, MisfitKind::OverFooter, {}});
+                    break;
+                }
+            }
+            drawn.append({&op, lines});
         }
+        // Each text against every other of the page, line by line.
+        for (int a = 0; a < drawn.size(); ++a)
+            for (int b = a + 1; b < drawn.size(); ++b) {
+                bool over = false;
+                for (const QRectF &la : drawn.at(a).lines)
+                    for (const QRectF &lb : drawn.at(b).lines) over = over || Overlap(la, lb);
+                if (!over) continue;
+                const DrawOp &x = *drawn.at(a).op, &y = *drawn.at(b).op;
+                out.append({p, x.box, x.text, MisfitKind::OverText, QStringLiteral("%1 \"%2\"").arg(y.box, y.text)});
+            }
     }
     return out;
 }

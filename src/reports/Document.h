@@ -37,7 +37,8 @@ enum class Align { Left, Center, Right };
 QFont ToQFont(const Font &font);
 // A text fitted into a box, measured with the font's metrics at the printer's own
 // resolution: wrapped at blanks (a word wider than the box at any character) when wrap
-// is set, else one line; cut to the width and the lines the box holds. A line is held
+// is set, else one line; cut to the width and the lines the box holds (a box of one
+// line holds as much of the first line as fits, cut at the character). A line is held
 // when its font size (the em) ends within the box; descenders may reach below, as into
 // the gap between lines. A width or height of 0 or less does not limit. Line breaks in
 // the text stay.
@@ -66,6 +67,11 @@ struct DrawOp {
 
 struct Page {
     QList<DrawOp> ops;
+    // A report's page: the steps from footerFrom on are its page footer's, and every
+    // other text ends above bodyBottom (twips from the page's origin). Unset (-1, 0):
+    // the page has no footer to keep clear.
+    int footerFrom = -1;
+    double bodyBottom = 0;
 };
 
 struct Document {
@@ -73,18 +79,29 @@ struct Document {
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QSizeF pageSize;               // twips, in the orientation
     bool fromPrintableArea = false;  // origin at the printable area's corner (drawn pages), else the paper's
+    QRectF printable;              // where texts may stand, twips from the page's origin; empty: unchecked
     QList<Page> pages;
 };
 
-// A text that does not fit its box: cut to it (its whole text), or running past it.
+// A text that does not fit: cut to its box (its whole text), running past its box,
+// reaching into the page footer, standing outside the printable page, or drawn over
+// another text (named by `over`).
+enum class MisfitKind { Cut, PastItsBox, OverFooter, OffThePage, OverText };
 struct Misfit {
     int page = 0;  // from 0
     QString box;
     QString text;
+    MisfitKind kind = MisfitKind::Cut;
+    QString over;  // OverText: the other text's box and text
 };
-// Every text of the document that is cut to its box or does not fit it, measured at
-// the program's printer's resolution as the layout measured it.
+// Every text of the document that does not fit, measured at the program's printer's
+// resolution as the layout measured it. Where it stands is its lines as PaintPage
+// places them, each as wide as its words and as tall as its font size (FitText's room
+// of a line).
 QList<Misfit> Misfits(const Document &document);
+// The room a text's lines take on the page, one rectangle a line from its top to the
+// foot of its descenders (twips).
+QList<QRectF> TextLineBoxes(const DrawOp &text, QPaintDevice *printer);
 
 // A page drawn step by step, as label printouts do: a current position in twips from
 // the printable area's top-left corner, a font, texts placed by their top-left corner

@@ -177,17 +177,26 @@ Placed PlaceBand(const Band &band, const Row *row, const Font &reportFont, QPain
         w.fitted = FitText(i.font.value_or(reportFont), printer, w.text, i.width, i.canGrow ? 0 : i.height, true);
         if (i.canGrow) w.grow = qMax(0.0, w.fitted.height - i.height);
     }
-    // An item moves down by the growth of every grown item that ends above it.
+    // An item moves down as far as every item that ends above it has moved and grown.
+    // One that starts beside a grown item, lower than its top and under some of its
+    // width, moves to below that item's foot: a grown box never covers its neighbour.
     std::vector<int> order(work.size());
     for (int k = 0; k < int(order.size()); ++k) order[k] = k;
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return work[a].item->top < work[b].item->top; });
+    const auto sharesWidth = [](const Item &a, const Item &b) {
+        return a.left < b.left + b.width && b.left < a.left + a.width;
+    };
     double bottomShift = 0;
-    for (int k : order) {
-        Work &w = work[k];
-        for (int g : order) {
-            const Work &o = work[g];
-            if (g == k || o.grow <= 0) continue;
-            if (o.item->top + o.item->height <= w.item->top) w.shift = qMax(w.shift, o.shift + o.grow);
+    for (size_t n = 0; n < order.size(); ++n) {
+        Work &w = work[order[n]];
+        const Item &i = *w.item;
+        for (size_t m = 0; m < n; ++m) {
+            const Work &o = work[order[m]];
+            const Item &j = *o.item;
+            if (o.shift + o.grow <= 0) continue;
+            if (j.top + j.height <= i.top) w.shift = qMax(w.shift, o.shift + o.grow);
+            else if (o.grow > 0 && j.top < i.top && sharesWidth(i, j))
+                w.shift = qMax(w.shift, o.shift + j.top + j.height + o.grow - i.top);
         }
         bottomShift = qMax(bottomShift, w.shift + w.grow);
     }
@@ -247,12 +256,100 @@ void Translate(DrawOp &op, double dx, double dy)
     for (QRectF &b : op.bars) b.translate(dx, dy);
 }
 
+// The room an op takes in its band: a text its printed lines, anything else its rectangle.
+QRectF Extent(const DrawOp &op, QPaintDevice *printer)
+{
+    if (op.kind != DrawOp::Kind::Text) return op.rect.normalized();
+    QRectF out;
+    for (const QRectF &line : TextLineBoxes(op, printer)) out = out.isNull() ? line : out.united(line);
+    return QRectF(op.rect.left(), op.rect.top(), op.rect.width(), out.bottom() - op.rect.top());
+}
+
+// Cuts a placed band that is taller than `room` between the lines of its texts, at the
+// lowest place that cuts through no other item: `band` keeps what lies above the cut,
+// the rest goes to `rest`, moved up so that the cut texts go on from the height at
+// which the first of them started. False, changing nothing, when no such cut leaves
+// anything above it.
+bool SplitBand(Placed &band, double room, QPaintDevice *printer, Placed &rest)
+{
+    struct Part {
+        QRectF extent;
+        QList<QRectF> lines;  // a text's, else none
+    };
+    QList<Part> parts;
+    for (const DrawOp &op : band.ops) {
+        Part part{Extent(op, printer), {}};
+        if (op.kind == DrawOp::Kind::Text) part.lines = TextLineBoxes(op, printer);
+        parts.append(part);
+    }
+    // The number of a text's lines that end above the cut.
+    const auto linesAbove = [](const Part &part, double cut) {
+        int k = 0;
+        while (k < part.lines.size() && part.lines.at(k).bottom() <= cut + 0.5) ++k;
+        return k;
+    };
+    double cut = room;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const Part &part : parts) {
+            if (part.extent.top() >= cut || part.extent.bottom() <= cut + 0.5) continue;
+            const int k = linesAbove(part, cut);
+            const double at = k > 0 && k < part.lines.size() ? part.lines.at(k).top() : part.extent.top();
+            if (at < cut) {
+                cut = at;
+                moved = true;
+            }
+        }
+    }
+    std::optional<double> lead;  // where the first cut text started
+    for (int n = 0; n < parts.size(); ++n) {
+        const Part &part = parts.at(n);
+        if (part.extent.top() < cut && part.extent.bottom() > cut + 0.5)
+            lead = qMin(lead.value_or(cut), qMax(0.0, band.ops.at(n).rect.top()));
+    }
+    if (cut <= lead.value_or(0) + 0.5) return false;
+
+    const double up = cut - lead.value_or(0);
+    Placed above, below;
+    above.height = cut;
+    below.height = qMax(band.height - up, 0.0);
+    for (int n = 0; n < parts.size(); ++n) {
+        const Part &part = parts.at(n);
+        DrawOp op = band.ops.at(n);
+        if (part.extent.bottom() <= cut + 0.5) {
+            above.ops.append(op);
+        } else if (part.extent.top() >= cut) {
+            Translate(op, 0, -up);
+            below.ops.append(op);
+        } else {
+            const int k = linesAbove(part, cut);
+            DrawOp first = op;
+            first.lines = op.lines.mid(0, k);
+            first.text = first.lines.join(QLatin1Char('\n'));
+            first.rect.setBottom(qMin(op.rect.bottom(), cut));
+            first.whole.clear();  // a cut is told once, with the text's last part
+            above.ops.append(first);
+            DrawOp next = op;
+            next.lines = op.lines.mid(k);
+            next.text = next.lines.join(QLatin1Char('\n'));
+            next.rect.setTop(part.lines.at(k).top() - up);
+            next.rect.setBottom(op.rect.bottom() - up);
+            below.ops.append(next);
+        }
+    }
+    band = above;
+    rest = below;
+    return true;
+}
+
 class Pager {
 public:
     Pager(const Report &r, Document &doc, QPaintDevice *printer) : m_r(r), m_doc(doc), m_printer(printer)
     {
         m_footer = PlaceBand(r.pageFooter, nullptr, r.font, printer);
         m_footerTop = doc.pageSize.height() - r.bottomMargin - m_footer.height;
+        m_header = PlaceBand(r.pageHeader, nullptr, r.font, printer);
+        m_freshRoom = m_footerTop - r.topMargin - m_header.height;
     }
 
     void place(const Band &band, const Row *row)
@@ -260,10 +357,29 @@ public:
         if (band.height <= 0 && band.items.isEmpty()) return;
         Placed p = PlaceBand(band, row, m_r.font, m_printer);
         if (m_doc.pages.isEmpty()) startPage();
-        // A band that does not fit starts the next page, unless it has a fresh page already.
-        if (m_y + p.height > m_footerTop && !m_fresh) {
-            endPage();
-            startPage();
+        for (;;) {
+            const double room = m_footerTop - m_y;
+            if (p.height <= room) break;
+            const bool fitsAPage = p.height <= m_freshRoom;
+            // A band that fits on the next page starts it, unless it has a fresh page already.
+            if (!m_fresh && fitsAPage) {
+                nextPage();
+                continue;
+            }
+            // Else its texts go on over the next page from here.
+            Placed rest;
+            if (SplitBand(p, room, m_printer, rest)) {
+                put(p);
+                nextPage();
+                p = rest;
+                continue;
+            }
+            // Nothing that can go on: the band on a page of its own, the roomiest there is.
+            if (!m_fresh || (fitsAPage && room < m_freshRoom)) {
+                nextPage();
+                continue;
+            }
+            break;
         }
         put(p);
         m_fresh = false;
@@ -276,13 +392,19 @@ public:
     }
 
 private:
-    void put(Placed &p)
+    void put(const Placed &p)
     {
         for (DrawOp op : p.ops) {
             Translate(op, m_r.leftMargin, m_y);
             m_doc.pages.last().ops.append(op);
         }
         m_y += p.height;
+    }
+
+    void nextPage()
+    {
+        endPage();
+        startPage();
     }
 
     void startPage()
@@ -293,14 +415,16 @@ private:
             Placed rh = PlaceBand(m_r.reportHeader, nullptr, m_r.font, m_printer);
             put(rh);
         }
-        Placed ph = PlaceBand(m_r.pageHeader, nullptr, m_r.font, m_printer);
-        put(ph);
+        put(m_header);
         m_fresh = true;
     }
 
     void endPage()
     {
         const double y = m_y;
+        Page &page = m_doc.pages.last();
+        page.footerFrom = int(page.ops.size());
+        page.bodyBottom = m_footerTop;
         m_y = m_footerTop;
         put(m_footer);
         m_y = y;
@@ -309,8 +433,9 @@ private:
     const Report &m_r;
     Document &m_doc;
     QPaintDevice *m_printer;
-    Placed m_footer;
+    Placed m_footer, m_header;
     double m_footerTop = 0;
+    double m_freshRoom = 0;  // a page's room below its header, past the first page
     double m_y = 0;
     bool m_fresh = false;
 };
@@ -330,6 +455,8 @@ Document Layout(const Report &report)
     doc.orientation = report.orientation.value_or(ProgramPrinter().orientation);
     const auto printer = MakePrinter(doc.orientation);
     doc.pageSize = printer->pageLayout().fullRectPoints().size() * 20.0;
+    const QRectF paint = printer->pageLayout().paintRectPoints();
+    doc.printable = QRectF(paint.topLeft() * 20.0, paint.size() * 20.0);
     if (report.width + report.leftMargin + report.rightMargin > doc.pageSize.width() + 0.5)
         throw AppError(ErrWidthGreaterThanPaper, QStringLiteral("Width is greater than paper size!"));
 

@@ -27,11 +27,15 @@
 // invoice and credit printouts hold portrait with PrintBas::OrientationScope.
 // Paging: the report header once on page 1 (above that page's header), the page header
 // atop every page, the page footer at every page's foot, the report footer after the
-// last detail; a band that does not fit below the current one starts the next page.
+// last detail; a band that does not fit below the current one starts the next page,
+// and one taller than a page (or than what the first page leaves) is cut between the
+// lines of its texts and goes on below the next page's header.
 // Texts are measured on the printer (Document.h FitText) and wrap within their width;
-// a can-grow item grows downward, its band grows and the items below it move down as
-// much; any other text its box cannot hold is cut to the box, never drawn over a
-// neighbour (Misfits lists what was cut).
+// a can-grow item grows downward, its band grows, the items below it move down as much
+// and an item it would reach into moves below its foot; any other text its box cannot
+// hold is cut to the box (at the character in a box of one line), never drawn over a
+// neighbour (Misfits lists what was cut, and any text over another, over the page
+// footer or off the page).
 #include "reports/Barcode.h"
 #include "reports/Document.h"
 

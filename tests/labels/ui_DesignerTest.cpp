@@ -371,3 +371,27 @@ TEST_F(TestPrintTest, CountsAboveOneSheetAreRefusedBeforeAnyNumberIsIssued)
     EXPECT_TRUE(seams->messages.isEmpty());
     EXPECT_EQ(numbers().size(), 2);
 }
+
+TEST_F(TestPrintTest, ACodeTooLongForItsLabelIsRefusedBeforeAnyNumberIsIssued)
+{
+    // Near the label's right edge no module a scanner reads leaves the symbol room.
+    d->dragBox(0, {0, 0}, {3300, 240});
+    seams->printerAnswers.enqueue(true);
+    d->cbtTestPrint->click();
+    ASSERT_EQ(seams->messages.size(), 1);
+    EXPECT_TRUE(seams->messages[0].text.startsWith(QLatin1String("The barcode 1403"))) << seams->lastMessage().toStdString();
+    EXPECT_TRUE(seams->messages[0].text.contains(QLatin1String("is too long"))) << seams->lastMessage().toStdString();
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM barcode")).toInt(), 0);
+    EXPECT_TRUE(seams->printerDialogs.isEmpty());
+    EXPECT_FALSE(pdf.written());
+
+    // Moved back within reach, the same sheet issues and prints its numbers, from the first.
+    d->dragBox(0, {0, 0}, {120, 240});
+    seams->clear();
+    seams->printerAnswers.enqueue(true);
+    d->cbtTestPrint->click();
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    ASSERT_EQ(numbers().size(), 24);
+    EXPECT_EQ(numbers().first(), BarcodeNumber(QDate(2026, 3, 14), 1));
+    EXPECT_TRUE(pdf.written());
+}

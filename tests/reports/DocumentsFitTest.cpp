@@ -13,6 +13,9 @@
 #include "support/PdfReading.h"
 #include "support/TestDatabase.h"
 
+#include <QFontMetricsF>
+#include <QPrinter>
+
 #include <gtest/gtest.h>
 
 using InvoiceRows::Insert;
@@ -24,6 +27,18 @@ const QString kSpec = QStringLiteral("Intel Core i7-8650U 1.9GHz, 16GB DDR4, 512
 const QString kDisclaimer = QStringLiteral(
     "Goods remain the property of Ostrevan Trading Ltd until paid for in full. Returns are accepted within 28 days "
     "with a return number. Registered in England No. 01234567. VAT No. GB 123 4567 89.");
+
+QString Described(const Reports::Misfit &m)
+{
+    switch (m.kind) {
+    case Reports::MisfitKind::Cut: return QStringLiteral("cut to its box");
+    case Reports::MisfitKind::PastItsBox: return QStringLiteral("runs past its box");
+    case Reports::MisfitKind::OverFooter: return QStringLiteral("over the page footer");
+    case Reports::MisfitKind::OffThePage: return QStringLiteral("off the printable page");
+    case Reports::MisfitKind::OverText: return QStringLiteral("over ") + m.over;
+    }
+    return QString();
+}
 
 class DocumentsFit : public DatabaseTest {
 protected:
@@ -146,7 +161,22 @@ TEST_F(DocumentsFit, EveryTextOfEveryPrintoutFitsItsBox)
         {"invoice", [] { return Layout(Invoice3::Build(23456)); }},
         {"credit note", [] { return Layout(ReturnsUi::MiscCreditReport(56789)); }},
         {"credit note with items", [] { return Layout(ReturnsUi::ItemCreditReport(56790)); }},
+        {"credit note of many lines",
+         [] {
+             QString lines;
+             for (int i = 1; i <= 70; ++i) lines += QStringLiteral("EliteBook 840 G5 unit %1\t12345.67\r\n").arg(i);
+             Insert("credits", {{"Credit_No", 56791}, {"Credit_Date", "2026-12-13"}, {"Customer_No", "BAYTRA01"},
+                                {"Net", "864197.00"}, {"Gross", "864197.00"}, {"Description", lines}});
+             return Layout(ReturnsUi::MiscCreditReport(56791));
+         }},
         {"return report", [] { return Layout(ReturnsUi::RetDetailsRpt(45678)); }},
+        {"return report with a long fault report",
+         [] {
+             Db::Exec(QStringLiteral("UPDATE returned_items SET Fault_Report = ?"),
+                      {QStringLiteral("Battery will not hold its charge; the screen flickers whenever the lid is moved, the "
+                                      "keyboard misses key presses and the fan runs at full speed from start-up.")});
+             return Layout(ReturnsUi::RetDetailsRpt(45678));
+         }},
         {"label sheet",
          [this] {
              PrintBas::PrintLargeSheetLabels(QStringLiteral("SHEET"), QStringLiteral("99999"));
@@ -169,8 +199,42 @@ TEST_F(DocumentsFit, EveryTextOfEveryPrintoutFitsItsBox)
             for (const Reports::DrawOp &op : page.ops) texts += op.kind == Reports::DrawOp::Kind::Text;
         EXPECT_GE(texts, 5) << d.name;
         for (const Reports::Misfit &m : Reports::Misfits(doc))
-            ADD_FAILURE() << d.name << ", box " << m.box.toStdString() << ": \"" << m.text.toStdString()
-                          << "\" does not fit";
+            ADD_FAILURE() << d.name << ", page " << m.page + 1 << ", box " << m.box.toStdString() << ": \""
+                          << m.text.toStdString() << "\" does not fit: " << Described(m).toStdString();
     }
     EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+}
+
+TEST_F(DocumentsFit, ABoxOfOneLineShowsTheLongestStartOfItsTextThatFits)
+{
+    const QString reference = QStringLiteral("DPD 15501234567890"), maker = QStringLiteral("Kingston Technology");
+    Db::Exec(QStringLiteral("UPDATE invoice SET Delivery_Reference = ?"), {reference});
+    Db::Exec(QStringLiteral("UPDATE invoice_items SET Manufacturer = ?"), {maker});
+    const Reports::Document doc = Reports::Layout(Invoice3::Build(23456));
+    Reports::WritePdf(doc, pdf.path());
+    const PdfText printed = ReadPdfText(pdf.path());
+    const auto printer = Reports::MakePrinter(QPageLayout::Portrait);
+    const QFontMetricsF tahoma8(Reports::ToQFont({QStringLiteral("Tahoma"), 8.25}), printer.get());
+    // Each box, twips on the page (the margin is 560, the invoice's header 5145 and its headings 420).
+    const struct {
+        QString value;
+        QRectF box;
+    } boxes[] = {{reference, QRectF(560 + 8970, 560 + 4590, 1515, 285)},
+                 {maker, QRectF(560 + 1950, 560 + 5145 + 420 + 165, 1440, 240)}};
+    for (const auto &b : boxes) {
+        QStringList words;
+        for (const PdfWord &w : printed.words)
+            if (b.box.contains(w.box.center() * 20)) words << w.text;
+        const QString shown = words.join(QLatin1Char(' '));
+        ASSERT_TRUE(b.value.startsWith(shown) && shown.contains(QLatin1Char(' '))) << shown.toStdString();
+        EXPECT_LE(tahoma8.horizontalAdvance(shown), b.box.width() + 0.5) << shown.toStdString();
+        int next = int(shown.size());
+        while (b.value.at(next) == QLatin1Char(' ')) ++next;
+        EXPECT_GT(tahoma8.horizontalAdvance(b.value.left(next + 1)), b.box.width()) << shown.toStdString();
+        // The cut is told as before.
+        const QList<Reports::Misfit> misfits = Reports::Misfits(doc);
+        EXPECT_TRUE(std::any_of(misfits.begin(), misfits.end(), [&](const Reports::Misfit &m) {
+            return m.kind == Reports::MisfitKind::Cut && m.text == b.value;
+        })) << b.value.toStdString();
+    }
 }

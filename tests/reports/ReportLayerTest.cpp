@@ -318,6 +318,131 @@ TEST(ReportLayer, TextsLongerThanTheirBoxAreCutToItAndListed)
     }
 }
 
+TEST(ReportLayer, AGrowingBoxTallerThanThePageGoesOnBelowEachNextPagesHeader)
+{
+    PdfPrinterScope pdf;
+    Report r = ListReport(1);
+    r.detail.items.first().growing();
+    r.detail.height = 700;
+    r.detail.add(Label(QStringLiteral("lblBelow"), 0, 400, 2000, 240, QStringLiteral("BELOW")));
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i) lines << QStringLiteral("LINE%1").arg(i);
+    r.setRows({{{QStringLiteral("Code"), lines.join(QLatin1Char('\n'))}}});
+    const Document doc = Layout(r);
+    EXPECT_TRUE(Misfits(doc).isEmpty()) << Misfits(doc).value(0).box.toStdString();
+    WritePdf(doc, pdf.path());
+    const PdfText text = ReadPdfText(pdf.path());
+    ASSERT_GE(text.pages(), 3);
+    const double footerTop = (text.pageSizes.first().height() * 20 - 567 - 1000) / 20;
+    const double pitch = text.find(QStringLiteral("LINE2")).value(0).box.top() - text.find(QStringLiteral("LINE1")).value(0).box.top();
+    ASSERT_GT(pitch, 5);
+    int page = 0;
+    double previous = 0;
+    for (int i = 1; i <= 150; ++i) {
+        const QList<PdfWord> found = text.find(QStringLiteral("LINE%1").arg(i));
+        ASSERT_EQ(found.size(), 1) << i;
+        const PdfWord &w = found.first();
+        EXPECT_LT(w.box.bottom(), footerTop) << i;
+        if (w.page != page) {
+            // A page that goes on from the last holds as many lines as it has room for,
+            // and the next starts below its headings, where the box started on the first.
+            EXPECT_EQ(w.page, page + 1) << i;
+            EXPECT_GT(previous + pitch, footerTop - 1) << i;
+            EXPECT_GT(w.box.top(), text.find(QStringLiteral("HEADINGS")).value(w.page).box.bottom()) << i;
+            EXPECT_NEAR(w.box.top(), (567 + 400 + 100) / 20.0, 2) << i;
+            page = w.page;
+        }
+        previous = w.box.bottom();
+    }
+    EXPECT_EQ(page, text.pages() - 1);
+    for (int p = 0; p < text.pages(); ++p) {
+        EXPECT_EQ(text.wordsOf(p).count(QStringLiteral("HEADINGS")), 1) << p;
+        EXPECT_EQ(text.wordsOf(p).count(QStringLiteral("FOOTER")), 1) << p;
+    }
+    // What stood below the box follows its last line.
+    ASSERT_EQ(text.find(QStringLiteral("BELOW")).size(), 1);
+    EXPECT_EQ(text.find(QStringLiteral("BELOW")).first().page, page);
+    EXPECT_GE(text.find(QStringLiteral("BELOW")).first().box.top(), previous);
+}
+
+TEST(ReportLayer, AGrownBoxPushesDownTheBoxesItWouldReachInto)
+{
+    PdfPrinterScope pdf;
+    Report r;
+    r.width = 10000;
+    r.leftMargin = r.topMargin = 500;
+    r.detail.height = 930;
+    r.detail.add(Field(QStringLiteral("txtCode"), 0, 0, 1700, 285, QStringLiteral("Code")));
+    r.detail.add(Field(QStringLiteral("txtSpec"), 5700, 0, 3800, 285, QStringLiteral("Spec"))).growing();
+    // It starts above the specification's foot, under all of its width.
+    r.detail.add(Field(QStringLiteral("txtFault"), 0, 270, 9500, 540, QStringLiteral("Fault"))).growing();
+    r.detail.add(Line(0, 825, 9500, 0));
+    const QString longSpec = QStringLiteral("a specification long enough to take three lines of its narrow box at least ").repeated(2);
+    r.setRows({{{QStringLiteral("Code"), QStringLiteral("C1")}, {QStringLiteral("Spec"), longSpec}, {QStringLiteral("Fault"), QStringLiteral("F1")}},
+               {{QStringLiteral("Code"), QStringLiteral("C2")}, {QStringLiteral("Spec"), QStringLiteral("short")}, {QStringLiteral("Fault"), QStringLiteral("F2")}}});
+    const Document doc = Layout(r);
+    ASSERT_EQ(doc.pages.size(), 1);
+    const Page &page = doc.pages[0];
+    const DrawOp spec = TextsOf(page, longSpec).value(0);
+    ASSERT_GT(spec.rect.height(), 285 + 200);
+    // The fault report starts at the grown specification's foot; the code beside it stays.
+    EXPECT_DOUBLE_EQ(TextsOf(page, QStringLiteral("F1")).value(0).rect.top(), spec.rect.bottom());
+    EXPECT_DOUBLE_EQ(TextsOf(page, QStringLiteral("C1")).value(0).rect.top(), 500);
+    // A specification that does not grow leaves the layout as it is drawn.
+    const double second = TextsOf(page, QStringLiteral("C2")).value(0).rect.top();
+    EXPECT_DOUBLE_EQ(TextsOf(page, QStringLiteral("F2")).value(0).rect.top(), second + 270);
+    EXPECT_GE(second, TextsOf(page, QStringLiteral("F1")).value(0).rect.bottom());
+    EXPECT_TRUE(Misfits(doc).isEmpty()) << Misfits(doc).value(0).box.toStdString();
+}
+
+TEST(ReportLayer, MisfitsTellATextOverTheFooterOffThePageOrOverAnother)
+{
+    PdfPrinterScope pdf;
+    const auto text = [](const QString &box, const QRectF &rect, const QString &words, Align align = Align::Left) {
+        DrawOp op;
+        op.kind = DrawOp::Kind::Text;
+        op.box = box;
+        op.rect = rect;
+        op.text = words;
+        op.lines = {words};
+        op.wrap = true;
+        op.align = align;
+        return op;
+    };
+    struct Case {
+        const char *name;
+        QList<DrawOp> ops;
+        QList<MisfitKind> found;
+    };
+    // A page of 11906 x 16838 whose footer starts at 14000; its own texts are the last two steps.
+    const QList<DrawOp> footer = {text(QStringLiteral("lblNet"), QRectF(8000, 14200, 2000, 300), QStringLiteral("100.00")),
+                                  text(QStringLiteral("lblGross"), QRectF(8000, 14600, 2000, 300), QStringLiteral("117.50"))};
+    const Case cases[] = {
+        {"apart", {text("a", QRectF(600, 600, 3000, 300), "Apart"), text("b", QRectF(600, 13600, 3000, 300), "Above the foot")}, {}},
+        {"over the footer", {text("a", QRectF(600, 13900, 3000, 300), "Into the footer")}, {MisfitKind::OverFooter}},
+        {"off the page", {text("a", QRectF(11000, 600, 3000, 300), "Past the edge")}, {MisfitKind::OffThePage}},
+        {"over another", {text("a", QRectF(600, 600, 3000, 300), "First text"), text("b", QRectF(1200, 700, 3000, 300), "Second")},
+         {MisfitKind::OverText}},
+        // Boxes may overlap where their words do not: a short text at the right of its box.
+        {"boxes only", {text("a", QRectF(600, 600, 3000, 300), "Left"), text("b", QRectF(600, 600, 3000, 300), "Right", Align::Right)},
+         {}},
+    };
+    for (const Case &c : cases) {
+        Document doc;
+        doc.pageSize = QSizeF(11906, 16838);
+        doc.printable = QRectF(QPointF(0, 0), doc.pageSize);
+        Page page;
+        page.ops = c.ops;
+        page.footerFrom = int(page.ops.size());
+        page.bodyBottom = 14000;
+        page.ops += footer;
+        doc.pages = {page};
+        QList<MisfitKind> found;
+        for (const Misfit &m : Misfits(doc)) found << m.kind;
+        EXPECT_EQ(found, c.found) << c.name;
+    }
+}
+
 TEST(ReportLayer, BoundColumnMissingIsAnError)
 {
     PdfPrinterScope pdf;

@@ -95,3 +95,23 @@ TEST_F(ReturnDetailsReport, PrintOfTheReturnWindowShowsAndPrintsIt)
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->document().orientation, QPageLayout::Portrait);
 }
+
+TEST_F(ReturnDetailsReport, ALongSpecificationPushesTheFaultReportBelowIt)
+{
+    const QString spec = QStringLiteral("Intel Core i7-8650U 1.9GHz, 16GB DDR4 RAM, 512GB NVMe SSD, 14in FHD IPS touch screen, "
+                                        "Windows 10 Pro, backlit keyboard, fingerprint units");
+    ASSERT_EQ(spec.size(), 137);
+    const QString fault = QStringLiteral("Battery will not hold its charge; the screen flickers whenever the lid is moved and the "
+                                         "keyboard misses every third key press after ten minutes in use.");
+    Db::Exec(QStringLiteral("UPDATE returned_items SET Specification = ?, Fault_Report = ? WHERE Barcode_No = '57-FF'"), {spec, fault});
+    const PdfText pdf = printed(5);
+    QStringList expected = (spec + QLatin1Char(' ') + fault).split(QLatin1Char(' '));
+    for (const QString &w : expected) EXPECT_EQ(pdf.find(w).size(), expected.count(w)) << w.toStdString();
+    for (int a = 0; a < pdf.words.size(); ++a)
+        for (int b = a + 1; b < pdf.words.size(); ++b) {
+            const PdfWord &x = pdf.words.at(a), &y = pdf.words.at(b);
+            const QRectF common = x.box.intersected(y.box);
+            EXPECT_FALSE(x.page == y.page && common.width() > 0.1 && common.height() > 0.1)
+                << x.text.toStdString() << " over " << y.text.toStdString();
+        }
+}

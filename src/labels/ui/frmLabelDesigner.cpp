@@ -505,28 +505,34 @@ void frmLabelDesigner::cbtTestPrint_Click()
                        txtText[box]->text()});
     }
 
-    QList<Labels::IssuedBarcode> issued;
+    // The sheet is laid out with the numbers before they are committed: a symbol too
+    // long for its label is refused with nothing issued.
+    QList<Labels::PlacedText> placed;
+    QString tooLong;
     {
         const OstrevanBas::HourGlass wait;
         const QString tag = Labels::MakeTag(Labels::DrawForTag(), Seams::Now().time());
+        const auto layOut = [&](const QList<Labels::IssuedBarcode> &numbers) {
+            int next = 0;
+            placed = Labels::LaySheet(g, fields, false, [&] {
+                if (next >= numbers.size()) throw AppError(ErrorNumber::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+                return numbers.at(next++).number;
+            });
+            tooLong = Labels::SymbolsThatDoNotFit(placed);
+            return tooLong.isEmpty();
+        };
         if (!Guarded(kName, QStringLiteral("cbtTestPrint"),
-                     [&] { issued = Labels::IssueBarcodeNumbers(count, tag, Seams::Today()); }))
+                     [&] { Labels::IssueBarcodeNumbers(count, tag, Seams::Today(), Db::ControlCN(), layOut); }))
             return;
+    }
+    if (!tooLong.isEmpty()) {
+        Seams::MsgBox(tooLong, Seams::Icon::Exclamation, Seams::Buttons::OK, QStringLiteral("Label Designer"));
+        return;
     }
     // The numbers are committed before the printer is asked for.
     if (!Reports::ChooseProgramPrinter()) return;
     const OstrevanBas::HourGlass wait;
     Guarded(QStringLiteral("PrintBas"), QStringLiteral("PrintLargeSheetLabels"), [&] {
-        int next = 0;
-        const QList<Labels::PlacedText> placed = Labels::LaySheet(g, fields, false, [&] {
-            if (next >= issued.size()) throw AppError(ErrorNumber::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
-            return issued.at(next++).number;
-        });
-        const QString tooLong = Labels::SymbolsThatDoNotFit(placed);
-        if (!tooLong.isEmpty()) {
-            Seams::MsgBox(tooLong, Seams::Icon::Exclamation, Seams::Buttons::OK, QStringLiteral("Label Designer"));
-            return;
-        }
         Reports::DrawnPage page(QStringLiteral("Labels"));
         Labels::DrawLabels(page, placed);
         page.endDoc();
