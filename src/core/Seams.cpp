@@ -66,11 +66,17 @@ QString LocalComputerName() { return current().computerName(); }
 QDateTime Now() { return current().now(); }
 QDate Today() { return current().now().date(); }
 
-QString OfferedPrintFile(const QString &lastFile, const QString &documentName)
+QString PrintFileBaseName(const QString &documentName)
 {
     QString name = documentName.trimmed();
-    if (name.isEmpty() || lastFile.isEmpty()) return lastFile;
     name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("-"));
+    return name;
+}
+
+QString OfferedPrintFile(const QString &lastFile, const QString &documentName)
+{
+    const QString name = PrintFileBaseName(documentName);
+    if (name.isEmpty() || lastFile.isEmpty()) return lastFile;
     return QFileInfo(lastFile).dir().filePath(name + QStringLiteral(".pdf"));
 }
 

@@ -28,6 +28,8 @@ struct PrinterChoice {
 // the last file printed to, never the last file itself (characters a file name cannot
 // hold become "-"). Without a document name, the last file.
 QString OfferedPrintFile(const QString &lastFile, const QString &documentName);
+// The document's name as a file name without its ending ("Preview: A/B" -> "Preview- A-B").
+QString PrintFileBaseName(const QString &documentName);
 
 struct FileChoice {
     QString title;

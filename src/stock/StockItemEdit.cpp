@@ -61,6 +61,11 @@ std::optional<QVariantMap> StockUnit(const QString &barcode)
     return Db::FirstRow(QStringLiteral("SELECT * FROM stock_items WHERE Barcode_No = ? LIMIT 1"), {barcode});
 }
 
+std::optional<QVariantMap> StockUnitById(qint64 id)
+{
+    return Db::FirstRow(QStringLiteral("SELECT * FROM stock_items WHERE id = ?"), {id});
+}
+
 std::optional<QVariantMap> ReleasedUnit(const QString &barcode)
 {
     return Db::FirstRow(QStringLiteral("SELECT * FROM released_items WHERE Barcode_No = ? LIMIT 1"), {barcode});

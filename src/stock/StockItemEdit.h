@@ -42,6 +42,7 @@ void SetLinePartNumberIfEmpty(int batchCode, const QString &partNumber);
 // Read-only look-ups used by the stock windows.
 std::optional<QVariantMap> StockBatchRow(int batchCode);
 std::optional<QVariantMap> StockUnit(const QString &barcode);
+std::optional<QVariantMap> StockUnitById(qint64 id);
 std::optional<QVariantMap> ReleasedUnit(const QString &barcode);
 std::optional<QVariantMap> PurchaseOrder(int poNo);
 

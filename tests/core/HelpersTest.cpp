@@ -148,6 +148,24 @@ TEST(SetColWidths, ColumnsShowTheirHeadersWholeButTheHiddenOne)
     EXPECT_GE(grid->columnWidth(1), grid->horizontalHeader()->sectionSizeHint(1));
 }
 
+TEST(SetColWidths, AShareOfAlmostNoWidthKeepsItsColumnHiddenAtAnyWidth)
+{
+    auto grid = makeGrid({QStringLiteral("Model_Name"), QStringLiteral("Multi_Item"), QStringLiteral("Status")}, {});
+    for (const int width : {150, 1280, 1900}) {
+        grid->resize(width, 200);
+        SetColWidths(grid.get(), 1, 0.42f, 2, 0.003f, 0);
+        EXPECT_TRUE(grid->isColumnHidden(1)) << width;
+        for (const int c : {0, 2}) {
+            EXPECT_FALSE(grid->isColumnHidden(c)) << width;
+            EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)) << width;
+        }
+    }
+    // Given a share that shows it, the same column comes back.
+    SetColWidths(grid.get(), 2, 0.42f, 0, 0, 0);
+    EXPECT_FALSE(grid->isColumnHidden(1));
+    EXPECT_GE(grid->columnWidth(1), grid->horizontalHeader()->sectionSizeHint(1));
+}
+
 TEST(SortGrid, ClicksMarkAndSort)
 {
     auto grid = makeGrid({QStringLiteral("Name"), QStringLiteral("Qty")},

@@ -105,6 +105,7 @@ TEST_F(DespatchNotes, PendingSaleNotePrintsThisDespatchsUnitsAtOnceAfterTheDialo
 
     EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
     EXPECT_EQ(seams->printerDialogs.size(), 1);
+    EXPECT_EQ(seams->printerDocuments, QStringList{"Despatch Note 7"}); // offered for a print to file
     ASSERT_TRUE(pdf.written());
     const PdfText text = ReadPdfText(pdf.path());
     ASSERT_EQ(text.pages(), 1);
@@ -218,6 +219,7 @@ TEST_F(DespatchNotes, ReturnNoteOpensLandscapeForTheUserToPrintDatedTheDayItIsPr
     print(true, "Complete", 9, "31");
 
     EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    EXPECT_EQ(seams->printerDocuments, QStringList{"Return Despatch 31"});
     EXPECT_FALSE(pdf.written());
     ReportPreview *first = preview();
     ASSERT_NE(first, nullptr);

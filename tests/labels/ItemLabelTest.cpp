@@ -103,6 +103,7 @@ TEST_F(ItemLabelTest, CancelPrintsAndShowsNothing)
     OstrevanBas::PrintDoubleLabel(QStringLiteral("77"), QStringLiteral("HP"), QStringLiteral("ProBook"),
                                   QStringLiteral("A1"), QStringLiteral("x"));
     EXPECT_EQ(seams->printerDialogs.size(), 1);
+    EXPECT_EQ(seams->printerDocuments, QStringList{QStringLiteral("Label 77")});
     EXPECT_TRUE(seams->messages.isEmpty());
     EXPECT_FALSE(pdf.written());
 }

@@ -84,7 +84,7 @@ TEST_F(MainMenuFrmTest, MenuTreeHasItsCaptionsShortcutsAndNesting)
         {"mnuFileExpCust", "Customer Data", "", "mnuFileExpCont"},
         {"mnuFileExpCont", "Contacts", "", "mnuFileExport"},
         {"mnuRefreshCategory", "Refresh Category", "", "mnuStockRefresh"},
-        {"pwdSettingsMnu", "&Change Password", "", "mainFileMnu"}, // reachable by every signed-in user
+        {"pwdSettingsMnu", "&Change Password", "", "mainSettingsMnu"},
         {"mnuHelpOpenManual", "Open &Manual", "", "mainHelpMnu"},
         {"stockCategoryMnu(0)", "stock", "", "stockPopupMnu"},
         {"mnuDirectItems", "Direct Items", "", "mnuBookStockPop"},
@@ -126,8 +126,10 @@ TEST_F(MainMenuFrmTest, MenuStateFollowsTheRole)
         {"mnuPrintSetup", {off, on, on, on, on}},
         {"mnuImportSage", {off, gone, on, on, gone}},
         {"mnuFileExport", {off, off, on, on, off}},
-        {"mainSettingsMnu", {off, off, on, on, off}},
+        {"mainSettingsMnu", {off, on, on, on, off}}, // open to every signed-in user for Change Password
         {"mnuMainOptions", {on, hiddenOn, on, on, hiddenOn}},
+        {"mnuLabelDesigner", {on, off, on, on, off}},
+        {"sageSettingsMnu", {on, off, on, on, off}},
         {"mnuOptionsPreview", {on, off, on, on, off}},
         {"mnuOptionsPreview2", {on, off, on, on, off}},
         {"mnuReportViewer", {off, on, on, on, on}},

@@ -33,12 +33,17 @@ QByteArray readFile(const QString &path)
 TEST_F(MainMenuTest, ChangePasswordIsReachableByEveryUser)
 {
     QAction *item = w->menuItem(QStringLiteral("pwdSettingsMnu"));
-    QMenu *file = w->menu(QStringLiteral("mainFileMnu"));
+    QMenu *settings = w->menu(QStringLiteral("mainSettingsMnu"));
     signIn(QStringLiteral("clerk"), false);
-    // In the File menu, which is never disabled, not under the administrators' Settings.
+    // Under Settings, which opens for every signed-in user with only this entry usable.
     EXPECT_TRUE(item->isEnabled());
-    EXPECT_TRUE(file->actions().contains(item));
-    EXPECT_TRUE(file->menuAction()->isEnabled());
+    EXPECT_TRUE(settings->actions().contains(item));
+    EXPECT_TRUE(settings->menuAction()->isEnabled());
+    for (QAction *other : settings->actions()) {
+        if (other != item && !other->isSeparator()) {
+            EXPECT_FALSE(other->isVisible() && other->isEnabled()) << other->objectName().toStdString();
+        }
+    }
     click("pwdSettingsMnu");
     EXPECT_NE(Forms::Find(QStringLiteral("changePwdFrm")), nullptr);
 
@@ -74,6 +79,7 @@ TEST_F(MainMenuTest, SalesOrderPreviewChecksTheNumberBeforeTheReport)
     seams->printerAnswers << true;
     click("mnuOptionsPreview");
     EXPECT_EQ(preview.calls, QVariantList{12});
+    EXPECT_EQ(seams->printerDocuments, QStringList{QStringLiteral("Sales Order 12")});
     EXPECT_TRUE(flagDuringPreview);
     EXPECT_FALSE(SalesDocPrinting);
     EXPECT_EQ(seams->prompts.at(0).prompt, QStringLiteral("Enter a Sales Order No to preview its Printout"));

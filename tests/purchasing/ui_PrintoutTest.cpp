@@ -80,6 +80,7 @@ TEST_F(PurchaseOrderPrintout, PrintAsksForThePrinterAndRefusesNarrowPaper)
         seams->printerAnswers.enqueue(true);
         Purchasing::PrintPurchaseOrder(po);
         EXPECT_TRUE(pdf.written());
+        EXPECT_EQ(seams->printerDocuments.last(), QStringLiteral("Purchase Order %1").arg(po)); // offered for a print to file
         auto *preview = Forms::Find<ReportPreview>(QStringLiteral("ReportPreview"));
         if (!preview)
             for (QWidget *w : Forms::Loaded())

@@ -105,6 +105,8 @@ TEST_F(ReturnsWindows, NewReturnScanAndCreditThroughTheWindows)
     PdfPrinterScope pdf;
     seams->printerAnswers << true;
     w->cbtCredit->click();
+    // A print to file offers the credit note's own name.
+    EXPECT_EQ(seams->printerDocuments, QStringList{QStringLiteral("Credit Note %1").arg(Db::Scalar(QStringLiteral("SELECT Credit_No FROM credits")).toLongLong())});
     // The credit note with the description body: one line per returned item, no item grid.
     const QStringList printed = ReadPdfText(pdf.path()).wordsOf(0);
     EXPECT_TRUE(printed.contains(QStringLiteral("Total:"))) << printed.join(u' ').toStdString();

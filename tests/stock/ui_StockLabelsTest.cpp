@@ -54,6 +54,7 @@ TEST_F(StockLabels, PrintBarcodeSavesANewLineFirstThenPrintsItsSheet)
     seams->printerAnswers.enqueue(true);
     w->cbtPrint_Click();
     ASSERT_TRUE(pdf.written());
+    EXPECT_EQ(seams->printerDocuments.last(), QStringLiteral("Labels %1").arg(batch)); // offered for a print to file
     EXPECT_EQ(DecodeBarcodes(pdf.path(), 0, QRectF(283, 708, 2591, 1446)),
               QStringList{QStringLiteral("CODE-39:%1").arg(batch)});
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM stock_batch")).toInt(), 1);

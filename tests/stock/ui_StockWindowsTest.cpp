@@ -450,8 +450,29 @@ TEST_F(StockWindows, AddingOneUnitShowsItInTheUnitWindow)
     StockItemFrm *w = unitWindow();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->barcodeTxt->text(), unit->value(QStringLiteral("Barcode_No")).toString());
-    EXPECT_EQ(w->serialTxt->text(), QStringLiteral("sn-77"));
+    EXPECT_EQ(w->serialTxt->text(), QStringLiteral("SN-77")); // as stored
     EXPECT_EQ(w->lblStatus->text(), QStringLiteral("In Stock"));
+}
+
+TEST_F(StockWindows, TheAddedUnitsWindowShowsTheUnitAsStored)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 0, {{QStringLiteral("Sales_Price"), QStringLiteral("249.99")}});
+    frmAnotherModel *add = openAddWindow(line, QStringLiteral("sn-78"));
+    add->txtLocation->setText(QStringLiteral("  shelf2 "));
+    seams->inputs.enqueue(QString()); // generated barcode
+    add->cbtAdd_Click();
+    settle();
+    const auto unit = Db::FirstRow(QStringLiteral("SELECT * FROM stock_items WHERE Serial_No = 'SN-78'"));
+    ASSERT_TRUE(unit);
+    StockItemFrm *w = unitWindow();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->sellTxt->text(), QStringLiteral("249.99"));
+    const std::pair<QLineEdit *, const char *> shown[] = {
+        {w->sellTxt, "Sales_Price"}, {w->locationTxt, "Location"}, {w->serialTxt, "Serial_No"},
+        {w->manufacturerTxt, "Manufacturer"}, {w->modelTxt, "Model_Name"}, {w->costTxt, "Unit_Price"},
+        {w->barcodeTxt, "Barcode_No"}};
+    for (const auto &[box, column] : shown)
+        EXPECT_EQ(box->text(), Db::Text(unit->value(QString::fromLatin1(column))).trimmed()) << column;
 }
 
 TEST_F(StockWindows, MainRoadAddFindReleaseFindAgainRestock)

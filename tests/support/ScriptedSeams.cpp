@@ -65,6 +65,7 @@ bool ScriptedSeams::choosePrinter(Seams::PrinterChoice &choice, bool setupOnly)
 {
     expectNoTransaction(QStringLiteral("printer dialog"));
     printerDialogs.append(setupOnly);
+    printerDocuments.append(choice.documentName);
     const bool ok = printerAnswers.isEmpty() ? false : printerAnswers.dequeue();
     if (ok && !printerChoices.isEmpty()) choice = printerChoices.dequeue();
     return ok;
@@ -103,6 +104,7 @@ void ScriptedSeams::clear()
     started.clear();
     urls.clear();
     printerDialogs.clear();
+    printerDocuments.clear();
 }
 
 ScopedSeams::ScopedSeams()

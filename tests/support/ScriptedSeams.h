@@ -52,6 +52,7 @@ public:
     QList<Seams::FileChoice> fileDialogs;
     QList<StartedProgram> started;
     QList<bool> printerDialogs; // setupOnly of each printer dialog shown
+    QStringList printerDocuments; // the document each printer dialog was shown for
     QStringList urls;
 
     Seams::Answer message(const QString &text, const QString &title, Seams::Icon icon, Seams::Buttons buttons) override;

@@ -18,9 +18,13 @@
 #include "core/ui/Forms.h"
 #include "core/ui/Shell.h"
 #include "core/ui/Openers.h"
+#include "core/ui/frmProgress.h"
 #include "data/Database.h"
 #include "reports/Document.h"
 #include "reports/ui/ReportPreview.h"
+#include "returns/ui/ReturnDetailsFrm.h"
+#include "returns/ui/creditsFrm.h"
+#include "returns/ui/retItemFrm.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScopedHook.h"
 #include "support/WindowTest.h"
@@ -38,6 +42,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTextEdit>
 #include <QTableWidget>
@@ -409,4 +414,124 @@ TEST_F(WindowsFit, BoxesShowValuesOfTheirStoredLength)
     }
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " values do not show whole:\n"
                                     << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+QMdiSubWindow *FrameOf(const QString &name)
+{
+    QWidget *w = Forms::Find(name);
+    return w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr;
+}
+Reports::Document SamplePage()
+{
+    Reports::Document d;
+    d.title = QStringLiteral("Sample");
+    d.pageSize = QSizeF(11906, 16838);
+    d.pages.append(Reports::Page{});
+    return d;
+}
+// Shown at the size it opened at, in a frame that does not maximise.
+void ExpectAtOwnSize(QMdiSubWindow *sub, QSize own, const QString &when)
+{
+    ASSERT_NE(sub, nullptr) << when.toStdString();
+    EXPECT_FALSE(sub->isMaximized()) << when.toStdString();
+    EXPECT_EQ(sub->contentsRect().size(), own) << when.toStdString();
+}
+} // namespace
+
+// However a child of its own size comes to the front (a maximised preview or the
+// progress window closing over it, a request to maximise it), it stays at its size;
+// children the user maximised stay maximised, and the child in front before comes back.
+TEST_F(WindowsFit, ChildrenOfTheirOwnSizeStayAtItHoweverTheyComeToTheFront)
+{
+    for (const QSize desktop : {QSize(1280, 800), QSize(1920, 1080)}) {
+        main->resize(desktop);
+        const QString at = QStringLiteral("%1x%2 ").arg(desktop.width()).arg(desktop.height());
+        QMdiArea *area = Forms::MdiArea();
+        Openers::Open(QStringLiteral("Returns"));
+        QMdiSubWindow *list = FrameOf(QStringLiteral("returnsFrm"));
+        ASSERT_NE(list, nullptr);
+        const QSize listOwn = list->size();
+        list->showMaximized();
+
+        // The purchase order list and the despatch list are framed without a maximise box.
+        for (const auto &[word, name] : {std::pair{"Purchases", "POMainFrm"}, std::pair{"Despatch", "DespatchFrm"}}) {
+            const QString what = at + QString::fromLatin1(word);
+            Openers::Open(QString::fromLatin1(word));
+            QMdiSubWindow *fixed = FrameOf(QString::fromLatin1(name));
+            ASSERT_NE(fixed, nullptr) << what.toStdString();
+            const QSize own = fixed->contentsRect().size();
+            ExpectAtOwnSize(fixed, own, what + QStringLiteral(" opened"));
+
+            Forms::Unload(ReportPreview::Show(SamplePage()));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(area->activeSubWindow(), fixed) << what.toStdString();
+            ExpectAtOwnSize(fixed, own, what + QStringLiteral(" after the preview"));
+
+            Forms::Unload(frmProgress::Open());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(area->activeSubWindow(), fixed) << what.toStdString();
+            ExpectAtOwnSize(fixed, own, what + QStringLiteral(" after the progress window"));
+
+            fixed->showMaximized();
+            ExpectAtOwnSize(fixed, own, what + QStringLiteral(" asked to maximise"));
+            EXPECT_TRUE(list->isMaximized()) << what.toStdString();
+        }
+
+        // Closing the child in front brings back the one in front before it, not the
+        // next in load order.
+        area->setActiveSubWindow(FrameOf(QStringLiteral("POMainFrm")));
+        Forms::UnloadByName(QStringLiteral("DespatchFrm"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(area->activeSubWindow(), FrameOf(QStringLiteral("POMainFrm"))) << at.toStdString();
+        Forms::UnloadByName(QStringLiteral("POMainFrm"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(area->activeSubWindow(), list) << at.toStdString();
+        EXPECT_TRUE(list->isMaximized()) << at.toStdString();
+        list->showNormal();
+        EXPECT_EQ(list->size(), listOwn) << at.toStdString();
+        // A child the user left at its size is not maximised by a preview closing over it.
+        Forms::Unload(ReportPreview::Show(SamplePage()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(area->activeSubWindow(), list) << at.toStdString();
+        EXPECT_FALSE(list->isMaximized()) << at.toStdString();
+        EXPECT_EQ(list->size(), listOwn) << at.toStdString();
+        Forms::UnloadAllForms();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The return and credit windows and the settings window have a fixed border: no
+// minimise or maximise box, and no resizing.
+TEST_F(WindowsFit, FixedBorderWindowsOpenFixed)
+{
+    Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Status) VALUES (1, '1-1', 'Pending')"));
+    const std::pair<const char *, std::function<void()>> windows[] = {
+        {"ReturnDetailsFrm", [] { ReturnDetailsFrm::OpenReturn(1); }},
+        {"retItemFrm", [] { retItemFrm::OpenItem(1, QStringLiteral("1-1"), QStringLiteral("ACC001")); }},
+        {"creditsFrm", [] { Openers::Open(QStringLiteral("Credits")); }},
+        {"CreditDetailsFrm", [] { CreditDetailsFrm::OpenCredit(1); }},
+        {"frmNewCredit", [] { creditsFrm::Show()->cbtNew->click(); }},
+        {"frmOptions", [] { Openers::Open(QStringLiteral("Options")); }},
+    };
+    for (const QSize desktop : {QSize(1280, 800), QSize(1920, 1080)}) {
+        main->resize(desktop);
+        for (const auto &[cls, open] : windows) {
+            const std::string what = QStringLiteral("%1x%2 ").arg(desktop.width()).arg(desktop.height()).toStdString() + cls;
+            open();
+            QMdiSubWindow *sub = nullptr;
+            for (QMdiSubWindow *s : Forms::MdiArea()->subWindowList())
+                if (s->widget() && qstrcmp(s->widget()->metaObject()->className(), cls) == 0) sub = s;
+            ASSERT_NE(sub, nullptr) << what;
+            QWidget *w = sub->widget();
+            EXPECT_EQ(w->minimumSize(), w->maximumSize()) << what;
+            EXPECT_FALSE(sub->windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint)) << what;
+            EXPECT_TRUE(sub->windowFlags() & Qt::WindowCloseButtonHint) << what;
+            sub->showMaximized();
+            EXPECT_FALSE(sub->isMaximized()) << what;
+            Forms::UnloadAllForms();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 }

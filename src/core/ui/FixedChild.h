@@ -5,3 +5,6 @@ class QWidget;
 class QMdiSubWindow;
 
 QMdiSubWindow *ShowFixedChild(QWidget *form, bool topLeft);
+// The same for a window that also cannot be resized: it keeps the size it gave itself,
+// made larger where its layout needs more.
+QMdiSubWindow *ShowFixedSizeChild(QWidget *form, bool topLeft);

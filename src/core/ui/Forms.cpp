@@ -7,6 +7,8 @@
 #include <QTextEdit>
 #include <QPointer>
 
+#include <optional>
+
 namespace Forms {
 
 namespace {
@@ -89,7 +91,47 @@ void EnterClass(const char *name, Maker make)
 
 QList<WindowClass> Classes() { return classes(); }
 
-void SetMdiArea(QMdiArea *area) { g_area = area; }
+namespace {
+bool AnotherMaximised(QMdiArea *area, QMdiSubWindow *sub)
+{
+    for (QMdiSubWindow *other : area->subWindowList())
+        if (other != sub && other->isVisible() && other->isMaximized()) return true;
+    return false;
+}
+
+// A window of its own size shown at that size (the given one, else the size it has once
+// restored): in the middle of the area where the others are maximised.
+void ShowAtOwnSize(QMdiSubWindow *sub, QWidget *form, std::optional<QSize> own = std::nullopt)
+{
+    if (sub->isMaximized()) sub->showNormal();
+    FitFrame(sub, form, own.value_or(form->size()));
+    QMdiArea *area = sub->mdiArea();
+    if (!area || !AnotherMaximised(area, sub)) return;
+    const QSize room = area->viewport()->size();
+    sub->move(qMax(0, (room.width() - sub->width()) / 2), qMax(0, (room.height() - sub->height()) / 2));
+}
+
+// The area follows the program's rule for which child is maximised: a child that
+// comes to the front is maximised when another shown child is, unless it has its own
+// size, which it keeps however it became active. The area's own rule would maximise
+// every child that comes to the front, fixed ones too, and restore the others.
+void FollowMaximised(QMdiSubWindow *sub)
+{
+    if (!sub || !sub->widget() || !sub->mdiArea()) return;
+    if (HasOwnSize(sub, sub->widget())) return;
+    if (!sub->isMaximized() && !sub->isMinimized() && AnotherMaximised(sub->mdiArea(), sub)) sub->showMaximized();
+}
+} // namespace
+
+void SetMdiArea(QMdiArea *area)
+{
+    g_area = area;
+    if (!area) return;
+    // The child in front before comes back when one closes, not the next in load order.
+    area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    QObject::connect(area, &QMdiArea::subWindowActivated, area, &FollowMaximised);
+}
 QMdiArea *MdiArea() { return g_area; }
 
 void Register(QWidget *form)
@@ -128,6 +170,13 @@ QMdiSubWindow *ShowChild(QWidget *form, bool topLeft, Qt::WindowFlags frameFlags
         sub->setWindowTitle(form->windowTitle());
         QObject::connect(form, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
         if (topLeft) sub->move(0, 0);
+        // However it gets there (the area, the frame's menu, a double-click), a window of
+        // its own size is never maximised.
+        QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub,
+                         [sub](Qt::WindowStates, Qt::WindowStates now) {
+                             if ((now & Qt::WindowMaximized) && sub->widget() && HasOwnSize(sub, sub->widget()))
+                                 ShowAtOwnSize(sub, sub->widget());
+                         });
     } else if (sub && frameFlags && sub->windowFlags() != frameFlags) {
         sub->setWindowFlags(frameFlags);
     }
@@ -142,20 +191,12 @@ QMdiSubWindow *ShowChild(QWidget *form, bool topLeft, Qt::WindowFlags frameFlags
         return sub;
     }
     FitFrame(sub, form, own);
-    // A window of its own size is never stretched over the area: where the others are
-    // maximised it opens at its size in the middle.
-    bool amongMaximised = false;
-    for (QMdiSubWindow *other : g_area->subWindowList())
-        if (other != sub && other->isVisible() && other->isMaximized()) amongMaximised = true;
     frame->show();
     frame->raise();
     g_area->setActiveSubWindow(sub);
-    if (HasOwnSize(sub, form) && (sub->isMaximized() || amongMaximised)) {
-        if (sub->isMaximized()) sub->showNormal();
-        FitFrame(sub, form, own);
-        const QSize room = g_area->viewport()->size();
-        sub->move(qMax(0, (room.width() - sub->width()) / 2), qMax(0, (room.height() - sub->height()) / 2));
-    }
+    // A window of its own size is never stretched over the area: where the others are
+    // maximised it opens at its size in the middle.
+    if (HasOwnSize(sub, form)) ShowAtOwnSize(sub, form, own);
     return sub;
 }
 

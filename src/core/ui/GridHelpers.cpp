@@ -154,11 +154,17 @@ void ApplyColWidths(QTableWidget *grid, int a, float shareA, int b, float shareB
     const QMap<int, int> w =
         ColWidthsTwips(double(grid->width()) * TwipsPerPixel, grid->columnCount(), a, shareA, b, shareB, hidden);
     // A column the rule shares out shows its header whole (the grid scrolls sideways when
-    // they do not all fit); a column it leaves without width (the hidden one, a share
-    // meant to hide) stays hidden rather than showing a cut-off header.
+    // they do not all fit); a column it leaves without width (the hidden one) stays
+    // hidden rather than showing a cut-off header, and so does one given a share of
+    // almost no width, at whatever width the grid has.
+    constexpr float HidingShare = 0.01f;
+    const auto hiding = [&](int col) {
+        return (col == a - 1 && shareA < HidingShare) || (col == b - 1 && shareB < HidingShare);
+    };
     QHeaderView *header = grid->horizontalHeader();
     for (auto it = w.cbegin(); it != w.cend(); ++it) {
         const int px = qMax(0, pixels(it.value()));
+        grid->setColumnHidden(it.key(), hiding(it.key()));
         grid->setColumnWidth(it.key(), it.key() == hidden - 1 || px < 2 ? px : qMax(px, header->sectionSizeHint(it.key())));
     }
 }

@@ -110,6 +110,9 @@ public:
         if (!choice.printerName.isEmpty()) printer.setPrinterName(choice.printerName);
         printer.setCopyCount(choice.copies);
         printer.setPageOrientation(choice.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        // The job carries the document's name: the dialog's print to file offers it (in
+        // the working folder, or home, until a file has been chosen) and the spooler shows it.
+        if (!setupOnly) printer.setDocName(Seams::PrintFileBaseName(choice.documentName));
         if (!choice.outputFile.isEmpty()) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(setupOnly ? choice.outputFile : Seams::OfferedPrintFile(choice.outputFile, choice.documentName));

@@ -252,7 +252,9 @@ void Printout(const PrintoutRequest &request)
             Seams::MsgBox(QStringLiteral("Cannot find items!"));
             return;
         }
-        if (!ChooseProgramPrinter()) return;
+        const QString document = request.isReturn ? QStringLiteral("Return Despatch %1").arg(lines.returnNo)
+                                                   : QStringLiteral("Despatch Note %1").arg(request.despatchNo);
+        if (!ChooseProgramPrinter(false, document)) return;
         // Portrait for this job; the earlier orientation comes back however it ends.
         PrintBas::OrientationScope portrait(1);
         if (request.isReturn) {

@@ -75,7 +75,7 @@ void InvoiceFrm::cbtPrintPending_Click()
 {
     if (m_printing || BatchRunning()) return;
     Guarded(FormName, QStringLiteral("cbtPrintPending"), [&] {
-        if (!Reports::ChooseProgramPrinter()) throw AppError(CancelSelected, QStringLiteral("Cancel was selected."));
+        if (!Reports::ChooseProgramPrinter(false, QStringLiteral("Invoices"))) throw AppError(CancelSelected, QStringLiteral("Cancel was selected."));
         m_batchOrders.clear();
         m_batchIndex = 0;
         m_pendingBatch = cbtPrintPending->text() == QLatin1String("Print Pending");

@@ -150,7 +150,7 @@ namespace OstrevanBas {
 void PrintDoubleLabel(const QString &barcode, const QString &manufacturer, const QString &model,
                       const QString &location, const QString &specification)
 {
-    if (!Reports::ChooseProgramPrinter()) return;
+    if (!Reports::ChooseProgramPrinter(false, QStringLiteral("Label ") + barcode)) return;
     Guarded(QStringLiteral("OstrevanBas"), QStringLiteral("PrintDoubleLabel"), [&] {
         const OstrevanBas::HourGlass wait;
         Reports::DrawnPage page(QStringLiteral("Label"));

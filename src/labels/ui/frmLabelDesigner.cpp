@@ -530,7 +530,7 @@ void frmLabelDesigner::cbtTestPrint_Click()
         return;
     }
     // The numbers are committed before the printer is asked for.
-    if (!Reports::ChooseProgramPrinter()) return;
+    if (!Reports::ChooseProgramPrinter(false, QStringLiteral("Labels"))) return;
     const OstrevanBas::HourGlass wait;
     Guarded(QStringLiteral("PrintBas"), QStringLiteral("PrintLargeSheetLabels"), [&] {
         Reports::DrawnPage page(QStringLiteral("Labels"));

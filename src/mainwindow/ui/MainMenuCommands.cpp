@@ -102,6 +102,7 @@ struct PreviewKind {
     bool (*exists)(int);
     bool *printingFlag;
     const char *opener;
+    const char *document; // the printout's name, before its number
 };
 
 void Preview(const PreviewKind &kind)
@@ -115,7 +116,7 @@ void Preview(const PreviewKind &kind)
                       QStringLiteral("Invalid Number"));
         return;
     }
-    if (!Reports::ChooseProgramPrinter()) return;
+    if (!Reports::ChooseProgramPrinter(false, QStringLiteral("%1 %2").arg(QString::fromLatin1(kind.document)).arg(number))) return;
     DocPrinting printing(*kind.printingFlag);
     Openers::Open(QString::fromLatin1(kind.opener), number);
 }
@@ -123,13 +124,13 @@ void Preview(const PreviewKind &kind)
 void PreviewInvoice()
 {
     Preview({"Enter a Sales Order No to preview its Printout", "This Sales Order does not exist!",
-             &MainMenuBas::SalesOrderExists, &SalesDocPrinting, "Sales Order Preview"});
+             &MainMenuBas::SalesOrderExists, &SalesDocPrinting, "Sales Order Preview", "Sales Order"});
 }
 
 void PreviewPurchaseOrder()
 {
     Preview({"Enter a Purchase Order No to preview its Printout", "This Purchase Order does not exist!",
-             &MainMenuBas::PurchaseOrderExists, &PODocPrinting, "Purchase Order Preview"});
+             &MainMenuBas::PurchaseOrderExists, &PODocPrinting, "Purchase Order Preview", "Purchase Order"});
 }
 
 void FixInvoiceItems()

@@ -54,8 +54,6 @@ const MenuEntry kMenuTree[] = {
     {1, "mnusep4", "", Separator},
     {1, "fileLogin", "&Login"},
     {1, "fileLogout", "Log&out", 0, "Ctrl+W"},
-    // In File, not Settings: every signed-in user may change their own password.
-    {1, "pwdSettingsMnu", "&Change Password", Disabled},
     {1, "mnusep(0)", "", Separator},
     {1, "mainExitmnu", "E&xit", 0, "Ctrl+Q"},
     {0, "mainSettingsMnu", "&Settings", Disabled},
@@ -65,6 +63,7 @@ const MenuEntry kMenuTree[] = {
     {1, "sageSettingsMnu", "Sage Connection"},
     {1, "dbSettingsMnu", "&Database Connect", Hidden | Disabled},
     {1, "mnusep1(0)", "", Separator},
+    {1, "pwdSettingsMnu", "&Change Password", Disabled},
     {0, "mainOptionsMnu", "&Tools", Hidden},
     {1, "mnuPrintDialog", "Call Print Dialog"},
     {1, "mnuStockRefresh", "&Refresh Stock"},
@@ -215,13 +214,17 @@ void MainMenuFrm::SetupMenus()
     set("mnuPrintSetup", true);
     set("mnuImportSage", IsAdmin, IsAdmin);
     set("mnuFileExport", IsAdmin);
-    set("mainSettingsMnu", IsAdmin);
+    // Every signed-in user may change their own password, so Settings opens for them
+    // too; what else it holds stays the administrators'.
+    const bool signedIn = !OstrevanBas::CurrentUser.isEmpty();
+    set("mainSettingsMnu", IsAdmin || signedIn);
     menuItem(QStringLiteral("mnuMainOptions"))->setVisible(IsAdmin);
+    set("mnuLabelDesigner", IsAdmin);
+    set("sageSettingsMnu", IsAdmin);
     set("mnuOptionsPreview", IsAdmin);
     set("mnuOptionsPreview2", IsAdmin);
     set("mnuReportViewer", true);
 
-    const bool signedIn = !OstrevanBas::CurrentUser.isEmpty();
     set("pwdSettingsMnu", signedIn);
     if (signedIn)
         setWindowTitle(QStringLiteral("Ostrevan - [") + OstrevanBas::CurrentUser.toUpper() + QLatin1Char(']'));

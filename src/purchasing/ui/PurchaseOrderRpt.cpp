@@ -248,7 +248,7 @@ void PrintPurchaseOrder(int poNo)
                       QStringLiteral("Invalid Number"));
         return;
     }
-    if (!Reports::ChooseProgramPrinter()) return;
+    if (!Reports::ChooseProgramPrinter(false, QStringLiteral("Purchase Order %1").arg(poNo))) return;
     if (!Db::Scalar(QStringLiteral("SELECT 1 FROM purchase_order_items WHERE PO_No = ? LIMIT 1"), {poNo}).isValid()) {
         Seams::MsgBox(QStringLiteral("Items could not be found for this Purchase Order! Contact Palterby"));
         return;

@@ -6,9 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -89,16 +87,9 @@ ReportPreview *ReportPreview::Show(Reports::Document document)
     auto *preview = new ReportPreview(std::move(document));
     preview->setObjectName(name);
     Forms::Register(preview);
-    QPointer<QMdiSubWindow> before = Forms::MdiArea() ? Forms::MdiArea()->activeSubWindow() : nullptr;
-    if (QMdiSubWindow *sub = Forms::ShowChild(preview)) {
-        sub->showMaximized();
-        // Closed, the preview gives the front back to the window that printed, not to
-        // whichever child the area would pick.
-        QObject::connect(sub, &QObject::destroyed, [before] {
-            if (before && before->mdiArea()) before->mdiArea()->setActiveSubWindow(before);
-        });
-    } else {
-        preview->showMaximized();
-    }
+    // Closed, the preview gives the front back to the child that was in front before
+    // it, at that child's own size (the area's order and rule, Forms).
+    if (QMdiSubWindow *sub = Forms::ShowChild(preview)) sub->showMaximized();
+    else preview->showMaximized();
     return preview;
 }

@@ -9,6 +9,7 @@
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
+#include "core/ui/FixedChild.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
 #include "core/ui/Openers.h"
@@ -189,7 +190,7 @@ ReturnDetailsFrm *ReturnDetailsFrm::NewReturn()
 {
     ReturnDetailsFrm *w = LoadFresh();
     w->SetNewReturn();
-    Forms::ShowChild(w);
+    ShowFixedSizeChild(w, true);
     return w;
 }
 
@@ -203,7 +204,7 @@ bool ReturnDetailsFrm::OpenReturn(qint64 returnNo)
     }
     ReturnDetailsFrm *w = LoadFresh();
     w->fill(*row, Db::Text(row->value(QStringLiteral("Status"))).compare(QLatin1String("Complete"), Qt::CaseInsensitive) == 0);
-    Forms::ShowChild(w);
+    ShowFixedSizeChild(w, true);
     return true;
 }
 
@@ -430,7 +431,9 @@ void ReturnDetailsFrm::cbtCredit_Click()
     }
     if (!r.outcome.ok()) return Report(r.outcome);
     // The credit of a return prints its description body, one line per returned item.
-    Guarded(FormName, QStringLiteral("cbtCredit"), [&] { ReturnsUi::PrintPortrait(ReturnsUi::MiscCreditReport(r.creditNo)); });
+    Guarded(FormName, QStringLiteral("cbtCredit"), [&] {
+        ReturnsUi::PrintPortrait(ReturnsUi::MiscCreditReport(r.creditNo), QStringLiteral("Credit Note %1").arg(r.creditNo));
+    });
     refreshReturnsList();
     Forms::Unload(this);
 }

@@ -5,6 +5,7 @@
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
+#include "core/ui/FixedChild.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
 #include "data/Database.h"
@@ -93,7 +94,7 @@ creditsFrm *creditsFrm::Show()
     const bool fresh = Forms::Find(ListName) == nullptr;
     auto *w = Forms::Load<creditsFrm>(ListName);
     if (fresh) Guarded(ListName, ListName, [w] { w->RefreshList(); });
-    Forms::ShowChild(w);
+    ShowFixedSizeChild(w, true);
     return w;
 }
 
@@ -121,7 +122,7 @@ void creditsFrm::cbtNew_Click()
     Forms::UnloadByName(EntryName);
     auto *entry = Forms::Load<frmNewCredit>(EntryName);
     entry->lblCreditNo->setText(QString::number(currentCreditNum));
-    Forms::ShowChild(entry);
+    ShowFixedSizeChild(entry, true);
 }
 
 void creditsFrm::OpenSelected()
@@ -268,7 +269,7 @@ bool CreditDetailsFrm::OpenCredit(qint64 no)
         Forms::Unload(w);
         throw;
     }
-    Forms::ShowChild(w);
+    ShowFixedSizeChild(w, true);
     lines.Report();
     return true;
 }

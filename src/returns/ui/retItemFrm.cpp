@@ -3,6 +3,7 @@
 #include "core/Handler.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
+#include "core/ui/FixedChild.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
 #include "core/ui/ItemCheck.h"
@@ -103,7 +104,7 @@ bool retItemFrm::OpenItem(qint64 returnNo, const QString &barcode, const QString
     w->txtPartsUsed->setText(text("Parts_Used"));
     w->txtLabour->setText(text("Labour"));
     for (QPushButton *b : {w->cbtRepair, w->cbtRestock, w->cbtReturnCustomer, w->cbtSupplier, w->cmdUpdate}) b->setVisible(!complete);
-    Forms::ShowChild(w);
+    ShowFixedSizeChild(w, true);
     return true;
 }
 

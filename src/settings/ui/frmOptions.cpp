@@ -1,6 +1,7 @@
 #include "settings/ui/frmOptions.h"
 
 #include "core/Handler.h"
+#include "core/ui/FixedChild.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
 #include "settings/Layout.h"
@@ -83,7 +84,7 @@ void frmOptions::keyPressEvent(QKeyEvent *event)
 frmOptions *frmOptions::OpenForFirstUser()
 {
     auto *w = Forms::Load<frmOptions>(QStringLiteral("frmOptions"));
-    Forms::ShowChild(w);
+    ShowFixedChild(w, true);
     w->addUserTrue = true;
     w->ClickToolbar(5);
     w->adminChk->setChecked(true);

@@ -292,7 +292,7 @@ void AddStockFrm::cbtPrint_Click()
             OstrevanBas::HourGlass wait;
             QuantityLine::SetTemplate(wholeNumberOf(txtBatchCode->text()), chosen);
         }
-        if (!Reports::ChooseProgramPrinter()) return;
+        if (!Reports::ChooseProgramPrinter(false, QStringLiteral("Labels ") + txtBatchCode->text().trimmed())) return;
         PrintBas::PrintLargeSheetLabels(chosen, txtBatchCode->text(), true);
     });
 }

@@ -6,6 +6,7 @@
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
 #include "stock/StockCount.h"
+#include "stock/StockItemEdit.h"
 #include "stock/UnitAdd.h"
 #include "stock/UnitRelease.h"
 #include "stock/ui/StockItemFrm.h"
@@ -224,12 +225,12 @@ void frmAnotherModel::cbtAdd_Click()
             focusRefused(result.refusedField);
             return;
         }
-        showNewUnit(result.barcode);
+        showNewUnit(result.barcode, result.unitId);
         Forms::Unload(this);
     });
 }
 
-void frmAnotherModel::showNewUnit(const QString &barcode)
+void frmAnotherModel::showNewUnit(const QString &barcode, qint64 unitId)
 {
     StockItemFrm *w = LoadUnitWindowForFill();
     OstrevanBas::WindowLock freeze(w);
@@ -258,6 +259,9 @@ void frmAnotherModel::showNewUnit(const QString &barcode)
     w->txtHDDSerial->setText(txtHddSerial->text());
     w->txtCDSerial->setText(txtCdSerial->text());
     w->txtPSUSerial->setText(txtPsuSerial->text());
+    // The window shows the unit as stored (its sell price, its values as the add
+    // wrote them), not only the boxes as typed.
+    if (const auto row = StockItemEdit::StockUnitById(unitId)) w->FillFromUnit(*row, false);
     ShowUnitWindow(w);
 }
 

@@ -25,7 +25,7 @@ private:
     void PopCombos();
     struct EntryFields;
     void focusRefused(const QString &field);
-    void showNewUnit(const QString &barcode);
+    void showNewUnit(const QString &barcode, qint64 unitId);
 
 public:
     QLabel *lblManufacturer, *lblModelName, *lblSpec, *lblCategory, *lblBatch, *lblSupplier, *lblPONo,
