@@ -150,7 +150,7 @@ void PrintDoubleLabel(const QString &barcode, const QString &manufacturer, const
         }
         // A text ends a millimetre short of its label's right edge, so that it neither runs
         // off the label nor meets the next label's text.
-        const auto twice = [&page, kLabel](const QString &text, double leftX, double rightX, double y) {
+        const auto twice = [&page](const QString &text, double leftX, double rightX, double y) {
             constexpr double kEdge = 57;
             const double room = qMin(kLabel - leftX, 2 * kLabel - rightX) - kEdge;
             Reports::Font font{QStringLiteral("Arial"), 10};
