@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "Bounds.h"
+
 namespace {
 
 constexpr int kUnits = 1000000;
@@ -182,10 +184,14 @@ int main(int argc, char **argv)
     g_browser = new stockMainFrm();
     g_browser->setObjectName(QStringLiteral("stockMainFrm"));
     g_browser->show();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    using namespace BenchBounds;
+    const int code = RunBounded(
+        argc, argv,
+        {Millis("BM_RefreshListCategory5000", 2000), Millis("BM_RefreshListShowAll20000", 8000),
+         Millis("BM_FilterManufacturer", 1500), Millis("BM_QuickContainsSpecification", 1000),
+         Millis("BM_QuickEqualsBatchCode", 1000), Millis("BM_AdvancedThreeTerms", 3000),
+         Millis("BM_OpenLine5000Units", 2000), Millis("BM_ExportAllUnitsEveryColumn", 240000)});
     delete g_browser;
     Db::CloseConnections();
-    return 0;
+    return code;
 }

@@ -15,6 +15,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include "Bounds.h"
 #include <memory>
 
 namespace {
@@ -136,10 +138,11 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    using namespace BenchBounds;
+    return RunBounded(argc, argv,
+                      {Ratio("BM_SetInvList", "BM_BareFill", 3.0), Millis("BM_WholeLoad", 15000),
+                       Millis("BM_CustomerFilter", 1000), Millis("BM_LoadParts/0", 2000),
+                       Millis("BM_LoadParts/1", 2000)});
 }
 
 namespace {

@@ -15,6 +15,8 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include "Bounds.h"
 #include <memory>
 
 namespace {
@@ -115,8 +117,6 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Reports::LoadPrintFonts();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    using namespace BenchBounds;
+    return RunBounded(argc, argv, {Ratio("BM_PrintBatchInvoices", "BM_BareDrawing", 3.0)});
 }

@@ -13,6 +13,8 @@
 #include "reports/PrintFonts.h"
 #include "reports/ProgramPrinter.h"
 
+#include "Tally.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -141,6 +143,10 @@ int main(int argc, char **argv)
     std::printf("%-58s %10.1f\n", "designer test print 7 x 27 (189 numbers issued, printed)", testPrint);
     std::printf("barcode rows issued: %d, messages shown: %d\n",
                 Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM barcode")).toInt(), seams->messages);
+    BenchBounds::Tally tally;
+    tally.Ratio("sheet print, to the bare drawing", sheets, bare, 6.0);
+    tally.Millis("designer test print", testPrint, 500);
+    if (seams->messages != 0) tally.Missed("messages shown", seams->messages, "a message interrupted the printing");
     Db::CloseConnections();
-    return 0;
+    return tally.ExitCode();
 }

@@ -8,6 +8,8 @@
 #include "despatch/ui/DespatchItemsFrm.h"
 #include "despatch/ui/frmDespatchItems.h"
 
+#include "Tally.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -22,13 +24,15 @@ namespace {
 constexpr int kFirstUnit = 10001; // units BC10001..BC10500 are the despatch's lines
 constexpr int kDespatchLines = 500;
 
-void report(const char *what, std::vector<double> ms)
+// Prints the figures of one case and returns its median.
+double report(const char *what, std::vector<double> ms)
 {
     std::sort(ms.begin(), ms.end());
     double sum = 0;
     for (double v : ms) sum += v;
     std::printf("%-44s median %7.3f ms  mean %7.3f ms  max %7.3f ms  (%zu runs)\n", what, ms[ms.size() / 2],
                 sum / double(ms.size()), ms.back(), ms.size());
+    return ms[ms.size() / 2];
 }
 
 } // namespace
@@ -72,7 +76,7 @@ int main(int argc, char **argv)
         if (!out) std::printf("refused: %s\n", qPrintable(out.text));
     };
     for (run = 0; run < 300; ++run) w->cbtScanItems_Click();
-    report("scan matched, marked and committed", pick);
+    const double scan = report("scan matched, marked and committed", pick);
 
     // The dialog's whole Complete, reload of the grid included.
     std::vector<double> complete;
@@ -84,7 +88,7 @@ int main(int argc, char **argv)
         complete.push_back(double(t.nsecsElapsed()) / 1e6);
     };
     for (run = 0; run < 50; ++run) w->cbtScanItems_Click();
-    report("scan + dialog Complete with the grid reload", complete);
+    const double whole = report("scan + dialog Complete with the grid reload", complete);
 
     // The floor: the same write committed alone, with nothing of the program around it.
     std::vector<double> floor;
@@ -98,7 +102,7 @@ int main(int argc, char **argv)
         Db::Run(QStringLiteral("COMMIT"));
         floor.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    report("floor: the one UPDATE in its own commit", floor);
+    const double raw = report("floor: the one UPDATE in its own commit", floor);
 
     std::vector<double> reload;
     for (int i = 0; i < 50; ++i) {
@@ -106,9 +110,13 @@ int main(int argc, char **argv)
         w->RefreshList();
         reload.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    report("grid reload of 500 lines", reload);
+    const double grid = report("grid reload of 500 lines", reload);
     w->close();
     delete w;
     Db::CloseConnections();
-    return 0;
+    BenchBounds::Tally tally;
+    tally.Ratio("scan matched, marked and committed, to the floor", scan, raw, 10.0);
+    tally.Millis("scan + dialog Complete with the grid reload", whole, 250);
+    tally.Millis("grid reload of 500 lines", grid, 200);
+    return tally.ExitCode();
 }

@@ -17,6 +17,8 @@
 #include "reports/ProgramPrinter.h"
 #include "RawTwin.h"
 
+#include "Tally.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -212,5 +214,11 @@ int main(int argc, char **argv)
                 median(w));
     std::printf("200-line order (%d pages) to PDF, reads included: %.2f ms (median)\n", pages, median(pdf));
     Db::CloseConnections();
-    return 0;
+    BenchBounds::Tally tally;
+    tally.Ratio("Finish, 1,000,000 units, to its raw twin", big.program, big.raw, 3.0);
+    // Finish recounts one line: against lines of one size it must not grow with the file.
+    tally.Ratio("Finish, 1,000,000 units, to 10,000 in lines of one size", big.program, sameLines.program, 3.0);
+    tally.Millis("pending list, window refresh", median(w), 15000);
+    tally.Millis("200-line order to PDF", median(pdf), 4000);
+    return tally.ExitCode();
 }

@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "Bounds.h"
+
 namespace {
 
 constexpr int kAttributes = 200;
@@ -152,12 +154,15 @@ int main(int argc, char **argv)
     OstrevanBas::IsAdmin = true;
     OstrevanBas::CanBookIn = true;
     MainMenuFrm *main = MainMenuFrm::instance();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    using namespace BenchBounds;
+    const int code = RunBounded(argc, argv,
+                                {Millis("BM_SaveQuantityLine10000", 250), Millis("BM_AdjustQuantityLine", 100),
+                                 Millis("BM_CategoryKeystrokeWithoutOrder", 100),
+                                 Millis("BM_BuilderGenerateControlsShown", 5000),
+                                 Millis("BM_BuilderDoneWith100NewValues", 300)});
     Forms::UnloadAllForms();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete main;
     Db::CloseConnections();
-    return 0;
+    return code;
 }

@@ -75,7 +75,7 @@ qint64 returnOf(int first, int count)
 {
     const qint64 no = Returns::NewReturn(QStringLiteral("bench"), std::nullopt, QDateTime::currentDateTime());
     for (int k = first; k < first + count; ++k)
-        check(Returns::RecordScan(no, soldBarcode(k), 0, 1, QStringLiteral("No display")).outcome.ok, "scan");
+        check(Returns::RecordScan(no, soldBarcode(k), 0, 1, QStringLiteral("No display")).outcome.ok(), "scan");
     return no;
 }
 
@@ -107,8 +107,8 @@ int main(int argc, char **argv)
     for (int k = 0; k < kScans; ++k) {
         const qint64 no = Returns::NewReturn(QStringLiteral("bench"), std::nullopt, QDateTime::currentDateTime());
         scans.push_back(ms([&] {
-            checks.push_back(ms([&] { check(Returns::CheckScan(no, soldBarcode(k), 0).refusal.ok, "check scan"); }));
-            check(Returns::RecordScan(no, soldBarcode(k), 0, 1, QStringLiteral("No display")).outcome.ok, "record scan");
+            checks.push_back(ms([&] { check(Returns::CheckScan(no, soldBarcode(k), 0).refusal.ok(), "check scan"); }));
+            check(Returns::RecordScan(no, soldBarcode(k), 0, 1, QStringLiteral("No display")).outcome.ok(), "record scan");
         }));
         // What the shared file's durable commit alone costs here (rollback journal, full sync).
         commits.push_back(ms([&] {
@@ -126,7 +126,7 @@ int main(int argc, char **argv)
     int next = kScans;
     for (int i = 0; i < kBigReturns; ++i, next += kItemsPerReturn) {
         const qint64 no = returnOf(next, kItemsPerReturn);
-        credits.push_back(ms([&] { check(Returns::CreditReturn(no, no, std::nullopt, QDate::currentDate()).outcome.ok, "credit"); }));
+        credits.push_back(ms([&] { check(Returns::CreditReturn(no, no, std::nullopt, QDate::currentDate()).outcome.ok(), "credit"); }));
     }
     row("credit of a 200-item return", median(credits), 100);
 
@@ -136,7 +136,7 @@ int main(int argc, char **argv)
         const qint64 no = returnOf(next, kItemsPerReturn);
         const qint64 credit = Returns::NewMiscCredit(QDate::currentDate());
         Db::Exec(QStringLiteral("UPDATE credits SET Return_No = ?, Customer_No = 'ACC001', Gross = '117.50' WHERE Credit_No = ?"), {no, credit});
-        completions.push_back(ms([&] { check(Returns::CompleteCredit(credit).ok, "complete"); }));
+        completions.push_back(ms([&] { check(Returns::CompleteCredit(credit).ok(), "complete"); }));
         check(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM released_items WHERE Return_No = ?"), {no}).toInt() == 0, "units moved");
     }
     row("completing a pending credit of 200 released units", median(completions), 500);

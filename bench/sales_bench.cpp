@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "Bounds.h"
+
 namespace {
 
 constexpr int kUnits = 1000000;
@@ -138,10 +140,13 @@ int main(int argc, char **argv)
     g_window = new SalesOrderFrm();
     g_window->resize(1200, 800);
     g_window->show();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    using namespace BenchBounds;
+    const int code = RunBounded(argc, argv,
+                                {Millis("BM_SetSOListAll", 3000), Millis("BM_SearchCustomerLike", 500),
+                                 Millis("BM_SearchCustomerEquals", 500), Millis("BM_SearchEmailLike", 500),
+                                 Millis("BM_Open500LineOrder", 500), Millis("BM_AddUnitToOrder", 1000),
+                                 Millis("BM_Recalculate", 200)});
     delete g_window;
     Db::CloseConnections();
-    return 0;
+    return code;
 }

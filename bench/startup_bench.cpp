@@ -5,10 +5,13 @@
 #include "core/ui/Startup.h"
 #include "data/Database.h"
 #include "mainwindow/ui/MainMenuFrm.h"
+#include "mainwindow/ui/MainWindowOpeners.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include "Bounds.h"
 
 namespace {
 
@@ -44,7 +47,10 @@ void BM_StartupToSignIn(benchmark::State &state)
     for (auto _ : state) {
         const bool running = OstrevanBas::Main(); // includes the splash timer's 100 ms
         benchmark::DoNotOptimize(running);
-        if (!running || !Forms::Find(QStringLiteral("frmLogin"))) state.SkipWithError("the sign-in window did not open");
+        if (!running || !Forms::Find(QStringLiteral("frmLogin"))) {
+            state.SkipWithError("the sign-in window did not open");
+            break;
+        }
         state.PauseTiming();
         discardWindows();
         Db::CloseConnections();
@@ -77,8 +83,9 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // The start-up makes the main window through the factory its part installs.
+    MainWindow::RegisterMainWindowOpeners();
+    using namespace BenchBounds;
+    // The start-up holds the splash window's 100 ms timer.
+    return RunBounded(argc, argv, {Millis("BM_StartupToSignIn", 1000), Millis("BM_LookupLoaders10kContacts", 2000)});
 }

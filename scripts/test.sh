@@ -1,26 +1,54 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs the whole test suite headless: each test
-# on its own through ctest, then each test program once whole in its own order and
-# once shuffled, so no test depends on another having run before it.
+# Installs what is needed, builds (the benchmarks too, so they keep up with the code;
+# they are not run), and runs the whole test suite headless: each test on its own
+# through ctest, then each test program once whole in its own order and once shuffled,
+# so no test depends on another having run before it. Ends with one line that counts
+# what ran and what passed.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$ROOT/scripts/install-deps.sh"
-bash "$ROOT/scripts/build.sh" -DOSTREVAN_WARNINGS_AS_ERRORS=ON
+bash "$ROOT/scripts/build.sh" -DOSTREVAN_WARNINGS_AS_ERRORS=ON -DOSTREVAN_BUILD_BENCH=ON
 export QT_QPA_PLATFORM=offscreen
 cd "${BUILD_DIR:-$ROOT/build}"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+
 status=0
+ctest --output-on-failure --parallel "$(nproc)" --timeout 300 2>&1 | tee ctest.log || status=1
+# ctest's summary: "NN% tests passed, F tests failed out of T".
+summary="$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' ctest.log | tail -n 1 || true)"
+if [[ "$summary" =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
+    ctestFailed="${BASH_REMATCH[1]}"
+    ctestPassed=$((BASH_REMATCH[2] - ctestFailed))
+else
+    ctestFailed=1 ctestPassed=0
+    status=1
+fi
+
+runsPassed=0 runsFailed=0 programs=0
 for program in tests/test_*; do
     [ -f "$program" ] && [ -x "$program" ] || continue
+    programs=$((programs + 1))
     for order in whole shuffled; do
-        flags=""
-        [ "$order" = shuffled ] && flags="--gtest_shuffle"
+        flags=()
         log="$program.$order.log"
-        if ! timeout 900 "$program" $flags --gtest_brief=1 > "$log" 2>&1; then
-            echo "FAILED: $program $flags (see $log)"
+        if [ "$order" = shuffled ]; then
+            # A seed of our own, printed, so that an order that fails can be replayed.
+            seed=$((RANDOM % 99999 + 1))
+            flags=(--gtest_shuffle --gtest_random_seed="$seed")
+            echo "$program shuffled: --gtest_shuffle --gtest_random_seed=$seed"
+        fi
+        if timeout 900 "$program" "${flags[@]}" --gtest_brief=1 > "$log" 2>&1; then
+            runsPassed=$((runsPassed + 1))
+        else
+            echo "FAILED: $program ${flags[*]} (see $log)"
             tail -n 40 "$log"
+            runsFailed=$((runsFailed + 1))
             status=1
         fi
+        [ "$order" = shuffled ] && sed -i "1i seed: --gtest_random_seed=$seed" "$log"
     done
 done
+
+echo "$((ctestPassed + runsPassed)) passed, $((ctestFailed + runsFailed)) failed" \
+    "($ctestPassed of $((ctestPassed + ctestFailed)) ctest tests; $runsPassed of $((runsPassed + runsFailed))" \
+    "runs of $programs test programs, whole and shuffled; benchmarks built, not run)"
 exit $status

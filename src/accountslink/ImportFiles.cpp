@@ -1,6 +1,7 @@
 #include "accountslink/ImportFiles.h"
 
 #include "data/AppError.h"
+#include "data/Database.h"
 #include "core/Currency.h"
 #include "data/Dates.h"
 #include "core/Helpers.h"
@@ -17,7 +18,6 @@ QVariant required(const QVariant &v, const char *what)
     return v;
 }
 
-QString text(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
 Currency money(const QVariant &v) { return Currency::fromVariant(v); }
 Currency rounded(const QVariant &v) { return RoundCurrency(money(v), 2); }
 QString amount(Currency c) { return c.toDbText(); }
@@ -59,7 +59,7 @@ QString CustomerLine(const QVariantMap &c, CustomerLineForm form)
 {
     const bool fresh = form == CustomerLineForm::NewCustomers;
     const QChar q = fresh ? QLatin1Char('\'') : QLatin1Char('"');
-    auto col = [&](const char *name) { return text(c.value(QLatin1String(name))); };
+    auto col = [&](const char *name) { return Db::Text(c.value(QLatin1String(name))); };
     auto plain = [&](const char *name) { return FieldText(col(name).trimmed()); };
     auto quoted = [&](const char *name) { return q + FieldText(col(name), q).trimmed() + q; };
 
@@ -100,8 +100,8 @@ QString DetailsText(const QList<ReleasedLine> &lines)
     struct Group { QString manufacturer, category; qint64 quantity; };
     QList<Group> groups;
     for (const ReleasedLine &l : lines) {
-        const QString m = text(required(l.manufacturer, "Manufacturer"));
-        const QString c = text(required(l.category, "Category"));
+        const QString m = Db::Text(required(l.manufacturer, "Manufacturer"));
+        const QString c = Db::Text(required(l.category, "Category"));
         const qint64 n = required(l.quantity, "Quantity").toLongLong();
         auto it = std::find_if(groups.begin(), groups.end(),
                                [&](const Group &g) { return g.manufacturer == m && g.category == c; });
@@ -118,10 +118,10 @@ QString DetailsText(const QList<ReleasedLine> &lines)
 
 QStringList InvoiceLines(const InvoiceDocument &inv, const QList<ReleasedLine> &released, const QDate &today)
 {
-    const QString account = FieldText(text(required(inv.customerNo, "Customer_No")).trimmed());
+    const QString account = FieldText(Db::Text(required(inv.customerNo, "Customer_No")).trimmed());
     const Currency net = rounded(required(inv.net, "Net"));
     const Currency tax = rounded(required(inv.tax, "Tax"));
-    const QString taxCode = FieldText(text(required(inv.taxCode, "Tax_Code")).trimmed());
+    const QString taxCode = FieldText(Db::Text(required(inv.taxCode, "Tax_Code")).trimmed());
     const Currency carriageNet = rounded(inv.carriageNet);
     const Currency carriageTax = rounded(inv.carriageTax);
     const Currency surcharge = money(inv.surcharge);
@@ -146,7 +146,7 @@ QStringList InvoiceLines(const InvoiceDocument &inv, const QList<ReleasedLine> &
 
 QString CreditLine(const CreditDocument &cr)
 {
-    const QString account = FieldText(text(required(cr.customerNo, "Customer_No")).trimmed());
+    const QString account = FieldText(Db::Text(required(cr.customerNo, "Customer_No")).trimmed());
     const QString date = dayOf(required(cr.creditDate, "Credit_Date"), "Credit_Date");
     const QString number = QString::number(required(cr.creditNo, "Credit_No").toLongLong());
     const Currency net = money(required(cr.net, "Net")) + rounded(cr.carriageNet);

@@ -19,16 +19,6 @@ using Columns = Db::ColumnValues;
 
 QString stored(const QString &text) { return text.trimmed().toUpper(); }
 
-
-qint64 orderNumber(const QString &text)
-{
-    if (text.trimmed().isEmpty()) return 0;
-    bool ok = false;
-    const qint64 n = text.trimmed().toLongLong(&ok);
-    if (!ok) throw AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch (PO number)"));
-    return n;
-}
-
 bool isNumber(const QString &text) { return NumberOf(text).has_value(); }
 
 const QString kSerialOnLine = QStringLiteral(
@@ -131,7 +121,7 @@ bool BarcodeHeld(const QString &barcode, QSqlDatabase db)
 BookResult BookUnit(const BookInEntry &e, const QString &barcodeGiven, QSqlDatabase db)
 {
     BookResult r;
-    const qint64 poNo = orderNumber(e.poNo);
+    const qint64 poNo = Stock::OrderNumber(e.poNo);
     const QString serial = stored(e.serial);
     const QString barcode = barcodeGiven;
     const QString report = CleanedReport(e.fault);
@@ -256,7 +246,7 @@ bool MultiAddRefusedCategory(const QString &category)
 MultiResult BookSeveralUnits(const BookInEntry &e, int quantity, const Stock::Progress &progress, QSqlDatabase db)
 {
     MultiResult r;
-    const qint64 poNo = orderNumber(e.poNo);
+    const qint64 poNo = Stock::OrderNumber(e.poNo);
     const bool faulty = stored(e.condition) == QLatin1String("FAULTY");
     const QString report = e.fault;
     Currency unitCost, unitSell;

@@ -16,7 +16,6 @@ namespace Returns {
 
 namespace {
 
-QString text(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
 Outcome refused(const QString &m, const QString &title = QString(), Seams::Icon icon = Seams::Icon::None)
 {
     return Outcome::Failed(0, m, icon, title);
@@ -75,7 +74,7 @@ std::optional<CreditAmounts> AmountsFromLines(qint64 creditNo, Currency ratePerc
     Currency total;
     bool any = false;
     for (const QVariantMap &line : Db::Rows(QStringLiteral("SELECT Barcode_No, Sales_Price, Quantity FROM credit_items WHERE Credit_No = ?"), {creditNo}, db)) {
-        const QString barcode = text(line.value(QStringLiteral("Barcode_No"))).trimmed();
+        const QString barcode = Db::Text(line.value(QStringLiteral("Barcode_No"))).trimmed();
         if (barcode.isEmpty() || barcode == QLatin1String("0")) continue;
         any = true;
         const Currency price = RoundCurrency(Currency::fromVariant(line.value(QStringLiteral("Sales_Price"))), 2);
@@ -103,7 +102,7 @@ Outcome CompleteCredit(qint64 creditNo, QSqlDatabase db)
     if (!credit) return refused(QStringLiteral("Cannot find Credit Note"));
     // One conditional change: two workstations cannot both complete it.
     if (Db::ExecCount(QStringLiteral("UPDATE credits SET Status = 'Complete' WHERE Credit_No = ? AND Status = 'Pending'"), {creditNo}, db) != 1) {
-        const QString status = text(credit->value(QStringLiteral("Status"))).trimmed();
+        const QString status = Db::Text(credit->value(QStringLiteral("Status"))).trimmed();
         if (status.compare(QLatin1String("Complete"), Qt::CaseInsensitive) == 0)
             return refused(QStringLiteral("This Credit Note has already been completed!"));
         if (status.compare(QLatin1String("Uploaded"), Qt::CaseInsensitive) == 0)
@@ -111,7 +110,7 @@ Outcome CompleteCredit(qint64 creditNo, QSqlDatabase db)
         return refused(QStringLiteral("This Credit Note is %1 and cannot be completed.").arg(status.isEmpty() ? QStringLiteral("without a status") : status));
     }
     const Currency gross = Currency::fromVariant(credit->value(QStringLiteral("Gross")));
-    const QString customer = text(credit->value(QStringLiteral("Customer_No"))).trimmed();
+    const QString customer = Db::Text(credit->value(QStringLiteral("Customer_No"))).trimmed();
     // Without a customer the credit could never be exported, whatever its amount.
     if (customer.isEmpty())
         return refused(QStringLiteral("This credit note has no customer and cannot be completed."), QString(), Seams::Icon::Exclamation);
@@ -138,7 +137,7 @@ Outcome CompleteCredit(qint64 creditNo, QSqlDatabase db)
                 continue;
             }
             if (listed) MarkRestocked(returnNo, listedAs, db);
-            const QString barcode = text(u.value(QStringLiteral("Barcode_No"))).trimmed();
+            const QString barcode = Db::Text(u.value(QStringLiteral("Barcode_No"))).trimmed();
             const qint64 line = u.value(QStringLiteral("Batch_Code")).toLongLong();
             if (Db::Flag(u.value(QStringLiteral("Multi_Item")))) {
                 Db::Exec(QStringLiteral("UPDATE stock_batch SET Quantity_available = COALESCE(Quantity_available, 0) + ? WHERE Batch_Code = ?"),

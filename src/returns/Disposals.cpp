@@ -9,8 +9,6 @@ namespace Returns {
 
 namespace {
 
-QString text(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
-
 std::optional<QVariantMap> unitIn(const char *table, const QString &barcode, QSqlDatabase db)
 {
     return Db::FirstRow(QStringLiteral("SELECT * FROM %1 WHERE Barcode_No = ?").arg(QLatin1String(table)), {barcode}, db);
@@ -18,10 +16,10 @@ std::optional<QVariantMap> unitIn(const char *table, const QString &barcode, QSq
 
 QString withSuffix(const QVariantMap &unit, const char *suffix)
 {
-    return text(unit.value(QStringLiteral("Fault_Report"))).trimmed() + QLatin1String(suffix);
+    return Db::Text(unit.value(QStringLiteral("Fault_Report"))).trimmed() + QLatin1String(suffix);
 }
 
-bool exactlyTrue(const QVariant &v) { return text(v) == QLatin1String("TRUE"); }
+bool exactlyTrue(const QVariant &v) { return Db::Text(v) == QLatin1String("TRUE"); }
 
 // Claims the item for the disposal: false when the item already carries it.
 bool claim(qint64 returnNo, const QString &barcode, Disposal d, QSqlDatabase db)
@@ -182,9 +180,9 @@ Outcome DespatchToCustomer(qint64 returnNo, const QString &barcode, const QStrin
     if (!unit) return failed(QStringLiteral("Item could not be found in database"));
     if (raiseDespatch && itemExists(returnNo, barcode, db) && !claim(returnNo, barcode, Disposal::ReturnedToCustomer, db))
         return already(Disposal::ReturnedToCustomer);
-    if (text(unit->value(QStringLiteral("Multi_Item"))) == QLatin1String("FALSE")) {
+    if (Db::Text(unit->value(QStringLiteral("Multi_Item"))) == QLatin1String("FALSE")) {
         line = unit->value(QStringLiteral("Batch_Code")).toLongLong();
-        const QString loc = location.isEmpty() ? text(unit->value(QStringLiteral("Location"))) : location;
+        const QString loc = location.isEmpty() ? Db::Text(unit->value(QStringLiteral("Location"))) : location;
         if (QLatin1String(table) == QLatin1String("stock_items"))
             Db::Exec(QStringLiteral("UPDATE stock_items SET Location = ?, Allocated = 'FALSE', Fault_Report = ?, Status = 'Sold' WHERE id = ?"),
                      {loc, withSuffix(*unit, " - ITEM RETURNED TO CUSTOMER"), unit->value(QStringLiteral("id"))}, db);

@@ -16,8 +16,6 @@ Outcome refused(const QString &message, const QString &title = QString(), Seams:
 }
 
 qint64 number(const QVariant &v) { return v.isNull() ? 0 : v.toLongLong(); }
-QString text(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
-
 const QString OtherInvoice = QStringLiteral("This item was sold on a different Invoice to existing items on this Return Note.\r\n"
                                             "Please create a new Return Note for this item");
 const QString NoSale = QStringLiteral("Cannot find corresponding Sales Order!");
@@ -170,15 +168,15 @@ ScanResult RecordScan(qint64 returnNo, const QString &barcode, qint64 returnInvo
         r.outcome = refused(NoSale);
         return r;
     }
-    r.customerNo = text(order->value(QStringLiteral("Customer_No")));
-    r.salesPerson = text(order->value(QStringLiteral("Sales_Person")));
+    r.customerNo = Db::Text(order->value(QStringLiteral("Customer_No")));
+    r.salesPerson = Db::Text(order->value(QStringLiteral("Sales_Person")));
 
     Db::Exec(QStringLiteral("UPDATE return_s SET Customer_No = ?, Despatch_No = ?, Sales_Order_No = ?, "
                             "Invoice_No = COALESCE(?, Invoice_No) WHERE Return_No = ?"),
              {r.customerNo, number(c.unit.value(QStringLiteral("Despatch_No"))), r.salesOrderNo,
               returnInvoice != 0 ? QVariant(returnInvoice) : QVariant(), returnNo},
              db);
-    const QString fault = faultText.isEmpty() ? QString() : text(c.unit.value(QStringLiteral("Fault_Report"))) + faultText;
+    const QString fault = faultText.isEmpty() ? QString() : Db::Text(c.unit.value(QStringLiteral("Fault_Report"))) + faultText;
     // The mark is conditional, so two workstations cannot put one unit on two open returns.
     const QString free = QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM return_s r WHERE r.Return_No = released_items.Return_No "
                                         "AND r.Return_No <> ? AND r.Status = 'Pending')");
@@ -196,8 +194,8 @@ ScanResult RecordScan(qint64 returnNo, const QString &barcode, qint64 returnInvo
     const int added = Db::ExecCount(
         QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Fault_Report, Manufacturer, Model_Name, Specification, "
                        "Customer_No, Sales_Price, Quantity, Batch_Code) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"),
-        {returnNo, barcode, fault, text(c.unit.value(QStringLiteral("Manufacturer"))).trimmed(),
-         text(c.unit.value(QStringLiteral("Model_Name"))).trimmed(), text(c.unit.value(QStringLiteral("Specification"))).trimmed(),
+        {returnNo, barcode, fault, Db::Text(c.unit.value(QStringLiteral("Manufacturer"))).trimmed(),
+         Db::Text(c.unit.value(QStringLiteral("Model_Name"))).trimmed(), Db::Text(c.unit.value(QStringLiteral("Specification"))).trimmed(),
          r.customerNo, c.unit.value(QStringLiteral("Sales_Price")), quantity, c.unit.value(QStringLiteral("Batch_Code"))},
         db);
     if (added != 1) {
@@ -213,7 +211,7 @@ std::optional<QString> UnitFaultReport(const QString &barcode, QSqlDatabase db)
 {
     for (const char *table : {"released_items", "stock_items"}) {
         const auto row = Db::FirstRow(QStringLiteral("SELECT Fault_Report FROM %1 WHERE Barcode_No = ?").arg(QLatin1String(table)), {barcode}, db);
-        if (row) return text(row->value(QStringLiteral("Fault_Report"))).trimmed();
+        if (row) return Db::Text(row->value(QStringLiteral("Fault_Report"))).trimmed();
     }
     return std::nullopt;
 }
@@ -259,7 +257,7 @@ CreditResult CreditReturn(qint64 returnNo, qint64 rma, std::optional<Currency> c
         return r;
     }
     // One customer for the credit, the balance and the export: the return's own.
-    const QString customer = text(ret->value(QStringLiteral("Customer_No"))).trimmed();
+    const QString customer = Db::Text(ret->value(QStringLiteral("Customer_No"))).trimmed();
     if (customer.isEmpty()) {
         r.outcome = refused(QStringLiteral("This return has no customer: choose the customer and Save before crediting."),
                             QStringLiteral("Invalid Request"), Seams::Icon::Exclamation);
@@ -267,15 +265,15 @@ CreditResult CreditReturn(qint64 returnNo, qint64 rma, std::optional<Currency> c
     }
     const qint64 orderNo = number(ret->value(QStringLiteral("Sales_Order_No")));
     const auto order = Db::FirstRow(QStringLiteral("SELECT Sales_Person, Tax_Code FROM sales_order WHERE Sales_Order_No = ?"), {orderNo}, db);
-    const QString salesPerson = order ? text(order->value(QStringLiteral("Sales_Person"))).trimmed() : QString();
-    const QString taxCode = order ? text(order->value(QStringLiteral("Tax_Code"))).trimmed() : QString();
+    const QString salesPerson = order ? Db::Text(order->value(QStringLiteral("Sales_Person"))).trimmed() : QString();
+    const QString taxCode = order ? Db::Text(order->value(QStringLiteral("Tax_Code"))).trimmed() : QString();
 
     Currency total;
     QString description;
     for (const QVariantMap &item : items) {
         const Currency price = Currency::fromVariant(item.value(QStringLiteral("Sales_Price")));
         total += price * number(item.value(QStringLiteral("Quantity")));
-        description += text(item.value(QStringLiteral("Model_Name"))).trimmed() + QLatin1Char('\t') + price.toDbText() + QStringLiteral("\r\n");
+        description += Db::Text(item.value(QStringLiteral("Model_Name"))).trimmed() + QLatin1Char('\t') + price.toDbText() + QStringLiteral("\r\n");
     }
     const CreditAmounts a = ComputeCredit(total, carriage.value_or(Currency()), TaxRate(taxCode).value_or(Currency()));
 
@@ -304,7 +302,7 @@ CreditResult CreditReturn(qint64 returnNo, qint64 rma, std::optional<Currency> c
         const qint64 q = number(item.value(QStringLiteral("Quantity")));
         Db::Exec(QStringLiteral("INSERT INTO credit_items (Credit_No, Barcode_No, Manufacturer, Model_Name, Unit_Price, Sales_Price, "
                                 "Quantity, [Value]) VALUES (?, ?, ?, ?, '0', ?, ?, ?)"),
-                 {r.creditNo, text(item.value(QStringLiteral("Barcode_No"))).trimmed(), item.value(QStringLiteral("Manufacturer")),
+                 {r.creditNo, Db::Text(item.value(QStringLiteral("Barcode_No"))).trimmed(), item.value(QStringLiteral("Manufacturer")),
                   item.value(QStringLiteral("Model_Name")), price.toDbText(), q, (price * q).toDbText()},
                  db);
     }

@@ -305,37 +305,28 @@ Outcome DeleteItems(qint64 orderNo, const QStringList &barcodes, const OrderChar
     return Outcome::Done(missing.join(QStringLiteral("\r\n")), Seams::Icon::Exclamation);
 }
 
-PriceOutcome UpdateItemPrice(qint64 orderNo, const QString &barcode, const QString &typed, QSqlDatabase db)
+Outcome UpdateItemPrice(qint64 orderNo, const QString &barcode, const QString &typed, QSqlDatabase db)
 {
-    PriceOutcome out;
     const auto entered = QuantityLine::ReadPrice(typed);
-    if (!entered) return out;
+    if (!entered) return Outcome::Done();
     const Currency price = R(*entered);
     Db::TransactionGuard tx(db);
     const Access a = OrderAccess(orderNo, true, db);
-    if (!a.allowed()) {
-        out.change = PriceChange::Refused;
-        out.message = refused(a).text;
-        return out;
-    }
+    if (!a.allowed()) return refused(a);
     const auto unit = Db::FirstRow(
         QStringLiteral("SELECT Batch_Code FROM stock_items WHERE Barcode_No = ? AND Sales_Order_No = ?"),
         {barcode.trimmed(), orderNo}, db);
-    if (!unit) return out;
+    if (!unit) return Outcome::Done();
     const auto line = Db::FirstRow(QStringLiteral("SELECT Sales_Price FROM stock_batch WHERE Batch_Code = ?"),
                                    {unit->value(QStringLiteral("Batch_Code"))}, db);
-    if (!line) return out;
+    if (!line) return Outcome::Done();
     const Currency minimum = Currency::fromVariant(line->value(QStringLiteral("Sales_Price")));
-    if (!OstrevanBas::IsAdmin && price < minimum) {
-        out.change = PriceChange::BelowMinimum;
-        out.message = QStringLiteral("Sales Price cannot be less than set minimum: ") + minimum.toDbText();
-        return out;
-    }
+    if (!OstrevanBas::IsAdmin && price < minimum)
+        return Outcome::Failed(0, QStringLiteral("Sales Price cannot be less than set minimum: ") + minimum.toDbText());
     Db::Exec(QStringLiteral("UPDATE stock_items SET Sales_Price = ? WHERE Barcode_No = ? AND Sales_Order_No = ?"),
              {money(price), barcode.trimmed(), orderNo}, db);
     tx.commit();
-    out.change = PriceChange::Stored;
-    return out;
+    return Outcome::Done();
 }
 
 namespace {

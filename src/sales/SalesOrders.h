@@ -131,14 +131,10 @@ const QStringList &OrderItemColumns();
 Outcome DeleteItems(qint64 orderNo, const QStringList &barcodes, const OrderCharges &charges,
                     QSqlDatabase db = Db::ControlCN());
 
-enum class PriceChange { Stored, Unchanged, BelowMinimum, Refused };
-struct PriceOutcome {
-    PriceChange change = PriceChange::Unchanged;
-    QString message;
-};
 // A typed price, rounded to two places; a user who is not an administrator cannot go
-// below the stock line's Sales_Price.
-PriceOutcome UpdateItemPrice(qint64 orderNo, const QString &barcode, const QString &typed,
+// below the stock line's Sales_Price (refused with its message). Typed text that is no
+// price, or a unit no longer on the order, changes nothing and says nothing.
+Outcome UpdateItemPrice(qint64 orderNo, const QString &barcode, const QString &typed,
                              QSqlDatabase db = Db::ControlCN());
 Outcome UpdateItemSpec(qint64 orderNo, const QString &barcode, const QString &text, QSqlDatabase db = Db::ControlCN());
 Outcome UpdateItemNotes(qint64 orderNo, const QString &barcode, const QString &text, QSqlDatabase db = Db::ControlCN());

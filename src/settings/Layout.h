@@ -1,11 +1,13 @@
 #pragma once
 // Size rules of the settings window, in twips (15 twips = 1 pixel).
+#include "core/Twips.h"
+
 #include <QSize>
 #include <QString>
 
 namespace Settings {
 
-constexpr int TwipsPerPixel = 15;
+using OstrevanBas::TwipsPerPixel;
 constexpr int ToolbarHeightTwips = 780;
 constexpr int PageCount = 7;
 
@@ -36,7 +38,7 @@ int ProductFrameHeight(int frameIndex);
 // `side` twips, keeping its proportions. An empty size stays as it is.
 QSize ScaleToFit(QSize boxTwips, int side = 3975);
 
-inline int ToPixels(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
-inline int ToTwips(int pixels) { return pixels * TwipsPerPixel; }
+inline int ToPixels(int twips) { return OstrevanBas::px(twips); }
+inline int ToTwips(int pixels) { return OstrevanBas::twips(pixels); }
 
 } // namespace Settings

@@ -58,16 +58,6 @@ qint64 lineCode(const QString &text)
     return n;
 }
 
-// A purchase order number; empty text is no order (0).
-qint64 orderNumber(const QString &text)
-{
-    if (text.trimmed().isEmpty()) return 0;
-    bool ok = false;
-    const qint64 n = text.trimmed().toLongLong(&ok);
-    if (!ok) throw AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch (PO number)"));
-    return n;
-}
-
 // A price caption as money; empty gives nothing; other text that is no number is refused
 // when strict, else ignored.
 std::optional<Currency> price(const QString &text, bool strict)
@@ -147,6 +137,15 @@ struct ProgressScope {
 
 } // namespace
 
+qint64 OrderNumber(const QString &text)
+{
+    if (text.trimmed().isEmpty()) return 0;
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    if (!ok) throw AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch (PO number)"));
+    return n;
+}
+
 AddResult AddUnit(const NewUnitEntry &e, QSqlDatabase db)
 {
     if (!mayBookIn())
@@ -181,7 +180,7 @@ AddResult AddUnit(const NewUnitEntry &e, QSqlDatabase db)
     const bool fault = blankFree(e.fault);
     Db::AddColumnIf(cols, fault, "Fault_Report", e.fault.trimmed().toUpper());
     cols.append({QStringLiteral("Cosmetic_Damage"), Db::FlagText(fault)});
-    Db::AddColumnIf(cols, blankFree(e.poNo), "PO_No", orderNumber(e.poNo));
+    Db::AddColumnIf(cols, blankFree(e.poNo), "PO_No", OrderNumber(e.poNo));
     Db::AddColumnIf(cols, blankFree(e.supplier), "Supplier_No", e.supplier.left(8));
     if (const auto sp = price(e.sales, true)) cols.append({QStringLiteral("Sales_Price"), sp->toDbText()});
     Db::AddColumnIf(cols, blankFree(e.subCategory), "Sub_Category", e.subCategory.trimmed());
@@ -296,7 +295,7 @@ AddResult AddSeveralUnits(const NewUnitEntry &e, const Progress &progress, QSqlD
     const QString temporary = OstrevanBas::CurrentUser + stamp;
     const bool faulty = e.condition.trimmed().compare(QLatin1String("FAULTY"), Qt::CaseInsensitive) == 0;
     const QString countColumn = faulty ? QStringLiteral("Faulty") : QStringLiteral("Quantity_available");
-    const qint64 po = orderNumber(e.poNo);
+    const qint64 po = OrderNumber(e.poNo);
     const bool noOrder = e.poNo.trimmed().isEmpty();
     const QString model = e.modelName.toUpper();
     const auto sales = price(e.sales, true);

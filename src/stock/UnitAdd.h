@@ -14,6 +14,9 @@ namespace Stock {
 const QString &BarcodeFreeCondition();
 // The refusal of a barcode another unit holds.
 const QString &BarcodeHeldMessage();
+// A purchase order number as typed: empty text is no order (0); other text that is
+// no number throws AppError.
+qint64 OrderNumber(const QString &text);
 
 // What the "Add Model" window shows: the line's values as its labels show them,
 // and the new unit's own entries as typed.

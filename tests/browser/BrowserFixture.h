@@ -2,6 +2,7 @@
 // Stock lines for the browser's tests, the category tabs, and the browser's openers
 // registered for the test's life.
 #include "browser/ui/BrowserOpeners.h"
+#include "labels/ui/LabelsOpeners.h"
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"
 #include "data/Database.h"
@@ -69,22 +70,25 @@ protected:
         WindowTest::SetUp();
         m_stock = Openers::Find(QStringLiteral("Stock"));
         m_reports = Openers::Find(QStringLiteral("Reports"));
+        m_designer = Openers::Find(QStringLiteral("Label Designer"));
         m_refresh = StockUiHooks::RefreshStockBrowser;
         m_openLine = StockUiHooks::OpenStockLine;
         StockUiHooks::OpenStockLine = nullptr;
         RegisterBrowserOpeners();
+        LabelsUi::RegisterLabelsOpeners();
     }
     void TearDown() override
     {
         WindowTest::TearDown();
         Openers::Replace(QStringLiteral("Stock"), m_stock);
         Openers::Replace(QStringLiteral("Reports"), m_reports);
+        Openers::Replace(QStringLiteral("Label Designer"), m_designer);
         StockUiHooks::RefreshStockBrowser = m_refresh;
         StockUiHooks::OpenStockLine = m_openLine;
     }
 
 private:
-    Openers::Opener m_stock, m_reports;
+    Openers::Opener m_stock, m_reports, m_designer;
     std::function<void()> m_refresh;
     decltype(StockUiHooks::OpenStockLine) m_openLine;
 };

@@ -23,7 +23,7 @@ namespace {
 Report2frm *queryWindow() { return Forms::Find<Report2frm>(QStringLiteral("Report2frm")); }
 void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-class QueryWindow : public BrowserWindowTest {
+class QueryWindowTest : public BrowserWindowTest {
 protected:
     void SetUp() override
     {
@@ -80,7 +80,7 @@ private:
 
 } // namespace
 
-TEST_F(QueryWindow, ReportsOpensTheWindowAndRunWritesTheFileAndStartsTheViewer)
+TEST_F(QueryWindowTest, ReportsOpensTheWindowAndRunWritesTheFileAndStartsTheViewer)
 {
     Db::Exec("INSERT INTO sales_order (Order_Date, Delivery_Address, Card_Details) VALUES (?, ?, ?)",
              {"2004-05-12 16:20:00", " Bay 3 / 4 ", "1234"});
@@ -127,7 +127,7 @@ TEST_F(QueryWindow, ReportsOpensTheWindowAndRunWritesTheFileAndStartsTheViewer)
     EXPECT_EQ(read(file), QByteArray("\"Delivery_Address\"\r\n\"Bay 3  4\"\r\n\"(empty)\"\r\n"));
 }
 
-TEST_F(QueryWindow, RowsAndBoxesFollowTheTableThroughTheTimers)
+TEST_F(QueryWindowTest, RowsAndBoxesFollowTheTableThroughTheTimers)
 {
     EXPECT_TRUE(Openers::Open(QStringLiteral("Reports")));
     Report2frm *w = queryWindow();
@@ -175,7 +175,7 @@ TEST_F(QueryWindow, RowsAndBoxesFollowTheTableThroughTheTimers)
     EXPECT_TRUE(seams->fileDialogs.isEmpty());
 }
 
-TEST_F(QueryWindow, RunEndsBeforeTheDialogOrQuietlyAndNeverHoldsTheDatabase)
+TEST_F(QueryWindowTest, RunEndsBeforeTheDialogOrQuietlyAndNeverHoldsTheDatabase)
 {
     StockRows::AddUnit("stock_items", 1, "B1", "S1");
     Report2frm *w = open("stock_items");
@@ -235,7 +235,7 @@ TEST_F(QueryWindow, RunEndsBeforeTheDialogOrQuietlyAndNeverHoldsTheDatabase)
     EXPECT_FALSE(queryWindow());
 }
 
-TEST_F(QueryWindow, AColumnListThatCannotBeReadIsReportedOnceAndTheRowsKeepWhatTheyHad)
+TEST_F(QueryWindowTest, AColumnListThatCannotBeReadIsReportedOnceAndTheRowsKeepWhatTheyHad)
 {
     Report2frm *w = open("stock_items");
     row(w, 0, "Grade", "=", "A");

@@ -339,7 +339,7 @@ TEST_F(InvoiceWindow, ReturnsListTheInvoicedDespatchAndOpenGoesThroughTheReturns
     EXPECT_EQ(w->CboRetItem->count(), 2);
     EXPECT_EQ(w->CboRetItem->currentText(), "3");
     w->CmdOpen->click();
-    EXPECT_EQ(openReturn.calls, QVariantList({3}));
+    EXPECT_EQ(openReturn.calls, QVariantList{3});
 
     for (const char *typed : {"abc", "NULL", ""}) {
         w->CboRetItem->setEditText(typed);

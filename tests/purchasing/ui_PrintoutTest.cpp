@@ -89,7 +89,7 @@ TEST_F(PurchaseOrderPrintout, PrintAsksForThePrinterAndRefusesNarrowPaper)
         EXPECT_TRUE(preview->parentWidget()->isMaximized());
     }
     {
-        PdfPrinterScope a5(QPageSize(QPageSize::A5));
+        PdfPrinterScope a5{QPageSize(QPageSize::A5)};
         seams->printerAnswers.enqueue(true);
         Purchasing::PrintPurchaseOrder(po);
         EXPECT_EQ(seams->lastMessage(), QStringLiteral("Width is greater than paper size!"));

@@ -204,7 +204,7 @@ TEST(ReportLayer, WiderThanThePaperRaises8542BeforeAnythingPrints)
     };
     for (const Case &c : {Case{QPageLayout::Portrait, 10680, true}, Case{QPageLayout::Landscape, 10680, false},
                           Case{QPageLayout::Portrait, 8391 - 2 * 567, false}, Case{QPageLayout::Portrait, 8391 - 2 * 567 + 20, true}}) {
-        PdfPrinterScope pdf(QPageSize(QPageSize::A5));
+        PdfPrinterScope pdf{QPageSize(QPageSize::A5)};
         Report r = ListReport(3);
         r.width = c.width;
         r.orientation = c.orientation;

@@ -211,19 +211,19 @@ TEST_F(SalesLogic, ItemPriceKeepsTheMinimumForUsers)
     const qint64 order = addOrder();
     StockRows::AddUnit(QStringLiteral("stock_items"), batch, QStringLiteral("U1"), QStringLiteral("U1"),
                        {{QStringLiteral("Sales_Order_No"), order}, {QStringLiteral("Allocated"), QStringLiteral("TRUE")}});
-    const PriceOutcome low = UpdateItemPrice(order, QStringLiteral("U1"), QStringLiteral("149.99"));
-    EXPECT_EQ(low.change, PriceChange::BelowMinimum);
-    EXPECT_EQ(low.message, QStringLiteral("Sales Price cannot be less than set minimum: 150"));
-    EXPECT_EQ(UpdateItemPrice(order, QStringLiteral("U1"), QStringLiteral("150")).change, PriceChange::Stored);
-    EXPECT_EQ(UpdateItemPrice(order, QStringLiteral("U1"), QStringLiteral("212.345")).change, PriceChange::Stored);
+    const Outcome low = UpdateItemPrice(order, QStringLiteral("U1"), QStringLiteral("149.99"));
+    EXPECT_FALSE(low.ok());
+    EXPECT_EQ(low.text, QStringLiteral("Sales Price cannot be less than set minimum: 150"));
+    EXPECT_TRUE(UpdateItemPrice(order, QStringLiteral("U1"), QStringLiteral("150")).ok());
+    EXPECT_TRUE(UpdateItemPrice(order, QStringLiteral("U1"), QStringLiteral("212.345")).ok());
     EXPECT_EQ(unitValue(QStringLiteral("U1"), QStringLiteral("Sales_Price")).toString(), QStringLiteral("212.35"));
     OstrevanBas::IsAdmin = true;
-    EXPECT_EQ(UpdateItemPrice(order, QStringLiteral("U1"), QStringLiteral("12.345")).change, PriceChange::Stored);
+    EXPECT_TRUE(UpdateItemPrice(order, QStringLiteral("U1"), QStringLiteral("12.345")).ok());
     EXPECT_EQ(unitValue(QStringLiteral("U1"), QStringLiteral("Sales_Price")).toString(), QStringLiteral("12.35"));
     Db::Exec(QStringLiteral("UPDATE sales_order SET Status = 'In Despatch'"));
-    const PriceOutcome late = UpdateItemPrice(order, QStringLiteral("U1"), QStringLiteral("20"));
-    EXPECT_EQ(late.change, PriceChange::Refused);
-    EXPECT_EQ(late.message, NotPendingMessage());
+    const Outcome late = UpdateItemPrice(order, QStringLiteral("U1"), QStringLiteral("20"));
+    EXPECT_FALSE(late.ok());
+    EXPECT_EQ(late.text, NotPendingMessage());
     EXPECT_FALSE(UpdateItemSupplier(order, QStringLiteral("U1"), QStringLiteral("SUP1")).ok());
 }
 

@@ -4,7 +4,6 @@
 #include "browser/ui/stockMainFrm.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
-#include "labels/ui/Report2frm.h"
 #include "core/ui/Openers.h"
 #include "core/ui/StockUiHooks.h"
 
@@ -33,6 +32,5 @@ void RefreshIfOpen()
 void RegisterBrowserOpeners()
 {
     Openers::Register(QStringLiteral("Stock"), [](const QVariant &index) { StockBrowser::OpenOnTab(index.toInt()); });
-    Openers::Register(QStringLiteral("Reports"), [](const QVariant &) { QueryWindow::Open(); });
     StockUiHooks::RefreshStockBrowser = [] { StockBrowser::RefreshIfOpen(); };
 }

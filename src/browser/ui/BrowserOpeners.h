@@ -1,4 +1,3 @@
 #pragma once
-// Registers the main window's "Stock" and "Reports" openers and the stock windows'
-// browser refresh.
+// Registers the main window's "Stock" opener and the stock windows' browser refresh.
 void RegisterBrowserOpeners();

@@ -15,6 +15,7 @@
 #include "stock/StockCount.h"
 #include "core/ui/StockUiHooks.h"
 #include "core/ui/WindowEntries.h"
+#include "core/ui/Shell.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,8 +33,6 @@
 #include <QTableWidget>
 #include <optional>
 
-void SetStatusText(const QString &text);
-
 using namespace OstrevanBas;
 
 namespace {
@@ -44,8 +43,8 @@ constexpr int MinWidth = 11950;  // twips
 constexpr int MinHeight = 6400;
 constexpr int TypeMismatch = 13;
 
-int px(int twips) { return int(std::lround(twips / double(TwipsPerPixel))); }
-int twips(int pixels) { return pixels * TwipsPerPixel; }
+using OstrevanBas::px;
+using OstrevanBas::twips;
 
 void place(QWidget *w, int left, int top, int width, int height) { w->setGeometry(px(left), px(top), px(width), px(height)); }
 
@@ -99,7 +98,7 @@ stockMainFrm::stockMainFrm(QWidget *parent) : QWidget(parent)
     setFont(f);
     setMinimumSize(px(MinWidth) + 1, px(MinHeight) + 1);
 
-    auto named = [this](auto *w, const char *name) {
+    auto named = [](auto *w, const char *name) {
         w->setObjectName(QString::fromLatin1(name));
         return w;
     };

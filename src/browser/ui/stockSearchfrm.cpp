@@ -25,7 +25,7 @@ namespace {
 const QString FormName = StockSearch::FormName;
 constexpr int WindowWidth = 6375; // twips
 
-int px(int twips) { return int(std::lround(twips / double(TwipsPerPixel))); }
+using OstrevanBas::px;
 void place(QWidget *w, int left, int top, int width, int height) { w->setGeometry(px(left), px(top), px(width), px(height)); }
 
 void colour(QLabel *label, QPalette::ColorRole role)

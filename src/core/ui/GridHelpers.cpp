@@ -59,7 +59,7 @@ double divide(double a, double b)
     return a / b;
 }
 
-int pixels(int twips) { return static_cast<int>(std::lround(twips / double(TwipsPerPixel))); }
+int pixels(int twips) { return px(twips); }
 
 } // namespace
 

@@ -2,6 +2,8 @@
 // Grid, text-box and window helpers shared by the business windows. The list grids
 // are QTableWidgets whose horizontal header is the header row; data rows are the
 // table's rows 0..n-1. Widths and heights are given in twips (15 twips = 1 px).
+#include "core/Twips.h"
+
 #include <QMap>
 #include <QPointer>
 #include <QString>
@@ -15,8 +17,6 @@ class QTableWidget;
 class QWidget;
 
 namespace OstrevanBas {
-
-inline constexpr int TwipsPerPixel = 15;
 
 // Sorts the grid by the clicked column. sortedCol (-1 = none) and ascending are the
 // window's sort state for this grid; the header of the sorted column carries "> "

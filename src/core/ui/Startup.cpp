@@ -57,8 +57,6 @@ bool runStep(const std::function<void()> &step)
 }
 } // namespace
 
-bool ProgramEnded() { return g_ended; }
-
 void EndProgramNow(int code)
 {
     g_ended = true;

@@ -25,8 +25,6 @@ bool Main();
 // Points both connections at the database file again (Settings > Database Connect).
 void DBConnect();
 
-// True once EndProgram was called during this run of Main (tests read it).
-bool ProgramEnded();
 // Calls EndProgram and remembers that the program has ended.
 void EndProgramNow(int code);
 

@@ -1,6 +1,8 @@
 #pragma once
 // Small window helpers shared by the stock windows: the hourglass and the drawing
 // freeze are held by objects so that every way out of a handler releases them.
+#include "core/ui/Shell.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
@@ -10,9 +12,6 @@
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
-
-// The main window's status line.
-void SetStatusText(const QString &text);
 
 namespace StockUi {
 

@@ -2,15 +2,12 @@
 // Windows of other subsystems that the stock windows reach once they exist. Each
 // hook is installed by its window's subsystem; an empty hook does nothing (or says
 // in the status line that its command is not available yet, where a user asked).
-#include "stock/QuantityLine.h"
+#include "core/ui/Shell.h"
 
 #include <QString>
 #include <QVariantMap>
 #include <QtGlobal>
 #include <functional>
-
-// The main window's status line.
-void SetStatusText(const QString &text);
 
 class AddStockFrm;
 class StockItemFrm;
@@ -42,14 +39,8 @@ inline std::function<void(AddStockFrm *lineWindow)> HandOverNewLine;
 inline const QString AddToOrderNotAvailable = QStringLiteral("Add to Order is not available yet.");
 
 // Opens the line with that batch code; false when there is no such line or no window.
-inline bool CallOpenStockLine(qint64 batchCode)
-{
-    if (!OpenStockLine) return false;
-    const auto row = QuantityLine::LineRow(batchCode);
-    if (!row) return false;
-    OpenStockLine(*row);
-    return true;
-}
+// Defined with the stock line window, which reads the line.
+bool CallOpenStockLine(qint64 batchCode);
 
 // The windows' "Add to Order": the hook the sales orders installed, or a word in the
 // status line while there is none.

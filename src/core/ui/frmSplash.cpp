@@ -14,7 +14,7 @@
 #include <QTimer>
 
 namespace {
-constexpr int px(int twips) { return twips / 15; }
+using OstrevanBas::px;
 constexpr int SplashWidth = px(5325);
 constexpr int StartupHeight = px(5445);
 constexpr int AboutHeight = px(6900);

@@ -20,7 +20,7 @@ namespace {
 
 const QString FormName = QStringLiteral("despatchDetailsFrm");
 
-int px(int twips) { return (twips + OstrevanBas::TwipsPerPixel / 2) / OstrevanBas::TwipsPerPixel; }
+using OstrevanBas::px;
 
 } // namespace
 

@@ -41,7 +41,7 @@ namespace {
 constexpr int MinWidthTwips = 11950;
 constexpr int MinHeightTwips = 6400;
 
-int px(int twips) { return (twips + TwipsPerPixel - 1) / TwipsPerPixel; }
+using OstrevanBas::px;
 
 QLineEdit *readOnlyBox(QWidget *parent, const char *name, int maxLength = 0)
 {

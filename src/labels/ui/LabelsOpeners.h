@@ -1,9 +1,10 @@
 #pragma once
-// The label windows the main window opens.
+// The label and query windows the main window opens.
 
 namespace LabelsUi {
 
-// Registers "Label Designer" (a fresh designer, modal, in ordinary mode).
+// Registers "Label Designer" (a fresh designer, modal, in ordinary mode) and "Reports"
+// (the direct query window).
 void RegisterLabelsOpeners();
 
 } // namespace LabelsUi

@@ -10,6 +10,7 @@
 #include "core/ui/GridHelpers.h"
 #include "labels/QueryReport.h"
 #include "labels/ReportViewer.h"
+#include "core/ui/Shell.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,8 +21,6 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 
-void SetStatusText(const QString &text);
-
 using namespace OstrevanBas;
 
 namespace {
@@ -29,7 +28,7 @@ namespace {
 const QString FormName = QStringLiteral("Report2frm");
 constexpr int WindowWidth = 9150; // twips
 
-int px(int twips) { return int(std::lround(twips / double(TwipsPerPixel))); }
+using OstrevanBas::px;
 void place(QWidget *w, int left, int top, int width, int height) { w->setGeometry(px(left), px(top), px(width), px(height)); }
 
 void colour(QLabel *label, QPalette::ColorRole role)

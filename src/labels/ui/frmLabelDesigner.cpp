@@ -30,12 +30,12 @@
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15.0;
+constexpr double kTwipsPerPixel = OstrevanBas::TwipsPerPixel;
 const QString kName = QStringLiteral("frmLabelDesigner");
 const QPointF kStartPlaces[frmLabelDesigner::kBoxes] = {{120, 2400},  {120, 2040},  {2280, 2400},
                                                         {2280, 2040}, {1200, 2040}, {1200, 2400}};
 
-int Px(double twips) { return int(std::lround(twips / kTwipsPerPixel)); }
+int Px(double twips) { return OstrevanBas::px(twips); }
 
 // The label of one size at print scale: a filled rounded rectangle.
 class LabelShape : public QWidget {

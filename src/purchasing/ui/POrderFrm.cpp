@@ -230,18 +230,12 @@ void POrderFrm::ReloadAfterLineChange(int number)
 void POrderFrm::AddItemValues() { m_totals->AddItemValues(); }
 void POrderFrm::RefreshList() { m_lines->RefreshList(); }
 void POrderFrm::cbtCalc_Click() { m_totals->cbtCalc_Click(); }
-void POrderFrm::chkSurcharge_Click() { m_totals->chkSurcharge_Click(); }
-void POrderFrm::txtSurcharge_Enter() { m_totals->txtSurcharge_Enter(); }
 void POrderFrm::cboPaymentType_Change() { m_totals->cboPaymentType_Change(); }
-void POrderFrm::cboSalesTax_Click() { m_totals->cboSalesTax_Click(); }
-void POrderFrm::cboCarrTax_Click() { m_totals->cboCarrTax_Click(); }
 void POrderFrm::addItemCbt_Click() { m_lines->addItemCbt_Click(); }
 void POrderFrm::POItemsGrd_Click(int row, int column) { m_lines->POItemsGrd_Click(row, column); }
-void POrderFrm::POItemsGrd_HeaderClick(int column) { m_lines->POItemsGrd_HeaderClick(column); }
 void POrderFrm::POItemsGrd_DblClick(int row) { m_lines->POItemsGrd_DblClick(row); }
 void POrderFrm::cbtSupplier_Click() { m_header->cbtSupplier_Click(); }
 void POrderFrm::lstSupplier_DblClick() { m_header->lstSupplier_DblClick(); }
-void POrderFrm::cbtDelDate_Click() { m_header->cbtDelDate_Click(); }
 void POrderFrm::delCal_Click(const QDate &day) { m_header->delCal_Click(day); }
 
 void POrderFrm::refreshOrderList(bool withColumns)

@@ -57,18 +57,12 @@ public Q_SLOTS:
     void cbtPrint_Click();
     void cmdEmail_Click();
     void cbtCalc_Click();
-    void chkSurcharge_Click();
-    void txtSurcharge_Enter();
     void cboPaymentType_Change();
-    void cboSalesTax_Click();
-    void cboCarrTax_Click();
     void addItemCbt_Click();
     void POItemsGrd_Click(int row, int column);
-    void POItemsGrd_HeaderClick(int column);
     void POItemsGrd_DblClick(int row);
     void cbtSupplier_Click();
     void lstSupplier_DblClick();
-    void cbtDelDate_Click();
     void delCal_Click(const QDate &day);
 
 public:

@@ -23,13 +23,11 @@ namespace {
 
 using namespace Reports;
 
-QString text(const QVariant &v) { return Db::Text(v); }
-
 // A stored date as the printout shows it: day first, with the time unless midnight.
 QString dateText(const QVariant &stored)
 {
     const auto when = Dates::ReadStored(stored);
-    if (!when) return text(stored);
+    if (!when) return Db::Text(stored);
     return when->time() == QTime(0, 0) ? Dates::ShowDate(stored) : Dates::ShowDateTime(stored);
 }
 
@@ -144,12 +142,12 @@ std::optional<Reports::Report> PurchaseOrderReport(int poNo)
             Seams::MsgBox(QStringLiteral("There is no supplier entered!"));
             return r;
         }
-        const QString supplier = text(v("Supplier_No")).trimmed();
+        const QString supplier = Db::Text(v("Supplier_No")).trimmed();
         auto money = [&](const QVariant &x) { return FormatMoney(Currency::fromVariant(x)); };
 
-        r.setText(QStringLiteral("lblCurrency"), text(v("Currency")));
-        if (!v("Payment_Terms").isNull()) r.setText(QStringLiteral("lblPaymentTerms"), text(v("Payment_Terms")).trimmed());
-        if (!v("Payment_Type").isNull()) r.setText(QStringLiteral("lblPaymentMethod"), text(v("Payment_Type")).trimmed());
+        r.setText(QStringLiteral("lblCurrency"), Db::Text(v("Currency")));
+        if (!v("Payment_Terms").isNull()) r.setText(QStringLiteral("lblPaymentTerms"), Db::Text(v("Payment_Terms")).trimmed());
+        if (!v("Payment_Type").isNull()) r.setText(QStringLiteral("lblPaymentMethod"), Db::Text(v("Payment_Type")).trimmed());
         if (Db::Flag(v("Surcharge"))) {
             r.setText(QStringLiteral("lblSurcharge"),
                       PlainNumber(Currency::fromVariant(v("Surcharge_Percent"))) + QStringLiteral("% SURCHARGE:"));
@@ -161,10 +159,10 @@ std::optional<Reports::Report> PurchaseOrderReport(int poNo)
                   FormatMoney(RoundCurrency(Currency::fromVariant(v("Tax")) + Currency::fromVariant(v("Carriage_Tax")), 2)));
         r.setText(QStringLiteral("lblCarriage"), money(v("Carriage_Net")));
         r.setText(QStringLiteral("lblGross"), money(v("Gross")));
-        r.setText(QStringLiteral("lblOrderNo"), text(v("PO_No")));
+        r.setText(QStringLiteral("lblOrderNo"), Db::Text(v("PO_No")));
         r.setText(QStringLiteral("lblPODate"), dateText(v("PO_Date")));
         r.setText(QStringLiteral("lblDeliveryDate"), dateText(v("Delivery_Date")));
-        r.setText(QStringLiteral("lblBuyer"), text(v("Ordered_By")));
+        r.setText(QStringLiteral("lblBuyer"), Db::Text(v("Ordered_By")));
 
         Item *logo = r.find(QStringLiteral("Image1"));
         Reports::SetCompanyLogo(*logo, 3975);
@@ -173,7 +171,7 @@ std::optional<Reports::Report> PurchaseOrderReport(int poNo)
         if (const auto co = Db::FirstRow(QStringLiteral("SELECT * FROM company_details"), {}, Db::PrintCN())) {
             auto set = [&](const char *label, const char *col, const QString &prefix = QString()) {
                 const QVariant x = co->value(QString::fromLatin1(col));
-                if (!x.isNull()) r.setText(QString::fromLatin1(label), prefix + text(x).trimmed());
+                if (!x.isNull()) r.setText(QString::fromLatin1(label), prefix + Db::Text(x).trimmed());
             };
             set("lblName", "Name");
             set("lblStreet1", "Street_1");
@@ -185,7 +183,7 @@ std::optional<Reports::Report> PurchaseOrderReport(int poNo)
             set("lblTel", "Tel", QStringLiteral("TEL: "));
             set("lblFax", "Fax", QStringLiteral("FAX "));
             set("lblDisclaimer", "Purchase_Disclaimer");
-            if (!text(co->value(QStringLiteral("Email"))).trimmed().isEmpty()) set("lblEmail", "Email");
+            if (!Db::Text(co->value(QStringLiteral("Email"))).trimmed().isEmpty()) set("lblEmail", "Email");
         }
 
         step = QStringLiteral("rsGetContactDetailsCmd");
@@ -193,7 +191,7 @@ std::optional<Reports::Report> PurchaseOrderReport(int poNo)
         if (const auto c = Db::FirstRow(QStringLiteral("SELECT * FROM Contacts WHERE IDREF = ?"), {contactKey}, Db::PrintCN())) {
             auto set = [&](const char *label, const char *col, const QString &prefix = QString()) {
                 const QVariant x = c->value(QString::fromLatin1(col));
-                if (!x.isNull()) r.setText(QString::fromLatin1(label), prefix + text(x).trimmed());
+                if (!x.isNull()) r.setText(QString::fromLatin1(label), prefix + Db::Text(x).trimmed());
             };
             set("lblCustomerName", "Account_Name");
             set("lblStreet", "Street");

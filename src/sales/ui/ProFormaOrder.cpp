@@ -22,8 +22,6 @@ Reports::Font face(double size, bool bold, const QString &family = QStringLitera
     return f;
 }
 
-QString text(const QVariant &v) { return Db::Text(v); }
-
 } // namespace
 
 Reports::Report ProFormaOrder(qint64 orderNo)
@@ -116,30 +114,30 @@ Reports::Report ProFormaOrder(qint64 orderNo)
                                         Db::PrintCN())) {
         auto v = [&](const char *c) { return order->value(QString::fromLatin1(c)); };
         auto has = [&](const char *c) { return !v(c).isNull(); };
-        customerNo = text(v("Customer_No")).trimmed();
+        customerNo = Db::Text(v("Customer_No")).trimmed();
         r.setText(QStringLiteral("lblNet"), FormatMoney(RoundCurrency(Currency::fromVariant(v("Net")), 2)));
         const Currency tax = Currency::fromVariant(v("Tax")) + Currency::fromVariant(v("Carriage_Tax"));
         r.setText(QStringLiteral("lblTax"), FormatMoney(RoundCurrency(tax, 2)));
         if (has("Carriage_Net")) r.setText(QStringLiteral("lblCarriageNet"), FormatMoney(Currency::fromVariant(v("Carriage_Net"))));
         if (has("Gross")) r.setText(QStringLiteral("lblGross"), FormatMoney(Currency::fromVariant(v("Gross"))));
-        if (text(v("Payment_Type")).toUpper().contains(QLatin1String("CARD"))) {
+        if (Db::Text(v("Payment_Type")).toUpper().contains(QLatin1String("CARD"))) {
             r.setText(QStringLiteral("lblSurcharge"), QStringLiteral("Surcharge:"));
             if (has("Surcharge"))
                 r.setText(QStringLiteral("lblSurchargeAmount"), FormatMoney(Currency::fromVariant(v("Surcharge"))));
         }
-        r.setText(QStringLiteral("lblOrderNo"), text(v("Sales_Order_No")));
+        r.setText(QStringLiteral("lblOrderNo"), Db::Text(v("Sales_Order_No")));
         r.setText(QStringLiteral("lblCustNo"), customerNo);
         // The box holds the day; the order's time of day does not fit beside it.
         if (has("Order_Date")) r.setText(QStringLiteral("lblOrderDate"), Dates::ShowDate(v("Order_Date")));
-        r.setText(QStringLiteral("lblNotes"), text(v("Notes")).trimmed());
-        r.setText(QStringLiteral("lblPaymentType"), text(v("Payment_Type")).trimmed());
-        r.setText(QStringLiteral("lblCurrency"), text(v("Currency")));
+        r.setText(QStringLiteral("lblNotes"), Db::Text(v("Notes")).trimmed());
+        r.setText(QStringLiteral("lblPaymentType"), Db::Text(v("Payment_Type")).trimmed());
+        r.setText(QStringLiteral("lblCurrency"), Db::Text(v("Currency")));
 
         Item *logo = r.find(QStringLiteral("Image1"));
         Reports::SetCompanyLogo(*logo, 3975);
 
         if (const auto co = Db::FirstRow(QStringLiteral("SELECT * FROM company_details"), {}, Db::PrintCN())) {
-            auto c = [&](const char *col) { return text(co->value(QString::fromLatin1(col))); };
+            auto c = [&](const char *col) { return Db::Text(co->value(QString::fromLatin1(col))); };
             r.setText(QStringLiteral("lblName"), c("Name"));
             r.setText(QStringLiteral("lblStreet1"), c("Street_1"));
             r.setText(QStringLiteral("lblStreet2"), c("Street_2"));
@@ -153,7 +151,7 @@ Reports::Report ProFormaOrder(qint64 orderNo)
         }
         if (const auto cu = Db::FirstRow(QStringLiteral("SELECT * FROM Contacts WHERE IDREF = ?"),
                                          {OstrevanBas::ContactIdRef(customerNo, QStringLiteral("Customer"))}, Db::PrintCN())) {
-            auto c = [&](const char *col) { return text(cu->value(QString::fromLatin1(col))).trimmed(); };
+            auto c = [&](const char *col) { return Db::Text(cu->value(QString::fromLatin1(col))).trimmed(); };
             if (!c("Contact_Name").isEmpty()) r.setText(QStringLiteral("lblContact"), QStringLiteral("ATTN: ") + c("Contact_Name"));
             r.setText(QStringLiteral("lblCustomerName"), c("Account_Name"));
             r.setText(QStringLiteral("lblStreet"), c("Street"));

@@ -385,12 +385,12 @@ void SalesOrderFrm::UpdateItemPrice()
         if (row < 0 || row >= salesItemsGrd->rowCount()) return;
         const QString typed = txtCell->text();
         if (Cell(salesItemsGrd, row, 6) == typed || !QuantityLine::IsPriceText(typed)) return;
-        const Sales::PriceOutcome out = Sales::UpdateItemPrice(currentSONum, Cell(salesItemsGrd, row, 1), typed);
+        const Outcome out = Sales::UpdateItemPrice(currentSONum, Cell(salesItemsGrd, row, 1), typed);
         txtCell->clear();
         txtCell->hide();
         txtCell->setProperty("row", -1);
         SetSOItems();
-        showAfter(out.message);
+        showAfter(out.text);
     });
 }
 

@@ -205,11 +205,6 @@ void SalesOrderFrm::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-void SalesOrderFrm::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-}
-
 void SalesOrderFrm::SetCombos()
 {
     WindowLock freeze(this);

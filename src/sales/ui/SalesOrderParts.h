@@ -1,6 +1,8 @@
 #pragma once
 // What the sales order window's files share: its module name, the line's supplier
 // column, and the small helpers that build and read its boxes and grids.
+#include "core/ui/Shell.h"
+
 #include <QString>
 
 class QLineEdit;
@@ -9,9 +11,6 @@ class QPushButton;
 class QTableWidget;
 class QVariant;
 class QWidget;
-
-// The main window's status line.
-void SetStatusText(const QString &text);
 
 namespace SalesOrderUi {
 

@@ -318,3 +318,12 @@ AddStockFrm *AddStockFrm::OpenExistingLine(const QVariantMap &row)
     Forms::ShowChild(w);
     return w;
 }
+
+bool StockUiHooks::CallOpenStockLine(qint64 batchCode)
+{
+    if (!OpenStockLine) return false;
+    const auto row = QuantityLine::LineRow(batchCode);
+    if (!row) return false;
+    OpenStockLine(*row);
+    return true;
+}

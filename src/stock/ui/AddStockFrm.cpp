@@ -29,7 +29,7 @@ using StockUi::SetLocked;
 
 namespace {
 
-int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
+using OstrevanBas::px;
 
 template <class T>
 T *placed(QWidget *parent, const char *name, int left, int top, int width, int height)

@@ -157,7 +157,7 @@ StockItemFrm::StockItemFrm(QWidget *parent) : QWidget(parent)
     ig->addWidget(new QLabel(QStringLiteral("Accessories Serial Nos:")), r++, 0);
     const QList<QLineEdit *> extras{txtBattSerial, txtFDDSerial, txtHDDSerial, txtCDSerial, txtPSUSerial};
     for (int i = 0; i < extras.size(); ++i)
-        add(ig, r + i / 3, (i % 3) * 2 + (i >= 3 ? 0 : 0), QStringLiteral("%1:").arg(i + 1), extras[i]);
+        add(ig, r + i / 3, (i % 3) * 2, QStringLiteral("%1:").arg(i + 1), extras[i]);
 
     for (QGroupBox *g : {delivery, model, item}) {
         g->setStyleSheet(QStringLiteral("QGroupBox { color: darkblue; }"));

@@ -16,6 +16,7 @@
 #include "core/ui/StockUiHelpers.h"
 #include "core/ui/StockUiHooks.h"
 #include "stock/ui/frmAnotherModel.h"
+#include "core/ui/Shell.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -33,9 +34,6 @@
 #include <QResizeEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-// The main window's status line.
-void SetStatusText(const QString &text);
 
 using namespace OstrevanBas;
 using StockUi::CellText;

@@ -25,7 +25,7 @@ namespace {
 
 const QString FormName = QStringLiteral("specFrm");
 
-int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
+using OstrevanBas::px;
 
 // The frame's rows start below its caption; the scrolling part begins there.
 constexpr int RowsOffsetTwips = 150;
