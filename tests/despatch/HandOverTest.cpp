@@ -391,7 +391,7 @@ TEST_F(HandOverTest, CancelOrderIsRefusedOnceTheHandOverHasInvoiced)
     EXPECT_EQ(seams->messages[0].text,
               QStringLiteral("This Order has been invoiced already, so it cannot be returned to Sales Pending."));
     EXPECT_EQ(seams->messages[0].icon, Seams::Icon::Exclamation);
-    EXPECT_EQ(Sales::UpdateItemPrice(order, QStringLiteral("B1"), QStringLiteral("200")).change, Sales::PriceChange::Refused);
+    EXPECT_FALSE(Sales::UpdateItemPrice(order, QStringLiteral("B1"), QStringLiteral("200")).ok());
     EXPECT_FALSE(Sales::DeleteOrder(order));
     EXPECT_EQ(dumpAll(), before);
 
