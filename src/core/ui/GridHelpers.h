@@ -37,6 +37,9 @@ void SetRowHeights(QTableWidget *grid, int heightTwips);
 // Rewrites the column's data cells in the money format; text that is not a number stays.
 void FormatMoneyColumn(QTableWidget *grid, int column);
 
+// The rows of the grid's selection, top to bottom whichever way it was made; the
+// current row when nothing is selected.
+QList<int> SelectedRows(const QTableWidget *grid);
 // A grid with no rows shows nothing at all, not even its header.
 void EmptyGrid(QTableWidget *grid);
 // Fills the grid in one pass over a forward-only query: the header row shows the column

@@ -261,13 +261,8 @@ QString SalesOrderFrm::OrderStatus() const
 
 QStringList SalesOrderFrm::selectedBarcodes() const
 {
-    QList<int> rows;
-    for (const QModelIndex &i : salesItemsGrd->selectionModel()->selectedIndexes())
-        if (!rows.contains(i.row())) rows << i.row();
-    if (rows.isEmpty() && salesItemsGrd->currentRow() >= 0) rows << salesItemsGrd->currentRow();
-    std::sort(rows.begin(), rows.end());
     QStringList out;
-    for (int r : rows)
+    for (int r : SelectedRows(salesItemsGrd))
         if (!Cell(salesItemsGrd, r, 0).isEmpty()) out << Cell(salesItemsGrd, r, 1).trimmed();
     return out;
 }
