@@ -32,12 +32,7 @@ void RegisterSalesOpeners()
     });
     Openers::Register(QStringLiteral("Pro Forma"), [](const QVariant &n) { Sales::ShowProFormaOrder(n.toLongLong()); });
     Contacts::SetSalesHandOver([](const QString &accountNo, const QString &accountName) {
-        SalesOrderFrm *w = SalesOrderFrm::Instance();
-        if (!w) return;
-        w->custNo = accountNo;
-        w->custName = accountName;
-        w->txtCustomer->setText(accountName);
-        w->CustDetailsInit();
+        if (SalesOrderFrm *w = SalesOrderFrm::Instance()) w->TakeNewCustomer(accountNo, accountName);
     });
     SalesUi::InstallAllocationHooks();
     Purchasing::SalesOrderLink link;
