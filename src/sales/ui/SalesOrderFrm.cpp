@@ -269,6 +269,20 @@ void SalesOrderFrm::CallSOView()
     SalesOrderView();
 }
 
+void SalesOrderFrm::ShowOrder(qint64 orderNo)
+{
+    WindowLock freeze(this);
+    salesOrderTab->setCurrentIndex(1);
+    currentSONum = orderNo;
+    CallSOView();
+    custNo = txtCustomerNo1[0]->text();
+    custName.clear();
+    CustDetailsInit();
+    // Found by number, the customer leaves the account boxes empty: the order's stay.
+    for (QLineEdit *box : txtCustomerNo1) box->setText(custNo);
+    SetSOItems();
+}
+
 void SalesOrderFrm::ClearFields()
 {
     for (QLineEdit *e : {m_details->txtCarriageNet, m_details->txtCarriageVAT, m_details->txtGross, m_details->txtTotalsNet, m_details->txtTotalsVAT, m_details->txtTotalTax, m_details->txtTotalGross,

@@ -38,6 +38,9 @@ public:
     qint64 despatchNo = 0;
 
     void CallSOView();
+    // Another window's opening of an order (the unit's despatch details): shown on
+    // "Order Details" whatever its owner; changes still ask the owner rule.
+    void ShowOrder(qint64 orderNo);
     void SetSOList();
     void SetSOItems();
     void CustDetailsInit();
