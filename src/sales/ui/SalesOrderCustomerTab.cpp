@@ -110,11 +110,11 @@ SalesOrderCustomerTab::SalesOrderCustomerTab(QWidget *parent) : QWidget(parent)
     g->addWidget(cbtSave2, r, 4);
 }
 
-void SalesOrderFrm::showCardNumber(const QString &stored)
+void SalesOrderCustomerTab::showCardNumber(const QString &stored)
 {
     const Sales::CardBoxes shown = Sales::CardGroups(stored);
-    for (int i = 0; i < 5; ++i) m_customer->txtCardNo[i]->setText(shown.boxes[size_t(i)]);
-    m_customer->txtCardNo[4]->setVisible(shown.fifthVisible);
+    for (int i = 0; i < 5; ++i) txtCardNo[i]->setText(shown.boxes[size_t(i)]);
+    txtCardNo[4]->setVisible(shown.fifthVisible);
 }
 
 bool SalesOrderFrm::customerMayChange() const
@@ -122,7 +122,7 @@ bool SalesOrderFrm::customerMayChange() const
     return IsAdmin || CurrentUser == m_details->txtSalesPerson->text().trimmed();
 }
 
-bool SalesOrderFrm::cardFrameEnabled() const { return m_customer->fraCard->isEnabled(); }
+bool SalesOrderCustomerTab::cardFrameEnabled() const { return fraCard->isEnabled(); }
 
 void SalesOrderFrm::PopCustList()
 {
@@ -246,7 +246,7 @@ Sales::OrderHeader SalesOrderFrm::Header() const
     h.paymentType = m_customer->cboPaymentType->currentText();
     h.refNo = m_customer->txtSalesOrderNo2->text();
     h.customerNotes = BoxText(m_customer->txtCustNotes);
-    if (cardFrameEnabled()) {
+    if (m_customer->cardFrameEnabled()) {
         Sales::CardEntry c;
         c.cardType = m_customer->cboCardType->currentText();
         c.holder = m_customer->txtCardHolder->text();

@@ -204,7 +204,7 @@ void SalesOrderFrm::SalesOrderView()
         if (m_customer->cboPaymentType->currentText().isEmpty()) m_customer->cboPaymentType->setEditText(payment);
         if (payment.contains(QLatin1String("CARD"))) {
             m_customer->fraCard->setEnabled(true);
-            if (!card.isEmpty()) showCardNumber(card);
+            if (!card.isEmpty()) m_customer->showCardNumber(card);
             if (payment.contains(QLatin1String("CREDIT")) &&
                 Currency::parse(m_details->txtSurchargePercent->text()).value_or(Currency()).isZero()) {
                 if (FindGlobalConstant(QStringLiteral("SURCHARGE"))) m_details->txtSurchargePercent->setText(GetSurcharge());
@@ -260,11 +260,11 @@ QString SalesOrderFrm::OrderStatus() const
     return Sales::StoredOrderStatus(currentSONum);
 }
 
-QStringList SalesOrderFrm::selectedBarcodes() const
+QStringList SalesOrderDetailsTab::selectedBarcodes() const
 {
     QStringList out;
-    for (int r : SelectedRows(m_details->salesItemsGrd))
-        if (!Cell(m_details->salesItemsGrd, r, 0).isEmpty()) out << Cell(m_details->salesItemsGrd, r, 1).trimmed();
+    for (int r : SelectedRows(salesItemsGrd))
+        if (!Cell(salesItemsGrd, r, 0).isEmpty()) out << Cell(salesItemsGrd, r, 1).trimmed();
     return out;
 }
 
@@ -272,7 +272,7 @@ void SalesOrderFrm::cbtDelItem_Click()
 {
     Guarded(Module, QStringLiteral("cbtDelItem"), [&] {
         HourGlass wait;
-        const QStringList barcodes = selectedBarcodes();
+        const QStringList barcodes = m_details->selectedBarcodes();
         Outcome out;
         if (!barcodes.isEmpty()) out = Sales::DeleteItems(currentSONum, barcodes, Charges());
         SetSOItems();

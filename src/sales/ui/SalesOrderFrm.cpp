@@ -350,7 +350,7 @@ void SalesOrderFrm::cbtSave_Click()
                           Seams::Buttons::OK, QStringLiteral("Invalid Entry"));
             return;
         }
-        if (cardFrameEnabled()) {
+        if (m_customer->cardFrameEnabled()) {
             for (QLineEdit *box : m_customer->txtCardNo) {
                 if (box->text().isEmpty()) continue;
                 const Sales::CardGroup group = Sales::CheckCardGroup(box->text());
@@ -378,7 +378,7 @@ void SalesOrderFrm::cbtSave_Click()
             showAfter(out.text, out.title);
             return;
         }
-        if (h.card && h.card->typedNumber) showCardNumber(Sales::MaskCardNumber(*h.card->typedNumber));
+        if (h.card && h.card->typedNumber) m_customer->showCardNumber(Sales::MaskCardNumber(*h.card->typedNumber));
         m_cardTyped = false;
         BookForSalesOrder = false;
         AddItemValues();

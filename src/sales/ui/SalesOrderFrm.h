@@ -106,16 +106,12 @@ private:
     void ClearFields();
     void SalesOrderView();
     void PopCustList();
-    void MarkOpenOrder();
     // Fills the list from the query (null: empties it); returns the number of rows.
     int fillOrderList(QSqlQuery *rows);
     void showTotals(const Sales::Totals &t);
     void movetextbox(QLineEdit *box, int row, int column);
-    void showCardNumber(const QString &stored);
     bool customerMayChange() const;
-    bool cardFrameEnabled() const;
     void selectTaxCode(QComboBox *combo, const QString &code, bool sales);
-    QStringList selectedBarcodes() const;
     void showAfter(const QString &message, const QString &title = QString());
     void showAfter(const Outcome &out);
     void storeCellEdit(QLineEdit *box);

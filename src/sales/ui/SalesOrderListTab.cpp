@@ -91,7 +91,7 @@ int SalesOrderFrm::fillOrderList(QSqlQuery *rows)
     m_listSortCol = m_itemsSortCol = -1;
     m_listAscending = m_itemsAscending = true;
     ShareColumns(m_list->SalesOrderGrd, 0, 0, 0, 0);
-    MarkOpenOrder();
+    m_list->MarkOpenOrder(currentSONum);
     m_list->SalesOrderGrd->setUpdatesEnabled(true);
     return n;
 }
@@ -106,11 +106,11 @@ void SalesOrderFrm::SetSOList()
 
 void SalesOrderFrm::cbtRefresh_Click() { SetSOList(); }
 
-void SalesOrderFrm::MarkOpenOrder()
+void SalesOrderListTab::MarkOpenOrder(qint64 currentSONum)
 {
     const QPalette pal = palette();
-    for (int r = 0; r < m_list->SalesOrderGrd->rowCount(); ++r) {
-        QTableWidgetItem *cell = m_list->SalesOrderGrd->item(r, 0);
+    for (int r = 0; r < SalesOrderGrd->rowCount(); ++r) {
+        QTableWidgetItem *cell = SalesOrderGrd->item(r, 0);
         if (!cell) continue;
         const bool open = cell->text().toLongLong() == currentSONum && currentSONum > 0;
         cell->setBackground(open ? pal.highlight() : pal.base());
@@ -164,7 +164,7 @@ void SalesOrderFrm::SalesOrderGrd_DblClick(int row)
         ClearFields();
         CustDetailsInit();
         SalesOrderView();
-        MarkOpenOrder();
+        m_list->MarkOpenOrder(currentSONum);
         custNo = txtCustomerNo1[0]->text();
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The sales order window's three tabs, each the page of its tab holding its controls.
 // Only the window's own files include this; other parts ask the window itself.
+#include <QStringList>
 #include <QWidget>
 
 class SalesOrderFrm;
@@ -24,6 +25,9 @@ public:
     QLineEdit *txtCondition;
     QPushButton *CmdSearch, *CmdShowAll, *cbtCloseWindow, *cbtNewSO, *cbtRefresh, *cbtDelete;
     QTableWidget *SalesOrderGrd;
+
+    // The open order's row stands out in the list (0: none open).
+    void MarkOpenOrder(qint64 currentSONum);
 };
 
 // "Order Details": the header, the lines with their notes, the totals and the order's
@@ -47,6 +51,9 @@ public:
     QComboBox *cboSalesTax, *cboCarrTax, *cboCurrency;
     QPushButton *cbtCloseOrder, *cbtCancelSO, *cbtNewCust, *cbtPrint, *cbtSave, *cbtDespatch;
 
+    // The barcodes of the lines selected (or the current one), top to bottom.
+    QStringList selectedBarcodes() const;
+
 private:
     // The totals, VAT codes, currency and surcharge below the lines.
     void buildTotals(QWidget *p, QVBoxLayout *v);
@@ -69,4 +76,9 @@ public:
     QLineEdit *txtCardNo[5];
     QLineEdit *txtCardHolder, *txtSwitch, *txtSecurityCode, *txtValid, *txtExpires, *txtIssuingBank;
     QPushButton *cbtSave2;
+
+    // A stored (masked) card number in the five boxes, as Sales::CardGroups shares it out.
+    void showCardNumber(const QString &stored);
+    // Card details are read and saved only while the frame is enabled (a card payment).
+    bool cardFrameEnabled() const;
 };
