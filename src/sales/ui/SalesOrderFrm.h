@@ -108,7 +108,6 @@ private:
     void PopCustList();
     // Fills the list from the query (null: empties it); returns the number of rows.
     int fillOrderList(QSqlQuery *rows);
-    void showTotals(const Sales::Totals &t);
     void movetextbox(QLineEdit *box, int row, int column);
     bool customerMayChange() const;
     void selectTaxCode(QComboBox *combo, const QString &code, bool sales);

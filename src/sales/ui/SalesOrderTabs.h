@@ -5,6 +5,9 @@
 #include <QWidget>
 
 class SalesOrderFrm;
+namespace Sales {
+struct Totals;
+}
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -51,6 +54,8 @@ public:
     QComboBox *cboSalesTax, *cboCarrTax, *cboCurrency;
     QPushButton *cbtCloseOrder, *cbtCancelSO, *cbtNewCust, *cbtPrint, *cbtSave, *cbtDespatch;
 
+    // The order's totals as computed, in the money boxes below the lines.
+    void showTotals(const Sales::Totals &t);
     // The barcodes of the lines selected (or the current one), top to bottom.
     QStringList selectedBarcodes() const;
 

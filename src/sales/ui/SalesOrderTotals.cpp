@@ -74,17 +74,17 @@ Sales::OrderCharges SalesOrderFrm::Charges() const
     return c;
 }
 
-void SalesOrderFrm::showTotals(const Sales::Totals &t)
+void SalesOrderDetailsTab::showTotals(const Sales::Totals &t)
 {
-    const QSignalBlocker block(m_details->txtSurchargePercent);
-    m_details->txtTotalsNet->setText(t.net.toString(2));
-    m_details->txtTotalsVAT->setText(t.vat.toString(2));
-    m_details->txtCarriageNet->setText(t.carriageNet.toString(2));
-    m_details->txtCarriageVAT->setText(t.carriageVat.toString(2));
-    m_details->txtSurcharge->setText((t.surchargeWithVat - t.surchargeVat).toString(2));
-    m_details->txtSurVat->setText(t.surchargeVat.toString(2));
-    m_details->txtTotalTax->setText(t.totalTax.toString(2));
-    m_details->txtTotalGross->setText(t.gross.toString(2));
+    const QSignalBlocker block(txtSurchargePercent);
+    txtTotalsNet->setText(t.net.toString(2));
+    txtTotalsVAT->setText(t.vat.toString(2));
+    txtCarriageNet->setText(t.carriageNet.toString(2));
+    txtCarriageVAT->setText(t.carriageVat.toString(2));
+    txtSurcharge->setText((t.surchargeWithVat - t.surchargeVat).toString(2));
+    txtSurVat->setText(t.surchargeVat.toString(2));
+    txtTotalTax->setText(t.totalTax.toString(2));
+    txtTotalGross->setText(t.gross.toString(2));
 }
 
 void SalesOrderFrm::AddItemValues()
@@ -92,7 +92,7 @@ void SalesOrderFrm::AddItemValues()
     Guarded(Module, QStringLiteral("AddItemValues"), [&] {
         if (currentSONum < 1) return;
         HourGlass wait;
-        showTotals(Sales::RecomputeTotals(currentSONum, Charges()));
+        m_details->showTotals(Sales::RecomputeTotals(currentSONum, Charges()));
         if (m_details->txtSODate->text().isEmpty()) m_details->txtSODate->setText(Dates::ShowDate(Dates::StoredDate(Seams::Today())));
     });
 }
