@@ -6,6 +6,7 @@
 #include "core/Currency.h"
 #include "data/Database.h"
 #include "sales/SalesOrders.h"
+#include "stock/QuantityLine.h"
 
 #include <QString>
 #include <optional>
@@ -40,14 +41,7 @@ AllocationResult AllocateUnit(qint64 orderNo, const QString &barcode, std::optio
                               QSqlDatabase db = Db::ControlCN());
 
 // What the quantity line window holds when it puts items on the order.
-struct QuantityRequest {
-    qint64 batchCode = 0;
-    QString availableText;  // the window's available count
-    QString quantityText;   // the number typed
-    bool suppliedDirect = false;
-    QString category, manufacturer, modelName, specification, location;
-    QString poNo, supplier, sellPrice, costPrice;
-};
+using QuantityRequest = QuantityLine::OrderRequest;
 
 // The number typed, rounded to the nearest whole number (a half to the even one).
 std::optional<qint64> OrderQuantity(const QString &text);

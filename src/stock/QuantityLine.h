@@ -116,4 +116,14 @@ QStringList ModelsOf(const QList<QVariantMap> &rows, const QString &maker);
 // The label template names, each once, in the order they were first stored.
 QStringList TemplateNames(QSqlDatabase db = Db::ControlCN());
 
+// What the quantity line window holds when it puts items on a sales order.
+struct OrderRequest {
+    qint64 batchCode = 0;
+    QString availableText;  // the window's available count
+    QString quantityText;   // the number typed
+    bool suppliedDirect = false;
+    QString category, manufacturer, modelName, specification, location;
+    QString poNo, supplier, sellPrice, costPrice;
+};
+
 } // namespace QuantityLine

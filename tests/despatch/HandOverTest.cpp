@@ -88,7 +88,7 @@ TEST_F(HandOverTest, StockLinesGetOneDespatchAndNoPurchaseOrderThroughTheWindow)
     addLine(QStringLiteral("B1"), QStringLiteral("FALSE"));
     addLine(QStringLiteral("B2"), QStringLiteral("false")); // any letter case
     SalesOrderFrm *w = openOrder();
-    w->cbtDespatch->click();
+    Control<QPushButton>(w, QStringLiteral("cbtDespatch"))->click();
     EXPECT_EQ(seams->lastMessage(), QStringLiteral("This Order has been sent for Despatch!"));
     const auto despatch = Db::FirstRow(QStringLiteral("SELECT * FROM despatch WHERE Sales_Order_No = ?"), {order});
     ASSERT_TRUE(despatch);
@@ -122,7 +122,7 @@ TEST_F(HandOverTest, AllDirectLinesRaiseOnePurchaseOrderPerSupplierAndTheInvoice
     addLine(QStringLiteral("D3"), QStringLiteral("TRUE"), QStringLiteral("SUP1"), QStringLiteral("13.33"));
     Db::Exec(QStringLiteral("UPDATE sales_order SET Gross = '120.00' WHERE Sales_Order_No = ?"), {order});
     SalesOrderFrm *w = openOrder();
-    w->cbtDespatch->click();
+    Control<QPushButton>(w, QStringLiteral("cbtDespatch"))->click();
     EXPECT_EQ(seams->lastMessage(), QStringLiteral("This Order has been sent for Despatch!"));
 
     const auto pos = purchaseOrders();
@@ -217,7 +217,7 @@ TEST_F(HandOverTest, AFailureInTheDirectOrdersLeavesEveryTableAsItWas)
         SalesOrderFrm *w = openOrder();
         const QStringList before = dumpAll();
         seams->messages.clear();
-        w->cbtDespatch->click();
+        Control<QPushButton>(w, QStringLiteral("cbtDespatch"))->click();
         EXPECT_EQ(dumpAll(), before);
         ASSERT_EQ(seams->messages.size(), 1);
         EXPECT_NE(seams->lastMessage(), QStringLiteral("This Order has been sent for Despatch!"));
@@ -264,7 +264,7 @@ TEST_F(HandOverTest, SomeoneElsesOrderIsLeftSilently)
     SalesOrderFrm *w = openOrder();
     signIn(QStringLiteral("bob"), false);
     const QStringList before = dumpAll();
-    w->cbtDespatch->click();
+    Control<QPushButton>(w, QStringLiteral("cbtDespatch"))->click();
     EXPECT_EQ(dumpAll(), before);
     EXPECT_TRUE(seams->messages.isEmpty());
 }
@@ -274,7 +274,7 @@ TEST_F(HandOverTest, AnOrderDeletedElsewhereIsSaidToBeMissingOnSaveAndOnDespatch
     addLine(QStringLiteral("B1"), QStringLiteral("FALSE"));
     SalesOrderFrm *w = openOrder();
     Db::Exec(QStringLiteral("DELETE FROM sales_order WHERE Sales_Order_No = ?"), {order});
-    for (QPushButton *button : {w->cbtSave, w->cbtDespatch}) {
+    for (QPushButton *button : {Control<QPushButton>(w, QStringLiteral("cbtSave")), Control<QPushButton>(w, QStringLiteral("cbtDespatch"))}) {
         seams->messages.clear();
         button->click();
         ASSERT_EQ(seams->messages.size(), 1) << button->objectName().toStdString();

@@ -8,6 +8,19 @@
 #include "support/StockRows.h"
 #include "support/WindowTest.h"
 
+#include <QWidget>
+#include <gtest/gtest.h>
+
+// A control of a window by its object name: the sales order window's tabs keep their
+// controls to themselves.
+template <class T>
+T *Control(QWidget *window, const QString &name)
+{
+    T *control = window->findChild<T *>(name);
+    EXPECT_TRUE(control) << name.toStdString();
+    return control;
+}
+
 class SalesTest : public WindowTest {
 protected:
     void SetUp() override

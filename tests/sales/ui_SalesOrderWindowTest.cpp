@@ -64,9 +64,9 @@ protected:
     void chooseCustomer(SalesOrderFrm *w, const QString &name)
     {
         w->findCustCbt_Click(0);
-        auto found = w->custLst[0]->findItems(name, Qt::MatchExactly);
+        auto found = Control<QListWidget>(w, QStringLiteral("custLst(0)"))->findItems(name, Qt::MatchExactly);
         ASSERT_FALSE(found.isEmpty());
-        w->custLst[0]->setCurrentItem(found.first());
+        Control<QListWidget>(w, QStringLiteral("custLst(0)"))->setCurrentItem(found.first());
         w->custLst_DblClick(0);
     }
     void choosePayment(SalesOrderFrm *w, const QString &type)
@@ -109,18 +109,18 @@ TEST_F(SalesWindow, MainRoadFromNewOrderToCancel)
     EXPECT_EQ(unitValue(QStringLiteral("57-4D2"), QStringLiteral("Allocated")).toString(), QStringLiteral("TRUE"));
     EXPECT_EQ(unitValue(QStringLiteral("57-4D2"), QStringLiteral("Sales_Price")).toString(), QStringLiteral("100"));
     EXPECT_EQ(counts(batch), QStringLiteral("0/1/0"));
-    EXPECT_EQ(w->salesItemsGrd->rowCount(), 1);
-    EXPECT_EQ(w->txtTotalsNet->text(), QStringLiteral("100.00"));
-    EXPECT_EQ(w->txtTotalsVAT->text(), QStringLiteral("17.50"));
+    EXPECT_EQ(Control<QTableWidget>(w, QStringLiteral("salesItemsGrd"))->rowCount(), 1);
+    EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotalsNet"))->text(), QStringLiteral("100.00"));
+    EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotalsVAT"))->text(), QStringLiteral("17.50"));
 
-    w->txtCarriageNet->setText(QStringLiteral("10.00"));
+    Control<QLineEdit>(w, QStringLiteral("txtCarriageNet"))->setText(QStringLiteral("10.00"));
     w->AddItemValues();
-    EXPECT_EQ(w->txtCarriageVAT->text(), QStringLiteral("1.75"));
+    EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtCarriageVAT"))->text(), QStringLiteral("1.75"));
     choosePayment(w, QStringLiteral("Credit Card"));
-    EXPECT_EQ(w->txtSurchargePercent->text(), QStringLiteral("2.5"));
-    EXPECT_EQ(w->txtSurcharge->text(), QStringLiteral("3.23"));
-    EXPECT_EQ(w->txtSurVat->text(), QStringLiteral("0.57"));
-    EXPECT_EQ(w->txtTotalGross->text(), QStringLiteral("133.05"));
+    EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtSurchargePercent"))->text(), QStringLiteral("2.5"));
+    EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtSurcharge"))->text(), QStringLiteral("3.23"));
+    EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtSurVat"))->text(), QStringLiteral("0.57"));
+    EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotalGross"))->text(), QStringLiteral("133.05"));
 
     seams->clear();
     w->cbtSave_Click();
@@ -145,19 +145,19 @@ TEST_F(SalesWindow, SaveChecksCardGroupsAndKeepsOnlyTheLastFour)
 {
     const qint64 order = addOrder();
     SalesOrderFrm *w = open();
-    w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(order)));
+    w->SalesOrderGrd_DblClick(rowOf(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd")), 0, QString::number(order)));
     ASSERT_EQ(w->currentSONum, order);
     choosePayment(w, QStringLiteral("Credit Card"));
-    ASSERT_TRUE(w->fraCard->isEnabled());
+    ASSERT_TRUE(Control<QGroupBox>(w, QStringLiteral("fraCard"))->isEnabled());
 
     struct Case {
         const char *typed;
         bool refused;
     } cases[] = {{"12.3", true}, {"-123", true}, {"12a4", true}, {"1.234", false}};
     for (const Case &c : cases) {
-        for (QLineEdit *box : w->txtCardNo) box->clear();
+        for (int i = 0; i < 5; ++i) Control<QLineEdit>(w, QStringLiteral("txtCardNo(%1)").arg(i))->clear();
         w->salesOrderTab->setCurrentIndex(1);
-        w->txtCardNo[0]->setText(QString::fromLatin1(c.typed));
+        Control<QLineEdit>(w, QStringLiteral("txtCardNo(0)"))->setText(QString::fromLatin1(c.typed));
         seams->clear();
         w->cbtSave_Click();
         EXPECT_EQ(seams->messageTexts().contains(QStringLiteral("Invalid Card Number!")), c.refused) << c.typed;
@@ -166,8 +166,9 @@ TEST_F(SalesWindow, SaveChecksCardGroupsAndKeepsOnlyTheLastFour)
 
     const char *groups[] = {"4111", "2222", "3333", "1234"};
     for (int i = 0; i < 4; ++i) {
-        w->txtCardNo[i]->setText(QString::fromLatin1(groups[i]));
-        emit w->txtCardNo[i]->textEdited(w->txtCardNo[i]->text());
+        QLineEdit *box = Control<QLineEdit>(w, QStringLiteral("txtCardNo(%1)").arg(i));
+        box->setText(QString::fromLatin1(groups[i]));
+        emit box->textEdited(box->text());
     }
     w->txtSecurityCode->setText(QStringLiteral("999"));
     w->cbtSave_Click();
@@ -177,10 +178,10 @@ TEST_F(SalesWindow, SaveChecksCardGroupsAndKeepsOnlyTheLastFour)
 
     // Reopened: the last group alone, and a save without retyping keeps it.
     w->cbtCloseOrder_Click();
-    w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(order)));
-    EXPECT_EQ(w->txtCardNo[3]->text(), QStringLiteral("1234"));
-    EXPECT_TRUE(w->txtCardNo[0]->text().isEmpty());
-    EXPECT_FALSE(w->txtCardNo[4]->isVisibleTo(w->fraCard));
+    w->SalesOrderGrd_DblClick(rowOf(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd")), 0, QString::number(order)));
+    EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtCardNo(3)"))->text(), QStringLiteral("1234"));
+    EXPECT_TRUE(Control<QLineEdit>(w, QStringLiteral("txtCardNo(0)"))->text().isEmpty());
+    EXPECT_FALSE(Control<QLineEdit>(w, QStringLiteral("txtCardNo(4)"))->isVisibleTo(Control<QGroupBox>(w, QStringLiteral("fraCard"))));
     w->cbtSave_Click();
     EXPECT_EQ(orderValue(order, QStringLiteral("Card_Details")).toString(), QStringLiteral("************1234"));
 
@@ -194,7 +195,7 @@ TEST_F(SalesWindow, SaveRefusalsWriteNothing)
 {
     const qint64 order = addOrder();
     SalesOrderFrm *w = open();
-    w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(order)));
+    w->SalesOrderGrd_DblClick(rowOf(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd")), 0, QString::number(order)));
     w->txtCustomerNo1[0]->clear();
     w->cbtSave_Click();
     EXPECT_EQ(seams->lastMessage(), QStringLiteral("Customer No has not been filled!"));
@@ -218,29 +219,29 @@ TEST_F(SalesWindow, ListsLayoutsSearchAndAccess)
     addContact(QStringLiteral("BAY01"), QStringLiteral("Bay Traders"), QStringLiteral("Supplier"), QString());
 
     SalesOrderFrm *w = open();
-    EXPECT_EQ(w->SalesOrderGrd->columnCount(), 6);
-    EXPECT_EQ(w->SalesOrderGrd->rowCount(), 2);
-    EXPECT_EQ(w->SalesOrderGrd->item(rowOf(w->SalesOrderGrd, 0, QString::number(mine)), 4)->text(), QStringLiteral("1,234.50"));
-    EXPECT_EQ(w->SalesOrderGrd->item(0, 2)->text(), QStringLiteral("15/12/2026 09:00:00"));
-    EXPECT_EQ(w->cboSalesPerson->itemText(0), QStringLiteral("ALL"));
+    EXPECT_EQ(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd"))->columnCount(), 6);
+    EXPECT_EQ(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd"))->rowCount(), 2);
+    EXPECT_EQ(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd"))->item(rowOf(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd")), 0, QString::number(mine)), 4)->text(), QStringLiteral("1,234.50"));
+    EXPECT_EQ(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd"))->item(0, 2)->text(), QStringLiteral("15/12/2026 09:00:00"));
+    EXPECT_EQ(Control<QComboBox>(w, QStringLiteral("cboSalesPerson"))->itemText(0), QStringLiteral("ALL"));
 
-    w->cboSalesPerson->setEditText(QStringLiteral("O'Neil"));
-    EXPECT_EQ(w->SalesOrderGrd->rowCount(), 1);
-    w->cboSalesPerson->setEditText(QStringLiteral("ALL"));
-    EXPECT_EQ(w->SalesOrderGrd->rowCount(), 2);
+    Control<QComboBox>(w, QStringLiteral("cboSalesPerson"))->setEditText(QStringLiteral("O'Neil"));
+    EXPECT_EQ(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd"))->rowCount(), 1);
+    Control<QComboBox>(w, QStringLiteral("cboSalesPerson"))->setEditText(QStringLiteral("ALL"));
+    EXPECT_EQ(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd"))->rowCount(), 2);
 
-    w->CboFieldName->setCurrentText(QStringLiteral("Email"));
-    w->CboOperator->setCurrentText(QStringLiteral("LIKE"));
-    w->txtCondition->setText(QStringLiteral("bay.example"));
+    Control<QComboBox>(w, QStringLiteral("CboFieldName"))->setCurrentText(QStringLiteral("Email"));
+    Control<QComboBox>(w, QStringLiteral("CboOperator"))->setCurrentText(QStringLiteral("LIKE"));
+    Control<QLineEdit>(w, QStringLiteral("txtCondition"))->setText(QStringLiteral("bay.example"));
     w->CmdSearch_Click();
-    EXPECT_EQ(w->SalesOrderGrd->rowCount(), 4);
-    w->txtCondition->setText(QStringLiteral("nobody"));
+    EXPECT_EQ(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd"))->rowCount(), 4);
+    Control<QLineEdit>(w, QStringLiteral("txtCondition"))->setText(QStringLiteral("nobody"));
     w->CmdSearch_Click();
     EXPECT_EQ(seams->lastMessage(), QStringLiteral("Sorry, no results found! Please try another searching condition!"));
-    EXPECT_EQ(w->SalesOrderGrd->rowCount(), 0);
+    EXPECT_EQ(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd"))->rowCount(), 0);
 
     w->cbtRefresh_Click();
-    w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(other)));
+    w->SalesOrderGrd_DblClick(rowOf(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd")), 0, QString::number(other)));
     EXPECT_EQ(seams->lastMessage(),
               QStringLiteral("You do not have access to this order\r\nOnly user O'NEIL or an Admin user can open this Order"));
     EXPECT_EQ(w->currentSONum, 0);
@@ -251,8 +252,8 @@ TEST_F(SalesWindow, ListsLayoutsSearchAndAccess)
     Forms::Unload(w);
     settle();
     w = open();
-    EXPECT_EQ(w->SalesOrderGrd->columnCount(), 7);
-    EXPECT_EQ(w->SalesOrderGrd->item(rowOf(w->SalesOrderGrd, 0, QString::number(mine)), 5)->text(), QStringLiteral("1,234.50"));
+    EXPECT_EQ(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd"))->columnCount(), 7);
+    EXPECT_EQ(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd"))->item(rowOf(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd")), 0, QString::number(mine)), 5)->text(), QStringLiteral("1,234.50"));
 }
 
 TEST_F(SalesWindow, ViewShowsComputedTotalsWithoutWritingForOthers)
@@ -267,10 +268,10 @@ TEST_F(SalesWindow, ViewShowsComputedTotalsWithoutWritingForOthers)
     IsAdmin = true;
     SalesOrderFrm *w = open();
     seams->answers.enqueue(Seams::Answer::Yes); // still in progress: continue
-    w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(order)));
+    w->SalesOrderGrd_DblClick(rowOf(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd")), 0, QString::number(order)));
     EXPECT_EQ(w->cboPaymentType->currentText(), QStringLiteral("CREDIT CARD"));
-    EXPECT_EQ(w->txtSurchargePercent->text(), QStringLiteral("2.5"));
-    EXPECT_EQ(w->txtCarriageNet->text(), QStringLiteral("1234.50"));
+    EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtSurchargePercent"))->text(), QStringLiteral("2.5"));
+    EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtCarriageNet"))->text(), QStringLiteral("1234.50"));
     EXPECT_EQ(orderValue(order, QStringLiteral("Tax_Code")).toString(), QStringLiteral("T1"));
 
     // Another user's view through CallSOView shows the totals and stores none; nothing of
@@ -280,11 +281,11 @@ TEST_F(SalesWindow, ViewShowsComputedTotalsWithoutWritingForOthers)
     Db::Exec(QStringLiteral("UPDATE sales_order SET Gross = NULL, Tax_Code = NULL WHERE Sales_Order_No = ?"), {order});
     w->currentSONum = mine;
     w->CallSOView();
-    EXPECT_TRUE(w->txtSalesOrderNo2->text().isEmpty());
-    EXPECT_TRUE(w->txtCardNo[3]->text().isEmpty());
+    EXPECT_TRUE(Control<QLineEdit>(w, QStringLiteral("txtSalesOrderNo2"))->text().isEmpty());
+    EXPECT_TRUE(Control<QLineEdit>(w, QStringLiteral("txtCardNo(3)"))->text().isEmpty());
     w->currentSONum = order;
     w->CallSOView();
-    EXPECT_FALSE(w->txtTotalGross->text().isEmpty());
+    EXPECT_FALSE(Control<QLineEdit>(w, QStringLiteral("txtTotalGross"))->text().isEmpty());
     EXPECT_TRUE(orderValue(order, QStringLiteral("Gross")).isNull());
     EXPECT_TRUE(orderValue(order, QStringLiteral("Tax_Code")).isNull());
 }
@@ -299,7 +300,7 @@ TEST_F(SalesWindow, PopupPricesFlowDownAndSkipAllocatedUnits)
                             {QStringLiteral("Allocated"), QString::fromLatin1(u[2])}});
     const qint64 order = addOrder();
     SalesOrderFrm *w = open();
-    w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(order)));
+    w->SalesOrderGrd_DblClick(rowOf(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd")), 0, QString::number(order)));
     BookForSalesOrder = true;
     ASSERT_TRUE(OpenUnitsList(int(batch)));
     auto *list = Forms::Find<StockItemListFrm>(QStringLiteral("StockItemListFrm"));
@@ -314,17 +315,17 @@ TEST_F(SalesWindow, PopupPricesFlowDownAndSkipAllocatedUnits)
     EXPECT_EQ(seams->messageTexts().count(QStringLiteral("This Item - B1 - has already been allocated to an Order")), 1);
     EXPECT_EQ(unitValue(QStringLiteral("B3"), QStringLiteral("Sales_Price")).toString(), QStringLiteral("40"));
     EXPECT_EQ(unitValue(QStringLiteral("B2"), QStringLiteral("Sales_Price")).toString(), QStringLiteral("50"));
-    EXPECT_EQ(w->salesItemsGrd->rowCount(), 2);
-    EXPECT_EQ(w->txtTotalsNet->text(), QStringLiteral("90.00"));
+    EXPECT_EQ(Control<QTableWidget>(w, QStringLiteral("salesItemsGrd"))->rowCount(), 2);
+    EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotalsNet"))->text(), QStringLiteral("90.00"));
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Sales_Price FROM stock_batch WHERE Batch_Code = ?"), {batch}).toString(),
               QStringLiteral("40"));
 
     // Delete Item with the selection made upwards takes both lines off.
-    w->salesItemsGrd->setCurrentCell(1, 0);
-    w->salesItemsGrd->setRangeSelected(QTableWidgetSelectionRange(0, 0, 1, 1), true);
+    Control<QTableWidget>(w, QStringLiteral("salesItemsGrd"))->setCurrentCell(1, 0);
+    Control<QTableWidget>(w, QStringLiteral("salesItemsGrd"))->setRangeSelected(QTableWidgetSelectionRange(0, 0, 1, 1), true);
     w->cbtDelItem_Click();
-    EXPECT_EQ(w->salesItemsGrd->rowCount(), 0);
-    EXPECT_EQ(w->txtTotalsNet->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(Control<QTableWidget>(w, QStringLiteral("salesItemsGrd"))->rowCount(), 0);
+    EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotalsNet"))->text(), QStringLiteral("0.00"));
 }
 
 // After the popup the units list shows every unit of the line in stock, the ones just
@@ -345,7 +346,7 @@ TEST_F(SalesWindow, PopupRelistsEveryUnitInStockWhateverTheRole)
             StockRows::AddUnit(QStringLiteral("stock_items"), batch, barcode, barcode, {{QStringLiteral("Sales_Price"), QStringLiteral("10")}});
         const qint64 order = addOrder();
         SalesOrderFrm *w = open();
-        w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(order)));
+        w->SalesOrderGrd_DblClick(rowOf(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd")), 0, QString::number(order)));
         BookForSalesOrder = true;
         ASSERT_TRUE(OpenUnitsList(int(batch)));
         auto *list = Forms::Find<StockItemListFrm>(QStringLiteral("StockItemListFrm"));
@@ -370,7 +371,7 @@ TEST_F(SalesWindow, PopupZeroPricePromptReadsTypedPrices)
     const qint64 batch = StockRows::AddLine(QStringLiteral("QX9"), 8, {{QStringLiteral("Sales_Price"), QStringLiteral("0")}});
     const qint64 order = addOrder();
     SalesOrderFrm *w = open();
-    w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(order)));
+    w->SalesOrderGrd_DblClick(rowOf(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd")), 0, QString::number(order)));
     BookForSalesOrder = true;
     struct Case {
         const char *typed;
@@ -455,7 +456,7 @@ TEST_F(SalesWindow, ARefusedRecountIsSaidAfterTheRollback)
                         {QStringLiteral("Sales_Price"), QStringLiteral("20")}});
     Db::Exec(QStringLiteral("UPDATE stock_batch SET Quantity_available = 1, Allocated = 1 WHERE Batch_Code = ?"), {batch});
     SalesOrderFrm *w = open();
-    w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(order)));
+    w->SalesOrderGrd_DblClick(rowOf(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd")), 0, QString::number(order)));
     BookForSalesOrder = true;
     Db::Exec(QStringLiteral("CREATE TRIGGER no_recount BEFORE UPDATE OF Faulty ON stock_batch "
                             "BEGIN SELECT RAISE(ABORT, 'recount refused'); END"));
@@ -472,7 +473,7 @@ TEST_F(SalesWindow, ARefusedRecountIsSaidAfterTheRollback)
          }},
         {"Delete Item",
          [&] {
-             w->salesItemsGrd->selectRow(rowOf(w->salesItemsGrd, 1, QStringLiteral("ON1")));
+             Control<QTableWidget>(w, QStringLiteral("salesItemsGrd"))->selectRow(rowOf(Control<QTableWidget>(w, QStringLiteral("salesItemsGrd")), 1, QStringLiteral("ON1")));
              w->cbtDelItem_Click();
          }},
         {"Cancel Order",
@@ -542,7 +543,7 @@ TEST_F(SalesWindow, UnitWindowAddToOrderCancelWritesNothing)
                        {{QStringLiteral("Sales_Price"), QStringLiteral("0")}});
     const qint64 order = addOrder();
     SalesOrderFrm *w = open();
-    w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(order)));
+    w->SalesOrderGrd_DblClick(rowOf(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd")), 0, QString::number(order)));
     BookForSalesOrder = true;
     StockItemFrm *unit = LoadUnitWindowForFill();
     unit->barcodeTxt->setText(QStringLiteral("Z1"));
@@ -556,7 +557,7 @@ TEST_F(SalesWindow, UnitWindowAddToOrderCancelWritesNothing)
     unit->cbtAddOrder_Click();
     EXPECT_EQ(seams->lastMessage(), QStringLiteral("Unit added successfully"));
     EXPECT_EQ(unitValue(QStringLiteral("Z1"), QStringLiteral("Sales_Order_No")).toLongLong(), order);
-    EXPECT_EQ(w->txtTotalsNet->text(), QStringLiteral("75.00"));
+    EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotalsNet"))->text(), QStringLiteral("75.00"));
 }
 
 TEST_F(SalesWindow, QuantityLineWindowPutsItemsOnTheOrder)
@@ -568,7 +569,7 @@ TEST_F(SalesWindow, QuantityLineWindowPutsItemsOnTheOrder)
                                             {QStringLiteral("Sales_Price"), QStringLiteral("10")}});
     const qint64 order = addOrder();
     SalesOrderFrm *w = open();
-    w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(order)));
+    w->SalesOrderGrd_DblClick(rowOf(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd")), 0, QString::number(order)));
     BookForSalesOrder = true;
     const auto row = Db::FirstRow(QStringLiteral("SELECT * FROM stock_batch WHERE Batch_Code = ?"), {line});
     AddStockFrm *stock = AddStockFrm::OpenExistingLine(*row);
@@ -581,8 +582,8 @@ TEST_F(SalesWindow, QuantityLineWindowPutsItemsOnTheOrder)
     stock->cbtOrderAdd_Click();
     settle();
     EXPECT_EQ(counts(line), QStringLiteral("2/3/0"));
-    EXPECT_EQ(w->salesItemsGrd->rowCount(), 1);
-    EXPECT_EQ(w->txtTotalsNet->text(), QStringLiteral("30.00"));
+    EXPECT_EQ(Control<QTableWidget>(w, QStringLiteral("salesItemsGrd"))->rowCount(), 1);
+    EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotalsNet"))->text(), QStringLiteral("30.00"));
     EXPECT_FALSE(Forms::Find(QStringLiteral("AddStockFrm")));
 }
 
@@ -598,8 +599,8 @@ TEST_F(SalesWindow, CustomerDetailsAndTheNewCustomerHandOver)
     ASSERT_TRUE(Contacts::SalesHandOver());
     Contacts::SalesHandOver()(QStringLiteral("ZERO1"), QStringLiteral("Zero Rated Ltd"));
     EXPECT_EQ(w->txtCustomerNo1[0]->text(), QStringLiteral("ZERO1"));
-    EXPECT_EQ(w->txtAddress->toPlainText(), QStringLiteral("Porthaven\nNorland\n"));
-    EXPECT_EQ(w->cboSalesTax->currentText(), QStringLiteral("T0"));
+    EXPECT_EQ(Control<QPlainTextEdit>(w, QStringLiteral("txtAddress"))->toPlainText(), QStringLiteral("Porthaven\nNorland\n"));
+    EXPECT_EQ(Control<QComboBox>(w, QStringLiteral("cboSalesTax"))->currentText(), QStringLiteral("T0"));
     EXPECT_EQ(w->Charges().salesTaxPercent, Currency());
     EXPECT_EQ(w->Charges().carrTaxCode, QStringLiteral("T0"));
 }
@@ -609,18 +610,18 @@ TEST_F(SalesWindow, DeleteFromTheList)
     const qint64 mine = addOrder();
     const qint64 bobs = addOrder(QStringLiteral("bob"));
     SalesOrderFrm *w = open();
-    w->SalesOrderGrd->selectRow(rowOf(w->SalesOrderGrd, 0, QString::number(bobs)));
+    Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd"))->selectRow(rowOf(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd")), 0, QString::number(bobs)));
     seams->answers.enqueue(Seams::Answer::Yes);
     w->cbtDelete_Click();
     EXPECT_TRUE(Sales::OrderRow(bobs));
     EXPECT_FALSE(seams->messageTexts().contains(QStringLiteral("Deletion has been finished successfully!")));
 
-    w->SalesOrderGrd->selectRow(rowOf(w->SalesOrderGrd, 0, QString::number(mine)));
+    Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd"))->selectRow(rowOf(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd")), 0, QString::number(mine)));
     seams->answers.enqueue(Seams::Answer::Yes);
     w->cbtDelete_Click();
     EXPECT_FALSE(Sales::OrderRow(mine));
     EXPECT_EQ(seams->lastMessage(), QStringLiteral("Deletion has been finished successfully!"));
-    EXPECT_EQ(w->SalesOrderGrd->rowCount(), 1);
+    EXPECT_EQ(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd"))->rowCount(), 1);
     EXPECT_EQ(w->currentSONum, 0);
 }
 
@@ -632,41 +633,41 @@ TEST_F(SalesWindow, InGridPriceSpecificationAndSupplier)
                        {{QStringLiteral("Sales_Order_No"), order}, {QStringLiteral("Allocated"), QStringLiteral("TRUE")},
                         {QStringLiteral("Sales_Price"), QStringLiteral("200")}, {QStringLiteral("Supplier_No"), QString()}});
     SalesOrderFrm *w = open();
-    w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(order)));
-    ASSERT_EQ(w->salesItemsGrd->rowCount(), 1);
+    w->SalesOrderGrd_DblClick(rowOf(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd")), 0, QString::number(order)));
+    ASSERT_EQ(Control<QTableWidget>(w, QStringLiteral("salesItemsGrd"))->rowCount(), 1);
 
     w->salesItemsGrd_DblClick(0);
-    ASSERT_TRUE(w->txtCell->isVisibleTo(w));
-    EXPECT_EQ(w->txtCell->text(), QStringLiteral("200.00"));
-    w->txtCell->setText(QStringLiteral("140"));
+    ASSERT_TRUE(Control<QLineEdit>(w, QStringLiteral("txtCell"))->isVisibleTo(w));
+    EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtCell"))->text(), QStringLiteral("200.00"));
+    Control<QLineEdit>(w, QStringLiteral("txtCell"))->setText(QStringLiteral("140"));
     w->txtCell_Enter();
     EXPECT_EQ(seams->lastMessage(), QStringLiteral("Sales Price cannot be less than set minimum: 150"));
     EXPECT_EQ(unitValue(QStringLiteral("U1"), QStringLiteral("Sales_Price")).toString(), QStringLiteral("200"));
     w->salesItemsGrd_DblClick(0);
-    w->txtCell->setText(QStringLiteral("160.005"));
+    Control<QLineEdit>(w, QStringLiteral("txtCell"))->setText(QStringLiteral("160.005"));
     w->txtCell_Enter();
     EXPECT_EQ(unitValue(QStringLiteral("U1"), QStringLiteral("Sales_Price")).toString(), QStringLiteral("160.01"));
-    EXPECT_EQ(w->txtTotalsNet->text(), QStringLiteral("160.01"));
+    EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtTotalsNet"))->text(), QStringLiteral("160.01"));
     // The cell reads a price as the other price boxes do; what it cannot read stores nothing.
     const QList<QPair<const char *, const char *>> typed = {
         {"1.8e2", "180"}, {" \u00A31,750.5 ", "1750.5"}, {"abc", "1750.5"}, {"", "1750.5"}};
     for (const auto &[text, stored] : typed) {
         w->salesItemsGrd_DblClick(0);
-        w->txtCell->setText(QString::fromUtf8(text));
+        Control<QLineEdit>(w, QStringLiteral("txtCell"))->setText(QString::fromUtf8(text));
         w->txtCell_Enter();
         EXPECT_EQ(unitValue(QStringLiteral("U1"), QStringLiteral("Sales_Price")).toString(), QString::fromLatin1(stored)) << text;
     }
 
     w->salesItemsGrd_Click(0, true);
-    ASSERT_TRUE(w->txtSpecCell->isVisibleTo(w));
-    w->txtSpecCell->setText(QStringLiteral("  8GB RAM  "));
+    ASSERT_TRUE(Control<QLineEdit>(w, QStringLiteral("txtSpecCell"))->isVisibleTo(w));
+    Control<QLineEdit>(w, QStringLiteral("txtSpecCell"))->setText(QStringLiteral("  8GB RAM  "));
     w->txtSpecCell_Enter();
     EXPECT_EQ(unitValue(QStringLiteral("U1"), QStringLiteral("Specification")).toString(), QStringLiteral("8GB RAM"));
 
     // The supplier box: typing stores nothing, a choice stores its account.
-    w->salesItemsGrd->setCurrentCell(0, 8);
-    w->salesItemsGrd->edit(w->salesItemsGrd->model()->index(0, 8));
-    auto *box = w->salesItemsGrd->findChild<QComboBox *>(QStringLiteral("CombSupplier"));
+    Control<QTableWidget>(w, QStringLiteral("salesItemsGrd"))->setCurrentCell(0, 8);
+    Control<QTableWidget>(w, QStringLiteral("salesItemsGrd"))->edit(Control<QTableWidget>(w, QStringLiteral("salesItemsGrd"))->model()->index(0, 8));
+    auto *box = Control<QTableWidget>(w, QStringLiteral("salesItemsGrd"))->findChild<QComboBox *>(QStringLiteral("CombSupplier"));
     ASSERT_TRUE(box);
     ASSERT_EQ(box->findText(QStringLiteral("Quorvex Supply")), 0);
     emit box->activated(0);
@@ -706,7 +707,7 @@ TEST_F(SalesWindow, DespatchDetailsOpenTheUnitsOrder)
     EXPECT_EQ(w->currentSONum, order);
     EXPECT_EQ(w->salesOrderTab->currentIndex(), 1);
     EXPECT_EQ(w->txtCustomerNo1[0]->text(), QStringLiteral("BAY01"));
-    EXPECT_EQ(w->txtCustomer->text(), QStringLiteral("Bay Traders"));
+    EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("txtCustomer"))->text(), QStringLiteral("Bay Traders"));
 
     Db::Exec(QStringLiteral("UPDATE sales_order SET Status = 'In Despatch'"));
     seams->clear();

@@ -383,7 +383,7 @@ TEST_F(WindowsFit, BoxesShowValuesOfTheirStoredLength)
         {QStringLiteral("sales order customer list"), [&] {
              SalesOrderFrm *w = SalesOrderFrm::Open();
              w->salesOrderTab->setCurrentIndex(1);
-             collect(QStringLiteral("sales order"), dropsOver(w, w->custLst[0], [w] { w->findCustCbt_Click(0); }));
+             collect(QStringLiteral("sales order"), dropsOver(w, w->findChild<QListWidget *>(QStringLiteral("custLst(0)")), [w] { w->findCustCbt_Click(0); }));
          }},
     };
     for (const QSize desktop : {QSize(1280, 800), QSize(1920, 1080)}) {

@@ -326,6 +326,16 @@ void UnreadableCells::Report() const
     throw AppError(m_number, description);
 }
 
+QList<int> SelectedRows(const QTableWidget *grid)
+{
+    QList<int> rows;
+    for (const QModelIndex &i : grid->selectionModel()->selectedIndexes())
+        if (!rows.contains(i.row())) rows << i.row();
+    if (rows.isEmpty() && grid->currentRow() >= 0) rows << grid->currentRow();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 void EmptyGrid(QTableWidget *g)
 {
     g->clear();

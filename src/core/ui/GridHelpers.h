@@ -60,6 +60,9 @@ private:
     QString m_description;
 };
 
+// The rows of the grid's selection, top to bottom whichever way it was made; the
+// current row when nothing is selected.
+QList<int> SelectedRows(const QTableWidget *grid);
 // A grid with no rows shows nothing at all, not even its header.
 void EmptyGrid(QTableWidget *grid);
 // Fills the grid in one pass over a forward-only query: the header row shows the column

@@ -5,13 +5,16 @@
 #include "core/ui/Shell.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <QtGlobal>
 #include <functional>
+#include <optional>
 
 class AddStockFrm;
-class StockItemFrm;
-class StockItemListFrm;
+namespace QuantityLine {
+struct OrderRequest;
+}
 
 namespace StockUiHooks {
 
@@ -24,13 +27,15 @@ inline std::function<void()> RefreshStockBrowser;
 inline std::function<void(const QVariantMap &row)> OpenStockLine;
 
 // Allocation to the sales order open in the sales order window (the sales orders fill these).
-// The unit window's "Add to Order": the unit shown in the window.
-inline std::function<void(StockItemFrm *unitWindow)> AddUnitToOrder;
-// The units list's "Add to Sales Order": the units selected in its grid.
-inline std::function<void(StockItemListFrm *unitsList)> AddSelectionToOrder;
-// The quantity stock line window's "Add to Order": the line shown, the quantity in
-// txtOrderQty, the available count in lblAvailable.
-inline std::function<void(AddStockFrm *lineWindow)> AddQuantityToOrder;
+// The unit window's "Add to Order" of the unit with that barcode: true when it was allocated.
+inline std::function<bool(const QString &barcode)> AddUnitToOrder;
+// The units list's "Add to Sales Order" of the units selected in its grid (their barcodes in
+// the grid's order, and whether the list holds several units): the line of the last unit
+// allocated (0: none), or nothing when no order window is loaded.
+inline std::function<std::optional<qint64>(const QStringList &barcodes, bool severalUnits)> AddSelectionToOrder;
+// The quantity stock line window's "Add to Order" of the line shown, the quantity in
+// txtOrderQty, the available count in lblAvailable: true when the items are on the order.
+inline std::function<bool(const QuantityLine::OrderRequest &request)> AddQuantityToOrder;
 // "Add to Stock" of a new line while stock is booked for the open order: the window
 // shows the saved line, lblAvailable the quantity added and txtOrderQty the number of
 // items the user asked for. Empty: the window's "Add to Order" runs instead.
@@ -42,16 +47,13 @@ inline const QString AddToOrderNotAvailable = QStringLiteral("Add to Order is no
 // Defined with the stock line window, which reads the line.
 bool CallOpenStockLine(qint64 batchCode);
 
-// The windows' "Add to Order": the hook the sales orders installed, or a word in the
-// status line while there is none.
-template <class Window>
-void CallAddToOrder(const std::function<void(Window *)> &hook, Window *window)
+// Whether the sales orders installed the windows' "Add to Order" hook; while there is
+// none, a word in the status line says so.
+template <class Hook>
+bool AddToOrderReady(const Hook &hook)
 {
-    if (!hook) {
-        SetStatusText(AddToOrderNotAvailable);
-        return;
-    }
-    hook(window);
+    if (!hook) SetStatusText(AddToOrderNotAvailable);
+    return bool(hook);
 }
 
 inline void CallRefreshStockBrowser()

@@ -1,6 +1,7 @@
 #include "sales/ui/SalesOrderFrm.h"
 
 #include "sales/ui/SalesOrderParts.h"
+#include "sales/ui/SalesOrderTabs.h"
 #include "sales/OrderEntry.h"
 #include "core/ui/WindowEntries.h"
 #include "core/ui/GridHelpers.h"
@@ -24,13 +25,13 @@ using namespace SalesOrderUi;
 
 // The "Customer Details" tab: the customer, the addresses, the payment and card details and
 // the notes.
-void SalesOrderFrm::buildCustomerTab()
+SalesOrderCustomerTab::SalesOrderCustomerTab(QWidget *parent) : QWidget(parent)
 {
-    QWidget *p = SOFrames[2];
+    QWidget *p = this;
     auto *g = new QGridLayout(p);
-    txtCustomerNo1[1] = line(p, QStringLiteral("txtCustomerNo1(1)"), true);
-    findCustCbt[1] = button(p, QStringLiteral("findCustCbt(1)"), QStringLiteral("..."));
-    custLst[1] = Named<QListWidget>(p, QStringLiteral("custLst(1)"));
+    txtCustomerNo1 = line(p, QStringLiteral("txtCustomerNo1(1)"), true);
+    findCustCbt = button(p, QStringLiteral("findCustCbt(1)"), QStringLiteral("..."));
+    custLst = Named<QListWidget>(p, QStringLiteral("custLst(1)"));
     txtContactName = line(p, QStringLiteral("txtContactName"), true);
     txtCustPhoneNo = line(p, QStringLiteral("txtCustPhoneNo"), true);
     txtFaxNo = line(p, QStringLiteral("txtFaxNo"), true);
@@ -49,8 +50,8 @@ void SalesOrderFrm::buildCustomerTab()
         g->addWidget(new QLabel(label, p), r, col);
         g->addWidget(w, r, col + 1);
     };
-    add(QStringLiteral("Customer A/C No:"), txtCustomerNo1[1]);
-    g->addWidget(findCustCbt[1], r, 2);
+    add(QStringLiteral("Customer A/C No:"), txtCustomerNo1);
+    g->addWidget(findCustCbt, r, 2);
     ++r;
     add(QStringLiteral("Contact:"), txtContactName);
     add(QStringLiteral("Phone No:"), txtCustPhoneNo, 3);
@@ -77,7 +78,6 @@ void SalesOrderFrm::buildCustomerTab()
     for (int i = 0; i < 5; ++i) {
         txtCardNo[i] = line(fraCard, QStringLiteral("txtCardNo(%1)").arg(i));
         cg->addWidget(txtCardNo[i], 1, 1 + i);
-        connect(txtCardNo[i], &QLineEdit::textEdited, this, [this] { m_cardTyped = true; });
     }
     txtCardHolder = line(fraCard, QStringLiteral("txtCardHolder"));
     txtSwitch = line(fraCard, QStringLiteral("txtSwitch"));
@@ -110,7 +110,7 @@ void SalesOrderFrm::buildCustomerTab()
     g->addWidget(cbtSave2, r, 4);
 }
 
-void SalesOrderFrm::showCardNumber(const QString &stored)
+void SalesOrderCustomerTab::showCardNumber(const QString &stored)
 {
     const Sales::CardBoxes shown = Sales::CardGroups(stored);
     for (int i = 0; i < 5; ++i) txtCardNo[i]->setText(shown.boxes[size_t(i)]);
@@ -119,10 +119,10 @@ void SalesOrderFrm::showCardNumber(const QString &stored)
 
 bool SalesOrderFrm::customerMayChange() const
 {
-    return IsAdmin || CurrentUser == txtSalesPerson->text().trimmed();
+    return IsAdmin || CurrentUser == m_details->txtSalesPerson->text().trimmed();
 }
 
-bool SalesOrderFrm::cardFrameEnabled() const { return fraCard->isEnabled(); }
+bool SalesOrderCustomerTab::cardFrameEnabled() const { return fraCard->isEnabled(); }
 
 void SalesOrderFrm::PopCustList()
 {
@@ -159,9 +159,9 @@ void SalesOrderFrm::custLst_DblClick(int i)
         findCustCbt[i]->setDown(false);
         custName = custLst[i]->currentItem()->text().trimmed();
         CustDetailsInit();
-        if (BoxText(txtNotes).isEmpty()) txtNotes->setPlainText(QStringLiteral(" "));
-        showAfter(Sales::SetOrderCustomer(currentSONum, txtCustomerNo1[i]->text(), BoxText(txtAddress2),
-                                          BoxText(txtNotes))
+        if (BoxText(m_customer->txtNotes).isEmpty()) m_customer->txtNotes->setPlainText(QStringLiteral(" "));
+        showAfter(Sales::SetOrderCustomer(currentSONum, txtCustomerNo1[i]->text(), BoxText(m_customer->txtAddress2),
+                                          BoxText(m_customer->txtNotes))
                       .text);
     });
 }
@@ -170,9 +170,9 @@ void SalesOrderFrm::CustDetailsInit()
 {
     Guarded(Module, QStringLiteral("CustDetailsInit"), [&] {
         HourGlass wait;
-        for (QPlainTextEdit *e : {txtAddress, txtAddress2, txtCustNotes}) e->clear();
-        for (QLineEdit *e : {txtContactName, txtCustomer, txtCustomerNo1[0], txtCustomerNo1[1], txtCustPhoneNo, txtFaxNo,
-                             txtEmail, txtMobile})
+        for (QPlainTextEdit *e : {m_customer->txtAddress, m_customer->txtAddress2, m_customer->txtCustNotes}) e->clear();
+        for (QLineEdit *e : {m_customer->txtContactName, m_details->txtCustomer, txtCustomerNo1[0], txtCustomerNo1[1], m_customer->txtCustPhoneNo, m_customer->txtFaxNo,
+                             m_customer->txtEmail, m_customer->txtMobile})
             e->clear();
         int found = -1;
         for (int r = 0; r < ContactList.rowCount() && found < 0; ++r) {
@@ -191,25 +191,33 @@ void SalesOrderFrm::CustDetailsInit()
             std::array<QString, 6> lines;
             for (int c = 3; c <= 8; ++c) lines[size_t(c - 3)] = ContactList.text(c, found);
             block = Sales::AddressBlock(lines);
-            txtFaxNo->setText(ContactList.text(11, found));
-            txtMobile->setText(ContactList.text(13, found));
-            txtEmail->setText(ContactList.text(14, found));
+            m_customer->txtFaxNo->setText(ContactList.text(11, found));
+            m_customer->txtMobile->setText(ContactList.text(13, found));
+            m_customer->txtEmail->setText(ContactList.text(14, found));
             contact = ContactList.text(10, found);
             phone = ContactList.text(9, found);
             const QString tax = ContactList.text(12, found).trimmed();
             const QString code = tax.isEmpty() ? QStringLiteral("T1") : tax;
             if (!tax.isEmpty()) m_salesTaxCode = m_carrTaxCode = tax;
-            selectTaxCode(cboSalesTax, code, true);
-            selectTaxCode(cboCarrTax, code, false);
+            selectTaxCode(m_details->cboSalesTax, code, true);
+            selectTaxCode(m_details->cboCarrTax, code, false);
         }
-        txtCustomer->setText(custName);
+        m_details->txtCustomer->setText(custName);
         if (!block.isEmpty()) {
-            txtAddress->setPlainText(block);
-            txtAddress2->setPlainText(custName + QStringLiteral("\r\n") + block);
+            m_customer->txtAddress->setPlainText(block);
+            m_customer->txtAddress2->setPlainText(custName + QStringLiteral("\r\n") + block);
         }
-        txtContactName->setText(contact);
-        txtCustPhoneNo->setText(phone);
+        m_customer->txtContactName->setText(contact);
+        m_customer->txtCustPhoneNo->setText(phone);
     });
+}
+
+void SalesOrderFrm::TakeNewCustomer(const QString &accountNo, const QString &accountName)
+{
+    custNo = accountNo;
+    custName = accountName;
+    m_details->txtCustomer->setText(accountName);
+    CustDetailsInit();
 }
 
 void SalesOrderFrm::cbtNewCust_Click()
@@ -221,34 +229,34 @@ void SalesOrderFrm::cbtNewCust_Click()
 void SalesOrderFrm::cboPaymentType_Click()
 {
     SetStatusText(QString());
-    const bool card = cboPaymentType->currentText().toUpper().contains(QLatin1String("CARD"));
-    fraCard->setEnabled(card);
-    if (card) txtSurchargePercent->setText(GetSurcharge());
+    const bool card = m_customer->cboPaymentType->currentText().toUpper().contains(QLatin1String("CARD"));
+    m_customer->fraCard->setEnabled(card);
+    if (card) m_details->txtSurchargePercent->setText(GetSurcharge());
     AddItemValues();
 }
 
 Sales::OrderHeader SalesOrderFrm::Header() const
 {
     Sales::OrderHeader h;
-    h.deliveryAddress = BoxText(txtAddress2);
-    h.notes = BoxText(txtNotes);
-    h.currency = cboCurrency->currentText();
-    h.salesPerson = txtSalesPerson->text();
+    h.deliveryAddress = BoxText(m_customer->txtAddress2);
+    h.notes = BoxText(m_customer->txtNotes);
+    h.currency = m_details->cboCurrency->currentText();
+    h.salesPerson = m_details->txtSalesPerson->text();
     h.customerNo = txtCustomerNo1[0]->text();
-    h.paymentType = cboPaymentType->currentText();
-    h.refNo = txtSalesOrderNo2->text();
-    h.customerNotes = BoxText(txtCustNotes);
-    if (cardFrameEnabled()) {
+    h.paymentType = m_customer->cboPaymentType->currentText();
+    h.refNo = m_customer->txtSalesOrderNo2->text();
+    h.customerNotes = BoxText(m_customer->txtCustNotes);
+    if (m_customer->cardFrameEnabled()) {
         Sales::CardEntry c;
-        c.cardType = cboCardType->currentText();
-        c.holder = txtCardHolder->text();
-        c.issueNo = txtSwitch->text();
-        c.validFrom = txtValid->text();
-        c.expires = txtExpires->text();
-        c.bank = txtIssuingBank->text();
+        c.cardType = m_customer->cboCardType->currentText();
+        c.holder = m_customer->txtCardHolder->text();
+        c.issueNo = m_customer->txtSwitch->text();
+        c.validFrom = m_customer->txtValid->text();
+        c.expires = m_customer->txtExpires->text();
+        c.bank = m_customer->txtIssuingBank->text();
         if (m_cardTyped) {
             QString typed;
-            for (QLineEdit *box : txtCardNo) typed += box->text().trimmed();
+            for (QLineEdit *box : m_customer->txtCardNo) typed += box->text().trimmed();
             c.typedNumber = typed;
         }
         h.card = c;

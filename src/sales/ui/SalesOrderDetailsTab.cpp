@@ -1,6 +1,7 @@
 #include "sales/ui/SalesOrderFrm.h"
 
 #include "sales/ui/SalesOrderParts.h"
+#include "sales/ui/SalesOrderTabs.h"
 #include "sales/OrderEntry.h"
 #include "data/Dates.h"
 #include "core/Handler.h"
@@ -78,9 +79,9 @@ private:
 
 // The "Order Details" tab: the header, the lines with their notes, the totals and the
 // order's buttons.
-void SalesOrderFrm::buildDetailsTab()
+SalesOrderDetailsTab::SalesOrderDetailsTab(SalesOrderFrm *owner, QWidget *parent) : QWidget(parent)
 {
-    QWidget *p = SOFrames[1];
+    QWidget *p = this;
     auto *v = new QVBoxLayout(p);
     auto *head = new QGridLayout();
     txtSODate = line(p, QStringLiteral("txtSODate"), true);
@@ -102,7 +103,7 @@ void SalesOrderFrm::buildDetailsTab()
     salesItemsGrd->setSelectionMode(QAbstractItemView::ContiguousSelection);
     salesItemsGrd->verticalHeader()->hide();
     salesItemsGrd->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::CurrentChanged);
-    salesItemsGrd->setItemDelegateForColumn(SupplierColumn, new SupplierDelegate(this));
+    salesItemsGrd->setItemDelegateForColumn(SupplierColumn, new SupplierDelegate(owner));
     v->addWidget(salesItemsGrd, 1);
     txtCell = line(salesItemsGrd->viewport(), QStringLiteral("txtCell"));
     txtCell->setAlignment(Qt::AlignRight);
@@ -142,11 +143,11 @@ void SalesOrderFrm::buildDetailsTab()
     for (QPushButton *b : {cbtCloseOrder, cbtCancelSO, cbtNewCust, cbtPrint, cbtSave, cbtDespatch, cbtRecalc})
         buttons->addWidget(b);
     v->addLayout(buttons);
-    txtCustomerNo1[0] = line(p, QStringLiteral("txtCustomerNo1(0)"), true);
-    findCustCbt[0] = button(p, QStringLiteral("findCustCbt(0)"), QStringLiteral("..."));
-    custLst[0] = Named<QListWidget>(p, QStringLiteral("custLst(0)"));
-    head->addWidget(txtCustomerNo1[0], 1, 1);
-    head->addWidget(findCustCbt[0], 1, 2);
+    txtCustomerNo1 = line(p, QStringLiteral("txtCustomerNo1(0)"), true);
+    findCustCbt = button(p, QStringLiteral("findCustCbt(0)"), QStringLiteral("..."));
+    custLst = Named<QListWidget>(p, QStringLiteral("custLst(0)"));
+    head->addWidget(txtCustomerNo1, 1, 1);
+    head->addWidget(findCustCbt, 1, 2);
     head->addWidget(txtCustomer, 1, 3, 1, 3);
 }
 
@@ -165,61 +166,61 @@ void SalesOrderFrm::SalesOrderView()
         const QVariantMap &row = *found;
         auto v = [&](const char *c) { return row.value(QString::fromLatin1(c)); };
         auto has = [&](const char *c) { return !v(c).isNull(); };
-        if (has("Order_Date")) txtSODate->setText(Dates::ShowDateTime(v("Order_Date")));
+        if (has("Order_Date")) m_details->txtSODate->setText(Dates::ShowDateTime(v("Order_Date")));
         if (has("Surcharge")) {
-            txtSurcharge->setText(Text(v("Surcharge")));
-            if (has("Surcharge_Percent")) txtSurchargePercent->setText(Text(v("Surcharge_Percent")));
+            m_details->txtSurcharge->setText(Text(v("Surcharge")));
+            if (has("Surcharge_Percent")) m_details->txtSurchargePercent->setText(Text(v("Surcharge_Percent")));
         }
-        txtCarriageNet->setText(MoneyOrZero(v("Carriage_Net")));
-        txtCarriageVAT->setText(MoneyOrZero(v("Carriage_Tax")));
+        m_details->txtCarriageNet->setText(MoneyOrZero(v("Carriage_Net")));
+        m_details->txtCarriageVAT->setText(MoneyOrZero(v("Carriage_Tax")));
         const QString customer = Text(v("Customer_No")).trimmed();
         for (QLineEdit *e : txtCustomerNo1) e->setText(customer);
-        txtGross->setText(Text(v("Gross")).isEmpty() ? QStringLiteral("0.00") : Text(v("Gross")));
+        m_details->txtGross->setText(Text(v("Gross")).isEmpty() ? QStringLiteral("0.00") : Text(v("Gross")));
         const QString payment = Text(v("Payment_Type")).trimmed().toUpper();
         QString card;
         if (payment.contains(QLatin1String("CARD"))) {
-            if (has("Card_Type")) cboCardType->setEditText(Text(v("Card_Type")));
+            if (has("Card_Type")) m_customer->cboCardType->setEditText(Text(v("Card_Type")));
             card = Text(v("Card_Details")).trimmed();
-            if (has("Card_Holder")) txtCardHolder->setText(Text(v("Card_Holder")).trimmed());
-            if (has("Issue_No")) txtSwitch->setText(Text(v("Issue_No")));
-            txtSecurityCode->clear();
-            if (has("Valid_Date")) txtValid->setText(Text(v("Valid_Date")));
-            if (has("Expire_Date")) txtExpires->setText(Text(v("Expire_Date")));
-            if (has("Issuing_Bank")) txtIssuingBank->setText(Text(v("Issuing_Bank")));
+            if (has("Card_Holder")) m_customer->txtCardHolder->setText(Text(v("Card_Holder")).trimmed());
+            if (has("Issue_No")) m_customer->txtSwitch->setText(Text(v("Issue_No")));
+            m_customer->txtSecurityCode->clear();
+            if (has("Valid_Date")) m_customer->txtValid->setText(Text(v("Valid_Date")));
+            if (has("Expire_Date")) m_customer->txtExpires->setText(Text(v("Expire_Date")));
+            if (has("Issuing_Bank")) m_customer->txtIssuingBank->setText(Text(v("Issuing_Bank")));
         }
-        txtSalesOrderNo->setText(Text(v("Sales_Order_No")));
-        if (has("Ref_No")) txtSalesOrderNo2->setText(Text(v("Ref_No")));
-        if (!Text(v("Delivery_Address")).trimmed().isEmpty()) txtAddress2->setPlainText(Text(v("Delivery_Address")).trimmed());
-        if (!Text(v("Sales_Person")).isEmpty()) txtSalesPerson->setText(Text(v("Sales_Person")).trimmed());
-        if (!Text(v("Notes")).trimmed().isEmpty()) txtNotes->setPlainText(Text(v("Notes")).trimmed());
+        m_details->txtSalesOrderNo->setText(Text(v("Sales_Order_No")));
+        if (has("Ref_No")) m_customer->txtSalesOrderNo2->setText(Text(v("Ref_No")));
+        if (!Text(v("Delivery_Address")).trimmed().isEmpty()) m_customer->txtAddress2->setPlainText(Text(v("Delivery_Address")).trimmed());
+        if (!Text(v("Sales_Person")).isEmpty()) m_details->txtSalesPerson->setText(Text(v("Sales_Person")).trimmed());
+        if (!Text(v("Notes")).trimmed().isEmpty()) m_customer->txtNotes->setPlainText(Text(v("Notes")).trimmed());
         if (has("Currency")) m_orderCurrency = Text(v("Currency"));
-        txtTotalsNet->setText(Text(v("Net")).isEmpty() ? QStringLiteral("0.00") : Text(v("Net")));
-        txtTotalTax->setText(Text(v("Tax")).isEmpty() ? QStringLiteral("0.00") : Text(v("Tax")));
+        m_details->txtTotalsNet->setText(Text(v("Net")).isEmpty() ? QStringLiteral("0.00") : Text(v("Net")));
+        m_details->txtTotalTax->setText(Text(v("Tax")).isEmpty() ? QStringLiteral("0.00") : Text(v("Tax")));
         // A missing code shows as "T1"; it reaches the row only with the totals.
         m_salesTaxCode = has("Tax_Code") ? Text(v("Tax_Code")).trimmed() : QStringLiteral("T1");
         m_carrTaxCode = has("CarrTax_Code") ? Text(v("CarrTax_Code")).trimmed() : QStringLiteral("T1");
 
-        const int match = cboPaymentType->findText(payment, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        cboPaymentType->setCurrentIndex(match);
-        if (cboPaymentType->currentText().isEmpty()) cboPaymentType->setEditText(payment);
+        const int match = m_customer->cboPaymentType->findText(payment, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        m_customer->cboPaymentType->setCurrentIndex(match);
+        if (m_customer->cboPaymentType->currentText().isEmpty()) m_customer->cboPaymentType->setEditText(payment);
         if (payment.contains(QLatin1String("CARD"))) {
-            fraCard->setEnabled(true);
-            if (!card.isEmpty()) showCardNumber(card);
+            m_customer->fraCard->setEnabled(true);
+            if (!card.isEmpty()) m_customer->showCardNumber(card);
             if (payment.contains(QLatin1String("CREDIT")) &&
-                Currency::parse(txtSurchargePercent->text()).value_or(Currency()).isZero()) {
-                if (FindGlobalConstant(QStringLiteral("SURCHARGE"))) txtSurchargePercent->setText(GetSurcharge());
+                Currency::parse(m_details->txtSurchargePercent->text()).value_or(Currency()).isZero()) {
+                if (FindGlobalConstant(QStringLiteral("SURCHARGE"))) m_details->txtSurchargePercent->setText(GetSurcharge());
             }
         } else {
-            fraCard->setEnabled(false);
-            for (QLineEdit *e : txtCardNo) e->clear();
+            m_customer->fraCard->setEnabled(false);
+            for (QLineEdit *e : m_customer->txtCardNo) e->clear();
         }
         if (!m_orderCurrency.isEmpty()) {
-            const int c = cboCurrency->findText(m_orderCurrency, Qt::MatchExactly | Qt::MatchCaseSensitive);
-            if (c >= 0) cboCurrency->setCurrentIndex(c);
+            const int c = m_details->cboCurrency->findText(m_orderCurrency, Qt::MatchExactly | Qt::MatchCaseSensitive);
+            if (c >= 0) m_details->cboCurrency->setCurrentIndex(c);
         }
         const QString salesCode = m_salesTaxCode, carrCode = m_carrTaxCode;
-        selectTaxCode(cboSalesTax, salesCode, true);
-        selectTaxCode(cboCarrTax, carrCode, false);
+        selectTaxCode(m_details->cboSalesTax, salesCode, true);
+        selectTaxCode(m_details->cboCarrTax, carrCode, false);
         m_cardTyped = false;
         SetSOItems();
         AddItemValues();
@@ -230,28 +231,28 @@ void SalesOrderFrm::SetSOItems()
 {
     Guarded(Module, QStringLiteral("SetSOItems"), [&] {
         HourGlass wait;
-        txtCell->hide();
-        txtSpecCell->hide();
-        if (txtSalesOrderNo->text().isEmpty()) currentSONum = -1000;
+        m_details->txtCell->hide();
+        m_details->txtSpecCell->hide();
+        if (m_details->txtSalesOrderNo->text().isEmpty()) currentSONum = -1000;
         const QList<QVariantMap> rows = Sales::OrderItems(currentSONum);
         const QStringList &cols = Sales::OrderItemColumns();
         const bool complete =
             !rows.isEmpty() && OrderStatus().compare(QLatin1String("Complete"), Qt::CaseInsensitive) == 0;
-        salesItemsGrd->setSortingEnabled(false);
-        salesItemsGrd->clearContents();
-        salesItemsGrd->setRowCount(rows.size());
+        m_details->salesItemsGrd->setSortingEnabled(false);
+        m_details->salesItemsGrd->clearContents();
+        m_details->salesItemsGrd->setRowCount(rows.size());
         for (int r = 0; r < rows.size(); ++r) {
             for (int c = 0; c < cols.size(); ++c) {
                 QString text = Text(rows[r].value(cols[c]));
                 if (c == 5 || c == 6) text = FormatMoneyText(text);
                 auto *item = new QTableWidgetItem(text);
                 if (c != SupplierColumn || complete) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-                salesItemsGrd->setItem(r, c, item);
+                m_details->salesItemsGrd->setItem(r, c, item);
             }
         }
-        lblItems->setText(rows.isEmpty() ? QString() : QStringLiteral("Items: %1").arg(rows.size()));
-        ShareColumns(salesItemsGrd, 5, 0.45f, 1, 0.01f);
-        if (!rows.isEmpty()) SetRowHeights(salesItemsGrd, 315);
+        m_details->lblItems->setText(rows.isEmpty() ? QString() : QStringLiteral("Items: %1").arg(rows.size()));
+        ShareColumns(m_details->salesItemsGrd, 5, 0.45f, 1, 0.01f);
+        if (!rows.isEmpty()) SetRowHeights(m_details->salesItemsGrd, 315);
     });
 }
 
@@ -260,15 +261,10 @@ QString SalesOrderFrm::OrderStatus() const
     return Sales::StoredOrderStatus(currentSONum);
 }
 
-QStringList SalesOrderFrm::selectedBarcodes() const
+QStringList SalesOrderDetailsTab::selectedBarcodes() const
 {
-    QList<int> rows;
-    for (const QModelIndex &i : salesItemsGrd->selectionModel()->selectedIndexes())
-        if (!rows.contains(i.row())) rows << i.row();
-    if (rows.isEmpty() && salesItemsGrd->currentRow() >= 0) rows << salesItemsGrd->currentRow();
-    std::sort(rows.begin(), rows.end());
     QStringList out;
-    for (int r : rows)
+    for (int r : SelectedRows(salesItemsGrd))
         if (!Cell(salesItemsGrd, r, 0).isEmpty()) out << Cell(salesItemsGrd, r, 1).trimmed();
     return out;
 }
@@ -277,7 +273,7 @@ void SalesOrderFrm::cbtDelItem_Click()
 {
     Guarded(Module, QStringLiteral("cbtDelItem"), [&] {
         HourGlass wait;
-        const QStringList barcodes = selectedBarcodes();
+        const QStringList barcodes = m_details->selectedBarcodes();
         Outcome out;
         if (!barcodes.isEmpty()) out = Sales::DeleteItems(currentSONum, barcodes, Charges());
         SetSOItems();
@@ -321,16 +317,16 @@ void SalesOrderFrm::salesItemsGrd_Click(int row, bool ctrl)
 {
     Guarded(Module, QStringLiteral("salesItemsGrd_MouseDown"), [&] {
         if (row < 0) return;
-        txtCell->hide();
-        txtSpecCell->hide();
+        m_details->txtCell->hide();
+        m_details->txtSpecCell->hide();
         if (ctrl) {
-            movetextbox(txtSpecCell, row, 4);
+            movetextbox(m_details->txtSpecCell, row, 4);
             return;
         }
-        const QString b = Cell(salesItemsGrd, row, 1).trimmed();
+        const QString b = Cell(m_details->salesItemsGrd, row, 1).trimmed();
         if (b.isEmpty()) return;
-        if (const auto notes = Sales::UnitNotes(b)) txtItemNotes->setPlainText(*notes);
-        cbtUpdateNotes->setProperty("tag", b);
+        if (const auto notes = Sales::UnitNotes(b)) m_details->txtItemNotes->setPlainText(*notes);
+        m_details->cbtUpdateNotes->setProperty("tag", b);
     });
 }
 
@@ -338,21 +334,21 @@ void SalesOrderFrm::salesItemsGrd_DblClick(int row)
 {
     Guarded(Module, QStringLiteral("SalesItemsGrd_DblClick"), [&] {
         if (row < 0) return;
-        movetextbox(txtCell, row, 6);
+        movetextbox(m_details->txtCell, row, 6);
     });
 }
 
 void SalesOrderFrm::movetextbox(QLineEdit *box, int row, int column)
 {
-    QTableWidgetItem *item = salesItemsGrd->item(row, column);
+    QTableWidgetItem *item = m_details->salesItemsGrd->item(row, column);
     if (!item) return;
-    salesItemsGrd->setCurrentCell(row, column);
-    const QRect rect = salesItemsGrd->visualItemRect(item);
+    m_details->salesItemsGrd->setCurrentCell(row, column);
+    const QRect rect = m_details->salesItemsGrd->visualItemRect(item);
     box->setGeometry(rect.adjusted(0, 0, -1, -1));
     const int tagRow = box->property("row").toInt();
-    if (tagRow >= 0 && tagRow < salesItemsGrd->rowCount() && tagRow != row) {
-        if (box->text() != Cell(salesItemsGrd, tagRow, column)) storeCellEdit(box);
-        QTableWidgetItem *now = salesItemsGrd->item(row, column);
+    if (tagRow >= 0 && tagRow < m_details->salesItemsGrd->rowCount() && tagRow != row) {
+        if (box->text() != Cell(m_details->salesItemsGrd, tagRow, column)) storeCellEdit(box);
+        QTableWidgetItem *now = m_details->salesItemsGrd->item(row, column);
         box->setText(now ? now->text() : QString());
         box->setProperty("row", row);
         box->show();
@@ -374,21 +370,21 @@ void SalesOrderFrm::movetextbox(QLineEdit *box, int row, int column)
 
 void SalesOrderFrm::storeCellEdit(QLineEdit *box)
 {
-    if (box == txtCell) UpdateItemPrice();
+    if (box == m_details->txtCell) UpdateItemPrice();
     else UpdateItemSpec();
 }
 
 void SalesOrderFrm::UpdateItemPrice()
 {
     Guarded(Module, QStringLiteral("UpdateItemPrice"), [&] {
-        const int row = txtCell->property("row").toInt();
-        if (row < 0 || row >= salesItemsGrd->rowCount()) return;
-        const QString typed = txtCell->text();
-        if (Cell(salesItemsGrd, row, 6) == typed || !QuantityLine::IsPriceText(typed)) return;
-        const Outcome out = Sales::UpdateItemPrice(currentSONum, Cell(salesItemsGrd, row, 1), typed);
-        txtCell->clear();
-        txtCell->hide();
-        txtCell->setProperty("row", -1);
+        const int row = m_details->txtCell->property("row").toInt();
+        if (row < 0 || row >= m_details->salesItemsGrd->rowCount()) return;
+        const QString typed = m_details->txtCell->text();
+        if (Cell(m_details->salesItemsGrd, row, 6) == typed || !QuantityLine::IsPriceText(typed)) return;
+        const Outcome out = Sales::UpdateItemPrice(currentSONum, Cell(m_details->salesItemsGrd, row, 1), typed);
+        m_details->txtCell->clear();
+        m_details->txtCell->hide();
+        m_details->txtCell->setProperty("row", -1);
         SetSOItems();
         showAfter(out.text);
     });
@@ -397,13 +393,13 @@ void SalesOrderFrm::UpdateItemPrice()
 void SalesOrderFrm::UpdateItemSpec()
 {
     Guarded(Module, QStringLiteral("UpdateItemSpec"), [&] {
-        const int row = txtSpecCell->property("row").toInt();
-        if (row < 0 || row >= salesItemsGrd->rowCount()) return;
-        if (Cell(salesItemsGrd, row, 4) == txtSpecCell->text()) return;
-        const Outcome out = Sales::UpdateItemSpec(currentSONum, Cell(salesItemsGrd, row, 1), txtSpecCell->text());
-        txtSpecCell->clear();
-        txtSpecCell->hide();
-        txtSpecCell->setProperty("row", -1);
+        const int row = m_details->txtSpecCell->property("row").toInt();
+        if (row < 0 || row >= m_details->salesItemsGrd->rowCount()) return;
+        if (Cell(m_details->salesItemsGrd, row, 4) == m_details->txtSpecCell->text()) return;
+        const Outcome out = Sales::UpdateItemSpec(currentSONum, Cell(m_details->salesItemsGrd, row, 1), m_details->txtSpecCell->text());
+        m_details->txtSpecCell->clear();
+        m_details->txtSpecCell->hide();
+        m_details->txtSpecCell->setProperty("row", -1);
         SetSOItems();
         showAfter(out.text);
     });
@@ -420,24 +416,24 @@ void SalesOrderFrm::txtSpecCell_Enter() { UpdateItemSpec(); }
 void SalesOrderFrm::cbtUpdateNotes_Click()
 {
     Guarded(Module, QStringLiteral("cbtUpdateNotes"), [&] {
-        const QString b = cbtUpdateNotes->property("tag").toString();
+        const QString b = m_details->cbtUpdateNotes->property("tag").toString();
         if (b.isEmpty()) return;
-        showAfter(Sales::UpdateItemNotes(currentSONum, b, BoxText(txtItemNotes)).text);
+        showAfter(Sales::UpdateItemNotes(currentSONum, b, BoxText(m_details->txtItemNotes)).text);
     });
 }
 
 void SalesOrderFrm::CombSupplier_Chosen(int row, const QString &supplierName)
 {
     Guarded(Module, QStringLiteral("CombSupplier_Click"), [&] {
-        if (row < 0 || row >= salesItemsGrd->rowCount()) return;
+        if (row < 0 || row >= m_details->salesItemsGrd->rowCount()) return;
         QString account;
         for (int r = 0; r < ContactList.rowCount(); ++r)
             if (ContactList.text(0, r) == QLatin1String("Supplier") && !supplierName.isEmpty() &&
                 ContactList.text(1, r) == supplierName)
                 account = ContactList.text(2, r);
-        const Outcome out = Sales::UpdateItemSupplier(currentSONum, Cell(salesItemsGrd, row, 1), account);
+        const Outcome out = Sales::UpdateItemSupplier(currentSONum, Cell(m_details->salesItemsGrd, row, 1), account);
         if (out.ok()) {
-            if (QTableWidgetItem *cell = salesItemsGrd->item(row, SupplierColumn)) cell->setText(account);
+            if (QTableWidgetItem *cell = m_details->salesItemsGrd->item(row, SupplierColumn)) cell->setText(account);
         }
         showAfter(out.text);
     });

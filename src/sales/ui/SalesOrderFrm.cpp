@@ -3,6 +3,7 @@
 #include "core/ui/WindowEntries.h"
 #include "data/Dates.h"
 #include "sales/ui/SalesOrderParts.h"
+#include "sales/ui/SalesOrderTabs.h"
 #include "sales/OrderEntry.h"
 #include "core/Handler.h"
 #include "core/Helpers.h"
@@ -88,14 +89,24 @@ SalesOrderFrm::SalesOrderFrm(QWidget *parent) : QWidget(parent)
     auto *outer = new QVBoxLayout(this);
     salesOrderTab = Named<QTabWidget>(this, QStringLiteral("salesOrderTab"));
     outer->addWidget(salesOrderTab);
-    const char *captions[] = {"All Orders", "Order Details", "Customer Details"};
+    m_list = new SalesOrderListTab(salesOrderTab);
+    m_details = new SalesOrderDetailsTab(this, salesOrderTab);
+    m_customer = new SalesOrderCustomerTab(salesOrderTab);
+    const std::pair<QWidget *, const char *> pages[] = {
+        {m_list, "All Orders"}, {m_details, "Order Details"}, {m_customer, "Customer Details"}};
     for (int i = 0; i < 3; ++i) {
-        SOFrames[i] = Named<QWidget>(salesOrderTab, QStringLiteral("SOFrames(%1)").arg(i));
-        salesOrderTab->addTab(SOFrames[i], QString::fromLatin1(captions[i]));
+        pages[i].first->setObjectName(QStringLiteral("SOFrames(%1)").arg(i));
+        salesOrderTab->addTab(pages[i].first, QString::fromLatin1(pages[i].second));
     }
-    buildListTab();
-    buildDetailsTab();
-    buildCustomerTab();
+    txtCustomerNo1[0] = m_details->txtCustomerNo1;
+    txtCustomerNo1[1] = m_customer->txtCustomerNo1;
+    findCustCbt[0] = m_details->findCustCbt;
+    findCustCbt[1] = m_customer->findCustCbt;
+    custLst[0] = m_details->custLst;
+    custLst[1] = m_customer->custLst;
+    txtSalesPerson = m_details->txtSalesPerson;
+    cboPaymentType = m_customer->cboPaymentType;
+    txtSecurityCode = m_customer->txtSecurityCode;
     for (QListWidget *l : custLst) {
         l->setSortingEnabled(true);
         l->hide();
@@ -103,63 +114,64 @@ SalesOrderFrm::SalesOrderFrm(QWidget *parent) : QWidget(parent)
 
     // Events.
     connect(salesOrderTab, &QTabWidget::tabBarClicked, this, &SalesOrderFrm::salesOrderTab_Click);
-    connect(cboSalesPerson, &QComboBox::currentTextChanged, this, [this] { SetSOList(); });
-    connect(CmdSearch, &QPushButton::clicked, this, &SalesOrderFrm::CmdSearch_Click);
-    connect(CmdShowAll, &QPushButton::clicked, this, &SalesOrderFrm::cbtRefresh_Click);
-    connect(cbtRefresh, &QPushButton::clicked, this, &SalesOrderFrm::cbtRefresh_Click);
-    connect(cbtCloseWindow, &QPushButton::clicked, this, &SalesOrderFrm::cbtCloseWindow_Click);
-    connect(cbtNewSO, &QPushButton::clicked, this, &SalesOrderFrm::cbtNewSO_Click);
-    connect(cbtDelete, &QPushButton::clicked, this, &SalesOrderFrm::cbtDelete_Click);
-    connect(SalesOrderGrd, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { SalesOrderGrd_DblClick(row); });
-    connect(SalesOrderGrd->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) {
-        SalesOrderGrd->clearSelection();
-        SalesOrderGrd->setCurrentItem(nullptr);
+    connect(m_list->cboSalesPerson, &QComboBox::currentTextChanged, this, [this] { SetSOList(); });
+    connect(m_list->CmdSearch, &QPushButton::clicked, this, &SalesOrderFrm::CmdSearch_Click);
+    connect(m_list->CmdShowAll, &QPushButton::clicked, this, &SalesOrderFrm::cbtRefresh_Click);
+    connect(m_list->cbtRefresh, &QPushButton::clicked, this, &SalesOrderFrm::cbtRefresh_Click);
+    connect(m_list->cbtCloseWindow, &QPushButton::clicked, this, &SalesOrderFrm::cbtCloseWindow_Click);
+    connect(m_list->cbtNewSO, &QPushButton::clicked, this, &SalesOrderFrm::cbtNewSO_Click);
+    connect(m_list->cbtDelete, &QPushButton::clicked, this, &SalesOrderFrm::cbtDelete_Click);
+    connect(m_list->SalesOrderGrd, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { SalesOrderGrd_DblClick(row); });
+    connect(m_list->SalesOrderGrd->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) {
+        m_list->SalesOrderGrd->clearSelection();
+        m_list->SalesOrderGrd->setCurrentItem(nullptr);
         WindowLock freeze(this);
-        SortGrid(SalesOrderGrd, col, m_listSortCol, m_listAscending);
+        SortGrid(m_list->SalesOrderGrd, col, m_listSortCol, m_listAscending);
     });
     for (int i = 0; i < 2; ++i) {
         connect(findCustCbt[i], &QPushButton::clicked, this, [this, i] { findCustCbt_Click(i); });
         connect(custLst[i], &QListWidget::itemDoubleClicked, this, [this, i] { custLst_DblClick(i); });
         OnEnter(custLst[i], [this, i] { custLst_DblClick(i); });
     }
-    connect(cbtNewCust, &QPushButton::clicked, this, &SalesOrderFrm::cbtNewCust_Click);
-    connect(cboPaymentType, &QComboBox::activated, this, &SalesOrderFrm::cboPaymentType_Click);
-    connect(cboSalesTax, &QComboBox::activated, this, &SalesOrderFrm::cboSalesTax_Click);
-    connect(cboCarrTax, &QComboBox::activated, this, &SalesOrderFrm::cboCarrTax_Click);
-    connect(cboCurrency, &QComboBox::currentTextChanged, this, [this](const QString &t) { m_orderCurrency = t; });
-    connect(cbtSave, &QPushButton::clicked, this, &SalesOrderFrm::cbtSave_Click);
-    connect(cbtSave2, &QPushButton::clicked, this, &SalesOrderFrm::cbtSave_Click);
-    connect(cbtCancelSO, &QPushButton::clicked, this, &SalesOrderFrm::cbtCancelSO_Click);
-    connect(cbtCloseOrder, &QPushButton::clicked, this, &SalesOrderFrm::cbtCloseOrder_Click);
-    connect(addItemCbt, &QPushButton::clicked, this, &SalesOrderFrm::addItemCbt_Click);
-    connect(cbtScan, &QPushButton::clicked, this, &SalesOrderFrm::cbtScan_Click);
-    connect(cbtNewItem, &QPushButton::clicked, this, &SalesOrderFrm::cbtNewItem_Click);
-    connect(cbtDelItem, &QPushButton::clicked, this, &SalesOrderFrm::cbtDelItem_Click);
-    connect(cbtRecalc, &QPushButton::clicked, this, &SalesOrderFrm::cbtRecalc_Click);
-    connect(cbtUpdateNotes, &QPushButton::clicked, this, &SalesOrderFrm::cbtUpdateNotes_Click);
-    connect(cbtPrint, &QPushButton::clicked, this, &SalesOrderFrm::cbtPrint_Click);
-    connect(cbtDespatch, &QPushButton::clicked, this, &SalesOrderFrm::cbtDespatch_Click);
-    connect(txtSurchargePercent, &QLineEdit::textChanged, this, &SalesOrderFrm::txtSurchargePercent_Change);
-    SalesOrderGrd->viewport()->installEventFilter(
-        new ResizeFilter(SalesOrderGrd, [this] { ShareColumns(SalesOrderGrd, 0, 0, 0, 0); }));
-    salesItemsGrd->viewport()->installEventFilter(
-        new ResizeFilter(salesItemsGrd, [this] { ShareColumns(salesItemsGrd, 5, 0.45f, 1, 0.01f); }));
-    OnEnter(txtSurchargePercent, [this] { cbtRecalc_Click(); });
-    OnEnter(txtCarriageNet, [this] { AddItemValues(); });
-    OnEnter(txtCell, [this] { txtCell_Enter(); });
-    OnEnter(txtSpecCell, [this] { txtSpecCell_Enter(); });
-    connect(salesItemsGrd, &QTableWidget::cellClicked, this, [this](int row, int col) {
+    connect(m_details->cbtNewCust, &QPushButton::clicked, this, &SalesOrderFrm::cbtNewCust_Click);
+    for (QLineEdit *box : m_customer->txtCardNo) connect(box, &QLineEdit::textEdited, this, [this] { m_cardTyped = true; });
+    connect(m_customer->cboPaymentType, &QComboBox::activated, this, &SalesOrderFrm::cboPaymentType_Click);
+    connect(m_details->cboSalesTax, &QComboBox::activated, this, &SalesOrderFrm::cboSalesTax_Click);
+    connect(m_details->cboCarrTax, &QComboBox::activated, this, &SalesOrderFrm::cboCarrTax_Click);
+    connect(m_details->cboCurrency, &QComboBox::currentTextChanged, this, [this](const QString &t) { m_orderCurrency = t; });
+    connect(m_details->cbtSave, &QPushButton::clicked, this, &SalesOrderFrm::cbtSave_Click);
+    connect(m_customer->cbtSave2, &QPushButton::clicked, this, &SalesOrderFrm::cbtSave_Click);
+    connect(m_details->cbtCancelSO, &QPushButton::clicked, this, &SalesOrderFrm::cbtCancelSO_Click);
+    connect(m_details->cbtCloseOrder, &QPushButton::clicked, this, &SalesOrderFrm::cbtCloseOrder_Click);
+    connect(m_details->addItemCbt, &QPushButton::clicked, this, &SalesOrderFrm::addItemCbt_Click);
+    connect(m_details->cbtScan, &QPushButton::clicked, this, &SalesOrderFrm::cbtScan_Click);
+    connect(m_details->cbtNewItem, &QPushButton::clicked, this, &SalesOrderFrm::cbtNewItem_Click);
+    connect(m_details->cbtDelItem, &QPushButton::clicked, this, &SalesOrderFrm::cbtDelItem_Click);
+    connect(m_details->cbtRecalc, &QPushButton::clicked, this, &SalesOrderFrm::cbtRecalc_Click);
+    connect(m_details->cbtUpdateNotes, &QPushButton::clicked, this, &SalesOrderFrm::cbtUpdateNotes_Click);
+    connect(m_details->cbtPrint, &QPushButton::clicked, this, &SalesOrderFrm::cbtPrint_Click);
+    connect(m_details->cbtDespatch, &QPushButton::clicked, this, &SalesOrderFrm::cbtDespatch_Click);
+    connect(m_details->txtSurchargePercent, &QLineEdit::textChanged, this, &SalesOrderFrm::txtSurchargePercent_Change);
+    m_list->SalesOrderGrd->viewport()->installEventFilter(
+        new ResizeFilter(m_list->SalesOrderGrd, [this] { ShareColumns(m_list->SalesOrderGrd, 0, 0, 0, 0); }));
+    m_details->salesItemsGrd->viewport()->installEventFilter(
+        new ResizeFilter(m_details->salesItemsGrd, [this] { ShareColumns(m_details->salesItemsGrd, 5, 0.45f, 1, 0.01f); }));
+    OnEnter(m_details->txtSurchargePercent, [this] { cbtRecalc_Click(); });
+    OnEnter(m_details->txtCarriageNet, [this] { AddItemValues(); });
+    OnEnter(m_details->txtCell, [this] { txtCell_Enter(); });
+    OnEnter(m_details->txtSpecCell, [this] { txtSpecCell_Enter(); });
+    connect(m_details->salesItemsGrd, &QTableWidget::cellClicked, this, [this](int row, int col) {
         if (col != SupplierColumn)
             salesItemsGrd_Click(row, QGuiApplication::keyboardModifiers() == Qt::ControlModifier);
     });
-    connect(salesItemsGrd, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
+    connect(m_details->salesItemsGrd, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
         if (col != SupplierColumn) salesItemsGrd_DblClick(row);
     });
-    connect(salesItemsGrd->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) {
-        txtCell->hide();
-        txtSpecCell->hide();
+    connect(m_details->salesItemsGrd->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) {
+        m_details->txtCell->hide();
+        m_details->txtSpecCell->hide();
         WindowLock freeze(this);
-        SortGrid(salesItemsGrd, col, m_itemsSortCol, m_itemsAscending);
+        SortGrid(m_details->salesItemsGrd, col, m_itemsSortCol, m_itemsAscending);
     });
 
     // Clears the status line once, five seconds after the window opened.
@@ -177,8 +189,8 @@ SalesOrderFrm::SalesOrderFrm(QWidget *parent) : QWidget(parent)
         salesOrderTab->setCurrentIndex(0);
         SetCombos();
         SetSOList();
-        cbtPrint->setVisible(true);
-        txtSurchargePercent->setReadOnly(false);
+        m_details->cbtPrint->setVisible(true);
+        m_details->txtSurchargePercent->setReadOnly(false);
         ClearFields();
     });
 }
@@ -208,30 +220,30 @@ void SalesOrderFrm::closeEvent(QCloseEvent *event)
 void SalesOrderFrm::SetCombos()
 {
     WindowLock freeze(this);
-    const QSignalBlocker b1(cboSalesPerson), b2(cboCurrency);
-    for (QComboBox *c : {cboPaymentType, cboSalesTax, cboCarrTax, cboCurrency, cboCardType}) c->clear();
+    const QSignalBlocker b1(m_list->cboSalesPerson), b2(m_details->cboCurrency);
+    for (QComboBox *c : {m_customer->cboPaymentType, m_details->cboSalesTax, m_details->cboCarrTax, m_details->cboCurrency, m_customer->cboCardType}) c->clear();
     for (int i = 0; i < TaxCodeList.rowCount(); ++i) {
-        cboCarrTax->addItem(TaxCodeList.text(0, i));
-        cboSalesTax->addItem(TaxCodeList.text(0, i));
+        m_details->cboCarrTax->addItem(TaxCodeList.text(0, i));
+        m_details->cboSalesTax->addItem(TaxCodeList.text(0, i));
     }
     m_salesTaxPercent = m_carrTaxPercent = Currency::fromRaw(175000);
     m_salesTaxCode = m_carrTaxCode = QStringLiteral("T1");
-    for (QComboBox *c : {cboSalesTax, cboCarrTax}) c->setCurrentIndex(c->findText(QStringLiteral("T1")));
-    for (int i = 0; i < CurrencyList.rowCount(); ++i) cboCurrency->addItem(CurrencyList.text(0, i));
-    cboCurrency->setCurrentIndex(-1);
-    m_orderCurrency = cboCurrency->currentText();
-    for (int i = 0; i < PaymentTypeList.rowCount(); ++i) cboPaymentType->addItem(PaymentTypeList.text(0, i));
-    for (int i = 0; i < CardTypeList.rowCount(); ++i) cboCardType->addItem(CardTypeList.text(0, i));
-    cboPaymentType->setCurrentIndex(-1);
-    cboCardType->setCurrentIndex(-1);
-    const QString person = cboSalesPerson->currentText();
-    cboSalesPerson->clear();
-    cboSalesPerson->addItems(Sales::SalesPersonChoices());
-    cboSalesPerson->setCurrentIndex(cboSalesPerson->findText(person));
-    CboFieldName->clear();
-    CboFieldName->addItems({QStringLiteral("Customer No"), QStringLiteral("Email")});
-    CboOperator->clear();
-    CboOperator->addItems({QStringLiteral("LIKE"), QStringLiteral("="), QStringLiteral(">"), QStringLiteral("<")});
+    for (QComboBox *c : {m_details->cboSalesTax, m_details->cboCarrTax}) c->setCurrentIndex(c->findText(QStringLiteral("T1")));
+    for (int i = 0; i < CurrencyList.rowCount(); ++i) m_details->cboCurrency->addItem(CurrencyList.text(0, i));
+    m_details->cboCurrency->setCurrentIndex(-1);
+    m_orderCurrency = m_details->cboCurrency->currentText();
+    for (int i = 0; i < PaymentTypeList.rowCount(); ++i) m_customer->cboPaymentType->addItem(PaymentTypeList.text(0, i));
+    for (int i = 0; i < CardTypeList.rowCount(); ++i) m_customer->cboCardType->addItem(CardTypeList.text(0, i));
+    m_customer->cboPaymentType->setCurrentIndex(-1);
+    m_customer->cboCardType->setCurrentIndex(-1);
+    const QString person = m_list->cboSalesPerson->currentText();
+    m_list->cboSalesPerson->clear();
+    m_list->cboSalesPerson->addItems(Sales::SalesPersonChoices());
+    m_list->cboSalesPerson->setCurrentIndex(m_list->cboSalesPerson->findText(person));
+    m_list->CboFieldName->clear();
+    m_list->CboFieldName->addItems({QStringLiteral("Customer No"), QStringLiteral("Email")});
+    m_list->CboOperator->clear();
+    m_list->CboOperator->addItems({QStringLiteral("LIKE"), QStringLiteral("="), QStringLiteral(">"), QStringLiteral("<")});
 }
 
 void SalesOrderFrm::salesOrderTab_Click(int index)
@@ -252,19 +264,33 @@ void SalesOrderFrm::CallSOView()
     SalesOrderView();
 }
 
+void SalesOrderFrm::ShowOrder(qint64 orderNo)
+{
+    WindowLock freeze(this);
+    salesOrderTab->setCurrentIndex(1);
+    currentSONum = orderNo;
+    CallSOView();
+    custNo = txtCustomerNo1[0]->text();
+    custName.clear();
+    CustDetailsInit();
+    // Found by number, the customer leaves the account boxes empty: the order's stay.
+    for (QLineEdit *box : txtCustomerNo1) box->setText(custNo);
+    SetSOItems();
+}
+
 void SalesOrderFrm::ClearFields()
 {
-    for (QLineEdit *e : {txtCarriageNet, txtCarriageVAT, txtGross, txtTotalsNet, txtTotalsVAT, txtTotalTax, txtTotalGross,
-                         txtSurcharge, txtSurVat, txtSurchargePercent}) {
+    for (QLineEdit *e : {m_details->txtCarriageNet, m_details->txtCarriageVAT, m_details->txtGross, m_details->txtTotalsNet, m_details->txtTotalsVAT, m_details->txtTotalTax, m_details->txtTotalGross,
+                         m_details->txtSurcharge, m_details->txtSurVat, m_details->txtSurchargePercent}) {
         const QSignalBlocker block(e);
         e->setText(QStringLiteral("0.00"));
     }
-    for (QLineEdit *e : {txtCustomerNo1[0], txtCustomerNo1[1], txtSalesOrderNo, txtSalesPerson, txtSODate,
-                         txtContactName, txtCustPhoneNo, txtSalesOrderNo2, txtCustomer, txtFaxNo, txtEmail, txtMobile,
-                         txtCardHolder, txtSwitch, txtSecurityCode, txtValid, txtExpires, txtIssuingBank})
+    for (QLineEdit *e : {txtCustomerNo1[0], txtCustomerNo1[1], m_details->txtSalesOrderNo, m_details->txtSalesPerson, m_details->txtSODate,
+                         m_customer->txtContactName, m_customer->txtCustPhoneNo, m_customer->txtSalesOrderNo2, m_details->txtCustomer, m_customer->txtFaxNo, m_customer->txtEmail, m_customer->txtMobile,
+                         m_customer->txtCardHolder, m_customer->txtSwitch, m_customer->txtSecurityCode, m_customer->txtValid, m_customer->txtExpires, m_customer->txtIssuingBank})
         e->clear();
-    for (QLineEdit *e : txtCardNo) e->clear();
-    for (QPlainTextEdit *e : {txtAddress, txtAddress2, txtNotes, txtItemNotes, txtCustNotes}) e->clear();
+    for (QLineEdit *e : m_customer->txtCardNo) e->clear();
+    for (QPlainTextEdit *e : {m_customer->txtAddress, m_customer->txtAddress2, m_customer->txtNotes, m_details->txtItemNotes, m_customer->txtCustNotes}) e->clear();
     m_cardTyped = false;
 }
 
@@ -289,14 +315,14 @@ void SalesOrderFrm::cbtNewSO_Click()
         custNo.clear();
         currentSONum = 0;
         newSalesItem = false;
-        txtSalesPerson->setText(CurrentUser);
-        if (IsAdmin) txtSalesPerson->setReadOnly(false);
+        m_details->txtSalesPerson->setText(CurrentUser);
+        if (IsAdmin) m_details->txtSalesPerson->setReadOnly(false);
         const Sales::NewOrder n = Sales::NewSalesOrder();
         currentSONum = n.number;
-        txtSODate->setText(Dates::ShowDateTime(n.orderDate));
-        txtSalesOrderNo->setText(QString::number(currentSONum));
-        txtSalesOrderNo2->setText(QString::number(currentSONum));
-        fraCard->setEnabled(false);
+        m_details->txtSODate->setText(Dates::ShowDateTime(n.orderDate));
+        m_details->txtSalesOrderNo->setText(QString::number(currentSONum));
+        m_customer->txtSalesOrderNo2->setText(QString::number(currentSONum));
+        m_customer->fraCard->setEnabled(false);
         SetCombos();
         SetSOList();
         SetSOItems();
@@ -314,13 +340,13 @@ void SalesOrderFrm::cbtSave_Click()
             m_orderSaved = false;
             return;
         }
-        if (cboPaymentType->currentText().isEmpty()) {
+        if (m_customer->cboPaymentType->currentText().isEmpty()) {
             Seams::MsgBox(QStringLiteral("Payment Type has not been entered"), Seams::Icon::Exclamation,
                           Seams::Buttons::OK, QStringLiteral("Invalid Entry"));
             return;
         }
-        if (cardFrameEnabled()) {
-            for (QLineEdit *box : txtCardNo) {
+        if (m_customer->cardFrameEnabled()) {
+            for (QLineEdit *box : m_customer->txtCardNo) {
                 if (box->text().isEmpty()) continue;
                 const Sales::CardGroup group = Sales::CheckCardGroup(box->text());
                 box->setText(group.text);
@@ -333,11 +359,11 @@ void SalesOrderFrm::cbtSave_Click()
                 }
             }
         }
-        if (!IsAdmin && CurrentUser != txtSalesPerson->text().trimmed()) return;
+        if (!IsAdmin && CurrentUser != m_details->txtSalesPerson->text().trimmed()) return;
         HourGlass wait;
         m_orderSaved = false;
         const Sales::OrderHeader h = Header();
-        txtSecurityCode->clear();
+        m_customer->txtSecurityCode->clear();
         Outcome out;
         {
             WindowLock freeze(this);
@@ -347,7 +373,7 @@ void SalesOrderFrm::cbtSave_Click()
             showAfter(out.text, out.title);
             return;
         }
-        if (h.card && h.card->typedNumber) showCardNumber(Sales::MaskCardNumber(*h.card->typedNumber));
+        if (h.card && h.card->typedNumber) m_customer->showCardNumber(Sales::MaskCardNumber(*h.card->typedNumber));
         m_cardTyped = false;
         BookForSalesOrder = false;
         AddItemValues();
@@ -361,7 +387,7 @@ void SalesOrderFrm::cbtSave_Click()
 void SalesOrderFrm::cbtCancelSO_Click()
 {
     Guarded(Module, QStringLiteral("cbtCancelSO"), [&] {
-        if (!IsAdmin && CurrentUser.toUpper() != txtSalesPerson->text().trimmed().toUpper()) return;
+        if (!IsAdmin && CurrentUser.toUpper() != m_details->txtSalesPerson->text().trimmed().toUpper()) return;
         if (!Sales::OrderAccess(currentSONum).allowed() &&
             Sales::OrderAccess(currentSONum).refusal != Sales::Refusal::NotPending)
             return;

@@ -1,7 +1,8 @@
 #pragma once
 // The sales order window: the list of pending orders, one open order with its lines
 // and totals, and its customer. It exists once; other windows reach it by name. Each tab
-// is built and handled in a file of its own; this class keeps the names others call.
+// is an object of its own (SalesOrderTabs.h) holding its controls, built and handled in
+// a file of its own; this class keeps the names others call.
 #include "sales/SalesOrders.h"
 
 #include <QSqlQuery>
@@ -9,15 +10,13 @@
 #include <functional>
 
 class QComboBox;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-class QTableWidget;
-class QVBoxLayout;
+class SalesOrderCustomerTab;
+class SalesOrderDetailsTab;
+class SalesOrderListTab;
 
 class SalesOrderFrm : public QWidget {
     Q_OBJECT
@@ -39,10 +38,15 @@ public:
     qint64 despatchNo = 0;
 
     void CallSOView();
+    // Another window's opening of an order (the unit's despatch details): shown on
+    // "Order Details" whatever its owner; changes still ask the owner rule.
+    void ShowOrder(qint64 orderNo);
     void SetSOList();
     void SetSOItems();
     void CustDetailsInit();
     void AddItemValues();
+    // The contact editor's new customer becomes the open order's.
+    void TakeNewCustomer(const QString &accountNo, const QString &accountName);
 
     // What the totals take from the window besides the lines.
     Sales::OrderCharges Charges() const;
@@ -100,25 +104,15 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // Each tab's controls, built in the tab's own file.
-    void buildListTab();
-    void buildDetailsTab();
-    void buildTotals(QWidget *p, QVBoxLayout *v);
-    void buildCustomerTab();
     void SetCombos();
     void ClearFields();
     void SalesOrderView();
     void PopCustList();
-    void MarkOpenOrder();
     // Fills the list from the query (null: empties it); returns the number of rows.
     int fillOrderList(QSqlQuery *rows);
-    void showTotals(const Sales::Totals &t);
     void movetextbox(QLineEdit *box, int row, int column);
-    void showCardNumber(const QString &stored);
     bool customerMayChange() const;
-    bool cardFrameEnabled() const;
     void selectTaxCode(QComboBox *combo, const QString &code, bool sales);
-    QStringList selectedBarcodes() const;
     void showAfter(const QString &message, const QString &title = QString());
     void showAfter(const Outcome &out);
     void storeCellEdit(QLineEdit *box);
@@ -133,34 +127,17 @@ private:
     int m_listSortCol = -1, m_itemsSortCol = -1;
     bool m_listAscending = true, m_itemsAscending = true;
 
-public:
-    QTabWidget *salesOrderTab;
-    QWidget *SOFrames[3];
-    // All Orders
-    QComboBox *cboSalesPerson, *CboFieldName, *CboOperator;
-    QLineEdit *txtCondition;
-    QPushButton *CmdSearch, *CmdShowAll, *cbtCloseWindow, *cbtNewSO, *cbtRefresh, *cbtDelete;
-    QTableWidget *SalesOrderGrd;
-    // Order Details
-    QLineEdit *txtSODate, *txtSalesPerson, *txtSalesOrderNo, *txtCustomer;
-    QLineEdit *txtCustomerNo1[2];
+    SalesOrderListTab *m_list;
+    SalesOrderDetailsTab *m_details;
+    SalesOrderCustomerTab *m_customer;
     QPushButton *findCustCbt[2];
     QListWidget *custLst[2];
-    QTableWidget *salesItemsGrd;
-    QLineEdit *txtCell, *txtSpecCell;
-    QLabel *lblItems;
-    QPlainTextEdit *txtItemNotes;
-    QPushButton *addItemCbt, *cbtScan, *cbtNewItem, *cbtDelItem, *cbtUpdateNotes, *cbtRecalc;
-    QLineEdit *txtTotalsNet, *txtTotalsVAT, *txtCarriageNet, *txtCarriageVAT, *txtSurcharge, *txtSurVat,
-        *txtTotalTax, *txtTotalGross, *txtGross, *txtSurchargePercent;
-    QComboBox *cboSalesTax, *cboCarrTax, *cboCurrency;
-    QPushButton *cbtCloseOrder, *cbtCancelSO, *cbtNewCust, *cbtPrint, *cbtSave, *cbtDespatch;
-    // Customer Details
-    QLineEdit *txtContactName, *txtCustPhoneNo, *txtFaxNo, *txtEmail, *txtMobile, *txtSalesOrderNo2;
-    QPlainTextEdit *txtAddress, *txtAddress2, *txtCustNotes, *txtNotes;
-    QComboBox *cboPaymentType, *cboCardType;
-    QGroupBox *fraCard;
-    QLineEdit *txtCardNo[5];
-    QLineEdit *txtCardHolder, *txtSwitch, *txtSecurityCode, *txtValid, *txtExpires, *txtIssuingBank;
-    QPushButton *cbtSave2;
+
+public:
+    // The tab strip, and the boxes the despatch hand-over reads (the order's header is
+    // also Header()); every other control is its tab's own.
+    QTabWidget *salesOrderTab;
+    QLineEdit *txtCustomerNo1[2];
+    QLineEdit *txtSalesPerson, *txtSecurityCode;
+    QComboBox *cboPaymentType;
 };

@@ -1,6 +1,7 @@
 #include "sales/ui/SalesOrderFrm.h"
 
 #include "sales/ui/SalesOrderParts.h"
+#include "sales/ui/SalesOrderTabs.h"
 #include "sales/OrderEntry.h"
 #include "core/Handler.h"
 #include "core/Helpers.h"
@@ -25,9 +26,9 @@ using namespace OstrevanBas;
 using namespace SalesOrderUi;
 
 // The "All Orders" tab: the pending orders, their search and the buttons below them.
-void SalesOrderFrm::buildListTab()
+SalesOrderListTab::SalesOrderListTab(QWidget *parent) : QWidget(parent)
 {
-    QWidget *p = SOFrames[0];
+    QWidget *p = this;
     auto *v = new QVBoxLayout(p);
     auto *top = new QHBoxLayout();
     cboSalesPerson = Named<QComboBox>(p, QStringLiteral("cboSalesPerson"));
@@ -67,45 +68,45 @@ int SalesOrderFrm::fillOrderList(QSqlQuery *rows)
     const QStringList cols = Sales::OrderListColumns(IsAdmin);
     const int grossCol = int(cols.indexOf(QStringLiteral("Gross")));
     const int dateCol = int(cols.indexOf(QStringLiteral("Order_Date")));
-    SalesOrderGrd->setUpdatesEnabled(false);
-    SalesOrderGrd->setSortingEnabled(false);
-    SalesOrderGrd->clear();
-    SalesOrderGrd->setRowCount(0);
-    SalesOrderGrd->setColumnCount(cols.size());
-    SalesOrderGrd->setHorizontalHeaderLabels(cols);
+    m_list->SalesOrderGrd->setUpdatesEnabled(false);
+    m_list->SalesOrderGrd->setSortingEnabled(false);
+    m_list->SalesOrderGrd->clear();
+    m_list->SalesOrderGrd->setRowCount(0);
+    m_list->SalesOrderGrd->setColumnCount(cols.size());
+    m_list->SalesOrderGrd->setHorizontalHeaderLabels(cols);
     // Copied from the forward-only query in blocks, so the grid grows a few times only.
     int n = 0;
     while (rows && rows->next()) {
-        if (n >= SalesOrderGrd->rowCount()) SalesOrderGrd->setRowCount(n + 1024);
+        if (n >= m_list->SalesOrderGrd->rowCount()) m_list->SalesOrderGrd->setRowCount(n + 1024);
         for (int c = 0; c < cols.size(); ++c) {
             const QVariant v = rows->value(c);
             QString text = Text(v);
             if (c == grossCol) text = FormatMoneyText(text);
             else if (c == dateCol) text = Sales::ListedDateTime(v);
-            SalesOrderGrd->setItem(n, c, new QTableWidgetItem(text));
+            m_list->SalesOrderGrd->setItem(n, c, new QTableWidgetItem(text));
         }
         ++n;
     }
-    SalesOrderGrd->setRowCount(n);
+    m_list->SalesOrderGrd->setRowCount(n);
     m_listSortCol = m_itemsSortCol = -1;
     m_listAscending = m_itemsAscending = true;
-    ShareColumns(SalesOrderGrd, 0, 0, 0, 0);
-    MarkOpenOrder();
-    SalesOrderGrd->setUpdatesEnabled(true);
+    ShareColumns(m_list->SalesOrderGrd, 0, 0, 0, 0);
+    m_list->MarkOpenOrder(currentSONum);
+    m_list->SalesOrderGrd->setUpdatesEnabled(true);
     return n;
 }
 
 void SalesOrderFrm::SetSOList()
 {
     Guarded(Module, QStringLiteral("SetSOList"), [&] {
-        QSqlQuery rows = Sales::PendingOrders(IsAdmin, cboSalesPerson->currentText());
+        QSqlQuery rows = Sales::PendingOrders(IsAdmin, m_list->cboSalesPerson->currentText());
         fillOrderList(&rows);
     });
 }
 
 void SalesOrderFrm::cbtRefresh_Click() { SetSOList(); }
 
-void SalesOrderFrm::MarkOpenOrder()
+void SalesOrderListTab::MarkOpenOrder(qint64 currentSONum)
 {
     const QPalette pal = palette();
     for (int r = 0; r < SalesOrderGrd->rowCount(); ++r) {
@@ -121,7 +122,7 @@ void SalesOrderFrm::CmdSearch_Click()
 {
     Guarded(Module, QStringLiteral("CmdSearch_Click"), [&] {
         auto rows =
-            Sales::SearchOrders(IsAdmin, CboFieldName->currentText(), CboOperator->currentText(), txtCondition->text());
+            Sales::SearchOrders(IsAdmin, m_list->CboFieldName->currentText(), m_list->CboOperator->currentText(), m_list->txtCondition->text());
         if (!rows) return;
         if (fillOrderList(&*rows) == 0)
             Seams::MsgBox(QStringLiteral("Sorry, no results found! Please try another searching condition!"),
@@ -132,10 +133,10 @@ void SalesOrderFrm::CmdSearch_Click()
 void SalesOrderFrm::SalesOrderGrd_DblClick(int row)
 {
     Guarded(Module, QStringLiteral("SalesOrderGrd_DblClick"), [&] {
-        if (row < 0 || row >= SalesOrderGrd->rowCount() || !SalesOrderGrd->item(row, 0)) return;
-        const qint64 orderNo = Cell(SalesOrderGrd, row, 0).toLongLong();
+        if (row < 0 || row >= m_list->SalesOrderGrd->rowCount() || !m_list->SalesOrderGrd->item(row, 0)) return;
+        const qint64 orderNo = Cell(m_list->SalesOrderGrd, row, 0).toLongLong();
         const int personCol = IsAdmin ? 4 : 3;
-        const QString owner = Cell(SalesOrderGrd, row, personCol).trimmed();
+        const QString owner = Cell(m_list->SalesOrderGrd, row, personCol).trimmed();
         const Sales::Access access = Sales::OrderAccess(orderNo, false);
         if (access.refusal == Sales::Refusal::Missing) {
             Seams::MsgBox(QStringLiteral("This record does not exist!"));
@@ -156,14 +157,14 @@ void SalesOrderFrm::SalesOrderGrd_DblClick(int row)
         WindowLock freeze(this);
         HourGlass wait;
         currentSONum = orderNo;
-        custNo = Cell(SalesOrderGrd, row, 1).trimmed();
+        custNo = Cell(m_list->SalesOrderGrd, row, 1).trimmed();
         custName.clear();
         salesOrderTab->setCurrentIndex(1);
         SetCombos();
         ClearFields();
         CustDetailsInit();
         SalesOrderView();
-        MarkOpenOrder();
+        m_list->MarkOpenOrder(currentSONum);
         custNo = txtCustomerNo1[0]->text();
     });
 }
@@ -174,9 +175,9 @@ void SalesOrderFrm::cbtDelete_Click()
         if (Seams::MsgBox(QStringLiteral("Are you sure you want to delete this sales order?"), Seams::Icon::None,
                           Seams::Buttons::YesNo, QStringLiteral("Info")) != Seams::Answer::Yes)
             return;
-        const QList<QTableWidgetItem *> picked = SalesOrderGrd->selectedItems();
+        const QList<QTableWidgetItem *> picked = m_list->SalesOrderGrd->selectedItems();
         if (!picked.isEmpty()) {
-            currentSONum = Cell(SalesOrderGrd, picked.first()->row(), 0).toLongLong();
+            currentSONum = Cell(m_list->SalesOrderGrd, picked.first()->row(), 0).toLongLong();
             const Outcome out = Sales::DeleteOrder(currentSONum);
             if (out.ok())
                 Seams::MsgBox(QStringLiteral("Deletion has been finished successfully!"), Seams::Icon::None,

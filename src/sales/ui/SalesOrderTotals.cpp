@@ -1,6 +1,7 @@
 #include "sales/ui/SalesOrderFrm.h"
 
 #include "sales/ui/SalesOrderParts.h"
+#include "sales/ui/SalesOrderTabs.h"
 #include "data/Dates.h"
 #include "core/ui/GridHelpers.h"
 #include "core/Handler.h"
@@ -20,7 +21,7 @@ using namespace OstrevanBas;
 using namespace SalesOrderUi;
 
 // The order's totals, its VAT codes, currency and surcharge, below the lines.
-void SalesOrderFrm::buildTotals(QWidget *p, QVBoxLayout *v)
+void SalesOrderDetailsTab::buildTotals(QWidget *p, QVBoxLayout *v)
 {
     auto *totals = new QGridLayout();
     txtTotalsNet = line(p, QStringLiteral("txtTotalsNet"), true);
@@ -67,13 +68,13 @@ Sales::OrderCharges SalesOrderFrm::Charges() const
     c.salesTaxPercent = m_salesTaxPercent;
     c.carrTaxCode = m_carrTaxCode;
     c.carrTaxPercent = m_carrTaxPercent;
-    c.carriageText = txtCarriageNet->text();
-    c.paymentType = cboPaymentType->currentText();
-    c.surchargePercentText = txtSurchargePercent->text();
+    c.carriageText = m_details->txtCarriageNet->text();
+    c.paymentType = m_customer->cboPaymentType->currentText();
+    c.surchargePercentText = m_details->txtSurchargePercent->text();
     return c;
 }
 
-void SalesOrderFrm::showTotals(const Sales::Totals &t)
+void SalesOrderDetailsTab::showTotals(const Sales::Totals &t)
 {
     const QSignalBlocker block(txtSurchargePercent);
     txtTotalsNet->setText(t.net.toString(2));
@@ -91,24 +92,24 @@ void SalesOrderFrm::AddItemValues()
     Guarded(Module, QStringLiteral("AddItemValues"), [&] {
         if (currentSONum < 1) return;
         HourGlass wait;
-        showTotals(Sales::RecomputeTotals(currentSONum, Charges()));
-        if (txtSODate->text().isEmpty()) txtSODate->setText(Dates::ShowDate(Dates::StoredDate(Seams::Today())));
+        m_details->showTotals(Sales::RecomputeTotals(currentSONum, Charges()));
+        if (m_details->txtSODate->text().isEmpty()) m_details->txtSODate->setText(Dates::ShowDate(Dates::StoredDate(Seams::Today())));
     });
 }
 
 void SalesOrderFrm::cbtRecalc_Click()
 {
-    if (!IsAdmin && CurrentUser != txtSalesPerson->text().trimmed()) return;
+    if (!IsAdmin && CurrentUser != m_details->txtSalesPerson->text().trimmed()) return;
     AddItemValues();
 }
 
 void SalesOrderFrm::txtSurchargePercent_Change()
 {
-    const QString t = txtSurchargePercent->text();
+    const QString t = m_details->txtSurchargePercent->text();
     if (t.isEmpty() || IsNumericText(t)) return;
     Seams::MsgBox(QStringLiteral("Please enter a numerical value as a percentage.\r\nDo not enter the % symbol, only use numbers"),
                   Seams::Icon::None, Seams::Buttons::OK, QStringLiteral("Invalid Entry"));
-    txtSurchargePercent->setText(QStringLiteral("0"));
+    m_details->txtSurchargePercent->setText(QStringLiteral("0"));
 }
 
 void SalesOrderFrm::selectTaxCode(QComboBox *combo, const QString &code, bool sales)
@@ -125,12 +126,12 @@ void SalesOrderFrm::selectTaxCode(QComboBox *combo, const QString &code, bool sa
 
 void SalesOrderFrm::cboSalesTax_Click()
 {
-    if (cboSalesTax->currentText().isEmpty()) return;
-    selectTaxCode(cboSalesTax, TaxCodeList.text(0, cboSalesTax->currentIndex()).trimmed(), true);
+    if (m_details->cboSalesTax->currentText().isEmpty()) return;
+    selectTaxCode(m_details->cboSalesTax, TaxCodeList.text(0, m_details->cboSalesTax->currentIndex()).trimmed(), true);
 }
 
 void SalesOrderFrm::cboCarrTax_Click()
 {
-    if (cboCarrTax->currentText().isEmpty()) return;
-    selectTaxCode(cboCarrTax, TaxCodeList.text(0, cboCarrTax->currentIndex()).trimmed(), false);
+    if (m_details->cboCarrTax->currentText().isEmpty()) return;
+    selectTaxCode(m_details->cboCarrTax, TaxCodeList.text(0, m_details->cboCarrTax->currentIndex()).trimmed(), false);
 }

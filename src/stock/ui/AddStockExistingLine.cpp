@@ -299,8 +299,26 @@ void AddStockFrm::cbtPrint_Click()
 
 void AddStockFrm::cbtOrderAdd_Click()
 {
-    Guarded(FormName, QStringLiteral("cbtOrderAdd"),
-            [&] { StockUiHooks::CallAddToOrder(StockUiHooks::AddQuantityToOrder, this); });
+    Guarded(FormName, QStringLiteral("cbtOrderAdd"), [&] {
+        if (!StockUiHooks::AddToOrderReady(StockUiHooks::AddQuantityToOrder)) return;
+        QuantityLine::OrderRequest req;
+        req.batchCode = txtBatchCode->text().trimmed().toLongLong();
+        req.availableText = lblAvailable->text();
+        req.quantityText = txtOrderQty->text();
+        req.suppliedDirect = chkDirect->isChecked();
+        req.category = cboCategory->currentText();
+        req.manufacturer = cboManufacturer->currentText();
+        req.modelName = cboModelName->currentText();
+        req.specification = specTxt->toPlainText();
+        req.location = txtLocation2->text();
+        req.poNo = lblPONo->text();
+        req.supplier = lblSupplier2->text();
+        req.sellPrice = txtSellPrice2->text();
+        req.costPrice = txtCostPrice2->text();
+        if (!StockUiHooks::AddQuantityToOrder(req)) return;
+        if (!BookForSalesOrder) StockUiHooks::CallRefreshStockBrowser();
+        Forms::Unload(this);
+    });
 }
 
 AddStockFrm *AddStockFrm::OpenExistingLine(const QVariantMap &row)

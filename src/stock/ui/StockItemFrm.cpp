@@ -492,8 +492,13 @@ void StockItemFrm::cbtRelease_Click()
 
 void StockItemFrm::cbtAddOrder_Click()
 {
-    Guarded(FormName, QStringLiteral("cbtAddOrder"),
-            [&] { StockUiHooks::CallAddToOrder(StockUiHooks::AddUnitToOrder, this); });
+    Guarded(FormName, QStringLiteral("cbtAddOrder"), [&] {
+        if (!StockUiHooks::AddToOrderReady(StockUiHooks::AddUnitToOrder)) return;
+        if (!StockUiHooks::AddUnitToOrder(barcodeTxt->text().trimmed())) return;
+        if (auto *list = Forms::Find<StockItemListFrm>(QStringLiteral("StockItemListFrm"))) list->RefreshList();
+        Seams::MsgBox(QStringLiteral("Unit added successfully"), Seams::Icon::Information);
+        Forms::Unload(this);
+    });
 }
 
 void StockItemFrm::cbtDespatch_Click()

@@ -8,6 +8,7 @@
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
 #include "core/ui/Openers.h"
+#include "data/Database.h"
 #include "stock/StockItemEdit.h"
 #include "stock/StockCount.h"
 #include "stock/UnitAdd.h"
@@ -310,11 +311,27 @@ void StockItemListFrm::paintFaulty()
 void StockItemListFrm::mnuAdd_Click()
 {
     Guarded(QStringLiteral("MainMenuFrm"), QStringLiteral("mnuAdd"), [&] {
-        if (!StockUiHooks::AddSelectionToOrder) {
-            SetStatusText(StockUiHooks::AddToOrderNotAvailable);
-            return;
+        if (!StockUiHooks::AddToOrderReady(StockUiHooks::AddSelectionToOrder)) return;
+        QStringList barcodes;
+        for (int r : SelectedRows(ItemListGrd)) {
+            const QTableWidgetItem *cell = ItemListGrd->item(r, 1);
+            const QString barcode = cell ? cell->text().trimmed() : QString();
+            if (!barcode.isEmpty()) barcodes << barcode;
         }
-        StockUiHooks::AddSelectionToOrder(this);
+        const int shown = shownBatchCode();
+        const auto allocated = StockUiHooks::AddSelectionToOrder(barcodes, ItemListGrd->rowCount() >= 2);
+        if (!allocated) return;
+        if (const auto line = *allocated ? Db::FirstRow(QStringLiteral("SELECT Quantity_available, Allocated, Faulty "
+                                                                       "FROM stock_batch WHERE Batch_Code = ?"),
+                                                        {*allocated})
+                                         : std::nullopt) {
+            txtQuantityavailable->setText(Db::Text(line->value(QStringLiteral("Quantity_available"))));
+            txtAllocated->setText(Db::Text(line->value(QStringLiteral("Allocated"))));
+            txtFaulty->setText(Db::Text(line->value(QStringLiteral("Faulty"))));
+        }
+        ListEveryUnitInStock(*allocated ? int(*allocated) : shown);
+        StockUiHooks::CallRefreshStockBrowser();
+        if (QWidget *frame = parentWidget()) frame->raise();
     });
 }
 
