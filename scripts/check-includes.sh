@@ -22,16 +22,6 @@ LOGIC_ORDER=(data core settings browser labels stock sales purchasing despatch r
     mainwindow)
 WINDOW_LAYERS=(reports)
 
-# Registration files that still hold behaviour due to move into their part's logic:
-# "file include" pairs tolerated until then. Keep it short; it only shrinks.
-TOLERATED=(
-    "despatch/ui/DespatchOpeners.cpp data/Database.h"
-    "despatch/ui/DespatchOpeners.cpp purchasing/ui/POrderFrm.h"
-    "despatch/ui/DespatchOpeners.cpp sales/ui/SalesOrderFrm.h"
-    "sales/ui/SalesAllocationOpeners.cpp stock/ui/AddStockFrm.h"
-    "sales/ui/SalesAllocationOpeners.cpp stock/ui/StockItemFrm.h"
-    "sales/ui/SalesAllocationOpeners.cpp stock/ui/StockItemListFrm.h"
-)
 
 SRC="${1:-$(cd "$(dirname "$0")/.." && pwd)/src}"
 cd "$SRC" || exit 2
@@ -46,8 +36,6 @@ declare -A rank
 for i in "${!LOGIC_ORDER[@]}"; do rank[${LOGIC_ORDER[$i]}]=$i; done
 declare -A windowLayer
 for p in "${WINDOW_LAYERS[@]}"; do windowLayer[$p]=1; done
-declare -A tolerated
-for t in "${TOLERATED[@]}"; do tolerated[$t]=1; done
 
 for dir in */; do
     dir="${dir%/}"
@@ -118,9 +106,7 @@ while IFS= read -r line; do
     [[ -n "${rank[$tpart]:-}" || -n "${windowLayer[$tpart]:-}" ]] || continue
     [[ "$tpart" == "$fpart" && "$tside" == logic ]] && continue
     [[ "$tpart" == "$fpart" && "$fside" == window ]] && continue
-    if [[ -n "${tolerated["$file $target"]:-}" ]]; then
-        continue
-    elif [[ "$fname" == *Openers.* && "$tpart" == data ]]; then
+    if [[ "$fname" == *Openers.* && "$tpart" == data ]]; then
         fail "$file" "$inc (registration files register; queries belong in the logic)"
     elif [[ "$fside" == logic ]]; then
         if [[ "$tside" == window ]]; then

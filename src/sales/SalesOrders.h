@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 namespace Sales {
@@ -168,6 +169,11 @@ struct HandOverResult {
     qint64 despatchNo = 0;      // the new despatch record, 0 when every line was direct
     QList<qint64> directPOs;    // the purchase orders made, ascending
 };
+
+// "Despatch": the hand-over of an order with the window's header and charges. The
+// despatch part, which builds on sales, fills it; the sales order window runs it.
+inline std::function<HandOverResult(qint64 orderNo, const OrderHeader &header, const OrderCharges &charges)>
+    HandOverToDespatch;
 
 // Inside the caller's transaction: the customer's Balance changed by the amount
 // (positive: the customer owes more). False when the customer has no row.

@@ -312,7 +312,7 @@ TEST_F(HandOverTest, TheChecksSayWhatIsMissingAndAnEmptySalesPersonIsTheAdminist
         c.change(w);
         const QStringList before = dumpAll();
         seams->clear();
-        w->cbtDespatch->click();
+        Control<QPushButton>(w, QStringLiteral("cbtDespatch"))->click();
         EXPECT_EQ(dumpAll(), before);
         ASSERT_EQ(seams->messages.size(), 1);
         EXPECT_EQ(seams->messages[0].text, QString::fromLatin1(c.text));
@@ -325,7 +325,7 @@ TEST_F(HandOverTest, TheChecksSayWhatIsMissingAndAnEmptySalesPersonIsTheAdminist
     SalesOrderFrm *w = openOrder();
     w->txtSalesPerson->clear();
     seams->clear();
-    w->cbtDespatch->click();
+    Control<QPushButton>(w, QStringLiteral("cbtDespatch"))->click();
     EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("This Order has been sent for Despatch!")});
     EXPECT_EQ(orderValue(order, QStringLiteral("Sales_Person")).toString(), QStringLiteral("boss"));
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Sales_Person FROM despatch WHERE Sales_Order_No = ?"), {order}).toString(),
@@ -352,7 +352,7 @@ TEST_F(HandOverTest, AnOrderEmptiedByAnotherWorkstationIsNotHandedOver)
     EXPECT_EQ(dumpAll(), before);
 
     seams->clear();
-    w->cbtDespatch->click();
+    Control<QPushButton>(w, QStringLiteral("cbtDespatch"))->click();
     EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("There are no items in the Sales Order!")});
     EXPECT_EQ(dumpAll(), before);
     EXPECT_EQ(orderValue(order, QStringLiteral("Status")).toString(), QStringLiteral("Pending"));

@@ -414,7 +414,7 @@ TEST_F(SalesWindow, UnitWindowZeroPricePromptReadsTypedPrices)
     const qint64 batch = StockRows::AddLine(QStringLiteral("QX9"), 8, {{QStringLiteral("Sales_Price"), QStringLiteral("0")}});
     const qint64 order = addOrder();
     SalesOrderFrm *w = open();
-    w->SalesOrderGrd_DblClick(rowOf(w->SalesOrderGrd, 0, QString::number(order)));
+    w->SalesOrderGrd_DblClick(rowOf(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd")), 0, QString::number(order)));
     struct Case {
         const char *typed;
         const char *stored; // nullptr: refused, the price left at zero

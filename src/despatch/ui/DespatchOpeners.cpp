@@ -4,7 +4,6 @@
 #include "core/ui/Openers.h"
 #include "despatch/HandOver.h"
 #include "despatch/ui/DespatchFrm.h"
-#include "sales/ui/SalesOrderFrm.h"
 
 namespace DespatchUi {
 
@@ -13,7 +12,7 @@ void RegisterDespatchOpeners()
     Openers::Register(QStringLiteral("Despatch"), [](const QVariant &) {
         Guarded(DespatchFrm::FormName, DespatchFrm::FormName, [] { DespatchFrm::Open(); });
     });
-    SalesOrderFrm::DespatchHandOver = [](qint64 orderNo, const Sales::OrderHeader &header,
+    Sales::HandOverToDespatch = [](qint64 orderNo, const Sales::OrderHeader &header,
                                          const Sales::OrderCharges &charges) {
         return Despatch::HandOverOrder(orderNo, header, charges);
     };

@@ -454,7 +454,7 @@ void SalesOrderFrm::cbtPrint_Click()
 void SalesOrderFrm::cbtDespatch_Click()
 {
     Guarded(Module, QStringLiteral("cbtDespatch"), [&] {
-        if (!DespatchHandOver) {
+        if (!Sales::HandOverToDespatch) {
             SetStatusText(QStringLiteral("Despatch is not available yet."));
             return;
         }
@@ -462,7 +462,7 @@ void SalesOrderFrm::cbtDespatch_Click()
         {
             HourGlass wait;
             WindowLock freeze(this);
-            r = DespatchHandOver(currentSONum, Header(), Charges());
+            r = Sales::HandOverToDespatch(currentSONum, Header(), Charges());
         }
         if (!r.ownOrder) return;
         if (txtSalesPerson->text().trimmed().isEmpty()) txtSalesPerson->setText(r.salesPerson);
@@ -482,9 +482,4 @@ void SalesOrderFrm::cbtDespatch_Click()
         SetSOList();
         Seams::MsgBox(r.message, r.icon);
     });
-}
-
-bool SalesOrderFrm::DirectInvoice()
-{
-    return Sales::DirectInvoice(currentSONum, txtCustomerNo1[0]->text(), despatchNo) == Sales::InvoiceMade::Made;
 }

@@ -54,14 +54,6 @@ public:
     Sales::OrderHeader Header() const;
     // The open order's stored status ("" when none is open or it is gone).
     QString OrderStatus() const;
-    // The invoice of an order whose lines were supplied direct (in the caller's transaction).
-    bool DirectInvoice();
-
-    // "Despatch": the hand-over of the order with the boxes' header and charges, filled
-    // by the despatch part; the window shows what it returns.
-    static inline std::function<Sales::HandOverResult(qint64 orderNo, const Sales::OrderHeader &header,
-                                                      const Sales::OrderCharges &charges)>
-        DespatchHandOver;
 
 public slots:
     void cbtNewSO_Click();
