@@ -48,7 +48,8 @@ for program in tests/test_*; do
     done
 done
 
-echo "$((ctestPassed + runsPassed)) passed, $((ctestFailed + runsFailed)) failed" \
-    "($ctestPassed of $((ctestPassed + ctestFailed)) ctest tests; $runsPassed of $((runsPassed + runsFailed))" \
-    "runs of $programs test programs, whole and shuffled; benchmarks built, not run)"
+echo "Ran: $ctestPassed of $((ctestPassed + ctestFailed)) ctest tests passed; $runsPassed of" \
+    "$((runsPassed + runsFailed)) runs of $programs test programs, whole and shuffled, passed; benchmarks built, not run."
+# The closing line, alone: what ran, passed and failed, counted together.
+echo "$((ctestPassed + runsPassed)) passed, $((ctestFailed + runsFailed)) failed"
 exit $status
