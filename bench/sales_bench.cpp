@@ -62,17 +62,25 @@ void populate()
     Db::Exec(QStringLiteral("ANALYZE"));
 }
 
+// The window's tabs own their controls; the benchmark finds them as a user's script would.
+template <typename T> T *control(const char *name)
+{
+    T *c = g_window->findChild<T *>(QString::fromLatin1(name));
+    if (!c) qFatal("no control %s", name);
+    return c;
+}
+
 void BM_SetSOListAll(benchmark::State &state)
 {
-    g_window->cboSalesPerson->setEditText(QStringLiteral("ALL"));
+    control<QComboBox>("cboSalesPerson")->setEditText(QStringLiteral("ALL"));
     for (auto _ : state) g_window->SetSOList();
 }
 
 void search(benchmark::State &state, const QString &field, const QString &op, const QString &condition)
 {
-    g_window->CboFieldName->setCurrentText(field);
-    g_window->CboOperator->setCurrentText(op);
-    g_window->txtCondition->setText(condition);
+    control<QComboBox>("CboFieldName")->setCurrentText(field);
+    control<QComboBox>("CboOperator")->setCurrentText(op);
+    control<QLineEdit>("txtCondition")->setText(condition);
     for (auto _ : state) g_window->CmdSearch_Click();
 }
 void BM_SearchCustomerLike(benchmark::State &s) { search(s, QStringLiteral("Customer No"), QStringLiteral("LIKE"), QStringLiteral("C12")); }

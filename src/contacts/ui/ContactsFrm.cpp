@@ -1,4 +1,5 @@
 #include "contacts/ui/ContactsFrm.h"
+#include "core/Twips.h"
 
 #include "contacts/ContactsBas.h"
 #include "contacts/ui/contactDetailsFrm.h"
@@ -32,7 +33,7 @@ ContactsFrm::ContactsFrm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(FormName);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    resize(11835 / 15, 6090 / 15);
+    resize(OstrevanBas::px(11835), OstrevanBas::px(6090));
 
     closeCbt = new QPushButton(QStringLiteral("Close"), this);
     closeCbt->setObjectName(QStringLiteral("closeCbt"));

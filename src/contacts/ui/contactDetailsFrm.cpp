@@ -1,4 +1,5 @@
 #include "contacts/ui/contactDetailsFrm.h"
+#include "core/Twips.h"
 
 #include "contacts/ui/ContactsFrm.h"
 #include "core/Currency.h"
@@ -71,7 +72,7 @@ contactDetailsFrm::contactDetailsFrm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(FormName);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    resize(11565 / 15, 6495 / 15);
+    resize(OstrevanBas::px(11565), OstrevanBas::px(6495));
 
     Frame1 = new QGroupBox(QStringLiteral("Account Details"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));

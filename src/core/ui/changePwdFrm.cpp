@@ -1,4 +1,5 @@
 #include "core/ui/changePwdFrm.h"
+#include "core/Twips.h"
 
 #include "core/ControlUser.h"
 #include "core/Handler.h"
@@ -32,7 +33,7 @@ void FocusAndSelect(QLineEdit *box)
 changePwdFrm::changePwdFrm(QWidget *parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Change Password"));
-    setFixedSize(4410 / 15, 2145 / 15);
+    setFixedSize(OstrevanBas::px(4410), OstrevanBas::px(2145));
 
     txtOldPwd = PasswordBox(this, "txtOldPwd");
     txtNewPwd = PasswordBox(this, "txtNewPwd");

@@ -1,4 +1,5 @@
 #include "core/ui/frmLogin.h"
+#include "core/Twips.h"
 
 #include "core/ControlUser.h"
 #include "core/Handler.h"
@@ -31,7 +32,7 @@ frmLogin::frmLogin(QWidget *parent) : QWidget(parent)
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSizeF(8.25);
     setFont(tahoma);
-    setFixedSize(3750 / 15, 1995 / 15);
+    setFixedSize(OstrevanBas::px(3750), OstrevanBas::px(1995));
 
     txtUserName = new QLineEdit(this);
     txtUserName->setObjectName(QStringLiteral("txtUserName"));

@@ -1,4 +1,5 @@
 #include "core/ui/frmProgress.h"
+#include "core/Twips.h"
 
 #include "core/ui/Forms.h"
 
@@ -27,7 +28,7 @@ frmProgress::frmProgress(QWidget *parent) : QWidget(parent)
     progBar->setRange(0, 1);
     progBar->setValue(0);
     layout->addWidget(progBar);
-    setFixedSize(4830 / 15, 870 / 15);
+    setFixedSize(OstrevanBas::px(4830), OstrevanBas::px(870));
 }
 
 QPoint frmProgress::Placement(const QSize &screen, const QSize &window)

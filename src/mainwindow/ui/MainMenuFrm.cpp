@@ -1,4 +1,5 @@
 #include "mainwindow/ui/MainMenuFrm.h"
+#include "core/Twips.h"
 
 #include "core/Handler.h"
 #include "core/ControlUser.h"
@@ -122,18 +123,18 @@ MainMenuFrm::MainMenuFrm(QWidget *parent) : QMainWindow(parent)
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("StatusBar1Panel1"));
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
-    statusBar()->setFixedHeight(360 / 15);
+    statusBar()->setFixedHeight(OstrevanBas::px(360));
     statusBar()->addWidget(m_status, 1);
 
     CoolBar1 = new QToolBar(this);
     CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
     CoolBar1->setMovable(false);
     CoolBar1->setFloatable(false);
-    CoolBar1->setMinimumHeight(930 / 15);
+    CoolBar1->setMinimumHeight(OstrevanBas::px(930));
     addToolBar(Qt::TopToolBarArea, CoolBar1);
     Toolbar1 = new QToolBar(CoolBar1);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setMinimumHeight(870 / 15);
+    Toolbar1->setMinimumHeight(OstrevanBas::px(870));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     PutToolbarInCoolBar();
     CoolBar1->setVisible(false);

@@ -1,5 +1,6 @@
 // The toolbar by rights and the popups.
 #include "mainwindow/ui/MainMenuFrm.h"
+#include "core/Twips.h"
 
 #include "core/Handler.h"
 #include "core/Lookups.h"
@@ -93,7 +94,7 @@ void MainMenuFrm::Toolbar1_ButtonClick(QAction *button)
             // Just below the toolbar, at the button's left edge.
             const QWidget *widget = Toolbar1->widgetForAction(button);
             const int x = widget ? widget->mapTo(this, QPoint(0, 0)).x() : 0;
-            Openers::PopupMenu(menu(popupName), mapToGlobal(QPoint(x, 920 / 15)));
+            Openers::PopupMenu(menu(popupName), mapToGlobal(QPoint(x, OstrevanBas::px(920))));
             return;
         }
         if (!MainMenuBas::RightWords().contains(key)) return;

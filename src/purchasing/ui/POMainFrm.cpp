@@ -1,4 +1,5 @@
 #include "purchasing/ui/POMainFrm.h"
+#include "core/Twips.h"
 
 #include "core/Currency.h"
 #include "data/Dates.h"
@@ -45,7 +46,7 @@ POMainFrm::POMainFrm(QWidget *parent) : QWidget(parent)
     POGrd->setSelectionBehavior(QAbstractItemView::SelectRows);
     POGrd->setSelectionMode(QAbstractItemView::SingleSelection);
     POGrd->verticalHeader()->hide();
-    POGrd->setMinimumSize(10500 / 15, 5000 / 15);
+    POGrd->setMinimumSize(OstrevanBas::px(10500), OstrevanBas::px(5000));
     outer->addWidget(POGrd, 1);
     auto *buttons = new QHBoxLayout();
     cbtClose = Named<QPushButton>(this, "cbtClose");

@@ -1,4 +1,5 @@
 #include "purchasing/ui/POrderLinesPanel.h"
+#include "core/Twips.h"
 
 #include "core/Handler.h"
 #include "core/OstrevanBas.h"
@@ -42,7 +43,7 @@ POrderLinesPanel::POrderLinesPanel(POrderFrm *owner) : QWidget(owner), m_owner(o
     POItemsGrd->setSelectionBehavior(QAbstractItemView::SelectRows);
     POItemsGrd->setSelectionMode(QAbstractItemView::SingleSelection);
     POItemsGrd->verticalHeader()->hide();
-    POItemsGrd->setMinimumSize(9000 / 15, 2400 / 15);
+    POItemsGrd->setMinimumSize(OstrevanBas::px(9000), OstrevanBas::px(2400));
     outer->addWidget(POItemsGrd, 1);
 
     addItemCbt = Named<QPushButton>(this, "addItemCbt");

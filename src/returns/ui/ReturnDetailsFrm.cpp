@@ -1,4 +1,5 @@
 #include "returns/ui/ReturnDetailsFrm.h"
+#include "core/Twips.h"
 
 #include "data/Dates.h"
 #include "core/Helpers.h"
@@ -146,7 +147,7 @@ ReturnDetailsFrm::ReturnDetailsFrm(QWidget *parent) : QWidget(parent)
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(top);
     lay->addWidget(ItemsGrd, 1);
-    resize(11775 / TwipsPerPixel, 6585 / TwipsPerPixel);
+    resize(OstrevanBas::px(11775), OstrevanBas::px(6585));
 
     txtCustomer->hide();
     cboCust->hide();

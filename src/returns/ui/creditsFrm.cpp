@@ -1,4 +1,5 @@
 #include "returns/ui/creditsFrm.h"
+#include "core/Twips.h"
 
 #include "data/Dates.h"
 #include "core/Handler.h"
@@ -77,7 +78,7 @@ creditsFrm::creditsFrm(QWidget *parent) : QWidget(parent)
     lay->addWidget(TabStrip1);
     lay->addWidget(creditsListGrd, 1);
     lay->addLayout(buttons);
-    resize(11835 / TwipsPerPixel, 6180 / TwipsPerPixel);
+    resize(OstrevanBas::px(11835), OstrevanBas::px(6180));
     connect(TabStrip1, &QTabBar::currentChanged, this, [this] { Guarded(ListName, QStringLiteral("RefreshList"), [this] { RefreshList(); }); });
     connect(cbtClose, &QPushButton::clicked, this, [this] { Forms::Unload(this); });
     connect(cbtNew, &QPushButton::clicked, this, [this] { Guarded(ListName, QStringLiteral("cbtNew"), [this] { cbtNew_Click(); }); });
@@ -215,7 +216,7 @@ CreditDetailsFrm::CreditDetailsFrm(QWidget *parent) : QWidget(parent)
     lay->addLayout(g);
     lay->addLayout(middle, 1);
     lay->addLayout(buttons);
-    resize(11805 / TwipsPerPixel, 6015 / TwipsPerPixel);
+    resize(OstrevanBas::px(11805), OstrevanBas::px(6015));
 
     txtNet->installEventFilter(this);
     txtDescrip->installEventFilter(this);

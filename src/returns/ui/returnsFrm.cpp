@@ -1,4 +1,5 @@
 #include "returns/ui/returnsFrm.h"
+#include "core/Twips.h"
 
 #include "data/Dates.h"
 #include "data/Database.h"
@@ -50,7 +51,7 @@ returnsFrm::returnsFrm(QWidget *parent) : QWidget(parent)
     lay->addWidget(returnsTab);
     lay->addWidget(returnsListGrd, 1);
     lay->addLayout(buttons);
-    resize(11835 / TwipsPerPixel, 6090 / TwipsPerPixel);
+    resize(OstrevanBas::px(11835), OstrevanBas::px(6090));
 
     connect(returnsTab, &QTabBar::currentChanged, this, [this] { Guarded(FormName, QStringLiteral("RefreshList"), [this] { RefreshList(); }); });
     connect(cbtClose, &QPushButton::clicked, this, [this] { Forms::Unload(this); });

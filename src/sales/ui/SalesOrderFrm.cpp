@@ -1,4 +1,5 @@
 #include "sales/ui/SalesOrderFrm.h"
+#include "core/Twips.h"
 
 #include "core/ui/WindowEntries.h"
 #include "data/Dates.h"
@@ -84,7 +85,7 @@ SalesOrderFrm::SalesOrderFrm(QWidget *parent) : QWidget(parent)
     QFont f(QStringLiteral("Tahoma"));
     f.setPointSizeF(8.25);
     setFont(f);
-    setMinimumSize(11950 / 15, 6400 / 15);
+    setMinimumSize(OstrevanBas::px(11950), OstrevanBas::px(6400));
 
     auto *outer = new QVBoxLayout(this);
     salesOrderTab = Named<QTabWidget>(this, QStringLiteral("salesOrderTab"));

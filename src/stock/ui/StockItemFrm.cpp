@@ -1,4 +1,5 @@
 #include "stock/ui/StockItemFrm.h"
+#include "core/Twips.h"
 
 #include "data/Dates.h"
 #include "core/Currency.h"
@@ -74,7 +75,7 @@ StockItemFrm::StockItemFrm(QWidget *parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Stock Item"));
     StockUi::UseWindowFont(this);
-    resize(10455 / 15, 6990 / 15);
+    resize(OstrevanBas::px(10455), OstrevanBas::px(6990));
 
     auto *outer = new QVBoxLayout(this);
 
@@ -183,7 +184,7 @@ StockItemFrm::StockItemFrm(QWidget *parent) : QWidget(parent)
     cbtAddOrder->setFont(bold);
     // Each button is as wide as its caption needs at the font in use, at least its designed width.
     for (QPushButton *b : {cancelCbt, cbtDespatch, cbtUpdate, cbtPrint, cbtAddSame, cbtRelease, cbtAddOrder})
-        b->setFixedSize(std::max(1335 / 15, b->sizeHint().width()), 375 / 15);
+        b->setFixedSize(std::max(OstrevanBas::px(1335), b->sizeHint().width()), OstrevanBas::px(375));
     outer->addLayout(buttons);
 
     connect(cancelCbt, &QPushButton::clicked, this, &StockItemFrm::cancelCbt_Click);

@@ -1,4 +1,5 @@
 #include "stock/ui/StockItemListFrm.h"
+#include "core/Twips.h"
 
 #include "data/Dates.h"
 #include "core/Currency.h"
@@ -73,7 +74,7 @@ StockItemListFrm::StockItemListFrm(QWidget *parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Stock Items List"));
     StockUi::UseWindowFont(this);
-    setMinimumSize(11950 / 15, 6400 / 15);
+    setMinimumSize(OstrevanBas::px(11950), OstrevanBas::px(6400));
 
     auto *outer = new QVBoxLayout(this);
     auto *top = new QHBoxLayout();

@@ -1,4 +1,5 @@
 #include "stock/ui/frmAnotherModel.h"
+#include "core/Twips.h"
 
 #include "core/Handler.h"
 #include "core/Lookups.h"
@@ -52,7 +53,7 @@ frmAnotherModel::frmAnotherModel(QWidget *parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Add Model"));
     StockUi::UseWindowFont(this);
-    setFixedSize(8850 / 15, 4335 / 15);
+    setFixedSize(OstrevanBas::px(8850), OstrevanBas::px(4335));
 
     auto *outer = new QVBoxLayout(this);
     auto *frames = new QHBoxLayout();
@@ -136,7 +137,7 @@ frmAnotherModel::frmAnotherModel(QWidget *parent) : QWidget(parent)
     auto button = [&](const char *name, const QString &caption) {
         QPushButton *b = StockUi::Named<QPushButton>(this, name);
         b->setText(caption);
-        b->setFixedSize(1215 / 15, 375 / 15);
+        b->setFixedSize(OstrevanBas::px(1215), OstrevanBas::px(375));
         buttons->addWidget(b);
         return b;
     };
