@@ -74,6 +74,23 @@ protected:
         w->cboPaymentType->setCurrentIndex(w->cboPaymentType->findText(type));
         w->cboPaymentType_Click();
     }
+    // A quantity line priced 0 and an order of ann's, open in the window: the line and the order.
+    std::pair<qint64, qint64> openOrderOnAZeroPricedLine()
+    {
+        const qint64 batch = StockRows::AddLine(QStringLiteral("QX9"), 8, {{QStringLiteral("Sales_Price"), QStringLiteral("0")}});
+        const qint64 order = addOrder();
+        SalesOrderFrm *w = open();
+        w->SalesOrderGrd_DblClick(rowOf(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd")), 0, QString::number(order)));
+        return {batch, order};
+    }
+    // Every "leave it at zero?" is answered Yes, so a price the prompt fails to read
+    // ends its case (and fails it) instead of asking again for ever.
+    void answerYesToLeavingThePriceAtZero()
+    {
+        seams->onMessage = [this](const ShownMessage &m) {
+            if (m.text == QLatin1String("Leave Sales Price as zero?")) seams->answers.enqueue(Seams::Answer::Yes);
+        };
+    }
 };
 
 } // namespace
@@ -368,10 +385,7 @@ TEST_F(SalesWindow, PopupRelistsEveryUnitInStockWhateverTheRole)
 // asks whether to leave the price at zero, and is never stored.
 TEST_F(SalesWindow, PopupZeroPricePromptReadsTypedPrices)
 {
-    const qint64 batch = StockRows::AddLine(QStringLiteral("QX9"), 8, {{QStringLiteral("Sales_Price"), QStringLiteral("0")}});
-    const qint64 order = addOrder();
-    SalesOrderFrm *w = open();
-    w->SalesOrderGrd_DblClick(rowOf(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd")), 0, QString::number(order)));
+    const auto [batch, order] = openOrderOnAZeroPricedLine();
     BookForSalesOrder = true;
     struct Case {
         const char *typed;
@@ -385,11 +399,7 @@ TEST_F(SalesWindow, PopupZeroPricePromptReadsTypedPrices)
                            {{QStringLiteral("Sales_Price"), QStringLiteral("0")}});
     ASSERT_TRUE(OpenUnitsList(int(batch)));
     auto *list = Forms::Find<StockItemListFrm>(QStringLiteral("StockItemListFrm"));
-    // Every "leave it at zero?" is answered Yes, so a price the prompt fails to read
-    // ends its case (and fails it) instead of asking again for ever.
-    seams->onMessage = [&](const ShownMessage &m) {
-        if (m.text == QLatin1String("Leave Sales Price as zero?")) seams->answers.enqueue(Seams::Answer::Yes);
-    };
+    answerYesToLeavingThePriceAtZero();
     int n = 0;
     for (const Case &c : cases) {
         const QString barcode = QStringLiteral("P%1").arg(++n);
@@ -411,19 +421,14 @@ TEST_F(SalesWindow, PopupZeroPricePromptReadsTypedPrices)
 // or a text it cannot read asks whether to leave the price at zero.
 TEST_F(SalesWindow, UnitWindowZeroPricePromptReadsTypedPrices)
 {
-    const qint64 batch = StockRows::AddLine(QStringLiteral("QX9"), 8, {{QStringLiteral("Sales_Price"), QStringLiteral("0")}});
-    const qint64 order = addOrder();
-    SalesOrderFrm *w = open();
-    w->SalesOrderGrd_DblClick(rowOf(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd")), 0, QString::number(order)));
+    const auto [batch, order] = openOrderOnAZeroPricedLine();
     struct Case {
         const char *typed;
         const char *stored; // nullptr: refused, the price left at zero
     };
     const Case cases[] = {{"15", "15"},     {" \u00A315.00 ", "15"}, {"1.5e1", "15"}, {"1,015.5", "1015.5"},
                           {"0", nullptr},   {"abc", nullptr},        {"", nullptr}};
-    seams->onMessage = [&](const ShownMessage &m) {
-        if (m.text == QLatin1String("Leave Sales Price as zero?")) seams->answers.enqueue(Seams::Answer::Yes);
-    };
+    answerYesToLeavingThePriceAtZero();
     int n = 0;
     for (const Case &c : cases) {
         const QString barcode = QStringLiteral("Z%1").arg(++n);
