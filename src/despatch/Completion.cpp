@@ -7,6 +7,7 @@
 #include "sales/SalesOrders.h"
 #include "stock/StockCount.h"
 #include "stock/StockMoves.h"
+#include "stock/UnitPlace.h"
 
 #include <QList>
 #include <QMap>
@@ -71,10 +72,7 @@ Outcome partDespatch(const DespatchView &view, qint64 orderNo, const QString &cu
              Seams::Now().toString(QStringLiteral("HHmmss"))},
             db);
     const qint64 partNo = Db::LastInsertId(db);
-    const int moved = Db::ExecCount(
-        QStringLiteral("UPDATE stock_items SET Despatch_No = ? WHERE Despatch_No = ? "
-                       "AND TRIM(COALESCE(Status, '')) <> 'Picked' AND UPPER(TRIM(COALESCE(Direct, ''))) <> 'TRUE'"),
-        {partNo, view.despatchNo}, db);
+    const int moved = Stock::MoveUnpicked(view.despatchNo, partNo, db);
     // Picked meanwhile: no remainder, so no empty despatch only an administrator could open.
     if (moved == 0)
         Db::Run(QStringLiteral("DELETE FROM despatch WHERE Despatch_No = ?"), {partNo}, db);
@@ -87,8 +85,7 @@ Outcome partDespatch(const DespatchView &view, qint64 orderNo, const QString &cu
 // quantity lines' Allocated lowered and their serialised lines recounted.
 Outcome releaseSaleUnits(const QList<QVariantMap> &units, qint64 despatchNo, QSqlDatabase db)
 {
-    Db::Run(QStringLiteral("UPDATE stock_items SET Status = 'Sold', Despatch_Status = 'TRUE' WHERE Despatch_No = ?"),
-            {despatchNo}, db);
+    Stock::MarkDespatchSold(despatchNo, db);
     QList<qint64> recount;             // serialised lines, in the order first met
     QList<qint64> quantityLines;       // quantity lines, in the order first met
     QMap<qint64, qint64> quantitySold; // per quantity line
@@ -113,7 +110,7 @@ Outcome releaseSaleUnits(const QList<QVariantMap> &units, qint64 despatchNo, QSq
     }
     for (const QVariantMap &u : units) {
         const Outcome moved =
-            Stock::Quiet::ReleaseStockItem(Db::Text(u.value(QStringLiteral("Barcode_No"))).trimmed(), true, db);
+            Stock::ReleaseDespatched(despatchNo, Db::Text(u.value(QStringLiteral("Barcode_No"))).trimmed(), true, db);
         if (!moved) return moved;
     }
     for (qint64 batch : recount) {
@@ -123,15 +120,15 @@ Outcome releaseSaleUnits(const QList<QVariantMap> &units, qint64 despatchNo, QSq
     return Outcome::Done();
 }
 
-// The returned units of a return despatch that are in stock go back to the customer.
-Outcome releaseReturnUnits(const QList<QVariantMap> &lines, QSqlDatabase db)
+// The returned units on this return despatch go back to the customer; the return's
+// other units stay where they are (put back into stock, perhaps on another order).
+Outcome releaseReturnUnits(qint64 despatchNo, QSqlDatabase db)
 {
-    for (const QVariantMap &l : lines) {
-        const QString barcode = Db::Text(l.value(QStringLiteral("Barcode_No"))).trimmed();
-        if (barcode.isEmpty()) continue;
-        if (!Db::Scalar(QStringLiteral("SELECT 1 FROM stock_items WHERE Barcode_No = ? LIMIT 1"), {barcode}, db).isValid())
-            continue;
-        const Outcome moved = Stock::Quiet::ReleaseStockItem(barcode, true, db);
+    const QList<QVariantMap> units = Db::Rows(
+        QStringLiteral("SELECT Barcode_No FROM stock_items WHERE Despatch_No = ? ORDER BY id"), {despatchNo}, db);
+    for (const QVariantMap &u : units) {
+        const Outcome moved =
+            Stock::ReleaseDespatched(despatchNo, Db::Text(u.value(QStringLiteral("Barcode_No"))).trimmed(), true, db);
         if (!moved) return moved;
     }
     return Outcome::Done();
@@ -198,7 +195,7 @@ Outcome completeInTransaction(const DespatchView &view, bool split, const QStrin
         tx.commit();
         return Outcome::Done();
     }
-    const Outcome released = isReturn ? releaseReturnUnits(lines, db) : releaseSaleUnits(lines, view.despatchNo, db);
+    const Outcome released = isReturn ? releaseReturnUnits(view.despatchNo, db) : releaseSaleUnits(lines, view.despatchNo, db);
     if (!released) return released;
 
     if (isReturn) {
@@ -336,8 +333,7 @@ ActionResult CancelOrder(const DespatchView &view, QSqlDatabase db)
             } else if (Db::ExecCount(QStringLiteral("DELETE FROM despatch WHERE ") + kHeld, heldBinds(view), db) != 1) {
                 out = notHeld();
             } else {
-                Db::Run(QStringLiteral("UPDATE stock_items SET Despatch_No = NULL, Status = 'In Stock' WHERE Despatch_No = ?"),
-                        {view.despatchNo}, db);
+                Stock::TakeOffDespatch(view.despatchNo, db);
                 Db::Run(QStringLiteral("UPDATE sales_order SET Status = 'Pending' WHERE Sales_Order_No = ? "
                                        "AND Status = 'In Despatch'"),
                         {orderNo}, db);

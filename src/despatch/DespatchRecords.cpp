@@ -3,6 +3,7 @@
 #include "data/Dates.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
+#include "stock/UnitPlace.h"
 
 #include <QRegularExpression>
 
@@ -242,9 +243,7 @@ Outcome MarkPicked(qint64 despatchNo, bool isReturn, qint64 returnNo, const QStr
             Db::Run(QStringLiteral("UPDATE returned_items SET Status = 'Picked' WHERE Return_No = ? AND Barcode_No = ?"),
                     {returnNo, barcode}, db);
         else
-            Db::Run(QStringLiteral("UPDATE stock_items SET Status = 'Picked', Item_Picker = ? WHERE Barcode_No = ? AND "
-                                   "Despatch_No = ?"),
-                    {who.user, barcode, despatchNo}, db);
+            Stock::MarkPicked(despatchNo, barcode, who.user, db);
     }
     tx.commit();
     return Outcome::Done();

@@ -6,7 +6,7 @@
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
-#include "stock/StockMoves.h"
+#include "stock/UnitPlace.h"
 
 namespace Despatch {
 
@@ -97,13 +97,9 @@ bool DirectPO(qint64 orderNo, const QString &customerNo, QList<qint64> &poNumber
         Db::Exec(QStringLiteral("UPDATE purchase_order SET Net = ?, Tax = ?, Gross = ? WHERE PO_No = ?"),
                  {net.toDbText(), tax.toDbText(), gross.toDbText(), po}, db);
     }
-    Db::Exec(QStringLiteral("UPDATE stock_items SET Status = 'Sold' WHERE Sales_Order_No = ? AND ") + kDirect, {orderNo}, db);
-    for (const auto &l : lines) {
-        const Outcome out = Stock::Quiet::ReleaseStockItem(l.value(QStringLiteral("Barcode_No")).toString().trimmed(), true, db);
-        if (!out) {
-            message = out.text;
-            return false;
-        }
+    if (const Outcome sold = Stock::SellDirectLines(orderNo, db); !sold) {
+        message = sold.text;
+        return false;
     }
     std::sort(poNumbers.begin(), poNumbers.end());
     return true;
@@ -158,7 +154,8 @@ HandOverResult HandOverOrder(qint64 orderNo, const Sales::OrderHeader &boxes, co
                       Seams::Now().toString(QStringLiteral("HH:mm"))},
                      db);
             r.despatchNo = Db::LastInsertId(db);
-            Db::Exec(QStringLiteral("UPDATE stock_items SET Despatch_No = ? WHERE ") + stockLine, {r.despatchNo, orderNo}, db);
+            if (const Outcome onDespatch = Stock::PutOrderOnDespatch(orderNo, r.despatchNo, db); !onDespatch)
+                return refused(onDespatch.text);
         }
         if (Db::ExecCount(QStringLiteral("UPDATE sales_order SET Status = 'In Despatch' WHERE Sales_Order_No = ? AND "
                                          "Status = 'Pending'"),

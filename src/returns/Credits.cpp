@@ -7,8 +7,7 @@
 #include "core/Lookups.h"
 #include "sales/SalesOrders.h"
 #include "stock/StockCount.h"
-#include "stock/Restocks.h"
-#include "stock/StockMoves.h"
+#include "stock/UnitPlace.h"
 
 #include <QSet>
 
@@ -126,30 +125,19 @@ Outcome CompleteCredit(qint64 creditNo, QSqlDatabase db)
                            "LEFT JOIN returned_items i ON i.Return_No = r.Return_No AND i.Barcode_No = r.Barcode_No "
                            "WHERE r.Return_No = ? AND (i.Status IS NULL OR TRIM(i.Status) = '') ORDER BY r.rowid"),
             {returnNo}, db);
-        QSet<qint64> lines;
         for (const QVariantMap &u : units) {
-            const QString listedAs = u.value(QStringLiteral("Barcode_No")).toString();
+            const QString barcode = Db::Text(u.value(QStringLiteral("Barcode_No")));
             const bool listed = u.value(QStringLiteral("Listed")).toBool();
+            const Stock::PutBackResult back =
+                Stock::PutBack(barcode, listed ? returnNo : 0, {}, db);
             // Put back already, or not where the return left it: it stays where it is.
-            const Stock::RestockClaim claim = Stock::ClaimRestock(listedAs, listed ? returnNo : 0, db);
-            if (!claim.outcome) {
-                kept << listedAs.trimmed();
+            if (!back.claimed) {
+                kept << barcode.trimmed();
                 continue;
             }
-            if (listed) MarkRestocked(returnNo, listedAs, db);
-            const QString barcode = Db::Text(u.value(QStringLiteral("Barcode_No"))).trimmed();
-            const qint64 line = u.value(QStringLiteral("Batch_Code")).toLongLong();
-            if (Db::Flag(u.value(QStringLiteral("Multi_Item")))) {
-                Db::Exec(QStringLiteral("UPDATE stock_batch SET Quantity_available = COALESCE(Quantity_available, 0) + ? WHERE Batch_Code = ?"),
-                         {claim.quantity, line}, db);
-            } else {
-                Db::Exec(QStringLiteral("UPDATE released_items SET Status = 'In Stock' WHERE Barcode_No = ?"), {barcode}, db);
-                if (const Outcome moved = Stock::Quiet::ReturnItem(barcode, db); !moved) return moved;
-                lines.insert(line);
-            }
+            if (!back.outcome) return back.outcome;
+            if (listed) MarkRestocked(returnNo, barcode, db);
         }
-        for (qint64 line : lines)
-            if (const Outcome counted = Stock::Quiet::CheckItemQty(line, db); !counted) return counted;
     }
     tx.commit();
     QString told = QStringLiteral("This Credit Note is now complete and can be Uploaded to Accounting.\r\n"

@@ -2,24 +2,11 @@
 
 #include "core/Helpers.h"
 #include "stock/StockCount.h"
-#include "stock/Restocks.h"
-#include "stock/StockMoves.h"
+#include "stock/UnitPlace.h"
 
 namespace Returns {
 
 namespace {
-
-std::optional<QVariantMap> unitIn(const char *table, const QString &barcode, QSqlDatabase db)
-{
-    return Db::FirstRow(QStringLiteral("SELECT * FROM %1 WHERE Barcode_No = ?").arg(QLatin1String(table)), {barcode}, db);
-}
-
-QString withSuffix(const QVariantMap &unit, const char *suffix)
-{
-    return Db::Text(unit.value(QStringLiteral("Fault_Report"))).trimmed() + QLatin1String(suffix);
-}
-
-bool exactlyTrue(const QVariant &v) { return Db::Text(v) == QLatin1String("TRUE"); }
 
 // Claims the item for the disposal: false when the item already carries it.
 bool claim(qint64 returnNo, const QString &barcode, Disposal d, QSqlDatabase db)
@@ -95,18 +82,11 @@ namespace {
 Outcome unitRepaired(qint64 returnNo, const QString &barcode, const std::optional<RepairSheet> &sheet, QSqlDatabase db)
 {
     Db::TransactionGuard tx(db);
-    const char *table = "released_items";
-    auto unit = unitIn(table, barcode, db);
-    if (!unit) {
-        table = "stock_items";
-        unit = unitIn(table, barcode, db);
-    }
-    if (!unit) return failed(QStringLiteral("Item was not found in either Database!"));
+    const Stock::ReturnedUnit unit = Stock::LeftByReturn(returnNo, barcode, db);
+    if (!unit.found) return failed(QStringLiteral("Item was not found in either Database!"));
+    if (!unit.outcome) return unit.outcome;
     if (itemExists(returnNo, barcode, db) && !claim(returnNo, barcode, Disposal::Repaired, db)) return already(Disposal::Repaired);
-    if (!exactlyTrue(unit->value(QStringLiteral("Multi_Item"))))
-        Db::Exec(QStringLiteral("UPDATE %1 SET Status = 'Sold', Fault_Report = ?, Condition = 'SECOND USER', Return_No = NULL "
-                                "WHERE id = ?").arg(QLatin1String(table)),
-                 {withSuffix(*unit, " - UNIT REPAIRED"), unit->value(QStringLiteral("id"))}, db);
+    if (const Outcome marked = Stock::MarkRepaired(returnNo, barcode, db); !marked) return marked;
     if (sheet) SaveRepairSheet(returnNo, barcode, *sheet, db);
     tx.commit();
     return Outcome::Done(QStringLiteral("This Unit has been set as Repaired."));
@@ -115,30 +95,16 @@ Outcome unitRepaired(qint64 returnNo, const QString &barcode, const std::optiona
 Outcome repairAndRestock(qint64 returnNo, const QString &barcode, const std::optional<RepairSheet> &sheet, QSqlDatabase db)
 {
     Db::TransactionGuard tx(db);
-    auto unit = unitIn("released_items", barcode, db);
-    if (!unit && !unitIn("stock_items", barcode, db)) return failed(QStringLiteral("This item could not be found in the database!"));
+    if (!Stock::LeftByReturn(returnNo, barcode, db).found) return failed(QStringLiteral("This item could not be found in the database!"));
     const bool listed = itemExists(returnNo, barcode, db);
-    // Claimed first: a unit back in stock, on another order or out again is refused here.
-    const Stock::RestockClaim claim = Stock::ClaimRestock(barcode, listed ? returnNo : 0, db);
-    if (!claim.outcome) return claim.outcome;
+    // Claimed first: a unit back in stock, on another order or out again is refused there.
+    const Stock::PutBackResult back =
+        Stock::PutBack(barcode, listed ? returnNo : 0, {Stock::Shelf::Available, QStringLiteral(" - ITEM RESTOCKED")}, db);
+    if (!back.outcome) return back.outcome;
     if (listed) MarkRestocked(returnNo, barcode, db);
-    const qint64 line = unit->value(QStringLiteral("Batch_Code")).toLongLong();
     Outcome out = Outcome::Done();
-    if (Db::Flag(unit->value(QStringLiteral("Multi_Item")))) {
-        if (!listed)
-            out = Outcome::Done(QStringLiteral("Item %1 could not be found. Please update manually.").arg(barcode),
-                                Seams::Icon::Exclamation);
-        Db::Exec(QStringLiteral("UPDATE stock_batch SET Quantity_available = COALESCE(Quantity_available, 0) + ? WHERE Batch_Code = ?"),
-                 {claim.quantity, line}, db);
-        Db::Exec(QStringLiteral("DELETE FROM stock_items WHERE Barcode_No = ? AND Batch_Code = ?"), {barcode, line}, db);
-    } else {
-        if (const Outcome moved = Stock::Quiet::ReturnItem(barcode, db); !moved) return moved;
-        const auto moved = unitIn("stock_items", barcode, db);
-        if (moved)
-            Db::Exec(QStringLiteral("UPDATE stock_items SET Allocated = 'FALSE', Fault_Report = ?, Status = 'In Stock' WHERE id = ?"),
-                     {withSuffix(*moved, " - ITEM RESTOCKED"), moved->value(QStringLiteral("id"))}, db);
-        if (const Outcome counted = Stock::Quiet::CheckItemQty(line, db); !counted) return counted;
-    }
+    if (back.quantityLine && !listed)
+        out = Outcome::Done(QStringLiteral("Item %1 could not be found. Please update manually.").arg(barcode), Seams::Icon::Exclamation);
     if (sheet) SaveRepairSheet(returnNo, barcode, *sheet, db);
     tx.commit();
     return out;
@@ -170,40 +136,29 @@ Outcome DespatchToCustomer(qint64 returnNo, const QString &barcode, const QStrin
                            const QString &customerNo, const QString &user, const QDateTime &now, QSqlDatabase db)
 {
     Db::TransactionGuard tx(db);
-    qint64 line = 0;
-    auto unit = unitIn("stock_items", barcode, db);
-    const char *table = "stock_items";
-    if (!unit) {
-        table = "released_items";
-        unit = unitIn(table, barcode, db);
-    }
-    if (!unit) return failed(QStringLiteral("Item could not be found in database"));
+    const Stock::ReturnedUnit unit = Stock::LeftByReturn(returnNo, barcode, db);
+    if (!unit.found) return failed(QStringLiteral("Item could not be found in database"));
+    if (!unit.outcome) return unit.outcome;
     if (raiseDespatch && itemExists(returnNo, barcode, db) && !claim(returnNo, barcode, Disposal::ReturnedToCustomer, db))
         return already(Disposal::ReturnedToCustomer);
-    if (Db::Text(unit->value(QStringLiteral("Multi_Item"))) == QLatin1String("FALSE")) {
-        line = unit->value(QStringLiteral("Batch_Code")).toLongLong();
-        const QString loc = location.isEmpty() ? Db::Text(unit->value(QStringLiteral("Location"))) : location;
-        if (QLatin1String(table) == QLatin1String("stock_items"))
-            Db::Exec(QStringLiteral("UPDATE stock_items SET Location = ?, Allocated = 'FALSE', Fault_Report = ?, Status = 'Sold' WHERE id = ?"),
-                     {loc, withSuffix(*unit, " - ITEM RETURNED TO CUSTOMER"), unit->value(QStringLiteral("id"))}, db);
-        else
-            Db::Exec(QStringLiteral("UPDATE released_items SET Location = ?, Fault_Report = ? WHERE id = ?"),
-                     {loc, withSuffix(*unit, " - ITEM RETURNED TO CUSTOMER"), unit->value(QStringLiteral("id"))}, db);
-    }
+    qint64 despatch = 0;
     if (raiseDespatch) {
         // Only a despatch still waiting can take the unit: a completed one has left.
-        QVariant despatch = Db::Scalar(QStringLiteral("SELECT Despatch_No FROM despatch WHERE Return_No = ? AND Status = 'Pending' "
-                                                      "ORDER BY Despatch_No LIMIT 1"), {returnNo}, db);
-        if (!despatch.isValid()) {
+        const QVariant pending = Db::Scalar(QStringLiteral("SELECT Despatch_No FROM despatch WHERE Return_No = ? AND "
+                                                           "Status = 'Pending' ORDER BY Despatch_No LIMIT 1"),
+                                            {returnNo}, db);
+        if (pending.isValid()) {
+            despatch = pending.toLongLong();
+        } else {
             Db::Exec(QStringLiteral("INSERT INTO despatch (Return_No, Customer_No, Status, Sales_Person, Time, Return) "
                                     "VALUES (?, ?, 'Pending', ?, ?, 'TRUE')"),
                      {returnNo, customerNo.trimmed(), user, now.toString(QStringLiteral("HH:mm"))}, db);
             despatch = Db::LastInsertId(db);
         }
-        Db::Exec(QStringLiteral("UPDATE stock_items SET Despatch_No = ? WHERE Barcode_No = ?"), {despatch, barcode}, db);
     }
-    if (line != 0)
-        if (const Outcome counted = Stock::Quiet::CheckItemQty(line, db); !counted) return counted;
+    if (const Outcome marked = Stock::MarkForCustomer(returnNo, barcode, location, despatch, db); !marked) return marked;
+    if (!unit.quantityLine)
+        if (const Outcome counted = Stock::Quiet::CheckItemQty(unit.batchCode, db); !counted) return counted;
     tx.commit();
     return Outcome::Done();
 }
@@ -211,29 +166,22 @@ Outcome DespatchToCustomer(qint64 returnNo, const QString &barcode, const QStrin
 Outcome SendToSupplier(qint64 returnNo, const QString &barcode, QSqlDatabase db)
 {
     Db::TransactionGuard tx(db);
-    qint64 line = 0;
-    if (const auto unit = unitIn("stock_items", barcode, db)) {
-        if (itemExists(returnNo, barcode, db) && !claim(returnNo, barcode, Disposal::ReturnedToSupplier, db))
-            return already(Disposal::ReturnedToSupplier);
-        line = unit->value(QStringLiteral("Batch_Code")).toLongLong();
-        Db::Exec(QStringLiteral("UPDATE stock_items SET Fault_Report = ?, Location = 'SUPPLIER', Status = 'In Stock' WHERE id = ?"),
-                 {withSuffix(*unit, " - Returned to Supplier under Warranty"), unit->value(QStringLiteral("id"))}, db);
-    } else if (const auto sold = unitIn("released_items", barcode, db)) {
-        const bool listed = itemExists(returnNo, barcode, db);
+    const Stock::ReturnedUnit unit = Stock::LeftByReturn(returnNo, barcode, db);
+    if (!unit.found) return Outcome::Failed();
+    const bool listed = itemExists(returnNo, barcode, db);
+    if (unit.inStock) {
+        if (!unit.outcome) return unit.outcome;
         if (listed && !claim(returnNo, barcode, Disposal::ReturnedToSupplier, db)) return already(Disposal::ReturnedToSupplier);
-        // A unit goes back into stock, at the supplier, only from where its return left it. A quantity
-        // line's row gives nothing back to its line, so it takes no part of its sale.
-        if (!Db::Flag(sold->value(QStringLiteral("Multi_Item"))))
-            if (const Stock::RestockClaim taken = Stock::ClaimRestock(barcode, listed ? returnNo : 0, db); !taken.outcome)
-                return taken.outcome;
-        line = sold->value(QStringLiteral("Batch_Code")).toLongLong();
-        Db::Exec(QStringLiteral("UPDATE released_items SET Fault_Report = ?, Location = 'SUPPLIER', Status = 'In Stock' WHERE id = ?"),
-                 {withSuffix(*sold, "- Returned to Supplier under Warranty"), sold->value(QStringLiteral("id"))}, db);
-        if (const Outcome moved = Stock::Quiet::ReturnItem(barcode, db); !moved) return moved;
+        if (const Outcome marked = Stock::MarkAtSupplier(returnNo, barcode, db); !marked) return marked;
+        if (const Outcome counted = Stock::Quiet::CheckItemQty(unit.batchCode, db); !counted) return counted;
     } else {
-        return Outcome::Failed();
+        if (listed && !claim(returnNo, barcode, Disposal::ReturnedToSupplier, db)) return already(Disposal::ReturnedToSupplier);
+        // Back into stock at the supplier, from where its return left it; a quantity sale
+        // row stays a sale's record, and its claim keeps the return from restocking it too.
+        const Stock::PutBackResult back = Stock::PutBack(barcode, listed ? returnNo : 0,
+                                                         {Stock::Shelf::Supplier, QStringLiteral("- Returned to Supplier under Warranty")}, db);
+        if (!back.outcome) return back.outcome;
     }
-    if (const Outcome counted = Stock::Quiet::CheckItemQty(line, db); !counted) return counted;
     tx.commit();
     return Outcome::Done();
 }

@@ -5,6 +5,7 @@
 #include "core/Lookups.h"
 #include "sales/SalesOrders.h"
 #include "stock/CreditReturns.h"
+#include "stock/UnitPlace.h"
 
 namespace Returns {
 
@@ -177,16 +178,8 @@ ScanResult RecordScan(qint64 returnNo, const QString &barcode, qint64 returnInvo
               returnInvoice != 0 ? QVariant(returnInvoice) : QVariant(), returnNo},
              db);
     const QString fault = faultText.isEmpty() ? QString() : Db::Text(c.unit.value(QStringLiteral("Fault_Report"))) + faultText;
-    // The mark is conditional, so two workstations cannot put one unit on two open returns.
-    const QString free = QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM return_s r WHERE r.Return_No = released_items.Return_No "
-                                        "AND r.Return_No <> ? AND r.Status = 'Pending')");
-    const int marked = faultText.isEmpty()
-        ? Db::ExecCount(QStringLiteral("UPDATE released_items SET Return_No = ? WHERE Barcode_No = ?") + free,
-                        {returnNo, barcode, returnNo}, db)
-        : Db::ExecCount(QStringLiteral("UPDATE released_items SET Return_No = ?, Condition = 'FAULTY', Fault_Report = ? "
-                                       "WHERE Barcode_No = ?") + free,
-                        {returnNo, fault, barcode, returnNo}, db);
-    if (marked != 1) {
+    const bool marked = Stock::MarkReturned(returnNo, barcode, faultText.isEmpty() ? std::nullopt : std::optional<QString>(fault), db);
+    if (!marked) {
         r.outcome = refused(QStringLiteral("This unit has just been put on another return."), QStringLiteral("Invalid Unit"),
                             Seams::Icon::Exclamation);
         return r;

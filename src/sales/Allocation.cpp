@@ -5,6 +5,7 @@
 #include "core/Seams.h"
 #include "stock/QuantityLine.h"
 #include "stock/StockCount.h"
+#include "stock/UnitPlace.h"
 
 #include <cmath>
 
@@ -48,21 +49,12 @@ AllocationResult AllocateUnit(qint64 orderNo, const QString &barcode, std::optio
     Db::TransactionGuard tx(db);
     const Access a = OrderAccess(orderNo, true, db);
     if (!a.allowed()) return refusedBy(a);
-    QString sql = QStringLiteral("UPDATE stock_items SET Sales_Order_No = ?, Allocated = 'TRUE'");
-    QVariantList binds{orderNo};
-    if (price) {
-        sql += QStringLiteral(", Sales_Price = ?");
-        binds << price->toDbText();
+    const Stock::TakeResult taken = Stock::AllocateToOrder(orderNo, b, price, db);
+    if (!taken.ok()) {
+        const Allocation why = taken.taken == Stock::Taken::NotFound ? Allocation::NotFound : Allocation::AlreadyAllocated;
+        return result(why, taken.message);
     }
-    sql += QStringLiteral(" WHERE Barcode_No = ? AND Allocated = 'FALSE' COLLATE NOCASE");
-    binds << b;
-    if (Db::ExecCount(sql, binds, db) != 1) {
-        if (!FindUnit(b, db)) return result(Allocation::NotFound, QStringLiteral("This Item - %1 - could not be found.").arg(b));
-        return result(Allocation::AlreadyAllocated,
-                      QStringLiteral("This Item - %1 - has already been allocated to an Order").arg(b));
-    }
-    const auto unit = FindUnit(b, db);
-    const qint64 batch = unit ? unit->batchCode : 0;
+    const qint64 batch = taken.batchCode;
     if (const ::Outcome counted = Stock::Quiet::CheckItemQty(batch, db); !counted)
         return result(Allocation::Failed, counted.text);
     if (linePrice) {
@@ -131,12 +123,8 @@ AllocationResult AllocateQuantity(qint64 orderNo, const QuantityRequest &req, co
                                      {req.batchCode}, db));
     }
 
-    QStringList cols;
-    QVariantList vals;
-    auto put = [&](const char *c, const QVariant &v) {
-        cols << QString::fromLatin1(c);
-        vals << v;
-    };
+    Db::ColumnValues cols;
+    auto put = [&](const char *c, const QVariant &v) { cols.append({QString::fromLatin1(c), v}); };
     put("Category", req.category);
     put("Manufacturer", req.manufacturer.toUpper());
     put("Model_Name", req.modelName.toUpper());
@@ -155,23 +143,17 @@ AllocationResult AllocateQuantity(qint64 orderNo, const QuantityRequest &req, co
     if (cost) put("Unit_Price", cost->toDbText());
     put("Grade", QStringLiteral("A"));
     put("Condition", QStringLiteral("NEW"));
-    put("Sales_Order_No", orderNo);
-    put("Allocated", QStringLiteral("TRUE"));
-    put("Batch_Code", req.batchCode);
     put("Barcode_No", OstrevanBas::CurrentUser + now.toString(QStringLiteral("HHmmss")));
     put("Entry_Date", Dates::StoredDateTime(now));
     put("Quantity", *n);
-    put("Multi_Item", QStringLiteral("TRUE"));
     put("Direct", Db::FlagText(direct));
-    Db::Exec(Db::InsertStatement(QStringLiteral("stock_items"), cols), vals, db);
-    const qint64 id = Db::LastInsertId(db);
-    const QString barcode = QString::number(req.batchCode) + QLatin1Char('-') + QString::number(id, 16).toUpper();
-    Db::Exec(QStringLiteral("UPDATE stock_items SET Barcode_No = ? WHERE id = ?"), {barcode, id}, db);
+    const auto barcode = Stock::AddQuantitySaleRow(orderNo, cols, req.batchCode, db);
+    if (!barcode) return result(Allocation::Refused, NotPendingMessage());
     RecomputeTotals(orderNo, charges, nullptr, db);
     tx.commit();
     AllocationResult r = result(Allocation::Allocated);
     r.batchCode = req.batchCode;
-    r.barcode = barcode;
+    r.barcode = *barcode;
     return r;
 }
 

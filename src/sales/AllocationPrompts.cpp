@@ -3,6 +3,7 @@
 #include "core/Seams.h"
 #include "sales/Allocation.h"
 #include "stock/QuantityLine.h"
+#include "stock/UnitPlace.h"
 
 #include <optional>
 
@@ -26,8 +27,6 @@ void showResult(const AllocationResult &done)
         showIf(done.message);
 }
 
-bool isFreeText(const QString &allocated) { return allocated.trimmed().compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0; }
-
 } // namespace
 
 qint64 AllocatePickedUnits(qint64 orderNo, const QStringList &barcodes, bool severalUnits, const OrderCharges &charges)
@@ -36,15 +35,13 @@ qint64 AllocatePickedUnits(qint64 orderNo, const QStringList &barcodes, bool sev
     Currency runPrice;
     bool samePrice = false;
     for (const QString &barcode : barcodes) {
+        // Asked before any price is: a unit this order cannot take is not priced.
+        if (const auto why = Stock::WhyNotForOrder(orderNo, barcode)) {
+            showIf(why->message);
+            continue;
+        }
         const auto unit = FindUnit(barcode);
-        if (!unit) {
-            showIf(QStringLiteral("This Item - %1 - could not be found.").arg(barcode));
-            continue;
-        }
-        if (!isFreeText(unit->allocated)) {
-            showIf(QStringLiteral("This Item - %1 - has already been allocated to an Order").arg(barcode));
-            continue;
-        }
+        if (!unit) continue;
         std::optional<Currency> price;
         if (!unit->salesPrice.isZero()) {
             runPrice = unit->salesPrice;
@@ -82,8 +79,9 @@ UnitAdded AllocateShownUnit(qint64 orderNo, const QString &barcode, const OrderC
 {
     const auto unit = FindUnit(barcode);
     if (!unit) return UnitAdded::NotTried;
-    if (!isFreeText(unit->allocated)) {
-        showIf(QStringLiteral("This Item has already been allocated to an Order"));
+    if (const auto why = Stock::WhyNotForOrder(orderNo, barcode)) {
+        showIf(why->taken == Stock::Taken::Allocated ? QStringLiteral("This Item has already been allocated to an Order")
+                                                      : why->message);
         return UnitAdded::NotTried;
     }
     std::optional<Currency> price;

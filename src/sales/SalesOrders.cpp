@@ -9,6 +9,7 @@
 #include "sales/CardDetails.h"
 #include "stock/QuantityLine.h"
 #include "stock/StockCount.h"
+#include "stock/UnitPlace.h"
 
 #include <QSet>
 
@@ -34,17 +35,6 @@ Outcome refused(const Access &a)
 {
     if (a.refusal == Refusal::NotPending) return Outcome::Failed(0, NotPendingMessage(), Seams::Icon::Exclamation);
     return Outcome::Failed();
-}
-
-// A quantity line's quantity back to its stock line: never below 0 allocated, and the
-// available count raised unless the line is supplied direct.
-void giveBackQuantity(qint64 batchCode, qint64 q, QSqlDatabase db)
-{
-    Db::Exec(QStringLiteral("UPDATE stock_batch SET Allocated = MAX(coalesce(Allocated, 0) - ?, 0), "
-                            "Quantity_available = coalesce(Quantity_available, 0) + "
-                            "CASE WHEN trim(coalesce(Direct, '')) = 'TRUE' COLLATE NOCASE THEN 0 ELSE ? END "
-                            "WHERE Batch_Code = ?"),
-             {q, q, batchCode}, db);
 }
 
 // The first recount refused, as the caller shows it once the transaction is over.
@@ -280,24 +270,12 @@ Outcome DeleteItems(qint64 orderNo, const QStringList &barcodes, const OrderChar
     for (const QString &raw : barcodes) {
         const QString b = raw.trimmed();
         if (b.isEmpty()) continue;
-        const auto row = Db::FirstRow(QStringLiteral("SELECT Multi_Item, Batch_Code, Quantity FROM stock_items "
-                                                     "WHERE Barcode_No = ? AND Sales_Order_No = ?"),
-                                      {b, orderNo}, db);
-        if (!row) {
+        const Stock::OffOrder off = Stock::TakeOffOrder(orderNo, b, false, db);
+        if (!off.done) {
             missing << QStringLiteral("This Item - %1 - is no longer on this order.").arg(b);
             continue;
         }
-        const qint64 batch = row->value(QStringLiteral("Batch_Code")).toLongLong();
-        if (Db::Flag(row->value(QStringLiteral("Multi_Item")))) {
-            giveBackQuantity(batch, row->value(QStringLiteral("Quantity")).toLongLong(), db);
-            Db::Exec(QStringLiteral("DELETE FROM stock_items WHERE Barcode_No = ? AND Sales_Order_No = ?"), {b, orderNo},
-                     db);
-        } else {
-            Db::Exec(QStringLiteral("UPDATE stock_items SET Sales_Order_No = NULL, Allocated = 'FALSE' "
-                                    "WHERE Barcode_No = ? AND Sales_Order_No = ?"),
-                     {b, orderNo}, db);
-            recount.insert(batch);
-        }
+        if (!off.quantityLine) recount.insert(off.batchCode);
     }
     if (const auto refused = recountAll(recount, db)) return *refused;
     RecomputeTotals(orderNo, charges, nullptr, db);
@@ -323,8 +301,7 @@ Outcome UpdateItemPrice(qint64 orderNo, const QString &barcode, const QString &t
     const Currency minimum = Currency::fromVariant(line->value(QStringLiteral("Sales_Price")));
     if (!OstrevanBas::IsAdmin && price < minimum)
         return Outcome::Failed(0, QStringLiteral("Sales Price cannot be less than set minimum: ") + minimum.toDbText());
-    Db::Exec(QStringLiteral("UPDATE stock_items SET Sales_Price = ? WHERE Barcode_No = ? AND Sales_Order_No = ?"),
-             {money(price), barcode.trimmed(), orderNo}, db);
+    if (!Stock::RepriceOnOrder(orderNo, barcode, price, db)) return Outcome::Done();
     tx.commit();
     return Outcome::Done();
 }
@@ -378,23 +355,12 @@ Outcome DeleteOrder(qint64 orderNo, QSqlDatabase db)
     if (followed) return cannot;
 
     QSet<qint64> recount;
-    const QList<QVariantMap> lines =
-        Db::Rows(QStringLiteral("SELECT Barcode_No, Batch_Code, Multi_Item, Quantity FROM stock_items "
-                                "WHERE Sales_Order_No = ? ORDER BY id"),
-                 {orderNo}, db);
+    const QList<QVariantMap> lines = Db::Rows(
+        QStringLiteral("SELECT Barcode_No FROM stock_items WHERE Sales_Order_No = ? ORDER BY id"), {orderNo}, db);
     for (const QVariantMap &line : lines) {
-        const QString b = Db::Text(line.value(QStringLiteral("Barcode_No")));
-        const qint64 batch = line.value(QStringLiteral("Batch_Code")).toLongLong();
-        if (Db::Flag(line.value(QStringLiteral("Multi_Item")))) {
-            giveBackQuantity(batch, line.value(QStringLiteral("Quantity")).toLongLong(), db);
-            Db::Exec(QStringLiteral("DELETE FROM stock_items WHERE Barcode_No = ? AND Sales_Order_No = ?"), {b, orderNo},
-                     db);
-        } else {
-            Db::Exec(QStringLiteral("UPDATE stock_items SET Allocated = 'FALSE', Sales_Order_No = NULL, "
-                                    "Despatch_No = NULL WHERE Barcode_No = ? AND Sales_Order_No = ?"),
-                     {b, orderNo}, db);
-            recount.insert(batch);
-        }
+        const Stock::OffOrder off = Stock::TakeOffOrder(orderNo, Db::Text(line.value(QStringLiteral("Barcode_No"))), true, db);
+        if (!off.done) return cannot;
+        if (!off.quantityLine) recount.insert(off.batchCode);
     }
     if (const auto refused = recountAll(recount, db)) return *refused;
     if (Db::ExecCount(QStringLiteral("DELETE FROM sales_order WHERE Sales_Order_No = ? AND Status = 'Pending'"),

@@ -145,7 +145,7 @@ void ChangePrices(const QString &table, const QString &condition, Currency perce
 
 } // namespace
 
-bool ApplyFinance(const QString &surcharge, const QString &salesPercent)
+bool ApplyFinance(const QString &surcharge, const QString &salesPercent, const std::function<void(Currency)> &repriceUnits)
 {
     switch (CheckFinanceApply(surcharge, salesPercent)) {
     case ApplyCheck::SurchargeNotNumeric:
@@ -166,7 +166,7 @@ bool ApplyFinance(const QString &surcharge, const QString &salesPercent)
     if (changePrices) {
         const Currency percent = *ReadDecimal(salesPercent, false);
         ChangePrices(QStringLiteral("stock_batch"), QStringLiteral(" WHERE Status = 'Complete'"), percent);
-        ChangePrices(QStringLiteral("stock_items"), QString(), percent);
+        if (repriceUnits) repriceUnits(percent);
     }
     tx.commit();
     return changePrices;

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace Settings {
@@ -47,9 +48,10 @@ ApplyCheck CheckFinanceApply(const QString &surcharge, const QString &salesPerce
 Currency LeadingNumber(const QString &text);
 
 // Writes the surcharge row and, for a non-zero percentage, changes the sales
-// price of every 'Complete' stock line and every stock_items row, rounded to
-// two places; all in one transaction. Returns true when prices changed.
+// price of every 'Complete' stock line, rounded to two places, and has repriceUnits
+// change the units' (the stock part's own, which leaves the units an order past
+// 'Pending' holds); all in one transaction. Returns true when prices changed.
 // Throws AppError (nothing written) for inputs CheckFinanceApply refuses.
-bool ApplyFinance(const QString &surcharge, const QString &salesPercent);
+bool ApplyFinance(const QString &surcharge, const QString &salesPercent, const std::function<void(Currency)> &repriceUnits);
 
 } // namespace Settings

@@ -2,8 +2,7 @@
 
 #include "data/AppError.h"
 #include "core/Currency.h"
-#include "stock/Restocks.h"
-#include "stock/StockMoves.h"
+#include "stock/UnitPlace.h"
 #include "stock/StockValues.h"
 
 namespace Stock {
@@ -69,27 +68,12 @@ CreditReturnResult ReturnCreditedUnit(const QString &barcode, CreditReturn kind,
         result.outcome = failed(QStringLiteral("The Stock Batch was not found in the Database!"));
         return result;
     }
-    // The claim every path back into stock shares: a quantity sale gives back no more than it sold.
-    if (const RestockClaim claim = ClaimRestock(barcode, 0, db); !claim.outcome) {
-        result.outcome = claim.outcome;
-        return result;
-    }
-    // Back on the shelf the unit is no longer sold, so a recount counts it again.
-    Db::Run(kind == CreditReturn::AsFaulty
-                ? QStringLiteral("UPDATE released_items SET Status = 'In Stock', Condition = 'FAULTY' WHERE Barcode_No = ?")
-                : QStringLiteral("UPDATE released_items SET Status = 'In Stock' WHERE Barcode_No = ?"),
-            {barcode}, db);
-    result.outcome = Quiet::ReturnItem(barcode, db);
+    // The one way back every path shares: what the claim gives goes back to the line once.
+    const PutBackResult back =
+        PutBack(barcode, 0, {kind == CreditReturn::AsFaulty ? Shelf::Faulty : Shelf::Available, QString(), true}, db);
+    result.outcome = back.outcome;
     if (!result.outcome) return result;
-    const QString counter = kind == CreditReturn::AsFaulty ? QStringLiteral("Faulty") : QStringLiteral("Quantity_available");
-    if (Db::ExecCount(QStringLiteral("UPDATE stock_batch SET ") + counter + QStringLiteral(" = coalesce(") + counter +
-                          QStringLiteral(", 0) + 1 WHERE Batch_Code = ?"),
-                      {batch}, db) < 1) {
-        result.outcome = failed(QStringLiteral("The Stock Batch was not found in the Database!"));
-        return result;
-    }
     tx.commit();
-    result.outcome = Outcome::Done();
     return result;
 }
 

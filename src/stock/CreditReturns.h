@@ -27,7 +27,8 @@ struct CreditReturnResult {
 
 // "Return to Stock" / "Return as Faulty": moves the released unit back into stock
 // (its Status set to "In Stock" first, and "FAULTY" for the second) and adds 1 to its line's
-// Quantity_available or Faulty, all in one transaction. A unit not released, a
+// Quantity_available or Faulty, all in one transaction; a quantity line's sale row stays
+// released and what its claim gives is added instead. A unit not released, a
 // missing stock line or a failed move changes nothing.
 CreditReturnResult ReturnCreditedUnit(const QString &barcode, CreditReturn kind, QSqlDatabase db = Db::ControlCN());
 

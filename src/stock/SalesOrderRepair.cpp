@@ -4,6 +4,9 @@
 #include "core/Seams.h"
 #include "data/Database.h"
 #include "stock/StockMoves.h"
+#include "stock/UnitPlace.h"
+
+#include <functional>
 
 #include <QStringList>
 
@@ -15,7 +18,7 @@ namespace {
 // before the first change. One repair is one change: the first unit that fails
 // rolls the whole order back, and the user is told which one it was.
 void repairEach(const QString &table, int salesOrderNo, QSqlDatabase db,
-                Outcome (*repair)(const QString &, QSqlDatabase))
+                const std::function<Outcome(const QString &, QSqlDatabase)> &repair)
 {
     QStringList barcodes;
     const auto rows = Db::Rows(QStringLiteral("SELECT Barcode_No FROM ") + table +
@@ -48,16 +51,12 @@ void repairEach(const QString &table, int salesOrderNo, QSqlDatabase db,
     Seams::MsgBox(QStringLiteral("Success"));
 }
 
-Outcome releaseWithoutInvoiceLine(const QString &barcode, QSqlDatabase db)
-{
-    return Quiet::ReleaseStockItem(barcode, false, db);
-}
-
 } // namespace
 
 void FixInvoiceItems(int salesOrderNo, QSqlDatabase db)
 {
-    repairEach(QStringLiteral("stock_items"), salesOrderNo, db, &releaseWithoutInvoiceLine);
+    repairEach(QStringLiteral("stock_items"), salesOrderNo, db,
+               [salesOrderNo](const QString &barcode, QSqlDatabase on) { return ReleaseOrderLine(salesOrderNo, barcode, on); });
 }
 
 void FixReleasedInvoiceItems(int salesOrderNo, QSqlDatabase db)

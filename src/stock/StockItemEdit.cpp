@@ -3,6 +3,7 @@
 #include "core/Helpers.h"
 #include "data/Database.h"
 #include "stock/StockCount.h"
+#include "stock/UnitPlace.h"
 
 namespace StockItemEdit {
 
@@ -13,14 +14,16 @@ const QString GridColumns = QStringLiteral(
 
 } // namespace
 
-std::optional<int> SaveUnitEdits(const QString &barcode, const UnitEdits &e)
+Outcome SaveUnitEdits(const QString &barcode, const UnitEdits &e, int &batchCode)
 {
     Db::TransactionGuard tx;
     const auto row = Db::FirstRow(QStringLiteral("SELECT id, Batch_Code FROM stock_items WHERE Barcode_No = ? LIMIT 1"),
                                   {barcode});
-    if (!row) return std::nullopt;
+    if (!row) return Outcome::NotFound(QString());
     const qint64 id = row->value(QStringLiteral("id")).toLongLong();
-    const int batch = row->value(QStringLiteral("Batch_Code")).toInt();
+    batchCode = row->value(QStringLiteral("Batch_Code")).toInt();
+    // The price first: refused while an order past 'Pending' holds the unit.
+    if (const Outcome priced = Stock::RepriceUnit(id, e.salesPrice); !priced) return priced;
 
     auto optional = [](const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); };
     // A box of blanks is not empty: it is written, trimmed, as the empty text.
@@ -33,16 +36,16 @@ std::optional<int> SaveUnitEdits(const QString &barcode, const UnitEdits &e)
                  "Sub_Category = COALESCE(?, Sub_Category), Part_Number = COALESCE(?, Part_Number), "
                  "Interface = COALESCE(?, Interface), Extra1 = COALESCE(?, Extra1), Extra2 = COALESCE(?, Extra2), "
                  "Extra3 = COALESCE(?, Extra3), Extra4 = COALESCE(?, Extra4), Extra5 = COALESCE(?, Extra5), "
-                 "Condition = ?, Location = ?, Serial_No = ?, Specification = ?, Stock_Code = ?, Sales_Price = ?, "
+                 "Condition = ?, Location = ?, Serial_No = ?, Specification = ?, Stock_Code = ?, "
                  "Unit_Price = ? WHERE id = ?"),
              {e.manufacturer.trimmed().toUpper(), e.modelName.trimmed().toUpper(), fault, e.faultReport, e.grade,
               trimmedUpper(e.subCategory), trimmedUpper(e.partNumber), trimmedUpper(e.interfaceText),
               optional(e.extras[0]), optional(e.extras[1]), optional(e.extras[2]), optional(e.extras[3]),
               optional(e.extras[4]), e.condition,
               e.location.trimmed().toUpper(), e.serialNo.trimmed().toUpper(), e.specification.trimmed().toUpper(),
-              e.stockCode.trimmed().toUpper(), e.salesPrice.toDbText(), e.unitPrice.toDbText(), id});
+              e.stockCode.trimmed().toUpper(), e.unitPrice.toDbText(), id});
     tx.commit();
-    return batch;
+    return Outcome::Done();
 }
 
 void SetLinePartNumberIfEmpty(int batchCode, const QString &partNumber)
@@ -101,7 +104,7 @@ QList<QVariantMap> LineUnitsForBrowser(int batchCode, bool everyUnit)
     return Db::Rows(sql, {batchCode});
 }
 
-bool SaveLineEdits(int batchCode, const LineEdits &e, bool allUnits, bool withPrices)
+Outcome SaveLineEdits(int batchCode, const LineEdits &e, bool allUnits, bool withPrices)
 {
     Db::TransactionGuard tx;
     const QString spec = OstrevanBas::StripQuotes(e.specification);
@@ -112,27 +115,29 @@ bool SaveLineEdits(int batchCode, const LineEdits &e, bool allUnits, bool withPr
          e.reorder ? e.reorderLevel : 0, e.partNumber.trimmed(), e.costPrice.toDbText(), e.salesPrice.toDbText(),
          batchCode});
     if (allUnits) {
-        if (withPrices)
+        if (withPrices) {
+            // The sell price only where no order past 'Pending' holds the unit; else nothing is saved.
+            if (const Outcome priced = Stock::RepriceLineUnits(batchCode, e.salesPrice); !priced) return priced;
             Db::Exec(QStringLiteral("UPDATE stock_items SET Manufacturer = ?, Model_Name = ?, Part_Number = ?, "
-                                    "Specification = ?, Unit_Price = ?, Sales_Price = ? WHERE Batch_Code = ?"),
+                                    "Specification = ?, Unit_Price = ? WHERE Batch_Code = ?"),
                      {e.manufacturer.trimmed(), e.modelName.trimmed(), e.partNumber.trimmed(), spec,
-                      e.costPrice.toDbText(), e.salesPrice.toDbText(), batchCode});
-        else
+                      e.costPrice.toDbText(), batchCode});
+        } else {
             Db::Exec(QStringLiteral("UPDATE stock_items SET Manufacturer = ?, Model_Name = ?, Part_Number = ?, "
                                     "Specification = ? WHERE Batch_Code = ?"),
                      {e.manufacturer.trimmed(), e.modelName.trimmed(), e.partNumber.trimmed(), spec, batchCode});
+        }
     }
     tx.commit();
-    return lines > 0;
+    return lines > 0 ? Outcome::Done() : Outcome::NotFound(QString());
 }
 
 Outcome RemoveAllUnits(int batchCode)
 {
     Db::TransactionGuard tx;
-    Db::Run(QStringLiteral("DELETE FROM stock_items WHERE Batch_Code = ?"), {batchCode});
-    const Outcome recount = Stock::Quiet::CheckItemQty(batchCode);
-    if (recount) tx.commit();
-    return recount;
+    const Outcome removed = Stock::RemoveLineUnits(batchCode);
+    if (removed) tx.commit();
+    return removed;
 }
 
 } // namespace StockItemEdit

@@ -32,9 +32,11 @@ struct UnitEdits {
     Currency unitPrice;
 };
 
-// Saves the edits onto the stock_items row with that barcode. Returns the unit's
-// batch code, or nothing when no unit with that barcode is in stock.
-std::optional<int> SaveUnitEdits(const QString &barcode, const UnitEdits &edits);
+// Saves the edits onto the stock_items row with that barcode, in one transaction, and
+// sets the unit's batch code. NotFound when no unit with that barcode is in stock; a new
+// sell price on a unit that an order past 'Pending' holds is refused (the message says
+// which) and nothing is saved.
+Outcome SaveUnitEdits(const QString &barcode, const UnitEdits &edits, int &batchCode);
 
 // Gives the stock line the part number when it has none.
 void SetLinePartNumberIfEmpty(int batchCode, const QString &partNumber);
@@ -65,12 +67,14 @@ struct LineEdits {
     Currency costPrice;
     Currency salesPrice;
 };
-// Saves the line (false when there is no such line); with allUnits also every
-// unit of the line in stock (prices only when withPrices). One transaction.
-bool SaveLineEdits(int batchCode, const LineEdits &edits, bool allUnits, bool withPrices);
+// Saves the line (NotFound when there is no such line); with allUnits also every
+// unit of the line in stock (prices only when withPrices). One transaction: a new sell
+// price that a unit held by an order past 'Pending' cannot take refuses it all.
+Outcome SaveLineEdits(int batchCode, const LineEdits &edits, bool allUnits, bool withPrices);
 
 // Deletes every unit of the line from stock and recounts the line, in one
-// transaction: a failed recount leaves every unit in place (its message returned).
+// transaction: a failed recount, or a unit an order past 'Pending' holds, leaves every
+// unit in place (its message returned).
 Outcome RemoveAllUnits(int batchCode);
 
 } // namespace StockItemEdit

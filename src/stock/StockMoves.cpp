@@ -16,12 +16,15 @@ const QString kReleased = QStringLiteral("released_items");
 
 QString notFoundText(const QString &barcode) { return barcode + QStringLiteral(" : this item could not be found!"); }
 
-std::optional<QVariantMap> firstUnit(const QString &table, const QString &barcode, QSqlDatabase db)
+// The unit's first row in the table; with a condition, only while its row also meets it.
+std::optional<QVariantMap> firstUnit(const QString &table, const QString &barcode, QSqlDatabase db,
+                                     const QString &condition = {}, const QVariantList &binds = {})
 {
-    // Table names come from the two constants above, never from data.
-    return Db::FirstRow(QStringLiteral("SELECT * FROM ") + table +
-                            QStringLiteral(" WHERE Barcode_No = ? ORDER BY id LIMIT 1"),
-                        {barcode}, db);
+    // Table names come from the two constants above, never from data; conditions from the code.
+    return Db::FirstRow(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE Barcode_No = ?") +
+                            (condition.isEmpty() ? QString() : QStringLiteral(" AND (") + condition + QLatin1Char(')')) +
+                            QStringLiteral(" ORDER BY id LIMIT 1"),
+                        QVariantList{barcode} + binds, db);
 }
 
 Outcome notFound(const QString &barcode) { return Outcome::NotFound(notFoundText(barcode)); }
@@ -136,13 +139,14 @@ void addInvoiceLine(qint64 order, const QString &barcode, const QVariantMap &row
 }
 
 // One move inside a transaction (a savepoint when the caller has one open).
-Outcome move(const QString &barcode, Direction dir, bool withInvoiceLine, QSqlDatabase db)
+Outcome move(const QString &barcode, Direction dir, bool withInvoiceLine, QSqlDatabase db,
+             const QString &condition = {}, const QVariantList &binds = {})
 {
     const bool release = dir == Direction::Release;
     const QString &from = release ? kStock : kReleased;
     try {
         Db::TransactionGuard tx(db);
-        const auto row = firstUnit(from, barcode, db);
+        const auto row = firstUnit(from, barcode, db, condition, binds);
         if (!row) return notFound(barcode);
         const QVariantList values = moveValues(*row, dir);
         if (release && withInvoiceLine) {
@@ -212,6 +216,12 @@ Outcome ReleaseStockItem(const QString &barcode, bool addInvoiceLine, QSqlDataba
 }
 
 Outcome ReturnItem(const QString &barcode, QSqlDatabase db) { return move(barcode, Direction::Return, false, db); }
+
+Outcome ReleaseStockItemWhere(const QString &barcode, bool addInvoiceLine, const QString &condition,
+                              const QVariantList &binds, QSqlDatabase db)
+{
+    return move(barcode, Direction::Release, addInvoiceLine, db, condition, binds);
+}
 
 Outcome SetInvoiceItems(const QString &barcode, QSqlDatabase db)
 {

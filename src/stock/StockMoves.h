@@ -1,6 +1,7 @@
 #pragma once
 // Moving a unit between stock (stock_items) and released stock (released_items),
-// and the invoice line of a sold unit.
+// and the invoice line of a sold unit. Only the unit place (stock/UnitPlace.h) moves
+// units: it says where a unit must be before it moves.
 //
 // Each procedure runs inside the caller's transaction when one is open (as a
 // savepoint) and in its own otherwise. A unit is never left in both tables or in
@@ -33,6 +34,10 @@ namespace Quiet {
 // A value the move cannot take: Failed with "Error in ReleaseStockItem : n : text".
 Outcome ReleaseStockItem(const QString &barcode, bool addInvoiceLine, QSqlDatabase db = Db::ControlCN());
 Outcome ReturnItem(const QString &barcode, QSqlDatabase db = Db::ControlCN());
+// The release of a unit whose stock row also meets the condition (columns of stock_items,
+// values bound); NotFound otherwise. For the unit place, which states where a unit must be.
+Outcome ReleaseStockItemWhere(const QString &barcode, bool addInvoiceLine, const QString &condition,
+                              const QVariantList &binds, QSqlDatabase db = Db::ControlCN());
 Outcome SetInvoiceItems(const QString &barcode, QSqlDatabase db = Db::ControlCN());
 } // namespace Quiet
 

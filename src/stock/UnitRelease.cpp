@@ -5,7 +5,7 @@
 #include "core/Seams.h"
 #include "stock/StockCount.h"
 #include "stock/StockMoves.h"
-#include "stock/Restocks.h"
+#include "stock/UnitPlace.h"
 #include "stock/StockValues.h"
 
 namespace Stock {
@@ -87,14 +87,10 @@ UnitAction ReleaseUnit(const QString &barcode, const QString &shownStatus, const
     const Outcome outcome = [&] {
         Db::TransactionGuard tx(db);
         // Looked up again inside the transaction: another workstation may have moved it.
-        const auto row = unitRow(kStock, code, db);
-        if (!row) return notInTable(kStock);
-        Db::Run(QStringLiteral("UPDATE stock_items SET Status = 'Released', "
-                               "Fault_Report = trim(coalesce(Fault_Report, '')) || ' - RELEASED - ' || ?, "
-                               "Item_Picker = ?, Condition = ? WHERE id = ?"),
-                {NonNull(*cause), OstrevanBas::CurrentUser, NonNull(condition), row->value(QStringLiteral("id"))}, db);
-        Outcome o = Quiet::ReleaseStockItem(code, sold, db);
-        if (o) o = Quiet::CheckItemQty(RequiredWholeNumber(*row, QStringLiteral("Batch_Code")), db);
+        qint64 batch = 0;
+        Outcome o = ReleaseByHand(code, *cause, OstrevanBas::CurrentUser, condition, sold, batch, db);
+        if (o.kind == Outcome::Kind::NotFound && o.text.isEmpty()) return notInTable(kStock);
+        if (o) o = Quiet::CheckItemQty(batch, db);
         if (!o) return asFailure(o);
         tx.commit();
         return o;
@@ -115,32 +111,12 @@ UnitAction RestockUnit(const QString &barcode, QSqlDatabase db)
 
     return reported([&] {
         Db::TransactionGuard tx(db);
-        const auto row = unitRow(kReleased, barcode, db);
-        if (!row) return notInTable(kReleased);
-        const QVariant id = row->value(QStringLiteral("id"));
-        const qint64 batch = RequiredWholeNumber(*row, QStringLiteral("Batch_Code"));
-        // The claim every path back into stock shares: none of its returns can put it back after this.
-        const RestockClaim claim = ClaimRestock(barcode, 0, db);
-        if (!claim.outcome) return claim.outcome;
-        if (Db::Flag(row->value(QStringLiteral("Multi_Item")))) {
-            // A quantity line's sale row: what of it is still out goes back to the line it came from.
-            if (Db::ExecCount(QStringLiteral("DELETE FROM released_items WHERE id = ?"), {id}, db) != 1) return notInTable(kReleased);
-            const int lines = Db::ExecCount(
-                QStringLiteral("UPDATE stock_batch SET Quantity_available = coalesce(Quantity_available, 0) + ? "
-                               "WHERE Batch_Code = ?"),
-                {claim.quantity, batch}, db);
-            if (lines != 1)
-                throw AppError(ErrorNumber::Generic,
-                               QStringLiteral("The stock line %1 of this item was not found").arg(batch));
-            tx.commit();
-            return Outcome::Done();
-        }
-        Db::Run(QStringLiteral("UPDATE released_items SET Status = 'In Stock' WHERE id = ?"), {id}, db);
-        Outcome o = Quiet::ReturnItem(barcode, db);
-        if (o) o = Quiet::CheckItemQty(batch, db);
-        if (!o) return asFailure(o);
+        if (!unitRow(kReleased, barcode, db)) return notInTable(kReleased);
+        // The one way back every path shares: none of its returns can put it back after this.
+        const PutBackResult back = PutBack(barcode, 0, {Shelf::Available, QString(), false, true}, db);
+        if (!back.outcome) return asFailure(back.outcome);
         tx.commit();
-        return o;
+        return back.outcome;
     }());
 }
 

@@ -339,18 +339,22 @@ TEST_F(DespatchCompletionTest, AnExistingInvoiceIsReusedAndOnlyAnEmptyReferenceF
     }
 }
 
-// Returned units go back to the customer: those in stock are released, the others
-// left; nothing is asked about picking, invoiced or charged.
-TEST_F(DespatchCompletionTest, AReturnDespatchReleasesTheReturnsUnitsInStock)
+// Returned units on this despatch go back to the customer; the return's other units
+// stay where they are; nothing is asked about picking, invoiced or charged.
+TEST_F(DespatchCompletionTest, AReturnDespatchReleasesTheReturnsUnitsOnIt)
 {
     Db::Run(QStringLiteral("INSERT INTO despatch (Return_No, \"Return\", Customer_No, Status, Despatcher) "
                            "VALUES (7, 'TRUE', ?, 'Pending', 'packer')"),
             {kCustomer});
     const qint64 number = Db::LastInsertId();
-    for (const char *b : {"R1", "R2"})
+    for (const char *b : {"R1", "R2", "R3"})
         Db::Run(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Status) VALUES (7, ?, 'Returned')"),
                 {QString::fromLatin1(b)});
-    StockRows::AddUnit(QStringLiteral("stock_items"), serialLine, QStringLiteral("R2"), QStringLiteral("SR2"));
+    StockRows::AddUnit(QStringLiteral("stock_items"), serialLine, QStringLiteral("R2"), QStringLiteral("SR2"),
+                       {{QStringLiteral("Despatch_No"), number}});
+    // Put back into stock instead, with the return's number: not this despatch's.
+    StockRows::AddUnit(QStringLiteral("stock_items"), serialLine, QStringLiteral("R3"), QStringLiteral("SR3"),
+                       {{QStringLiteral("Return_No"), 7}});
 
     const auto r = Despatch::Complete(view(number));
 
@@ -358,6 +362,8 @@ TEST_F(DespatchCompletionTest, AReturnDespatchReleasesTheReturnsUnitsInStock)
     EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("This Order has been successfully fulfilled.")});
     EXPECT_EQ(StockRows::Count(QStringLiteral("released_items"), QStringLiteral("R2")), 1);
     EXPECT_EQ(StockRows::Count(QStringLiteral("released_items"), QStringLiteral("R1")), 0);
+    EXPECT_EQ(StockRows::Count(QStringLiteral("released_items"), QStringLiteral("R3")), 0);
+    EXPECT_EQ(StockRows::Count(QStringLiteral("stock_items"), QStringLiteral("R3")), 1);
     const auto d = Db::FirstRow(QStringLiteral("SELECT Status, Despatcher, Invoice_No FROM despatch WHERE Despatch_No = ?"),
                                 {number});
     EXPECT_EQ(d->value(QStringLiteral("Status")).toString(), QStringLiteral("Complete"));

@@ -75,7 +75,8 @@ TEST_F(Disposals, AnItemGoesBackIntoStockOnceWhateverWasDoneWithItBetween)
     const QDateTime now(QDate(2006, 1, 5), QTime(14, 5));
     const std::pair<const char *, std::function<void(const QString &)>> between[] = {
         {"Q1", [&](const QString &b) { ASSERT_TRUE(DespatchToCustomer(1, b, QString(), true, QStringLiteral("ACC001"), QStringLiteral("ann"), now).ok()); }},
-        {"Q2", [](const QString &b) { ASSERT_TRUE(SendToSupplier(1, b).ok()); }},
+        // Its returned quantity is on the shelf again: none of it is left to go to the supplier.
+        {"Q2", [](const QString &b) { EXPECT_EQ(SendToSupplier(1, b).text, QStringLiteral("This item has already been set as Restocked.")); }},
         {"Q3", [](const QString &b) { Db::Exec(QStringLiteral("UPDATE returned_items SET Status = 'Picked' WHERE Barcode_No = ?"), {b}); }},
     };
     int available = 10;

@@ -5,12 +5,15 @@
 #include "settings/DataMisc.h"
 #include "settings/FinanceAdmin.h"
 #include "settings/ProductAdmin.h"
+#include "stock/UnitPlace.h"
 #include "support/TestDatabase.h"
 
 using namespace Settings;
 
 namespace {
 int Count(const QString &sql, const QVariantList &binds = {}) { return Db::Scalar(sql, binds).toInt(); }
+// The units' prices as the settings window has them changed.
+const auto reprice = [](Currency percent) { Stock::RepriceByPercent(percent); };
 QString Price(const QString &table, int id)
 {
     return Currency::fromVariant(Db::Scalar(QStringLiteral("SELECT Sales_Price FROM %1 WHERE id = ?").arg(table), {id}))
@@ -74,7 +77,7 @@ protected:
 
 TEST_F(SettingsApply, TenPercentIsAtomicRoundedAndNotCompounded)
 {
-    EXPECT_TRUE(ApplyFinance(QStringLiteral("2.5"), QStringLiteral("10")));
+    EXPECT_TRUE(ApplyFinance(QStringLiteral("2.5"), QStringLiteral("10"), reprice));
     EXPECT_EQ(Price(QStringLiteral("stock_batch"), 1), QStringLiteral("110.00"));
     EXPECT_EQ(Price(QStringLiteral("stock_batch"), 2), QStringLiteral("100.00"));
     EXPECT_EQ(Price(QStringLiteral("stock_batch"), 3), QStringLiteral("10.99"));  // 10.989 rounded
@@ -84,23 +87,23 @@ TEST_F(SettingsApply, TenPercentIsAtomicRoundedAndNotCompounded)
     EXPECT_EQ(StoredSurcharge().value(), QStringLiteral("2.5"));
 
     // The box is back at 0: a second Apply changes no price and keeps one surcharge row.
-    EXPECT_FALSE(ApplyFinance(QStringLiteral("3"), QStringLiteral("0")));
+    EXPECT_FALSE(ApplyFinance(QStringLiteral("3"), QStringLiteral("0"), reprice));
     EXPECT_EQ(Price(QStringLiteral("stock_batch"), 1), QStringLiteral("110.00"));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Global_Constants WHERE Type = 'SURCHARGE'")), 1);
     EXPECT_EQ(StoredSurcharge().value(), QStringLiteral("3"));
 
-    EXPECT_TRUE(ApplyFinance(QStringLiteral("3"), QStringLiteral("-10")));
+    EXPECT_TRUE(ApplyFinance(QStringLiteral("3"), QStringLiteral("-10"), reprice));
     EXPECT_EQ(Price(QStringLiteral("stock_batch"), 1), QStringLiteral("99.00"));
 }
 
 TEST_F(SettingsApply, RefusedOrFailedApplyChangesNothing)
 {
-    EXPECT_THROW(ApplyFinance(QStringLiteral("2"), QStringLiteral("10abc")), AppError);
-    EXPECT_THROW(ApplyFinance(QStringLiteral("two"), QStringLiteral("10")), AppError);
+    EXPECT_THROW(ApplyFinance(QStringLiteral("2"), QStringLiteral("10abc"), reprice), AppError);
+    EXPECT_THROW(ApplyFinance(QStringLiteral("two"), QStringLiteral("10"), reprice), AppError);
     EXPECT_FALSE(StoredSurcharge().has_value());
     // A failure inside the transaction (a price that cannot be written) rolls back the surcharge and the lines.
     Db::Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON stock_items BEGIN SELECT RAISE(ABORT, 'locked'); END"));
-    EXPECT_THROW(ApplyFinance(QStringLiteral("2"), QStringLiteral("10")), AppError);
+    EXPECT_THROW(ApplyFinance(QStringLiteral("2"), QStringLiteral("10"), reprice), AppError);
     EXPECT_FALSE(StoredSurcharge().has_value());
     EXPECT_EQ(Price(QStringLiteral("stock_batch"), 1), QStringLiteral("100.00"));
 }

@@ -372,7 +372,8 @@ TEST_F(StockWindows, UnitUpdateWritesABoxOfBlanksAsEmptyText)
         e.serialNo = QStringLiteral("S1");
         e.specification = QStringLiteral("SPEC");
         e.subCategory = e.partNumber = e.interfaceText = QString::fromLatin1(c.box);
-        ASSERT_TRUE(StockItemEdit::SaveUnitEdits(QStringLiteral("B1"), e));
+        int batch = 0;
+        ASSERT_TRUE(StockItemEdit::SaveUnitEdits(QStringLiteral("B1"), e, batch).ok());
         const auto row = Db::FirstRow(QStringLiteral("SELECT * FROM stock_items WHERE Barcode_No = 'B1'"));
         for (const QString &col : columns) {
             EXPECT_FALSE(row->value(col).isNull()) << col.toStdString() << c.box;
@@ -661,7 +662,7 @@ TEST_F(StockWindows, UnitsListSavesTheLineAndOnRequestItsUnits)
             e.partNumber = QStringLiteral("PN-7");
             e.costPrice = *Currency::parse(QStringLiteral("5.50"));
             e.salesPrice = *Currency::parse(QStringLiteral("12.25"));
-            ASSERT_TRUE(StockItemEdit::SaveLineEdits(int(line), e, true, c.withPrices));
+            ASSERT_TRUE(StockItemEdit::SaveLineEdits(int(line), e, true, c.withPrices).ok());
         }
         const auto l = Db::FirstRow(QStringLiteral("SELECT Manufacturer, Model_Name, Model_Specification, Part_Number, "
                                                    "Cost_Price, Sales_Price FROM stock_batch WHERE Batch_Code = ?"),

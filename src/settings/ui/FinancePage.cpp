@@ -4,6 +4,7 @@
 #include "core/OstrevanBas.h"
 #include "core/ui/GridHelpers.h"
 #include "settings/FinanceAdmin.h"
+#include "stock/UnitPlace.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -230,5 +231,6 @@ void FinancePage::cbtFinanceApply_Click()
     }
     Hourglass wait;
     // The box goes back to 0 only once the change is committed.
-    if (ApplyFinance(txtSurcharge->text(), txtSalesPercent->text())) txtSalesPercent->setText(QStringLiteral("0"));
+    if (ApplyFinance(txtSurcharge->text(), txtSalesPercent->text(), [](Currency p) { Stock::RepriceByPercent(p); }))
+        txtSalesPercent->setText(QStringLiteral("0"));
 }

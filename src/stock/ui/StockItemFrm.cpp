@@ -432,15 +432,19 @@ void StockItemFrm::cbtUpdate_Click()
         e.stockCode = txtStockCode->text();
         e.salesPrice = MoneyOf(sellTxt->text());
         e.unitPrice = MoneyOf(costTxt->text());
-        const auto batch = StockItemEdit::SaveUnitEdits(m_capturedBarcode, e);
-        if (!batch) {
+        int batch = 0;
+        const Outcome saved = StockItemEdit::SaveUnitEdits(m_capturedBarcode, e, batch);
+        if (!saved) {
             wait.reset();
-            Seams::MsgBox(QStringLiteral("This Unit is not in the Stock Database; no changes have been saved."),
-                          Seams::Icon::Information, Seams::Buttons::OK, QStringLiteral("Invalid Request"));
+            if (saved.kind == Outcome::Kind::NotFound)
+                Seams::MsgBox(QStringLiteral("This Unit is not in the Stock Database; no changes have been saved."),
+                              Seams::Icon::Information, Seams::Buttons::OK, QStringLiteral("Invalid Request"));
+            else
+                Report(saved);
             return;
         }
-        Stock::CheckItemQty(*batch);
-        refreshUnitsList(*batch);
+        Stock::CheckItemQty(batch);
+        refreshUnitsList(batch);
         wait.reset();
         Seams::MsgBox(QStringLiteral("Update successful!"), Seams::Icon::None, Seams::Buttons::OK,
                       QStringLiteral("Confirm"));

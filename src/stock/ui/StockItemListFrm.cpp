@@ -506,8 +506,12 @@ void StockItemListFrm::cbtUpdate_Click()
         e.partNumber = txtPartNo->text();
         e.costPrice = *cost;
         e.salesPrice = *sales;
-        if (!StockItemEdit::SaveLineEdits(code, e, allUnits, IsAdmin))
+        const Outcome saved = StockItemEdit::SaveLineEdits(code, e, allUnits, IsAdmin);
+        wait.reset();
+        if (saved.kind == Outcome::Kind::NotFound)
             Seams::MsgBox(QStringLiteral("Batch was not found!"), Seams::Icon::Stop);
+        else
+            Report(saved);
         RefreshList();
     });
 }

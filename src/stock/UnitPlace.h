@@ -1,0 +1,151 @@
+#pragma once
+// Where a unit is: the order and despatch it is on, its price on that order, and
+// whether it is in stock, sold, returned or at the supplier. Every change of these
+// goes through here, whichever window or procedure asks for it, and each step states
+// where the unit must be: it checks that in the statement that writes, inside the
+// caller's transaction, and otherwise writes nothing and says who holds the unit.
+//
+// A quantity line's sale row (Multi_Item 'TRUE') is an order line, never a unit an
+// allocation can take; what of a sale goes back into stock is what its restock claim
+// gives (stock/Restocks.h), added once to the line it came from.
+#include "core/Currency.h"
+#include "core/Outcome.h"
+#include "data/Database.h"
+
+#include <QString>
+#include <optional>
+
+namespace Stock {
+
+// What holds the unit in stock_items: "Despatch 7" while it is on a pending despatch,
+// else "Sales Order 3" while it is on a pending order or allocated to an order; empty
+// when nothing holds it (or it is not in stock).
+QString HolderOf(const QString &barcode, QSqlDatabase db = Db::ControlCN());
+
+// ---- Sales orders ------------------------------------------------------------------
+
+enum class Taken { Taken, NotFound, Allocated, Held };
+struct TakeResult {
+    Taken taken = Taken::NotFound;
+    QString message; // why not, as the user reads it; empty when taken
+    qint64 batchCode = 0;
+    bool ok() const { return taken == Taken::Taken; }
+};
+// Why the unit cannot go onto the order, or nothing when it can: it must be a unit in
+// stock (not a quantity sale row), unallocated, not sold or at the supplier, on no
+// pending despatch and on no other order that is still pending.
+std::optional<TakeResult> WhyNotForOrder(qint64 orderNo, const QString &barcode, QSqlDatabase db = Db::ControlCN());
+// Allocates the unit to the order (with its price when given), in one conditional statement.
+TakeResult AllocateToOrder(qint64 orderNo, const QString &barcode, std::optional<Currency> price,
+                           QSqlDatabase db = Db::ControlCN());
+
+// Adds a quantity line's sale row to a pending order; returns its barcode
+// ("<batch>-<id in hex>"), or nothing when the order is not pending.
+std::optional<QString> AddQuantitySaleRow(qint64 orderNo, const Db::ColumnValues &columns, qint64 batchCode,
+                                          QSqlDatabase db = Db::ControlCN());
+
+// A line's price on a pending order. False when the unit is not on that order or the
+// order is no longer pending.
+bool RepriceOnOrder(qint64 orderNo, const QString &barcode, Currency price, QSqlDatabase db = Db::ControlCN());
+
+// Takes a line off a pending order: a unit is freed (with its despatch cleared when
+// asked), a quantity sale row is deleted and its quantity given back to its line.
+struct OffOrder {
+    bool done = false;        // false: the line is not (or no longer) on a pending order
+    bool quantityLine = false;
+    qint64 batchCode = 0;
+};
+OffOrder TakeOffOrder(qint64 orderNo, const QString &barcode, bool clearDespatch, QSqlDatabase db = Db::ControlCN());
+
+// ---- Despatch ----------------------------------------------------------------------
+
+// The hand-over: every line of the pending order that is not supplied direct goes onto
+// the new despatch. Refused (naming the holder) when a line is on another despatch.
+Outcome PutOrderOnDespatch(qint64 orderNo, qint64 despatchNo, QSqlDatabase db = Db::ControlCN());
+// The hand-over's direct lines of the pending order, sold and released with their invoice lines.
+Outcome SellDirectLines(qint64 orderNo, QSqlDatabase db = Db::ControlCN());
+// A scanned line of this despatch marked picked by the picker.
+void MarkPicked(qint64 despatchNo, const QString &barcode, const QString &picker, QSqlDatabase db = Db::ControlCN());
+// The lines of this despatch not picked (and not direct) move to the other; how many moved.
+int MoveUnpicked(qint64 fromDespatch, qint64 toDespatch, QSqlDatabase db = Db::ControlCN());
+// Cancel Order: this despatch's lines back 'In Stock' on no despatch.
+void TakeOffDespatch(qint64 despatchNo, QSqlDatabase db = Db::ControlCN());
+// Completion: this despatch's lines marked sold.
+void MarkDespatchSold(qint64 despatchNo, QSqlDatabase db = Db::ControlCN());
+// Completion: one line of this despatch released (with its invoice line when asked).
+// NotFound when it is not on this despatch.
+Outcome ReleaseDespatched(qint64 despatchNo, const QString &barcode, bool invoiceLine, QSqlDatabase db = Db::ControlCN());
+// The sales order repair tool: a line of the order released without an invoice line.
+Outcome ReleaseOrderLine(qint64 orderNo, const QString &barcode, QSqlDatabase db = Db::ControlCN());
+
+// ---- The stock windows -------------------------------------------------------------
+
+// A unit's or a line's price may change while no order past 'Pending' holds the unit.
+// Refused, naming the holder, when the price would change on a unit that may not.
+Outcome RepriceUnit(qint64 unitId, Currency price, QSqlDatabase db = Db::ControlCN());
+Outcome RepriceLineUnits(qint64 batchCode, Currency price, QSqlDatabase db = Db::ControlCN());
+// Every unit price in stock changed by a percentage, leaving the units an order past
+// 'Pending' holds at the price it sells them at.
+void RepriceByPercent(Currency percent, QSqlDatabase db = Db::ControlCN());
+// Deletes the line's units from stock; refused, naming the holder, while an order past
+// 'Pending' holds one of them.
+Outcome RemoveLineUnits(qint64 batchCode, QSqlDatabase db = Db::ControlCN());
+// The unit window's Release: marked 'Released' with the cause, picker and condition,
+// then moved out of stock; refused while an order past 'Pending' holds it.
+Outcome ReleaseByHand(const QString &barcode, const QString &cause, const QString &picker, const QString &condition,
+                      bool invoiceLine, qint64 &batchCode, QSqlDatabase db = Db::ControlCN());
+
+// ---- Returns -----------------------------------------------------------------------
+
+// The return's scan: the sold unit carries the return (marked faulty with the fault
+// report when one is given), unless another pending return has it.
+bool MarkReturned(qint64 returnNo, const QString &barcode, const std::optional<QString> &faultReport,
+                  QSqlDatabase db = Db::ControlCN());
+
+// Where a return left its unit: released, carrying this return (or none, once repaired
+// where it stands) and not put back since; or in stock, held by nothing and carrying
+// this return or none.
+struct ReturnedUnit {
+    bool found = false;       // false: in neither table
+    bool inStock = false;
+    bool quantityLine = false;
+    qint64 batchCode = 0;
+    Outcome outcome;          // not ok: not where its return left it (the text says where)
+};
+ReturnedUnit LeftByReturn(qint64 returnNo, const QString &barcode, QSqlDatabase db = Db::ControlCN());
+
+// Unit Repaired: 'Sold', 'SECOND USER', the suffix on its fault report, the return's number cleared.
+Outcome MarkRepaired(qint64 returnNo, const QString &barcode, QSqlDatabase db = Db::ControlCN());
+// Despatch to Customer: the new location (when given) and the suffix; in stock also
+// 'Sold' and unallocated, and onto the return's despatch when one is given.
+Outcome MarkForCustomer(qint64 returnNo, const QString &barcode, const QString &location, qint64 despatchNo,
+                        QSqlDatabase db = Db::ControlCN());
+
+// Send to Supplier of a unit in stock where its return left it: marked at the supplier
+// with the suffix on its fault report.
+Outcome MarkAtSupplier(qint64 returnNo, const QString &barcode, QSqlDatabase db = Db::ControlCN());
+
+// Every way back into stock. The claim first (from the return when returnNo is above 0,
+// by hand otherwise); then a unit moves back 'In Stock' (FAULTY, or at the supplier,
+// as asked, with the suffix on its fault report), while a quantity sale row stays in
+// released stock as the sale's record (at the supplier it is marked so; taken out when
+// asked). What the claim gives is added once to the line it came from: a quantity
+// line's count of the shelf (nothing at the supplier, whose stock is not for sale); a
+// unit's line is recounted, or with raiseCounter its count of the shelf raised by one.
+enum class Shelf { Available, Faulty, Supplier };
+struct PutBackWay {
+    Shelf shelf = Shelf::Available;
+    QString faultSuffix;
+    bool raiseCounter = false;
+    bool takeOutSaleRow = false;
+};
+struct PutBackResult {
+    Outcome outcome;
+    bool claimed = false;     // false: the claim was refused (the outcome says why)
+    bool quantityLine = false;
+    qint64 quantity = 0;
+    qint64 batchCode = 0;
+};
+PutBackResult PutBack(const QString &barcode, qint64 returnNo, const PutBackWay &way, QSqlDatabase db = Db::ControlCN());
+
+} // namespace Stock
