@@ -3,6 +3,7 @@
 #include "data/AppError.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
+#include "stock/UnitPlace.h"
 
 namespace Stock {
 
@@ -11,8 +12,9 @@ namespace {
 // One statement writes all three counters from one pass over the line's units, so
 // they are never read and written apart. The line's own Multi_Item is tested in the
 // same statement: a quantity line keeps the counters its own arithmetic keeps.
-// A unit marked "Sold", or one held at the supplier, is not for sale: it is left out
-// of the available count (a unit with no status or location is not excluded by it).
+// A unit marked "Sold", one held at the supplier, or one on a despatch that has not gone
+// yet is not for sale: it is left out of the available count (a unit with no status or
+// location is not excluded by it).
 QString recountStatement(bool countInternal)
 {
     const QString location = countInternal ? QString() : QStringLiteral(" AND Location <> 'INTERNAL' COLLATE NOCASE");
@@ -20,7 +22,8 @@ QString recountStatement(bool countInternal)
                "UPDATE stock_batch SET Quantity_available = c.available, Allocated = c.allocated, Faulty = c.faulty "
                "FROM (SELECT "
                "count(*) FILTER (WHERE Condition <> 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE NOCASE "
-               "AND Status IS NOT 'Sold' COLLATE NOCASE AND Location IS NOT 'SUPPLIER' COLLATE NOCASE) AS available, "
+               "AND Status IS NOT 'Sold' COLLATE NOCASE AND Location IS NOT 'SUPPLIER' COLLATE NOCASE AND NOT ") +
+           OnPendingDespatch(QStringLiteral("stock_items")) + QStringLiteral(") AS available, "
                "count(*) FILTER (WHERE Allocated = 'TRUE' COLLATE NOCASE) AS allocated, "
                "count(*) FILTER (WHERE Condition = 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE NOCASE) "
                "AS faulty "

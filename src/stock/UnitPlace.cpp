@@ -12,13 +12,7 @@ namespace {
 
 // ---- Where a unit is: conditions over a unit row named t (a table name or alias) ----
 
-// On a despatch that has not gone yet (a sale's or a return's).
-QString onPendingDespatch(const QString &t)
-{
-    return QStringLiteral("(%1.Despatch_No IS NOT NULL AND EXISTS (SELECT 1 FROM despatch pd WHERE "
-                          "pd.Despatch_No = %1.Despatch_No AND pd.Status = 'Pending'))")
-        .arg(t);
-}
+QString onPendingDespatch(const QString &t) { return OnPendingDespatch(t); }
 
 // On an order still open. A unit put back into stock keeps the numbers of the order and
 // despatch it went out on; once those have gone on, they hold it no longer.
@@ -115,6 +109,13 @@ bool raiseLineCount(qint64 batchCode, Shelf shelf, qint64 quantity, QSqlDatabase
 Outcome lineGone() { return Outcome::Failed(ErrorNumber::Generic, QStringLiteral("The Stock Batch was not found in the Database!")); }
 
 } // namespace
+
+QString OnPendingDespatch(const QString &t)
+{
+    return QStringLiteral("(%1.Despatch_No IS NOT NULL AND EXISTS (SELECT 1 FROM despatch pd WHERE "
+                          "pd.Despatch_No = %1.Despatch_No AND pd.Status = 'Pending'))")
+        .arg(t);
+}
 
 QString HolderOf(const QString &barcode, QSqlDatabase db)
 {

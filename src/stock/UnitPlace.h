@@ -17,6 +17,10 @@
 
 namespace Stock {
 
+// The condition, over a unit row named t (a table or alias), that a despatch not yet
+// gone (a sale's or a return's) holds the unit: such a unit is not available.
+QString OnPendingDespatch(const QString &t);
+
 // What holds the unit in stock_items: "Despatch 7" while it is on a pending despatch,
 // else "Sales Order 3" while it is on a pending order or allocated to an order; empty
 // when nothing holds it (or it is not in stock).
