@@ -8,32 +8,14 @@
 #include "core/ui/Openers.h"
 #include "purchasing/ui/POrderFrm.h"
 #include "sales/ui/SalesOrderFrm.h"
+#include "support/TestRows.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlRecord>
 #include <QTabWidget>
 
-namespace {
-
-// Every row of every table, as text, to show that a refused hand-over wrote nothing.
-QStringList dumpAll()
-{
-    QStringList out;
-    for (const QVariantMap &t : Db::Rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
-        const QString table = t.value(QStringLiteral("name")).toString();
-        QSqlQuery q = Db::Exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
-        while (q.next()) {
-            QStringList cells;
-            for (int c = 0; c < q.record().count(); ++c) cells << q.value(c).toString();
-            out << table + QLatin1Char(':') + cells.join(QLatin1Char('|'));
-        }
-    }
-    return out;
-}
-
-} // namespace
+using TestRows::DumpAll;
 
 class HandOverTest : public DespatchTest {
 protected:
@@ -215,10 +197,10 @@ TEST_F(HandOverTest, AFailureInTheDirectOrdersLeavesEveryTableAsItWas)
         addLine(QStringLiteral("B1"), QStringLiteral("FALSE"));
         Db::Exec(QString::fromLatin1(c.setup));
         SalesOrderFrm *w = openOrder();
-        const QStringList before = dumpAll();
+        const QStringList before = DumpAll();
         seams->messages.clear();
         Control<QPushButton>(w, QStringLiteral("cbtDespatch"))->click();
-        EXPECT_EQ(dumpAll(), before);
+        EXPECT_EQ(DumpAll(), before);
         ASSERT_EQ(seams->messages.size(), 1);
         EXPECT_NE(seams->lastMessage(), QStringLiteral("This Order has been sent for Despatch!"));
         EXPECT_EQ(Forms::Find(QStringLiteral("POrderFrm")), nullptr);
@@ -232,11 +214,11 @@ TEST_F(HandOverTest, ADirectInvoiceWithNoCustomerToChargeHandsNothingOver)
     addLine(QStringLiteral("D1"), QStringLiteral("TRUE"));
     addLine(QStringLiteral("B1"), QStringLiteral("FALSE"));
     Db::Exec(QStringLiteral("DELETE FROM Contacts WHERE Account_No = 'BAY01'"), {}, secondWorkstation());
-    const QStringList before = dumpAll();
+    const QStringList before = DumpAll();
     const Despatch::HandOverResult r = handOver();
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, QStringLiteral("Customer BAY01 could not be found: nothing has been invoiced or charged."));
-    EXPECT_EQ(dumpAll(), before);
+    EXPECT_EQ(DumpAll(), before);
 }
 
 // The hand-over stores the delivery fields and totals only: an empty notes box keeps
@@ -263,9 +245,9 @@ TEST_F(HandOverTest, SomeoneElsesOrderIsLeftSilently)
     addLine(QStringLiteral("B1"), QStringLiteral("FALSE"));
     SalesOrderFrm *w = openOrder();
     signIn(QStringLiteral("bob"), false);
-    const QStringList before = dumpAll();
+    const QStringList before = DumpAll();
     Control<QPushButton>(w, QStringLiteral("cbtDespatch"))->click();
-    EXPECT_EQ(dumpAll(), before);
+    EXPECT_EQ(DumpAll(), before);
     EXPECT_TRUE(seams->messages.isEmpty());
 }
 
@@ -310,10 +292,10 @@ TEST_F(HandOverTest, TheChecksSayWhatIsMissingAndAnEmptySalesPersonIsTheAdminist
         SalesOrderFrm *w = openOrder();
         w->txtSalesPerson->clear();
         c.change(w);
-        const QStringList before = dumpAll();
+        const QStringList before = DumpAll();
         seams->clear();
         Control<QPushButton>(w, QStringLiteral("cbtDespatch"))->click();
-        EXPECT_EQ(dumpAll(), before);
+        EXPECT_EQ(DumpAll(), before);
         ASSERT_EQ(seams->messages.size(), 1);
         EXPECT_EQ(seams->messages[0].text, QString::fromLatin1(c.text));
         EXPECT_EQ(seams->messages[0].title, QString::fromLatin1(c.title));
@@ -343,18 +325,18 @@ TEST_F(HandOverTest, AnOrderEmptiedByAnotherWorkstationIsNotHandedOver)
     ASSERT_EQ(Sales::OrderItems(order).size(), 2);
     ASSERT_TRUE(Sales::DeleteItems(order, {QStringLiteral("D1"), QStringLiteral("B1")}, Sales::OrderCharges{},
                                    secondWorkstation()));
-    const QStringList before = dumpAll();
+    const QStringList before = DumpAll();
 
     const Despatch::HandOverResult r = handOver();
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, QStringLiteral("There are no items in the Sales Order!"));
     EXPECT_EQ(r.title, QStringLiteral("Invalid Order"));
-    EXPECT_EQ(dumpAll(), before);
+    EXPECT_EQ(DumpAll(), before);
 
     seams->clear();
     Control<QPushButton>(w, QStringLiteral("cbtDespatch"))->click();
     EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("There are no items in the Sales Order!")});
-    EXPECT_EQ(dumpAll(), before);
+    EXPECT_EQ(DumpAll(), before);
     EXPECT_EQ(orderValue(order, QStringLiteral("Status")).toString(), QStringLiteral("Pending"));
     EXPECT_TRUE(Sales::DeleteOrder(order));
 }
@@ -384,7 +366,7 @@ TEST_F(HandOverTest, CancelOrderIsRefusedOnceTheHandOverHasInvoiced)
     view.despatcher = QStringLiteral("ann");
     view.barcodes = {QStringLiteral("B1")};
     view.statuses = {QStringLiteral("Picked")};
-    const QStringList before = dumpAll();
+    const QStringList before = DumpAll();
     seams->clear();
     EXPECT_EQ(Despatch::CancelOrder(view).next, Despatch::Next::Refresh);
     ASSERT_EQ(seams->messages.size(), 1);
@@ -393,7 +375,7 @@ TEST_F(HandOverTest, CancelOrderIsRefusedOnceTheHandOverHasInvoiced)
     EXPECT_EQ(seams->messages[0].icon, Seams::Icon::Exclamation);
     EXPECT_FALSE(Sales::UpdateItemPrice(order, QStringLiteral("B1"), QStringLiteral("200")).ok());
     EXPECT_FALSE(Sales::DeleteOrder(order));
-    EXPECT_EQ(dumpAll(), before);
+    EXPECT_EQ(DumpAll(), before);
 
     EXPECT_EQ(Despatch::Complete(view).next, Despatch::Next::ShowComplete);
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM invoice WHERE Sales_Order_No = ?"), {order}).toInt(), 1);

@@ -2,6 +2,8 @@
 
 #include "core/Lookups.h"
 
+#include <QSqlRecord>
+
 namespace TestRows {
 
 void Insert(const QString &table, const QVariantMap &row, QSqlDatabase db)
@@ -16,6 +18,22 @@ void AddContact(const QString &accountNo, const QString &type, const QVariantMap
     row[QStringLiteral("Status")] = type;
     row[QStringLiteral("IDREF")] = OstrevanBas::ContactIdRef(accountNo, type);
     Insert(QStringLiteral("Contacts"), row);
+}
+
+QStringList DumpAll(QSqlDatabase db)
+{
+    QStringList out;
+    for (const QVariantMap &t :
+         Db::Rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"), {}, db)) {
+        const QString table = t.value(QStringLiteral("name")).toString();
+        QSqlQuery q = Db::Exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table), {}, db);
+        while (q.next()) {
+            QStringList cells;
+            for (int c = 0; c < q.record().count(); ++c) cells << q.value(c).toString();
+            out << table + QLatin1Char(':') + cells.join(QLatin1Char('|'));
+        }
+    }
+    return out;
 }
 
 } // namespace TestRows

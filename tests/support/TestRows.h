@@ -4,6 +4,7 @@
 #include "data/Database.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 namespace TestRows {
@@ -14,5 +15,8 @@ void Insert(const QString &table, const QVariantMap &row, QSqlDatabase db = Db::
 // A Contacts row of that account and type, keyed as the system keys it; the other
 // columns (the name among them) as name -> value.
 void AddContact(const QString &accountNo, const QString &type, const QVariantMap &columns = {});
+
+// Every row of every table, as text: what a refused action must leave as it found it.
+QStringList DumpAll(QSqlDatabase db = Db::ControlCN());
 
 } // namespace TestRows

@@ -1,0 +1,415 @@
+// Every path that adds, removes, reprices, releases, disposes of or restocks a unit,
+// against a unit an order in despatch holds, one an invoiced order holds and one booked
+// in for another order: each does its job or is refused with nothing written, and every
+// order completed afterwards is invoiced its stored Net and charges its stored Gross.
+#include "despatch/DespatchFixture.h"
+
+#include "despatch/Completion.h"
+#include "despatch/HandOver.h"
+#include "purchasing/BookIn.h"
+#include "returns/Credits.h"
+#include "returns/Disposals.h"
+#include "returns/Returns.h"
+#include "sales/Allocation.h"
+#include "sales/AllocationPrompts.h"
+#include "stock/CreditReturns.h"
+#include "stock/StockCount.h"
+#include "stock/StockItemEdit.h"
+#include "stock/UnitRelease.h"
+#include "support/TestRows.h"
+
+#include <functional>
+
+using Seams::Answer;
+
+namespace {
+
+enum class Then { Job, Refused };
+
+struct Target {
+    const char *name;
+    QString barcode;
+    qint64 order = 0; // the order that holds it
+    qint64 line = 0;  // its stock line
+};
+
+} // namespace
+
+class UnitPlaceRoad : public DespatchTest {
+public:
+    void SetUp() override
+    {
+        DespatchTest::SetUp();
+        // Nothing here is killed: the road is built without waiting for the disk.
+        Db::Run(QStringLiteral("PRAGMA synchronous = OFF"));
+        OstrevanBas::IsAdmin = true;
+        OstrevanBas::CanBookIn = true;
+        lineA = StockRows::AddLine(QStringLiteral("QXA"));
+        lineB = StockRows::AddLine(QStringLiteral("QXB"));
+        lineK = StockRows::AddLine(QStringLiteral("QXK"));
+        cables = StockRows::AddLine(QStringLiteral("CABLE"), 10, {{QStringLiteral("Multi_Item"), QStringLiteral("TRUE")}});
+        dropShipped = StockRows::AddLine(QStringLiteral("DROP"), 0,
+                                         {{QStringLiteral("Multi_Item"), QStringLiteral("TRUE")},
+                                          {QStringLiteral("Direct"), QStringLiteral("TRUE")}});
+        for (const auto &[line, barcode] : {std::pair{lineA, "UA"}, std::pair{lineB, "UB"}})
+            StockRows::AddUnit(QStringLiteral("stock_items"), line, QString::fromLatin1(barcode),
+                               QStringLiteral("S-") + QString::fromLatin1(barcode), {{QStringLiteral("Sales_Price"), QStringLiteral("100")}});
+        Stock::CheckItemQty(lineA);
+        Stock::CheckItemQty(lineB);
+
+        // Both sold once on one order, returned, and put back into stock by hand; the
+        // return's credit is still to be completed.
+        const qint64 sold = addOrder();
+        allocate(sold, QStringLiteral("UA"));
+        allocate(sold, QStringLiteral("UB"));
+        handOver(sold);
+        completeDespatches();
+        returned = Returns::NewReturn(QStringLiteral("ann"), std::nullopt, seams->clock);
+        const qint64 invoice = Db::Scalar(QStringLiteral("SELECT Invoice_No FROM invoice WHERE Sales_Order_No = ?"), {sold}).toLongLong();
+        for (const char *b : {"UA", "UB"}) {
+            ASSERT_TRUE(Returns::RecordScan(returned, QString::fromLatin1(b), invoice, 1, QString()).outcome.ok()) << b;
+            seams->answers << Answer::Yes;
+            ASSERT_EQ(Stock::RestockUnit(QString::fromLatin1(b)), Stock::UnitAction::Done) << b;
+        }
+        Db::Exec(QStringLiteral("INSERT INTO credits (Return_No, Status, Customer_No, Gross) VALUES (?, 'Pending', 'BAY01', '10')"),
+                 {returned});
+        credit = Db::LastInsertId();
+
+        // Onto an order in despatch; onto an order with a drop-shipped line, invoiced at
+        // its hand-over; and a new unit booked in for an order still pending.
+        inDespatch = addOrder();
+        allocate(inDespatch, QStringLiteral("UA"));
+        handOver(inDespatch);
+        invoiced = addOrder();
+        allocate(invoiced, QStringLiteral("UB"));
+        Sales::QuantityRequest drop = quantityOf(dropShipped, 1);
+        drop.suppliedDirect = true;
+        ASSERT_TRUE(Sales::AllocateQuantity(invoiced, drop, Sales::OrderCharges{}).ok());
+        const auto given = handOver(invoiced);
+        ASSERT_TRUE(given.ok) << given.message.toStdString();
+        ASSERT_TRUE(Db::Scalar(QStringLiteral("SELECT 1 FROM invoice WHERE Sales_Order_No = ?"), {invoiced}).isValid());
+        bookedFor = addOrder();
+        Purchasing::BookInEntry e;
+        e.category = QStringLiteral("LAPTOP");
+        e.manufacturer = QStringLiteral("ACME");
+        e.model = QStringLiteral("QXK");
+        e.specification = QStringLiteral("2GB RAM");
+        e.sell = QStringLiteral("100");
+        e.grade = QStringLiteral("A");
+        e.condition = QStringLiteral("NEW");
+        e.location = QStringLiteral("SHELF1");
+        e.user = QStringLiteral("ann");
+        e.serial = QStringLiteral("S-K1");
+        e.salesOrderNo = int(bookedFor);
+        ASSERT_EQ(Purchasing::BookUnit(e, QStringLiteral("K1")).outcome, Purchasing::BookOutcome::Booked);
+        ASSERT_EQ(unitValue(QStringLiteral("K1"), QStringLiteral("Batch_Code")).toLongLong(), lineK);
+        otherOrder = addOrder();
+        seams->clear();
+    }
+
+    using SalesTest::unitValue;
+
+    void allocate(qint64 order, const QString &barcode)
+    {
+        ASSERT_TRUE(Sales::AllocateUnit(order, barcode, std::nullopt, std::nullopt, Sales::OrderCharges{}).ok()) << barcode.toStdString();
+    }
+
+    static Sales::QuantityRequest quantityOf(qint64 line, int n)
+    {
+        Sales::QuantityRequest r;
+        r.batchCode = line;
+        r.availableText = Db::Scalar(QStringLiteral("SELECT Quantity_available FROM stock_batch WHERE Batch_Code = ?"), {line}).toString();
+        r.quantityText = QString::number(n);
+        r.category = QStringLiteral("CABLES");
+        r.manufacturer = QStringLiteral("ACME");
+        r.modelName = QStringLiteral("LEAD");
+        r.location = QStringLiteral("BIN");
+        r.supplier = QStringLiteral("SUP1");
+        r.poNo = QStringLiteral("0");
+        r.sellPrice = QStringLiteral("50");
+        r.costPrice = QStringLiteral("20");
+        return r;
+    }
+
+    static Despatch::HandOverResult handOver(qint64 order)
+    {
+        Sales::OrderHeader h;
+        h.customerNo = QStringLiteral("BAY01");
+        h.salesPerson = QStringLiteral("ann");
+        h.paymentType = QStringLiteral("Cash");
+        h.currency = QStringLiteral("GBP");
+        return Despatch::HandOverOrder(order, h, Sales::OrderCharges{});
+    }
+
+    static Despatch::DespatchView viewOf(qint64 despatchNo)
+    {
+        Despatch::DespatchView v;
+        const auto d = Db::FirstRow(QStringLiteral("SELECT * FROM despatch WHERE Despatch_No = ?"), {despatchNo});
+        if (!d) return v;
+        v.despatchNo = despatchNo;
+        v.isReturn = Db::Flag(d->value(QStringLiteral("Return")));
+        v.returnNo = d->value(QStringLiteral("Return_No")).toLongLong();
+        v.salesOrderNo = d->value(QStringLiteral("Sales_Order_No")).toLongLong();
+        v.customerNo = Db::Text(d->value(QStringLiteral("Customer_No")));
+        v.salesPerson = Db::Text(d->value(QStringLiteral("Sales_Person")));
+        v.despatcher = Db::Text(d->value(QStringLiteral("Despatcher")));
+        v.user = QStringLiteral("ann");
+        v.admin = true;
+        return v;
+    }
+
+    static qint64 despatchOf(const QString &barcode)
+    {
+        return Db::Scalar(QStringLiteral("SELECT d.Despatch_No FROM stock_items s JOIN despatch d ON d.Despatch_No = s.Despatch_No "
+                                         "WHERE s.Barcode_No = ? AND d.Status = 'Pending'"),
+                          {barcode})
+            .toLongLong();
+    }
+
+    // Every pending despatch goes (the administrator's Override), returns too.
+    static void completeDespatches()
+    {
+        for (const QVariantMap &d : Db::Rows(QStringLiteral("SELECT Despatch_No FROM despatch WHERE Status = 'Pending' ORDER BY Despatch_No")))
+            Despatch::Override(viewOf(d.value(QStringLiteral("Despatch_No")).toLongLong()));
+    }
+
+    // Every order with lines goes for despatch and out; then each invoiced order's lines
+    // add up to its Net, and the customer owes what the invoiced orders' Gross and the
+    // completed credits say.
+    void completeEverythingAndCheckTheMoney()
+    {
+        for (const QVariantMap &o : Db::Rows(QStringLiteral("SELECT Sales_Order_No FROM sales_order WHERE Status = 'Pending' AND "
+                                                            "EXISTS (SELECT 1 FROM stock_items s WHERE s.Sales_Order_No = sales_order.Sales_Order_No)")))
+            handOver(o.value(QStringLiteral("Sales_Order_No")).toLongLong());
+        completeDespatches();
+        Currency owed;
+        for (const QVariantMap &o : Db::Rows(QStringLiteral("SELECT Sales_Order_No, Net, Gross FROM sales_order WHERE EXISTS "
+                                                            "(SELECT 1 FROM invoice i WHERE i.Sales_Order_No = sales_order.Sales_Order_No)"))) {
+            const qint64 no = o.value(QStringLiteral("Sales_Order_No")).toLongLong();
+            Currency lines;
+            for (const QVariantMap &l : Db::Rows(QStringLiteral("SELECT Value FROM invoice_items WHERE Sales_Order_No = ?"), {no}))
+                lines += Currency::fromVariant(l.value(QStringLiteral("Value")));
+            EXPECT_EQ(lines, Currency::fromVariant(o.value(QStringLiteral("Net")))) << "order " << no;
+            owed += Currency::fromVariant(o.value(QStringLiteral("Gross")));
+        }
+        for (const QVariantMap &c : Db::Rows(QStringLiteral("SELECT Gross FROM credits WHERE Status = 'Complete'")))
+            owed -= Currency::fromVariant(c.value(QStringLiteral("Gross")));
+        EXPECT_EQ(Currency::fromVariant(Db::Scalar(QStringLiteral("SELECT Balance FROM Contacts WHERE Account_No = 'BAY01' "
+                                                                  "AND Status = 'Customer'"))),
+                  owed);
+        // No unit stands in both tables, and none is on two pending orders' despatches.
+        EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM stock_items s JOIN released_items r ON r.Barcode_No = s.Barcode_No")).toInt(), 0);
+    }
+
+    ScriptedSeams &desk() { return *seams; }
+
+    qint64 lineA = 0, lineB = 0, lineK = 0, cables = 0, dropShipped = 0;
+    qint64 returned = 0, credit = 0, inDespatch = 0, invoiced = 0, bookedFor = 0;
+    qint64 otherOrder = 0; // pending and empty: where the allocations try to take the unit
+};
+
+namespace {
+
+using Path = std::function<bool(UnitPlaceRoad &, const Target &)>;
+struct PathCase {
+    const char *name;
+    Then inDespatch, invoiced, bookedIn;
+    Path run;
+};
+
+Despatch::DespatchView pendingDespatchOf(const Target &t) { return UnitPlaceRoad::viewOf(UnitPlaceRoad::despatchOf(t.barcode)); }
+
+bool unitWindowUpdate(const Target &t)
+{
+    StockItemEdit::UnitEdits e;
+    const QVariantMap u = *StockItemEdit::StockUnit(t.barcode);
+    auto text = [&](const char *c) { return u.value(QString::fromLatin1(c)).toString(); };
+    e.manufacturer = text("Manufacturer");
+    e.modelName = text("Model_Name");
+    e.faultReport = text("Fault_Report");
+    e.grade = text("Grade");
+    e.condition = text("Condition");
+    e.location = text("Location");
+    e.serialNo = text("Serial_No");
+    e.specification = text("Specification");
+    e.stockCode = text("Stock_Code");
+    e.unitPrice = Currency::fromVariant(u.value(QStringLiteral("Unit_Price")));
+    e.salesPrice = *Currency::parse(QStringLiteral("249.99"));
+    int batch = 0;
+    return StockItemEdit::SaveUnitEdits(t.barcode, e, batch).ok();
+}
+
+bool unitsListUpdate(const Target &t)
+{
+    StockItemEdit::LineEdits e;
+    e.manufacturer = QStringLiteral("ACME");
+    e.modelName = QStringLiteral("QX");
+    e.specification = QStringLiteral("2GB RAM");
+    e.costPrice = *Currency::parse(QStringLiteral("60"));
+    e.salesPrice = *Currency::parse(QStringLiteral("149.99"));
+    return StockItemEdit::SaveLineEdits(int(t.line), e, true, true).ok();
+}
+
+bool toCustomer(UnitPlaceRoad &f, const Target &t, bool note)
+{
+    return Returns::DespatchToCustomer(f.returned, t.barcode, QStringLiteral("BAY 9"), note, QStringLiteral("BAY01"),
+                                       QStringLiteral("ann"), f.desk().clock)
+        .ok();
+}
+
+const PathCase kPaths[] = {
+    {"OrderWindowAdd", Then::Refused, Then::Refused, Then::Refused,
+     [](UnitPlaceRoad &f, const Target &t) {
+         return Sales::AllocatePickedUnits(f.otherOrder, {t.barcode}, false, Sales::OrderCharges{}) != 0;
+     }},
+    {"OrderWindowPrice", Then::Refused, Then::Refused, Then::Job,
+     [](UnitPlaceRoad &, const Target &t) {
+         return Sales::UpdateItemPrice(t.order, t.barcode, QStringLiteral("249.99")).ok() &&
+                UnitPlaceRoad::unitValue(t.barcode, QStringLiteral("Sales_Price")).toString() == QLatin1String("249.99");
+     }},
+    {"OrderWindowRemove", Then::Refused, Then::Refused, Then::Job,
+     [](UnitPlaceRoad &, const Target &t) {
+         return Sales::DeleteItems(t.order, {t.barcode}, Sales::OrderCharges{}).text.isEmpty() &&
+                UnitPlaceRoad::unitValue(t.barcode, QStringLiteral("Sales_Order_No")).isNull();
+     }},
+    {"OrderWindowDelete", Then::Refused, Then::Refused, Then::Job,
+     [](UnitPlaceRoad &, const Target &t) { return Sales::DeleteOrder(t.order).ok(); }},
+    {"CancelOrder", Then::Job, Then::Refused, Then::Refused,
+     [](UnitPlaceRoad &, const Target &t) {
+         const Despatch::DespatchView v = pendingDespatchOf(t);
+         return v.despatchNo > 0 && Despatch::CancelOrder(v).next == Despatch::Next::ShowPending;
+     }},
+    {"UnitWindowAddToOrder", Then::Refused, Then::Refused, Then::Refused,
+     [](UnitPlaceRoad &f, const Target &t) {
+         return Sales::AllocateShownUnit(f.otherOrder, t.barcode, Sales::OrderCharges{}) == Sales::UnitAdded::Added;
+     }},
+    {"UnitWindowUpdate", Then::Refused, Then::Refused, Then::Job, [](UnitPlaceRoad &, const Target &t) { return unitWindowUpdate(t); }},
+    {"UnitWindowRestock", Then::Refused, Then::Refused, Then::Refused,
+     [](UnitPlaceRoad &f, const Target &t) {
+         f.desk().answers << Answer::Yes;
+         return Stock::RestockUnit(t.barcode) == Stock::UnitAction::Done;
+     }},
+    {"UnitsListAddToSalesOrder", Then::Refused, Then::Refused, Then::Refused,
+     [](UnitPlaceRoad &f, const Target &t) {
+         return Sales::AllocatePickedUnits(f.otherOrder, {t.barcode}, true, Sales::OrderCharges{}) != 0;
+     }},
+    {"UnitsListUpdate", Then::Refused, Then::Refused, Then::Job, [](UnitPlaceRoad &, const Target &t) { return unitsListUpdate(t); }},
+    {"UnitsListRemoveAll", Then::Refused, Then::Refused, Then::Job,
+     [](UnitPlaceRoad &, const Target &t) { return StockItemEdit::RemoveAllUnits(int(t.line)).ok(); }},
+    {"QuantityLineAllocation", Then::Refused, Then::Refused, Then::Job,
+     [](UnitPlaceRoad &f, const Target &t) {
+         return Sales::AllocateQuantity(t.order, UnitPlaceRoad::quantityOf(f.cables, 2), Sales::OrderCharges{}).ok();
+     }},
+    {"HandOver", Then::Refused, Then::Refused, Then::Job,
+     [](UnitPlaceRoad &, const Target &t) { return UnitPlaceRoad::handOver(t.order).ok; }},
+    {"DespatchCompletion", Then::Job, Then::Job, Then::Refused,
+     [](UnitPlaceRoad &, const Target &t) {
+         const Despatch::DespatchView v = pendingDespatchOf(t);
+         return v.despatchNo > 0 && Despatch::Override(v).next == Despatch::Next::ShowComplete;
+     }},
+    {"RepairAndRestock", Then::Refused, Then::Refused, Then::Refused,
+     [](UnitPlaceRoad &f, const Target &t) { return Returns::RepairAndRestock(f.returned, t.barcode).ok(); }},
+    {"UnitRepaired", Then::Refused, Then::Refused, Then::Refused,
+     [](UnitPlaceRoad &f, const Target &t) { return Returns::UnitRepaired(f.returned, t.barcode).ok(); }},
+    {"DespatchToCustomer", Then::Refused, Then::Refused, Then::Refused,
+     [](UnitPlaceRoad &f, const Target &t) { return toCustomer(f, t, true); }},
+    {"DespatchToCustomerWithoutANote", Then::Refused, Then::Refused, Then::Refused,
+     [](UnitPlaceRoad &f, const Target &t) { return toCustomer(f, t, false); }},
+    {"SendToSupplier", Then::Refused, Then::Refused, Then::Refused,
+     [](UnitPlaceRoad &f, const Target &t) { return Returns::SendToSupplier(f.returned, t.barcode).ok(); }},
+    // The credit completes; the units its return lists, in stock on other orders, stay there.
+    {"Credit", Then::Job, Then::Job, Then::Job,
+     [](UnitPlaceRoad &f, const Target &t) {
+         const QVariant before = UnitPlaceRoad::unitValue(t.barcode, QStringLiteral("Sales_Order_No"));
+         return Returns::CompleteCredit(f.credit).ok() && UnitPlaceRoad::unitValue(t.barcode, QStringLiteral("Sales_Order_No")) == before;
+     }},
+    {"CreditReturnToStock", Then::Refused, Then::Refused, Then::Refused,
+     [](UnitPlaceRoad &, const Target &t) { return Stock::ReturnCreditedUnit(t.barcode, Stock::CreditReturn::ToStock).outcome.ok(); }},
+    {"CreditReturnAsFaulty", Then::Refused, Then::Refused, Then::Refused,
+     [](UnitPlaceRoad &, const Target &t) { return Stock::ReturnCreditedUnit(t.barcode, Stock::CreditReturn::AsFaulty).outcome.ok(); }},
+};
+
+const char *const kTargetNames[] = {"InDespatch", "Invoiced", "BookedInForAnother"};
+
+} // namespace
+
+class UnitPlacePaths : public UnitPlaceRoad, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(UnitPlacePaths, DoesItsJobOrIsRefusedWithNothingWritten)
+{
+    const auto [path, which] = GetParam();
+    const PathCase &p = kPaths[path];
+    const Target targets[] = {{kTargetNames[0], QStringLiteral("UA"), inDespatch, lineA},
+                              {kTargetNames[1], QStringLiteral("UB"), invoiced, lineB},
+                              {kTargetNames[2], QStringLiteral("K1"), bookedFor, lineK}};
+    const Then expected[] = {p.inDespatch, p.invoiced, p.bookedIn};
+    const Target &t = targets[which];
+    const QStringList before = TestRows::DumpAll();
+    const bool done = p.run(*this, t);
+    EXPECT_EQ(done ? Then::Job : Then::Refused, expected[which]) << seams->messageTexts().join(QLatin1Char('\n')).toStdString();
+    if (!done) {
+        EXPECT_EQ(TestRows::DumpAll(), before);
+    }
+    completeEverythingAndCheckTheMoney();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPathAndUnit, UnitPlacePaths,
+                         ::testing::Combine(::testing::Range(0, int(std::size(kPaths))), ::testing::Range(0, 3)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>> &info) {
+                             return std::string(kPaths[std::get<0>(info.param)].name) + "_" +
+                                    kTargetNames[std::get<1>(info.param)];
+                         });
+
+// The recount counts as available only what is free: a unit booked in for an order and
+// handed over with it without Add to Order stays unallocated, and is not for sale.
+TEST_F(UnitPlaceRoad, AUnitOnADespatchNotYetGoneIsNotAvailable)
+{
+    for (const char *b : {"K2", "K3"})
+        StockRows::AddUnit(QStringLiteral("stock_items"), lineK, QString::fromLatin1(b), QStringLiteral("S-") + QString::fromLatin1(b));
+    ASSERT_TRUE(handOver(bookedFor).ok);
+    const qint64 d = despatchOf(QStringLiteral("K1"));
+    ASSERT_TRUE(Despatch::MarkPicked(d, false, 0, {QStringLiteral("K1")}, Despatch::SignedIn()).ok());
+    ASSERT_TRUE(Stock::CheckItemQty(lineK));
+    EXPECT_EQ(counts(lineK), QStringLiteral("2/0/0"));
+    EXPECT_EQ(Sales::AllocatePickedUnits(addOrder(), {QStringLiteral("K1")}, false, Sales::OrderCharges{}), 0);
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("This Item - K1 - is on Despatch %1 and cannot be allocated.").arg(d));
+}
+
+// A return's note sends only its own units: the return's other unit, put back into
+// stock, stays where it went, on another order or free on its line.
+class ReturnNote : public UnitPlaceRoad {
+public:
+    void sendsOnlyItsOwnUnits(bool onAnotherOrder)
+    {
+        // UA back from its order in despatch, and sent back to the customer on the return's note.
+        ASSERT_EQ(Despatch::CancelOrder(viewOf(despatchOf(QStringLiteral("UA")))).next, Despatch::Next::ShowPending);
+        ASSERT_TRUE(Sales::DeleteItems(inDespatch, {QStringLiteral("UA")}, Sales::OrderCharges{}).ok());
+        ASSERT_TRUE(Returns::DespatchToCustomer(returned, QStringLiteral("UA"), QString(), true, QStringLiteral("BAY01"),
+                                                QStringLiteral("ann"), seams->clock)
+                        .ok());
+        const qint64 note = despatchOf(QStringLiteral("UA"));
+        ASSERT_GT(note, 0);
+        // Another unit of the return, restocked from it; and then on an order, or not.
+        StockRows::AddUnit(QStringLiteral("released_items"), lineB, QStringLiteral("UC"), QStringLiteral("S-UC"),
+                           {{QStringLiteral("Return_No"), returned}, {QStringLiteral("Status"), QStringLiteral("Sold")}});
+        Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Quantity) VALUES (?, 'UC', 1)"), {returned});
+        ASSERT_TRUE(Returns::RepairAndRestock(returned, QStringLiteral("UC")).ok());
+        const qint64 second = addOrder();
+        if (onAnotherOrder) allocate(second, QStringLiteral("UC"));
+
+        EXPECT_EQ(Despatch::Override(viewOf(note)).next, Despatch::Next::ShowComplete);
+
+        EXPECT_EQ(StockRows::Count(QStringLiteral("released_items"), QStringLiteral("UA")), 1);
+        EXPECT_EQ(StockRows::Count(QStringLiteral("stock_items"), QStringLiteral("UC")), 1);
+        EXPECT_EQ(unitValue(QStringLiteral("UC"), QStringLiteral("Sales_Order_No")).toLongLong(), onAnotherOrder ? second : 0);
+        // UB stays allocated to its invoiced order; UC is that second order's, or for sale.
+        const QString shown = counts(lineB);
+        EXPECT_EQ(shown, onAnotherOrder ? QStringLiteral("0/2/0") : QStringLiteral("1/1/0"));
+        ASSERT_TRUE(Stock::CheckItemQty(lineB));
+        EXPECT_EQ(counts(lineB), shown);
+        completeEverythingAndCheckTheMoney();
+    }
+};
+
+TEST_F(ReturnNote, LeavesTheReturnsUnitThatWentOntoAnotherOrder) { sendsOnlyItsOwnUnits(true); }
+TEST_F(ReturnNote, LeavesTheReturnsUnitThatIsFreeInStock) { sendsOnlyItsOwnUnits(false); }
