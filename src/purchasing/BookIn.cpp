@@ -99,18 +99,6 @@ bool SerialBooked(const QString &manufacturer, const QString &model, const QStri
         .isValid();
 }
 
-std::optional<QString> BarcodeRefusal(const QString &barcode, int longest)
-{
-    for (const QChar c : barcode)
-        if (c.category() == QChar::Other_Control)
-            return QStringLiteral("The barcode holds a control character, which no label can carry. Scan or type it again.");
-    if (barcode.size() > longest)
-        return QStringLiteral("The barcode is %1 characters long; a label carries at most %2. Scan or type it again.")
-            .arg(barcode.size())
-            .arg(longest);
-    return std::nullopt;
-}
-
 bool BarcodeHeld(const QString &barcode, QSqlDatabase db)
 {
     return Db::Scalar(QStringLiteral("SELECT 1 WHERE NOT (") + Stock::BarcodeFreeCondition() + QLatin1Char(')'),

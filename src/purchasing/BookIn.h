@@ -42,9 +42,6 @@ QString CleanedReport(const QString &report);
 // stored: trimmed, upper case). A blank serial is never a duplicate.
 bool SerialBooked(const QString &manufacturer, const QString &model, const QString &serial,
                   QSqlDatabase db = Db::ControlCN());
-// Why a typed or scanned barcode cannot be stored: it holds a control character, or
-// it is longer than `longest`, the most a label carries. Nothing when it can.
-std::optional<QString> BarcodeRefusal(const QString &barcode, int longest);
 // True when a unit in stock or released holds the barcode.
 bool BarcodeHeld(const QString &barcode, QSqlDatabase db = Db::ControlCN());
 inline const QString SerialBookedMessage = QStringLiteral(

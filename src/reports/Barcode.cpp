@@ -4,6 +4,7 @@
 
 #include <zint.h>
 
+#include <cmath>
 #include <memory>
 
 namespace Reports {
@@ -59,6 +60,18 @@ SymbolFit FitSymbol(int modules, double wantedLeft, double wantedModule, double 
     out.module = module;
     out.left = qMax(wantedLeft, q * module);
     out.fits = module >= kNarrowestModule - 1e-9;
+    return out;
+}
+
+SymbolFit FitSymbolOnDots(int modules, double labelLeft, double wantedLeft, double labelWidth, double dot)
+{
+    SymbolFit out;
+    if (modules <= 0 || dot <= 0) return out;
+    const double q = kQuietZoneModules;
+    out.module = std::ceil(kNarrowestModule / dot - 1e-9) * dot;
+    const double start = std::ceil((labelLeft + qMax(wantedLeft, q * out.module)) / dot - 1e-9) * dot;
+    out.left = start - labelLeft;
+    out.fits = out.left + (modules + q) * out.module <= labelWidth + 1e-9;
     return out;
 }
 

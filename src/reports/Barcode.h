@@ -33,6 +33,13 @@ struct SymbolFit {
 };
 SymbolFit FitSymbol(int modules, double wantedLeft, double wantedModule, double labelWidth);
 
+// The same on a printer that prints whole dots of `dot` twips, the page's left edge on a
+// dot: the module is the fewest whole dots no narrower than kNarrowestModule (a bar
+// between dots prints a dot too wide or too narrow, and the symbol no longer reads), and
+// the symbol starts on a dot. `labelLeft` is the label's left edge on the page; the
+// returned start is from that edge, as in FitSymbol.
+SymbolFit FitSymbolOnDots(int modules, double labelLeft, double wantedLeft, double labelWidth, double dot);
+
 // The bars of a symbol with the given narrow bar (module) and height, in twips. With
 // maxWidth above 0 the symbol is narrowed to fit. Throws AppError when the data cannot
 // be encoded.

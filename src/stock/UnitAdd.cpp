@@ -146,7 +146,7 @@ qint64 OrderNumber(const QString &text)
     return n;
 }
 
-AddResult AddUnit(const NewUnitEntry &e, QSqlDatabase db)
+AddResult AddUnit(const NewUnitEntry &e, const Labels::LabelCarries &labelCarries, QSqlDatabase db)
 {
     if (!mayBookIn())
         return refuse(QStringLiteral("You do not have privileges to add stock"), QString(), Seams::Icon::Information,
@@ -198,6 +198,10 @@ AddResult AddUnit(const NewUnitEntry &e, QSqlDatabase db)
             Seams::InputBox(QStringLiteral("Please scan the barcode here:\n(Leave blank to Auto Generate a Barcode"),
                             QStringLiteral("Info"));
         const bool scanned = answer && !answer->isEmpty();
+        if (const auto refusal = Labels::BarcodeRefusal(answer.value_or(QString()), labelCarries)) {
+            Seams::MsgBox(*refusal, Seams::Icon::Exclamation, Seams::Buttons::OK, QStringLiteral("Invalid Entry"));
+            continue;
+        }
         const QString temporary = QString::number(batch) + QLatin1Char('-') + OstrevanBas::CurrentUser + e.grade;
         const QString barcode = scanned ? *answer : temporary;
         if (scanned && Db::Scalar(QStringLiteral("SELECT 1 WHERE NOT (") + kBarcodeFree + QLatin1Char(')'),

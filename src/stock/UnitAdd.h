@@ -2,6 +2,7 @@
 // Adding units to an existing stock line: one unit with its own serial number and
 // a scanned or generated barcode, or several identical units at once.
 #include "data/Database.h"
+#include "labels/UnitBarcode.h"
 #include "stock/StockCount.h"
 
 #include <QString>
@@ -40,9 +41,11 @@ struct AddResult {
 
 // "Add": checks the rights and entries (with their messages), refuses a serial
 // number already on the line, asks for a barcode (empty: generated "57-4D2"; one
-// that any unit holds already is refused and asked again), writes the unit,
-// recounts the line and reports the barcode. Unexpected failures throw AppError.
-AddResult AddUnit(const NewUnitEntry &entry, QSqlDatabase db = Db::ControlCN());
+// that any unit holds already, or that the unit's label does not carry
+// (Labels::BarcodeRefusal with labelCarries), is refused and asked again), writes the
+// unit, recounts the line and reports the barcode. Unexpected failures throw AppError.
+AddResult AddUnit(const NewUnitEntry &entry, const Labels::LabelCarries &labelCarries,
+                  QSqlDatabase db = Db::ControlCN());
 
 // "Multi Add": asks for the quantity, finds the line with the same model,
 // specification and purchase order (never a "Deleted" one) or creates one, writes

@@ -86,6 +86,43 @@ TEST_F(ItemLabelTest, EachSymbolKeepsItsQuietZonesAndEachTextStaysOnItsOwnLabel)
     EXPECT_EQ(right.join(' '), spec);
 }
 
+// The label printer prints 203 dots an inch: every bar starts and ends on a dot, two
+// dots a module. A code whose symbol does not fit so is refused, never squeezed.
+TEST_F(ItemLabelTest, ASymbolIsDrawnOnTheLabelPrintersDotsOrNotAtAll)
+{
+    QList<Reports::Document> printed;
+    ScopedHook<std::function<void(const Reports::Document &)>> watch(
+        Reports::OnPrinted, [&](const Reports::Document &d) { printed << d; });
+    const double dot = 1440.0 / 203;
+    const auto onDot = [dot](double x) { return std::abs(x / dot - std::round(x / dot)) < 1e-6; };
+    seams->printerAnswers.enqueue(true);
+    OstrevanBas::PrintDoubleLabel(QStringLiteral("QWERTYUIO"), QStringLiteral("HP"), QStringLiteral("ProBook"),
+                                  QStringLiteral("A1"), QString());
+    ASSERT_EQ(printed.size(), 1);
+    int symbols = 0;
+    for (const Reports::DrawOp &op : printed[0].pages.value(0).ops) {
+        if (op.kind != Reports::DrawOp::Kind::Bars) continue;
+        ++symbols;
+        double module = 1e9;
+        for (const QRectF &bar : op.bars) {
+            EXPECT_TRUE(onDot(bar.left()) && onDot(bar.right())) << bar.left() << " " << bar.right();
+            module = qMin(module, bar.width());
+        }
+        EXPECT_NEAR(module, 2 * dot, 1e-6);
+    }
+    EXPECT_EQ(symbols, 2);
+
+    seams->clear();
+    OstrevanBas::PrintDoubleLabel(QStringLiteral("QWERTYUIOP"), QStringLiteral("HP"), QStringLiteral("ProBook"),
+                                  QStringLiteral("A1"), QString());
+    ASSERT_EQ(seams->messages.size(), 1);
+    EXPECT_EQ(seams->messages[0].text, QStringLiteral("The barcode QWERTYUIOP is too long to be read on the two-across "
+                                                      "label. No label has been printed."));
+    EXPECT_EQ(seams->messages[0].icon, Seams::Icon::Exclamation);
+    EXPECT_TRUE(seams->printerDialogs.isEmpty());
+    EXPECT_EQ(printed.size(), 1);
+}
+
 TEST_F(ItemLabelTest, EmptyLocationAndSpecificationAreLeftOut)
 {
     seams->printerAnswers.enqueue(true);

@@ -12,6 +12,7 @@
 #include "stock/ui/StockItemFrm.h"
 #include "stock/ui/specFrm.h"
 #include "support/HeldEvents.h"
+#include "support/PdfReading.h"
 #include "support/StockRows.h"
 
 #include <QComboBox>
@@ -171,26 +172,23 @@ TEST_F(BookingInWindow, RefusalsWriteNothing)
 }
 
 // A scanned or typed barcode is stored only when a label can carry it: no control
-// characters, and no longer than the two-across label prints readably.
+// characters, none Code 128 has no symbol for, and a symbol the two-across label holds.
 TEST_F(BookingInWindow, ABarcodeNoLabelCanCarryIsRefused)
 {
-    const int longest = OstrevanBas::LongestDoubleLabelBarcode();
-    EXPECT_EQ(longest, 23);
     BookInFrm *w = openOnOrder();
     w->categoryCbo->setCurrentText(QStringLiteral("LAPTOP"));
     w->modelTxt->setCurrentText(QStringLiteral("X100"));
     fillUnit(w, "SN1");
     const QString control = QStringLiteral("The barcode holds a control character, which no label can carry. Scan or type it again.");
-    auto tooLong = [&](int n) {
-        return QStringLiteral("The barcode is %1 characters long; a label carries at most 23. Scan or type it again.").arg(n);
-    };
+    const QString outside = QStringLiteral("The barcode holds a character that no label can carry. Scan or type it again.");
+    const QString tooLong = QStringLiteral("The barcode is too long for a label. Scan or type it again.");
     const QList<QPair<QString, QString>> refused = {
         {QStringLiteral("AB\x01" "CD"), control},
         {QStringLiteral("A") + QChar(0) + QStringLiteral("B"), control},
         {QStringLiteral("A\tB"), control},
         {QStringLiteral("AB\x7F"), control},
-        {QString(100000, QLatin1Char('7')), tooLong(100000)},
-        {QString(longest + 1, QLatin1Char('A')), tooLong(24)},
+        {QStringLiteral("caf\u00e9\u4e2d"), outside},
+        {QString(100000, QLatin1Char('7')), tooLong},
     };
     for (const auto &[barcode, message] : refused) {
         SCOPED_TRACE(barcode.left(30).toStdString());
@@ -202,14 +200,71 @@ TEST_F(BookingInWindow, ABarcodeNoLabelCanCarryIsRefused)
         EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM stock_items")).toInt(), 0);
         ASSERT_TRUE(Forms::Find(QStringLiteral("BookInFrm")));
     }
-    // The longest the label carries is booked as given.
-    const QString fits = QStringLiteral("Ab-") + QString(longest - 3, QLatin1Char('z'));
-    seams->clear();
-    seams->inputs.enqueue(fits);
-    w->finCbt_Click();
-    EXPECT_EQ(seams->messages.value(0).text, QStringLiteral("Unit has been successfully entered into database\n"
-                                                            "The barcode number is: ") + fits);
-    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Barcode_No FROM stock_items")).toString(), fits);
+}
+
+// The label printer prints 203 dots an inch; its two-across label carries a code only
+// as far as the code's symbol, at two dots a module, fits with its quiet zones. The
+// longest code of each kind is booked and its label scans at the printer's resolution;
+// one character more is refused before anything is written.
+TEST_F(BookingInWindow, TheLongestBarcodeOfEachKindScansOffItsLabelAndOneMoreIsRefused)
+{
+    PdfPrinterScope pdf;
+    Db::Exec(QStringLiteral("INSERT INTO Global_Constants (Type, Name, Value) VALUES ('Intermec', 'Intermec', 'TRUE')"));
+    const auto cycled = [](const QString &alphabet, int n) {
+        QString out;
+        for (int i = 0; i < n; ++i) out += alphabet.at(i % alphabet.size());
+        return out;
+    };
+    // Code 128 packs digit pairs into one symbol character; accented letters take a shift
+    // into the upper half of Latin-1.
+    const struct Kind {
+        const char *name;
+        QString alphabet;
+        int longest;
+    } kinds[] = {
+        {"digits", QStringLiteral("0123456789"), 18},
+        {"upper", QStringLiteral("QWERTYUIOPASDFGHJKLZXCVBNM"), 9},
+        {"lower", QStringLiteral("mnbvcxzlkjhgfdsapoiuytrewq"), 9},
+        {"mixed", QStringLiteral("aB3-x/Z9.q"), 9},
+        {"accented", QStringLiteral("\u00e9\u00c0\u00fc\u00e7\u00d1"), 7},
+    };
+    // zbar reads an accented letter's symbol characters but ignores the FNC4 that lifts
+    // the letter into the upper half of Latin-1.
+    const auto asZbarReads = [](QString code) {
+        for (QChar &c : code)
+            if (c.unicode() > 0x7F) c = QChar(c.unicode() - 0x80);
+        return code;
+    };
+    int booked = 0;
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        BookInFrm *w = openOnOrder();
+        w->categoryCbo->setCurrentText(QStringLiteral("LAPTOP"));
+        w->modelTxt->setCurrentText(QStringLiteral("X100"));
+        fillUnit(w, kind.name);
+        seams->clear();
+        seams->inputs.enqueue(cycled(kind.alphabet, kind.longest + 1));
+        w->finCbt_Click();
+        EXPECT_EQ(seams->lastMessage(), QStringLiteral("The barcode is too long for a label. Scan or type it again."));
+        EXPECT_TRUE(seams->printerDialogs.isEmpty());
+        EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM stock_items")).toInt(), booked);
+        ASSERT_EQ(Forms::Find(QStringLiteral("BookInFrm")), w);
+
+        const QString code = cycled(kind.alphabet, kind.longest);
+        seams->clear();
+        seams->inputs.enqueue(code);
+        seams->printerAnswers.enqueue(true);
+        w->finCbt_Click();
+        EXPECT_EQ(seams->messages.value(0).text,
+                  QStringLiteral("Unit has been successfully entered into database\nThe barcode number is: ") + code);
+        EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM stock_items WHERE Barcode_No = ?"), {code}).toInt(), 1);
+        ++booked;
+        const QStringList read = {QStringLiteral("CODE-128:") + asZbarReads(code)};
+        const QList<QStringList> labels =
+            DecodeBarcodesEach(pdf.path(), 0, {QRectF(0, 0, 2260, 700), QRectF(2990, 0, 2250, 700)}, 203);
+        EXPECT_EQ(labels.value(0), read) << "left label";
+        EXPECT_EQ(labels.value(1), read) << "right label";
+    }
 }
 
 TEST_F(BookingInWindow, ASalesUserBooksOntoTheOpenSalesOrder)

@@ -2,6 +2,7 @@
 #include "stock/SalesOrderRepair.h"
 #include "stock/StockCount.h"
 #include "stock/StockMoves.h"
+#include "core/ui/WindowEntries.h"
 #include "stock/UnitAdd.h"
 #include "stock/UnitRelease.h"
 #include "StockFixture.h"
@@ -97,7 +98,7 @@ TEST_F(Quietly, NoFailureBoxWaitsWhileTheWriteLockIsHeld)
     e.specification = QStringLiteral("SPEC");
     e.poNo = QStringLiteral("5");
     seams->inputs << QString();
-    EXPECT_FALSE(AddUnit(e).added);
+    EXPECT_FALSE(AddUnit(e, OstrevanBas::DoubleLabelCarries).added);
     seams->inputs << QStringLiteral("2");
     EXPECT_FALSE(AddSeveralUnits(e).added);
 

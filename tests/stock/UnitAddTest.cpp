@@ -1,4 +1,5 @@
 #include "stock/StockValues.h"
+#include "core/ui/WindowEntries.h"
 #include "stock/UnitAdd.h"
 #include "stock/StockMoves.h"
 #include "StockFixture.h"
@@ -39,7 +40,7 @@ TEST_F(AddUnits, OneUnitWithGeneratedOrScannedBarcode)
 {
     const qint64 line = addLine();
     NewUnitEntry e = entryFor(line);
-    const AddResult r = AddUnit(e); // no answer in the barcode box: generated
+    const AddResult r = AddUnit(e, OstrevanBas::DoubleLabelCarries); // no answer in the barcode box: generated
     ASSERT_TRUE(r.added);
     EXPECT_EQ(r.barcode, GeneratedBarcode(line, r.unitId));
     EXPECT_EQ(seams->prompts.last().title, QStringLiteral("Info"));
@@ -57,7 +58,7 @@ TEST_F(AddUnits, OneUnitWithGeneratedOrScannedBarcode)
     // The same serial on the line in another case, or with blanks around it, is refused.
     for (const char *serial : {"SN1", " sn1 "}) {
         e.serialNo = QString::fromLatin1(serial);
-        EXPECT_EQ(AddUnit(e).refusedField, QStringLiteral("txtSerialNo"));
+        EXPECT_EQ(AddUnit(e, OstrevanBas::DoubleLabelCarries).refusedField, QStringLiteral("txtSerialNo"));
         EXPECT_EQ(seams->messages.last().title, QStringLiteral("Invalid Entry"));
     }
     // A scanned barcode that a released unit holds is refused and asked again.
@@ -65,7 +66,7 @@ TEST_F(AddUnits, OneUnitWithGeneratedOrScannedBarcode)
     e.serialNo = QStringLiteral("SN2");
     e.fault = QStringLiteral("scratch");
     seams->inputs << QStringLiteral("TAKEN") << QStringLiteral("NEWCODE");
-    const AddResult s = AddUnit(e);
+    const AddResult s = AddUnit(e, OstrevanBas::DoubleLabelCarries);
     ASSERT_TRUE(s.added);
     EXPECT_EQ(s.barcode, QStringLiteral("NEWCODE"));
     EXPECT_EQ(seams->prompts.size(), 3);
@@ -92,12 +93,12 @@ TEST_F(AddUnits, EntryChecksInOrderAndRights)
     for (const auto &c : cases) {
         NewUnitEntry e = entryFor(line);
         c.blank(e);
-        EXPECT_EQ(AddUnit(e).refusedField, QString::fromLatin1(c.field));
+        EXPECT_EQ(AddUnit(e, OstrevanBas::DoubleLabelCarries).refusedField, QString::fromLatin1(c.field));
         EXPECT_EQ(seams->lastMessage(), QString::fromLatin1(c.message));
     }
     OstrevanBas::IsAdmin = false;
     OstrevanBas::CanBookIn = false;
-    EXPECT_FALSE(AddUnit(entryFor(line)).added);
+    EXPECT_FALSE(AddUnit(entryFor(line), OstrevanBas::DoubleLabelCarries).added);
     EXPECT_EQ(seams->lastMessage(), QStringLiteral("You do not have privileges to add stock"));
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM stock_items")).toInt(), 0);
 }
@@ -108,14 +109,33 @@ TEST_F(AddUnits, SameScannedBarcodeFromTwoWorkstationsWinsOnce)
     const qint64 line = addLine();
     NewUnitEntry e = entryFor(line);
     seams->inputs << QStringLiteral("SCAN1");
-    ASSERT_TRUE(AddUnit(e).added);
+    ASSERT_TRUE(AddUnit(e, OstrevanBas::DoubleLabelCarries).added);
     e.serialNo = QStringLiteral("SN9");
     seams->inputs << QStringLiteral("SCAN1"); // refused, then Cancel: generated
-    const AddResult r = AddUnit(e, other);
+    const AddResult r = AddUnit(e, OstrevanBas::DoubleLabelCarries, other);
     ASSERT_TRUE(r.added);
     EXPECT_NE(r.barcode, QStringLiteral("SCAN1"));
     EXPECT_EQ(count(QStringLiteral("stock_items"), QStringLiteral("SCAN1")), 1);
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM stock_items")).toInt(), 2);
+}
+
+// The unit's two-across label must carry a scanned barcode: one it cannot is refused
+// before anything is written and asked again.
+TEST_F(AddUnits, AScannedBarcodeTheLabelCannotCarryIsAskedAgain)
+{
+    const qint64 line = addLine();
+    seams->inputs << QStringLiteral("AB\tC") << QStringLiteral("ABCDEFGHIJ") << QStringLiteral("ABCDEFGHI");
+    const AddResult r = AddUnit(entryFor(line), OstrevanBas::DoubleLabelCarries);
+    ASSERT_TRUE(r.added);
+    EXPECT_EQ(r.barcode, QStringLiteral("ABCDEFGHI"));
+    EXPECT_EQ(seams->prompts.size(), 3);
+    ASSERT_EQ(seams->messages.size(), 3);
+    EXPECT_EQ(seams->messages[0].text,
+              QStringLiteral("The barcode holds a control character, which no label can carry. Scan or type it again."));
+    EXPECT_EQ(seams->messages[1].text, QStringLiteral("The barcode is too long for a label. Scan or type it again."));
+    EXPECT_EQ(seams->messages[1].title, QStringLiteral("Invalid Entry"));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT group_concat(Barcode_No) FROM stock_items")).toString(),
+              QStringLiteral("ABCDEFGHI"));
 }
 
 TEST_F(AddUnits, SeveralUnitsOnAFoundLine)
@@ -205,7 +225,7 @@ TEST_F(AddUnits, AUnitWithoutOrderOrSupplierMovesOutAndBack)
     e.poNo.clear();
     e.supplier.clear();
     e.fault = QStringLiteral("scratched");
-    const AddResult r = AddUnit(e);
+    const AddResult r = AddUnit(e, OstrevanBas::DoubleLabelCarries);
     ASSERT_TRUE(r.added);
     auto orderAndSupplier = [&](const QString &table) {
         const QVariantMap u = unit(table, r.barcode);

@@ -101,15 +101,19 @@ void PrintLargeSheetLabels(const QString &templateName, const QString &code, boo
 namespace OstrevanBas {
 // The unit's label twice side by side on the label printer: asks for the printer
 // (Cancel prints and shows nothing), then a Code 128 symbol and the texts on each label,
-// each within its own label: the symbols with their quiet zones, each text in Arial at
-// the largest size up to 10 pt that ends a millimetre short of the label's edge (at
-// 7 pt a longer one is cut there).
-// A failure after the dialog is reported and the job dropped.
+// each within its own label: the symbols with their quiet zones, their bars on the label
+// printer's dots, each text in Arial at the largest size up to 10 pt that ends a
+// millimetre short of the label's edge (at 7 pt a longer one is cut there). A barcode
+// the label does not carry (DoubleLabelCarries) is said and nothing printed, before the
+// printer is asked for. A failure after the dialog is reported and the job dropped.
 void PrintDoubleLabel(const QString &barcode, const QString &manufacturer, const QString &model,
                       const QString &location, const QString &specification);
-// The most characters of a barcode that the two-across label prints at a width a
-// scanner reads, whatever printable characters it holds.
-int LongestDoubleLabelBarcode();
+// Whether the two-across label carries the barcode readably: its Code 128 symbol, at the
+// label printer's narrowest readable module of whole dots (2 dots at 203 dpi), fits with
+// its quiet zones before each label's location. Measured on the symbol, not by its
+// characters: digits pack in pairs, accented letters take two symbol characters each.
+// False for an empty barcode and for one Code 128 cannot encode.
+bool DoubleLabelCarries(const QString &barcode);
 // Opens a fresh label designer for one unit, not modal, with the texts of the window's
 // boxes manufacturerTxt, modelTxt, specTxt and txtStockCode (line edits, combo boxes or
 // plain-text boxes). Throws AppError when a box is missing.

@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <optional>
+
 namespace Labels {
 
 namespace {
@@ -30,21 +32,38 @@ int ModulesOf(Reports::Symbology symbology, const QString &data)
 // label's width.
 constexpr double kThou = 1.44, kLabel = 2990;
 constexpr double kLabelLeft[] = {0, kLabel}, kSymbolX[] = {10 * kThou, 2100 * kThou}, kLocationX[] = {2260, 5240};
+// The label printer prints 203 dots an inch.
+constexpr double kLabelPrinterDot = 1440.0 / 203;
 
-// The module both symbols share: each, with its quiet zones, ends before its label's
-// location; fits when that module is one a scanner reads on both labels.
-Reports::SymbolFit DoubleLabelFit(int modules)
+// Both symbols at the label printer's narrowest readable module of whole dots, each
+// with its quiet zones before its label's location; x: each symbol's start on the page.
+struct DoubleLabelPlace {
+    bool fits = true;
+    double module = 0;
+    double x[2] = {0, 0};
+};
+
+DoubleLabelPlace DoubleLabelFit(int modules)
 {
-    Reports::SymbolFit both;
-    both.fits = true;
-    both.module = 10 * kThou;
+    DoubleLabelPlace both;
     for (int k : {0, 1}) {
-        const Reports::SymbolFit fit =
-            Reports::FitSymbol(modules, kSymbolX[k] - kLabelLeft[k], both.module, kLocationX[k] - kLabelLeft[k]);
-        both.module = qMin(both.module, fit.module);
+        const Reports::SymbolFit fit = Reports::FitSymbolOnDots(modules, kLabelLeft[k], kSymbolX[k] - kLabelLeft[k],
+                                                                kLocationX[k] - kLabelLeft[k], kLabelPrinterDot);
         both.fits = both.fits && fit.fits;
+        both.module = fit.module;
+        both.x[k] = kLabelLeft[k] + fit.left;
     }
     return both;
+}
+
+// The modules of a code's Code 128 symbol; nothing when Code 128 cannot encode it.
+std::optional<int> Code128Modules(const QString &barcode)
+{
+    try {
+        return ModulesOf(Reports::Symbology::Code128, barcode);
+    } catch (const AppError &) {
+        return std::nullopt;
+    }
 }
 
 Reports::SymbolFit SheetSymbol(const PlacedText &t)
@@ -150,16 +169,25 @@ namespace OstrevanBas {
 void PrintDoubleLabel(const QString &barcode, const QString &manufacturer, const QString &model,
                       const QString &location, const QString &specification)
 {
+    // A symbol the label cannot carry readably is never squeezed: refused before the
+    // printer is asked for. One Code 128 cannot encode at all fails below, reported.
+    if (!barcode.isEmpty() && Labels::Code128Modules(barcode) && !DoubleLabelCarries(barcode)) {
+        Seams::MsgBox(QStringLiteral("The barcode %1 is too long to be read on the two-across label. No label has been "
+                                     "printed.")
+                          .arg(barcode),
+                      Seams::Icon::Exclamation);
+        return;
+    }
     if (!Reports::ChooseProgramPrinter(false, QStringLiteral("Label ") + barcode)) return;
     Guarded(QStringLiteral("OstrevanBas"), QStringLiteral("PrintDoubleLabel"), [&] {
         const OstrevanBas::HourGlass wait;
         Reports::DrawnPage page(QStringLiteral("Label"));
-        using Labels::kLabel, Labels::kLabelLeft, Labels::kSymbolX, Labels::kThou;
-        const double module = Labels::DoubleLabelFit(Labels::ModulesOf(Reports::Symbology::Code128, barcode)).module;
+        using Labels::kLabel, Labels::kThou;
+        const Labels::DoubleLabelPlace place =
+            Labels::DoubleLabelFit(Labels::ModulesOf(Reports::Symbology::Code128, barcode));
         for (int k : {0, 1}) {
-            const double quiet = Reports::kQuietZoneModules * module;
-            page.setPosition(kLabelLeft[k] + qMax(kSymbolX[k] - kLabelLeft[k], quiet), 10 * kThou);
-            page.barcode(Reports::Symbology::Code128, barcode, module, 400 * kThou);
+            page.setPosition(place.x[k], 10 * kThou);
+            page.barcode(Reports::Symbology::Code128, barcode, place.module, 400 * kThou);
         }
         // A text ends a millimetre short of its label's right edge, so that it neither runs
         // off the label nor meets the next label's text.
@@ -200,16 +228,10 @@ QString BoxText(QWidget *window, const char *name)
 
 } // namespace
 
-int LongestDoubleLabelBarcode()
+bool DoubleLabelCarries(const QString &barcode)
 {
-    // Every printable character takes the same room in Code 128 (digits in pairs less).
-    static const int longest = [] {
-        int n = 0;
-        while (Labels::DoubleLabelFit(Labels::ModulesOf(Reports::Symbology::Code128, QString(n + 1, QLatin1Char('A')))).fits)
-            ++n;
-        return n;
-    }();
-    return longest;
+    const auto modules = Labels::Code128Modules(barcode);
+    return modules && *modules > 0 && Labels::DoubleLabelFit(*modules).fits;
 }
 
 void OpenItemLabelDesigner(QWidget *window)

@@ -15,6 +15,7 @@
 #include "purchasing/SalesOrderLink.h"
 #include "purchasing/ui/PurchasingUi.h"
 #include "labels/LabelTemplates.h"
+#include "labels/UnitBarcode.h"
 #include "stock/UnitAdd.h"
 #include "core/ui/StockUiHelpers.h"
 
@@ -608,7 +609,7 @@ void BookInFrm::finCbt_Click()
         QString barcode = e.barcode;
         if (barcode.isEmpty())
             barcode = Seams::InputBox(QStringLiteral("Please scan the barcode here"), QStringLiteral("Barcode")).value_or(QString());
-        if (const auto refusal = Purchasing::BarcodeRefusal(barcode, OstrevanBas::LongestDoubleLabelBarcode())) {
+        if (const auto refusal = Labels::BarcodeRefusal(barcode, OstrevanBas::DoubleLabelCarries)) {
             Seams::MsgBox(*refusal, Seams::Icon::Exclamation, Seams::Buttons::OK, InvalidEntry);
             return;
         }

@@ -6,6 +6,7 @@
 #include "core/OstrevanBas.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
+#include "core/ui/WindowEntries.h"
 #include "stock/StockCount.h"
 #include "stock/StockItemEdit.h"
 #include "stock/UnitAdd.h"
@@ -221,7 +222,7 @@ void frmAnotherModel::cbtCancel_Click()
 void frmAnotherModel::cbtAdd_Click()
 {
     Guarded(FormName, QStringLiteral("cbtAdd"), [&] {
-        const Stock::AddResult result = Stock::AddUnit(EntryFields::from(*this));
+        const Stock::AddResult result = Stock::AddUnit(EntryFields::from(*this), OstrevanBas::DoubleLabelCarries);
         if (!result.added) {
             focusRefused(result.refusedField);
             return;
