@@ -439,6 +439,34 @@ TEST_F(ExportTest, NothingIsMarkedUnlessTheFileAndEveryMarkSucceed)
     EXPECT_EQ(status("credits", "Credit_No", 30), QStringLiteral("Complete"));
 }
 
+// Another export of the same computer, on its own connection, undoes this one while
+// its row is committed and it waits for the lock to write: this export then marks
+// nothing, leaves no file and says so.
+TEST_F(ExportTest, AnExportUndoneMeanwhileByAnotherOfItsComputerMarksNothing)
+{
+    addOrder(10, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+    addInvoice(20, 10, QStringLiteral("2006-01-05"));
+    addCredit(30, "ACC001", "2006-01-07", "5", "0.88", QVariant(), QVariant());
+    const QString path = out("t.csv");
+    QSqlDatabase other = secondWorkstation();
+    ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
+        if (at == ExportStep::Reserved) FinishPendingExports(other);
+    });
+    seams->saveFiles.enqueue(path);
+    SageExport();
+    SetExportStepHook(std::move(previous));
+    EXPECT_EQ(seams->messageTexts(),
+              QStringList{QStringLiteral("Error in OstrevanBas.SageExport : %1 : Another export on this computer undid this one.")
+                              .arg(ErrorNumber::Generic)});
+    EXPECT_EQ(status("invoice", "Invoice_No", 20), QStringLiteral("Complete"));
+    EXPECT_EQ(status("sales_order", "Sales_Order_No", 10), QStringLiteral("Complete"));
+    EXPECT_EQ(status("credits", "Credit_No", 30), QStringLiteral("Complete"));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM export_documents")).toInt(), 0);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(workingFiles().isEmpty());
+    EXPECT_EQ(pendingRows(), 0);
+}
+
 // A kill (an exception nothing handles, so nothing is cleaned up) or a failure at
 // each step, then the next export: every document lands in exactly one finished file.
 TEST_F(ExportTest, AStopAtAnyStepLeavesEachDocumentInExactlyOneFile)
@@ -753,19 +781,21 @@ TEST_F(ExportTest, AllAndNewCustomerExports)
 }
 
 // The kept-out list is read whether the file is in the ANSI code page or was saved
-// again by an editor as UTF-8 or UTF-16 with its byte-order mark.
+// again by an editor as UTF-8 or UTF-16 with its byte-order mark. The ANSI page is
+// Windows-1252, not Latin-1: the two differ in 0x80-0x9F, where the typographic
+// apostrophe of O’NEILL lies (0x92).
 TEST_F(ExportTest, KeptOutAccountsAreReadInEveryEncodingAnEditorSaves)
 {
     setDataSource(QStringLiteral("Acc Ledger"));
-    for (const QString &no : {QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("D\u00C94")}) {
+    for (const QString &no : {QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("D\u00C94"), QStringLiteral("O\u2019NEILL")}) {
         QVariantMap c = smith();
         c.insert(QStringLiteral("Account_No"), no);
         addCustomer(c);
     }
-    const QString lines = QStringLiteral("B2\r\nD\u00C94\r\n");
+    const QString lines = QStringLiteral("B2\r\nD\u00C94\r\nO\u2019NEILL\r\n");
     auto utf16 = [&](QStringConverter::Encoding e) { return QByteArray(QStringEncoder(e, QStringConverter::Flag::WriteBom).encode(lines)); };
     const QList<QPair<const char *, QByteArray>> files = {
-        {"ANSI", QByteArray("B2\r\nD\xC9" "4\r\n")},
+        {"ANSI", QByteArray("B2\r\nD\xC9" "4\r\nO\x92NEILL\r\n")},
         {"UTF-8 with mark", QByteArray("\xEF\xBB\xBF") + lines.toUtf8()},
         {"UTF-16 LE with mark", utf16(QStringConverter::Utf16LE)},
         {"UTF-16 BE with mark", utf16(QStringConverter::Utf16BE)},
@@ -777,7 +807,7 @@ TEST_F(ExportTest, KeptOutAccountsAreReadInEveryEncodingAnEditorSaves)
         f.write(bytes);
         f.close();
         const ExportChoice choice = PrepareExportChoice();
-        EXPECT_EQ(choice.exclude, QStringList({QStringLiteral("B2"), QStringLiteral("D\u00C94")}));
+        EXPECT_EQ(choice.exclude, QStringList({QStringLiteral("B2"), QStringLiteral("D\u00C94"), QStringLiteral("O\u2019NEILL")}));
         EXPECT_EQ(choice.exportList, QStringList({QStringLiteral("A1")}));
     }
 }
