@@ -8,6 +8,7 @@
 #include "core/Seams.h"
 #include "data/Database.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -130,14 +131,8 @@ void removeReservation(const QString &path)
     if (isReservation(QFileInfo(path))) QFile::remove(path);
 }
 
-// Takes the name for this export alone: false when a file or folder holds it already.
-bool reserve(const QString &path)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return true;
-    if (occupied(QFileInfo(path))) return false;
-    throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error: ") + f.errorString());
-}
+// The name chosen came to be held by another file before this export could take it.
+struct NameTaken {};
 
 // The name after "name-2", "name-3" ... that nothing holds.
 QString freeName(const QString &path)
@@ -153,18 +148,49 @@ QString freeName(const QString &path)
 
 struct PendingExport {
     qint64 id = 0;
-    QString state, working, final;
-    QVariant size;
+    QString computer, state, working, final;
+    QVariant size, hash;
 };
+
+// Empty when the file cannot be read.
+QString fileHash(const QString &path)
+{
+    QFile f(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f)) return QString();
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// The finished file is the one written: of its size and, where the row keeps it (rows
+// from before keep the size alone), of its content. Its own empty reservation is not.
+bool isFinished(const PendingExport &p)
+{
+    const QFileInfo done(p.final);
+    if (!done.isFile() || (!p.size.isNull() && done.size() != p.size.toLongLong())) return false;
+    return p.hash.isNull() || fileHash(p.final) == p.hash.toString();
+}
+
+// Where an export's lines are: put in place already when only its finished file is there.
+QString linesHolder(const PendingExport &p)
+{
+    return !QFile::exists(p.working) && isFinished(p) ? p.final : p.working;
+}
 
 QString stillPending(const PendingExport &p)
 {
-    // Put in place already when only the final file is there.
-    const QString holder = !QFile::exists(p.working) && QFile::exists(p.final) ? p.final : p.working;
     return QStringLiteral("\r\nThe documents are marked as uploaded and their lines are complete in %1.\r\n"
                           "Once %2 can be written (its folder reachable, the name free), start the export again: "
                           "it puts the file in place before anything else.")
-        .arg(holder, p.final);
+        .arg(linesHolder(p), p.final);
+}
+
+QString unfinishedElsewhere(const PendingExport &p, const QString &cause)
+{
+    return QStringLiteral("The transactions export of %1 to %2 is not finished, and this computer cannot finish it: %3\r\n"
+                          "Its documents are marked as uploaded and their lines are complete in %4.\r\n"
+                          "The next export on %1, or on a computer that reaches those files, puts the file in place "
+                          "before anything else.")
+        .arg(p.computer, p.final, cause, linesHolder(p));
 }
 
 // Gives the documents of an export whose files are both gone back to the next export.
@@ -202,29 +228,34 @@ void cleared(QSqlDatabase db, const PendingExport &p)
 }
 
 // An export whose marks are committed: its working file takes the final name, over
-// nothing but the export's own empty reservation.
-void finishMarked(QSqlDatabase db, const PendingExport &p)
+// nothing but the export's own empty reservation. Another computer's export is finished
+// only from what is found of it: the same path may name a folder of that computer's own
+// here, so only that computer gives its documents back.
+void finishMarked(QSqlDatabase db, const PendingExport &p, bool mine)
 {
+    auto placement = [&](const QString &cause) {
+        return AppError(ErrorNumber::PathFileAccess,
+                        QStringLiteral("Path/File access error: ") + cause + (mine ? stillPending(p) : QString()));
+    };
     const QFileInfo finalFile(p.final);
     if (QFileInfo(p.working).isFile()) {
-        if (occupied(finalFile) && !isReservation(finalFile))
-            throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error: %1 is held by another file or folder.")
-                                                            .arg(p.final) + stillPending(p));
-        std::error_code error;
-        std::filesystem::rename(p.working.toStdWString(), p.final.toStdWString(), error);
-        // Without the working file another export of this computer has just put it in place.
-        if (error && QFile::exists(p.working))
-            throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error: %1 could not be renamed to %2: %3")
-                                                            .arg(p.working, p.final, QString::fromStdString(error.message())) +
-                                                            stillPending(p));
+        if (occupied(finalFile) && !isReservation(finalFile)) {
+            // Without the working file another export has just put it in place.
+            if (QFile::exists(p.working)) throw placement(QStringLiteral("%1 is held by another file or folder.").arg(p.final));
+        } else {
+            std::error_code error;
+            std::filesystem::rename(p.working.toStdWString(), p.final.toStdWString(), error);
+            if (error && QFile::exists(p.working))
+                throw placement(QStringLiteral("%1 could not be renamed to %2: %3")
+                                    .arg(p.working, p.final, QString::fromStdString(error.message())));
+        }
     } else if (!finalFile.dir().exists()) {
-        throw AppError(ErrorNumber::PathFileAccess,
-                       QStringLiteral("Path/File access error: the folder %1 cannot be reached.").arg(finalFile.absolutePath()) +
-                           stillPending(p));
+        throw placement(QStringLiteral("the folder %1 cannot be reached.").arg(finalFile.absolutePath()));
     }
-    // The finished file is the one of the size written; its own empty reservation is not.
-    QFileInfo done(p.final);
-    if (!done.isFile() || (!p.size.isNull() && done.size() != p.size.toLongLong())) {
+    if (!isFinished(p)) {
+        if (!mine)
+            throw placement(QStringLiteral("neither the file it wrote at %1 nor its working file %2 can be found from this computer.")
+                                .arg(p.final, p.working));
         giveBack(db, p);
         return;
     }
@@ -232,38 +263,147 @@ void finishMarked(QSqlDatabase db, const PendingExport &p)
     cleared(db, p);
 }
 
-// An export stopped before its marks were committed marked nothing: its files go.
-void undoWriting(QSqlDatabase db, const PendingExport &p)
+// An export stopped before its marks were committed marked nothing: its files go with
+// its row. It makes its working file and then takes its final name, both under the
+// write lock, so an empty file of that name is its own only while its working file is
+// there. Another computer's export without its working file may yet be waiting for the
+// lock: it is left to that export, or to the next one of its computer.
+void undoWriting(QSqlDatabase db, const PendingExport &p, bool mine)
 {
+    auto madeFiles = [&] { return !p.working.isEmpty() && QFileInfo(p.working).isFile(); };
+    if (!mine && !madeFiles()) return;
+    Db::TransactionGuard tx(db);
+    // Looked at again under the lock: an export makes its files only while it holds it.
+    if (!mine && !madeFiles()) return;
     // Gone meanwhile, or committed by the export itself: nothing to undo here.
     if (Db::ExecCount(QStringLiteral("DELETE FROM export_in_flight WHERE id = ? AND State = 'Writing'"), {p.id}, db) != 1) return;
-    if (!p.working.isEmpty()) QFile::remove(p.working);
-    removeReservation(p.final);
+    if (madeFiles()) {
+        removeReservation(p.final);
+        QFile::remove(p.working);
+    }
+    tx.commit();
 }
 
-void finish(QSqlDatabase db, const PendingExport &p)
+// Undoes this export after a failure before its commit; a row that cannot go now stays
+// 'Writing', and the next export undoes it.
+void undoOwn(QSqlDatabase db, const PendingExport &p)
 {
-    if (p.state.compare(Writing, Qt::CaseInsensitive) == 0) undoWriting(db, p);
-    else finishMarked(db, p);
+    if (p.id) Caught([&] { undoWriting(db, p, true); }, [](int, const QString &) {});
 }
 
-// Asks for the file until a name is taken for this export alone; empty when cancelled.
-QString chooseTransactionsFile()
+void tellNameTaken(const QString &path)
+{
+    Seams::MsgBox(QStringLiteral("%1 already exists. An export never replaces an earlier export's file: the accounts "
+                                 "package may not have imported it yet.\r\nSave this export under another name.")
+                      .arg(path),
+                  Seams::Icon::Exclamation);
+}
+
+// Asks for the file until a name that nothing holds is chosen; empty when cancelled.
+QString chooseTransactionsFile(const QString &proposal)
 {
     Seams::FileChoice choice;
     choice.filter = CsvFilter;
-    choice.fileName = inDataFolder(TransactionsFileName(Seams::Now()));
+    choice.fileName = proposal;
     // The dialog would offer to replace a file; an earlier export's file is never replaced.
     choice.confirmReplace = false;
     for (;;) {
         const QString path = Seams::current().saveFile(choice);
-        if (path.isEmpty() || reserve(path)) return path;
-        Seams::MsgBox(QStringLiteral("%1 already exists. An export never replaces an earlier export's file: the accounts "
-                                     "package may not have imported it yet.\r\nSave this export under another name.")
-                          .arg(path),
-                      Seams::Icon::Exclamation);
+        if (path.isEmpty() || !occupied(QFileInfo(path))) return path;
+        tellNameTaken(path);
         choice.fileName = freeName(path);
     }
+}
+
+// Committed before anything is made on disk, so that whatever a kill leaves from here
+// on has a row that names it.
+void recordExport(QSqlDatabase db, PendingExport &p)
+{
+    Db::TransactionGuard tx(db);
+    Db::Run(QStringLiteral("INSERT INTO export_in_flight (Computer, Final_File, State) VALUES (?, ?, ?)"),
+            {p.computer, p.final, Writing}, db);
+    p.id = Db::LastInsertId(db);
+    p.working = workingName(p.final, p.computer, p.id);
+    Db::Run(QStringLiteral("UPDATE export_in_flight SET Working_File = ? WHERE id = ?"), {p.working, p.id}, db);
+    tx.commit();
+}
+
+// Under the write lock: the working file first, then the final name, both new. Throws
+// NameTaken with neither left.
+void takeName(const PendingExport &p)
+{
+    QFile working(p.working);
+    if (!working.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error: ") + working.errorString());
+    working.close();
+    QFile reservation(p.final);
+    if (reservation.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return;
+    const bool taken = occupied(QFileInfo(p.final));
+    const QString error = reservation.errorString();
+    QFile::remove(p.working);
+    if (taken) throw NameTaken{};
+    throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error: ") + error);
+}
+
+// Takes the name, writes every 'Complete' document to the working file and marks what
+// it wrote, in one transaction.
+void writeAndMark(QSqlDatabase db, PendingExport &p, QStringList &skipped)
+{
+    // Opened before the rows are read: a second workstation's export waits, then finds
+    // only what this one left.
+    Db::TransactionGuard tx(db);
+    // Undone meanwhile by another export of this computer: then nothing is made or marked.
+    if (Db::ExecCount(QStringLiteral("UPDATE export_in_flight SET State = ? WHERE id = ? AND State = ?"), {Marked, p.id, Writing}, db) != 1)
+        throw AppError(ErrorNumber::Generic, QStringLiteral("Another export on this computer undid this one."));
+    takeName(p);
+    reached(ExportStep::NameTaken);
+    const ExportBatch b = readBatch(db);
+    const QDate today = Seams::Today();
+    QStringList lines;
+    QList<const InvoiceDocument *> invoices;
+    QVariantList credits;
+    // A document that cannot be written stays 'Complete' and is named afterwards.
+    for (const InvoiceDocument &inv : b.invoices) {
+        try {
+            lines << InvoiceLines(inv, b.released.value(inv.salesOrderNo), today);
+            invoices << &inv;
+        } catch (const AppError &e) {
+            skipped << QStringLiteral("Invoice %1: %2").arg(inv.invoiceNo).arg(e.description());
+        }
+    }
+    for (const CreditDocument &cr : b.credits) {
+        try {
+            lines << CreditLine(cr);
+            credits << cr.creditNo;
+        } catch (const AppError &e) {
+            skipped << QStringLiteral("Credit note %1: %2").arg(Db::Text(cr.creditNo), e.description());
+        }
+    }
+    WriteLines(p.working, lines);
+    reached(ExportStep::FileWritten);
+    QSet<qint64> orders;
+    for (const InvoiceDocument *inv : invoices) {
+        if (!orders.contains(inv->salesOrderNo)) {
+            markOne(db, QStringLiteral("UPDATE sales_order SET Status = 'Uploaded' WHERE Sales_Order_No = ?"), inv->salesOrderNo);
+            recordDocument(db, p.id, "sales_order", inv->salesOrderNo, b.orderStatus.value(inv->salesOrderNo));
+        }
+        orders.insert(inv->salesOrderNo);
+        markOne(db, QStringLiteral("UPDATE invoice SET Status = 'Uploaded' WHERE Invoice_No = ? AND Status = 'Complete'"),
+                inv->invoiceNo);
+        recordDocument(db, p.id, "invoice", inv->invoiceNo, QStringLiteral("Complete"));
+    }
+    for (const QVariant &no : credits) {
+        markOne(db, QStringLiteral("UPDATE credits SET Status = 'Uploaded' WHERE Credit_No = ? AND Status = 'Complete'"), no);
+        recordDocument(db, p.id, "credits", no, QStringLiteral("Complete"));
+    }
+    p.size = QFileInfo(p.working).size();
+    p.hash = fileHash(p.working);
+    if (p.hash.toString().isEmpty())
+        throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error: %1 cannot be read back.").arg(p.working));
+    Db::Run(QStringLiteral("UPDATE export_in_flight SET File_Size = ?, File_Hash = ? WHERE id = ?"), {p.size, p.hash, p.id}, db);
+    reached(ExportStep::Marked);
+    tx.commit();
+    p.state = Marked;
 }
 
 } // namespace
@@ -277,10 +417,27 @@ ExportStepHook SetExportStepHook(ExportStepHook hook)
 
 void FinishPendingExports(QSqlDatabase db)
 {
-    for (const QVariantList &r : Db::RowValues(QStringLiteral("SELECT id, State, Working_File, Final_File, File_Size FROM "
-                                                              "export_in_flight WHERE Computer = ? ORDER BY id"),
-                                               {Seams::LocalComputerName()}, db))
-        finish(db, PendingExport{r.at(0).toLongLong(), Db::Text(r.at(1)), Db::Text(r.at(2)), Db::Text(r.at(3)), r.at(4)});
+    const QString here = Seams::LocalComputerName();
+    QStringList elsewhere;
+    for (const QVariantList &r : Db::RowValues(QStringLiteral("SELECT id, Computer, State, Working_File, Final_File, File_Size, "
+                                                              "File_Hash FROM export_in_flight ORDER BY id"),
+                                               {}, db)) {
+        const PendingExport p{r.at(0).toLongLong(), Db::Text(r.at(1)), Db::Text(r.at(2)), Db::Text(r.at(3)), Db::Text(r.at(4)),
+                              r.at(5), r.at(6)};
+        const bool mine = p.computer.compare(here, Qt::CaseInsensitive) == 0;
+        if (p.state.compare(Writing, Qt::CaseInsensitive) == 0) {
+            undoWriting(db, p, mine);
+        } else if (mine) {
+            finishMarked(db, p, true);
+        } else {
+            try {
+                finishMarked(db, p, false);
+            } catch (const AppError &e) {
+                elsewhere << unfinishedElsewhere(p, e.description());
+            }
+        }
+    }
+    if (!elsewhere.isEmpty()) Seams::MsgBox(elsewhere.join(QStringLiteral("\r\n\r\n")), Seams::Icon::Exclamation);
 }
 
 void SageExport(QSqlDatabase db)
@@ -288,96 +445,39 @@ void SageExport(QSqlDatabase db)
     const QString module = QStringLiteral("OstrevanBas"), procedure = QStringLiteral("SageExport");
     // A half-done export is finished, or undone, before anything else.
     if (!Guarded(module, procedure, [&] { FinishPendingExports(db); })) return;
-    QString path;
-    if (!Guarded(module, procedure, [&] { path = chooseTransactionsFile(); }) || path.isEmpty()) return;
-    PendingExport pending{0, Writing, QString(), path, QVariant()};
-    QStringList skipped;
-    try {
-        {
-            // Committed before the file is written: a kill from here on leaves a row
-            // that the next export undoes.
-            Db::TransactionGuard tx(db);
-            Db::Run(QStringLiteral("INSERT INTO export_in_flight (Computer, Final_File, State) VALUES (?, ?, ?)"),
-                    {Seams::LocalComputerName(), path, Writing}, db);
-            pending.id = Db::LastInsertId(db);
-            pending.working = workingName(path, Seams::LocalComputerName(), pending.id);
-            Db::Run(QStringLiteral("UPDATE export_in_flight SET Working_File = ? WHERE id = ?"), {pending.working, pending.id}, db);
-            tx.commit();
+    QString proposal = inDataFolder(TransactionsFileName(Seams::Now()));
+    for (;;) {
+        QString path;
+        if (!Guarded(module, procedure, [&] { path = chooseTransactionsFile(proposal); }) || path.isEmpty()) return;
+        PendingExport pending{0, Seams::LocalComputerName(), Writing, QString(), path, QVariant(), QVariant()};
+        QStringList skipped;
+        try {
+            recordExport(db, pending);
+            reached(ExportStep::Reserved);
+            writeAndMark(db, pending, skipped);
+        } catch (const NameTaken &) {
+            undoOwn(db, pending);
+            tellNameTaken(path);
+            proposal = freeName(path);
+            continue;
+        } catch (const AppError &e) {
+            undoOwn(db, pending);
+            OstrevanBas::ReportError(module, procedure, e.number(), e.description());
+            return;
         }
-        reached(ExportStep::Reserved);
-        {
-            // Opened before the rows are read: a second workstation's export waits, then
-            // finds only what this one left.
-            Db::TransactionGuard tx(db);
-            const ExportBatch b = readBatch(db);
-            const QDate today = Seams::Today();
-            QStringList lines;
-            QList<const InvoiceDocument *> invoices;
-            QVariantList credits;
-            // A document that cannot be written stays 'Complete' and is named afterwards.
-            for (const InvoiceDocument &inv : b.invoices) {
-                try {
-                    lines << InvoiceLines(inv, b.released.value(inv.salesOrderNo), today);
-                    invoices << &inv;
-                } catch (const AppError &e) {
-                    skipped << QStringLiteral("Invoice %1: %2").arg(inv.invoiceNo).arg(e.description());
-                }
-            }
-            for (const CreditDocument &cr : b.credits) {
-                try {
-                    lines << CreditLine(cr);
-                    credits << cr.creditNo;
-                } catch (const AppError &e) {
-                    skipped << QStringLiteral("Credit note %1: %2").arg(Db::Text(cr.creditNo), e.description());
-                }
-            }
-            WriteLines(pending.working, lines);
-            reached(ExportStep::FileWritten);
-            QSet<qint64> orders;
-            for (const InvoiceDocument *inv : invoices) {
-                if (!orders.contains(inv->salesOrderNo)) {
-                    markOne(db, QStringLiteral("UPDATE sales_order SET Status = 'Uploaded' WHERE Sales_Order_No = ?"), inv->salesOrderNo);
-                    recordDocument(db, pending.id, "sales_order", inv->salesOrderNo, b.orderStatus.value(inv->salesOrderNo));
-                }
-                orders.insert(inv->salesOrderNo);
-                markOne(db, QStringLiteral("UPDATE invoice SET Status = 'Uploaded' WHERE Invoice_No = ? AND Status = 'Complete'"),
-                        inv->invoiceNo);
-                recordDocument(db, pending.id, "invoice", inv->invoiceNo, QStringLiteral("Complete"));
-            }
-            for (const QVariant &no : credits) {
-                markOne(db, QStringLiteral("UPDATE credits SET Status = 'Uploaded' WHERE Credit_No = ? AND Status = 'Complete'"), no);
-                recordDocument(db, pending.id, "credits", no, QStringLiteral("Complete"));
-            }
-            pending.size = QFileInfo(pending.working).size();
-            // Undone meanwhile by another export of this computer: then nothing is marked.
-            if (Db::ExecCount(QStringLiteral("UPDATE export_in_flight SET State = ?, File_Size = ? WHERE id = ? AND State = ?"),
-                              {Marked, pending.size, pending.id, Writing}, db) != 1)
-                throw AppError(ErrorNumber::Generic, QStringLiteral("Another export on this computer undid this one."));
-            reached(ExportStep::Marked);
-            tx.commit();
+        try {
+            reached(ExportStep::Committed);
+        } catch (const AppError &e) {
+            OstrevanBas::ReportError(module, procedure, e.number(), e.description() + stillPending(pending));
+            return;
         }
-        pending.state = Marked;
-    } catch (const AppError &e) {
-        // Nothing is marked: the working file and the reservation go with the row.
-        if (!pending.working.isEmpty()) QFile::remove(pending.working);
-        removeReservation(path);
-        // A row that cannot go now stays 'Writing', and the next export undoes it.
-        if (pending.id) Caught([&] { Db::Run(QStringLiteral("DELETE FROM export_in_flight WHERE id = ?"), {pending.id}, db); },
-                               [](int, const QString &) {});
-        OstrevanBas::ReportError(module, procedure, e.number(), e.description());
+        if (!Guarded(module, procedure, [&] { finishMarked(db, pending, true); })) return;
+        if (!skipped.isEmpty())
+            Seams::MsgBox(QStringLiteral("These documents could not be exported and stay complete:\r\n") +
+                              skipped.join(QStringLiteral("\r\n")),
+                          Seams::Icon::Exclamation);
         return;
     }
-    try {
-        reached(ExportStep::Committed);
-    } catch (const AppError &e) {
-        OstrevanBas::ReportError(module, procedure, e.number(), e.description() + stillPending(pending));
-        return;
-    }
-    if (!Guarded(module, procedure, [&] { finishMarked(db, pending); })) return;
-    if (!skipped.isEmpty())
-        Seams::MsgBox(QStringLiteral("These documents could not be exported and stay complete:\r\n") +
-                          skipped.join(QStringLiteral("\r\n")),
-                      Seams::Icon::Exclamation);
 }
 
 void ExportAllCustomers()

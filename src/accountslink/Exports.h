@@ -10,27 +10,34 @@
 
 namespace AccountsLink {
 
-// The transactions export: the chosen name is taken with an empty file of this export
-// alone (an earlier export's file is never replaced: the user picks another name), and
-// a row naming it and a working file beside it is committed. Every 'Complete' invoice
-// (with its order) and credit note is written to the working file; the marks
-// 'Uploaded' are committed with the row, which then records the documents, and the
-// working file takes the final name. A kill or failure before that commit leaves
-// nothing marked (the next export removes what is left); after it, the documents are
-// in exactly one finished file or, when the file cannot be put in place, the message
-// says where their lines are and the row stays for the next export. A document whose
-// line cannot be written stays 'Complete' and is named in one message. Cancel ends
-// silently; failures are reported.
+// The transactions export: a row naming the chosen file and a working file beside it
+// is committed first. Then, in one transaction, the working file is made and the
+// chosen name taken with an empty file of this export alone (an earlier export's file
+// is never replaced: the user picks another name), every 'Complete' invoice (with its
+// order) and credit note is written to the working file, and the marks 'Uploaded' are
+// committed with the row, which then records the documents; the working file takes
+// the final name. A kill or failure before that commit leaves nothing marked (the next
+// export removes what is left); after it, the documents are in exactly one finished
+// file or, when the file cannot be put in place, the message says where their lines
+// are and the row stays for the next export. A document whose line cannot be written
+// stays 'Complete' and is named in one message. Cancel ends silently; failures are
+// reported.
 void SageExport(QSqlDatabase db = Db::ControlCN());
-// Finishes this computer's exports: one stopped before its commit is undone; one
-// committed has its working file put in place, and when neither that file nor the
-// finished one is found (the folder reachable) its documents are given back to
-// 'Complete' with a message. Throws AppError when a file cannot be put in place or
-// its folder cannot be reached: the row stays.
+// Finishes the exports of every computer. This computer's: one stopped before its
+// commit is undone; one committed has its working file put in place, and when neither
+// that file nor the finished one is found (the folder reachable) its documents are
+// given back to 'Complete' with a message. Throws AppError when a file cannot be put
+// in place or its folder cannot be reached: the row stays. Another computer's: one
+// stopped before its commit is undone once its working file is found (without it, it
+// may still be running); one committed is put in place from its working file, or
+// cleared when its finished file is found; otherwise one message names that computer
+// and where the lines are, the row stays, and this export goes on.
 void FinishPendingExports(QSqlDatabase db = Db::ControlCN());
 
-// The moments between the export's steps, where a test can stop it.
-enum class ExportStep { Reserved, FileWritten, Marked, Committed, Renamed };
+// The moments between the export's steps, where a test can stop it: its row committed,
+// its working file made and its name taken, the working file written, the marks made,
+// all committed, the file in place.
+enum class ExportStep { Reserved, NameTaken, FileWritten, Marked, Committed, Renamed };
 using ExportStepHook = std::function<void(ExportStep)>;
 // Installs the hook called at each step; returns the previous one.
 ExportStepHook SetExportStepHook(ExportStepHook hook);

@@ -310,13 +310,21 @@ QStringList ExportDocuments()
             QStringLiteral("CREATE INDEX IF NOT EXISTS export_documents_Export_Id ON export_documents (Export_Id)")};
 }
 
+// The content of an export's written file, so that a computer other than the one that
+// wrote it tells that file from another of the same name and size (a folder of its own
+// under the same path). Rows from before keep the size alone.
+QStringList ExportFileHash()
+{
+    return {QStringLiteral("ALTER TABLE export_in_flight ADD COLUMN File_Hash TEXT")};
+}
+
 // Each step moves the file one version on. Never edit a step that has shipped:
 // add a new one.
 const QList<QStringList> &Steps()
 {
     static const QList<QStringList> steps = {InitialSchema(), CategoryIdsAndOrderListIndex(), ReturnKeys(), OneInvoicePerOrder(),
                                               UniqueBatchCodes(), LineModelIndex(), RestockedItems(), ExportInFlight(),
-                                              RestockedQuantities(), ExportDocuments()};
+                                              RestockedQuantities(), ExportDocuments(), ExportFileHash()};
     return steps;
 }
 

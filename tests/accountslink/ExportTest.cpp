@@ -103,7 +103,7 @@ const char *OtherWorkstationFolder = "OSTREVAN_OTHER_WORKSTATION";
 } // namespace
 
 // The second workstation of the test below, run as a program of its own on the same
-// file: its export stops once its file is reserved until it is told to go on, it tells
+// file: its export stops once its row is committed until it is told to go on, it tells
 // when it waits for the other workstation's lock, and it leaves its messages beside
 // its file.
 PROGRAM_ENTRY(OtherWorkstationExportsWhenTold)
@@ -195,6 +195,22 @@ protected:
         seams->onSaveFile = [this](const Seams::FileChoice &c) {
             if (seams->saveFiles.isEmpty()) seams->saveFiles.enqueue(c.fileName);
         };
+    }
+    struct Killed {};
+    // The export of a computer, on a connection of its own, killed at a step: its open
+    // transaction rolled back, its connection closed, nothing cleaned up.
+    void killedExport(const char *computer, ExportStep step, const QString &path)
+    {
+        const QString here = seams->hostName;
+        seams->hostName = QLatin1String(computer);
+        ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
+            if (at == step) throw Killed{};
+        });
+        seams->saveFiles.enqueue(path);
+        EXPECT_THROW(SageExport(secondWorkstation()), Killed);
+        SetExportStepHook(std::move(previous));
+        Db::CloseConnection(QStringLiteral("Workstation2"));
+        seams->hostName = here;
     }
     static QString alreadyExists(const QString &path)
     {
@@ -439,6 +455,34 @@ TEST_F(ExportTest, NothingIsMarkedUnlessTheFileAndEveryMarkSucceed)
     EXPECT_EQ(status("credits", "Credit_No", 30), QStringLiteral("Complete"));
 }
 
+// Another export of the same computer, on its own connection, undoes this one while
+// its row is committed and it waits for the lock to write: this export then marks
+// nothing, leaves no file and says so.
+TEST_F(ExportTest, AnExportUndoneMeanwhileByAnotherOfItsComputerMarksNothing)
+{
+    addOrder(10, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+    addInvoice(20, 10, QStringLiteral("2006-01-05"));
+    addCredit(30, "ACC001", "2006-01-07", "5", "0.88", QVariant(), QVariant());
+    const QString path = out("t.csv");
+    QSqlDatabase other = secondWorkstation();
+    ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
+        if (at == ExportStep::Reserved) FinishPendingExports(other);
+    });
+    seams->saveFiles.enqueue(path);
+    SageExport();
+    SetExportStepHook(std::move(previous));
+    EXPECT_EQ(seams->messageTexts(),
+              QStringList{QStringLiteral("Error in OstrevanBas.SageExport : %1 : Another export on this computer undid this one.")
+                              .arg(ErrorNumber::Generic)});
+    EXPECT_EQ(status("invoice", "Invoice_No", 20), QStringLiteral("Complete"));
+    EXPECT_EQ(status("sales_order", "Sales_Order_No", 10), QStringLiteral("Complete"));
+    EXPECT_EQ(status("credits", "Credit_No", 30), QStringLiteral("Complete"));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM export_documents")).toInt(), 0);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(workingFiles().isEmpty());
+    EXPECT_EQ(pendingRows(), 0);
+}
+
 // A kill (an exception nothing handles, so nothing is cleaned up) or a failure at
 // each step, then the next export: every document lands in exactly one finished file.
 TEST_F(ExportTest, AStopAtAnyStepLeavesEachDocumentInExactlyOneFile)
@@ -446,7 +490,8 @@ TEST_F(ExportTest, AStopAtAnyStepLeavesEachDocumentInExactlyOneFile)
     struct Killed {};
     auto contents = [&](const QString &path) { return QFile::exists(path) ? readFile(path) : QString(); };
     int round = 0;
-    for (ExportStep step : {ExportStep::Reserved, ExportStep::FileWritten, ExportStep::Marked, ExportStep::Committed, ExportStep::Renamed})
+    for (ExportStep step : {ExportStep::Reserved, ExportStep::NameTaken, ExportStep::FileWritten, ExportStep::Marked,
+                            ExportStep::Committed, ExportStep::Renamed})
         for (bool kill : {true, false}) {
             ++round;
             SCOPED_TRACE(QStringLiteral("step %1, %2").arg(int(step)).arg(kill ? "killed" : "failed").toStdString());
@@ -631,6 +676,124 @@ TEST_F(ExportTest, AFinishThatFindsNoFileSaysSo)
     }
 }
 
+// One computer's export is killed at a step (its transaction rolled back, its connection
+// closed, nothing cleaned up), then another computer exports to the same name: what the
+// kill left is finished or undone there and then, and each document lands in exactly
+// one finished file.
+TEST_F(ExportTest, AnotherComputersExportFinishesOrUndoesWhatAKillLeft)
+{
+    auto invoiceLine = [](int no) { return QStringLiteral("SI,ACC001,4000,1,05/01/2006,'%1', '',10,T1,1.75\r\n").arg(no); };
+    auto creditLine = [](int no) { return QStringLiteral("SC,ACC001,0020,1,07/01/2006,'%1','Credit: %1',5,T1,0.88\r\n").arg(no); };
+    int round = 0;
+    for (ExportStep step : {ExportStep::Reserved, ExportStep::NameTaken, ExportStep::FileWritten, ExportStep::Marked,
+                            ExportStep::Committed, ExportStep::Renamed}) {
+        ++round;
+        SCOPED_TRACE(QStringLiteral("killed at step %1").arg(int(step)).toStdString());
+        const bool committed = step == ExportStep::Committed || step == ExportStep::Renamed;
+        const int killedInvoice = 100 + round, otherInvoice = 200 + round, credit = 300 + round;
+        const QString path = out(QStringLiteral("round%1.csv").arg(round)), next = out(QStringLiteral("round%1-2.csv").arg(round));
+        addOrder(1000 + round, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+        addInvoice(killedInvoice, 1000 + round, QStringLiteral("2006-01-05"));
+        addCredit(credit, "ACC001", "2006-01-07", "5", "0.88", QVariant(), QVariant());
+        killedExport("WORKSTATION1", step, path);
+
+        seams->hostName = QStringLiteral("WORKSTATION2");
+        seams->clear();
+        addOrder(2000 + round, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+        addInvoice(otherInvoice, 2000 + round, QStringLiteral("2006-01-05"));
+        seams->saveFiles << path << next;
+        SageExport();
+        if (committed) {
+            // The killed export's file is in place, and holds the name.
+            EXPECT_EQ(seams->messageTexts(), QStringList{alreadyExists(path)});
+            EXPECT_EQ(readFile(path), invoiceLine(killedInvoice) + creditLine(credit));
+            EXPECT_EQ(readFile(next), invoiceLine(otherInvoice));
+        } else {
+            EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+            EXPECT_EQ(readFile(path), invoiceLine(killedInvoice) + invoiceLine(otherInvoice) + creditLine(credit));
+            EXPECT_FALSE(QFile::exists(next));
+        }
+        for (int no : {killedInvoice, otherInvoice}) EXPECT_EQ(status("invoice", "Invoice_No", no), QStringLiteral("Uploaded"));
+        EXPECT_EQ(status("credits", "Credit_No", credit), QStringLiteral("Uploaded"));
+        EXPECT_TRUE(workingFiles().isEmpty());
+        // Killed before it made anything, it might as well be waiting for the lock: its
+        // row is left to its own computer, whose next export removes it and nothing else.
+        EXPECT_EQ(pendingRows(), step == ExportStep::Reserved ? 1 : 0);
+        seams->hostName = QStringLiteral("WORKSTATION1");
+        seams->clear();
+        SageExport(); // cancelled at the dialog
+        EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+        EXPECT_EQ(pendingRows(), 0);
+        EXPECT_EQ(readFile(path).count(QStringLiteral("\r\n")), committed ? 2 : 3);
+        seams->clear();
+    }
+}
+
+// Another computer's committed export whose files this computer cannot find: its folder
+// out of reach, or a folder of this computer's own under the same path with a file of
+// the same name and size. The message says whose export it is and where its lines are,
+// nothing is given back, and this export goes on; once the files are found, the next
+// export puts the file in place.
+TEST_F(ExportTest, AnotherComputersExportItCannotReachIsNamedWithWhereItsLinesAre)
+{
+    const QString share = out("share");
+    const QString lines = QStringLiteral("SI,ACC001,4000,1,05/01/2006,'%1', '',10,T1,1.75\r\n");
+    for (bool away : {true, false}) {
+        SCOPED_TRACE(away ? "folder out of reach" : "another folder under the same path");
+        const int no = away ? 1 : 2;
+        ASSERT_TRUE(QDir().mkpath(share));
+        addOrder(10 + no, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+        addInvoice(20 + no, 10 + no, QStringLiteral("2006-01-05"));
+        const QString path = QDir(share).filePath(QStringLiteral("t%1.csv").arg(no));
+        killedExport("WORKSTATION1", ExportStep::Committed, path);
+        const QStringList working = workingFiles(share);
+        ASSERT_EQ(working.size(), 1);
+        const QString kept = out("kept.exporting");
+        QString cause;
+        if (away) {
+            ASSERT_TRUE(QDir().rename(share, share + QStringLiteral("-away")));
+            cause = QStringLiteral("the folder %1 cannot be reached.").arg(share);
+        } else {
+            ASSERT_TRUE(QFile::rename(working.at(0), kept));
+            ASSERT_TRUE(QFile::remove(path));
+            WriteLines(path, {QString(lines.arg(20 + no).size() - 2, QLatin1Char('X'))}); // same size, other lines
+            cause = QStringLiteral("neither the file it wrote at %1 nor its working file %2 can be found from this computer.")
+                        .arg(path, working.at(0));
+        }
+
+        seams->hostName = QStringLiteral("WORKSTATION2");
+        seams->clear();
+        addOrder(30 + no, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+        addInvoice(40 + no, 30 + no, QStringLiteral("2006-01-05"));
+        seams->saveFiles.enqueue(out(QStringLiteral("mine%1.csv").arg(no)));
+        SageExport();
+        EXPECT_EQ(seams->messageTexts(),
+                  QStringList{QStringLiteral("The transactions export of WORKSTATION1 to %1 is not finished, and this computer cannot "
+                                             "finish it: Path/File access error: %2\r\nIts documents are marked as uploaded and their "
+                                             "lines are complete in %3.\r\nThe next export on WORKSTATION1, or on a computer that "
+                                             "reaches those files, puts the file in place before anything else.")
+                                  .arg(path, cause, working.at(0))});
+        EXPECT_EQ(readFile(out(QStringLiteral("mine%1.csv").arg(no))), lines.arg(40 + no));
+        EXPECT_EQ(status("invoice", "Invoice_No", 20 + no), QStringLiteral("Uploaded"));
+        EXPECT_EQ(status("sales_order", "Sales_Order_No", 10 + no), QStringLiteral("Uploaded"));
+        EXPECT_EQ(pendingRows(), 1);
+
+        if (away) {
+            ASSERT_TRUE(QDir().rename(share + QStringLiteral("-away"), share));
+        } else {
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QFile::rename(kept, working.at(0)));
+        }
+        seams->clear();
+        SageExport(); // cancelled at the dialog, once the file is in place
+        EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+        EXPECT_EQ(readFile(path), lines.arg(20 + no));
+        EXPECT_EQ(pendingRows(), 0);
+        EXPECT_TRUE(workingFiles(share).isEmpty());
+        seams->clear();
+    }
+}
+
 // Two computers exporting on one day into one shared folder are offered the same
 // name: each export keeps its own working file, and none replaces another's file.
 TEST_F(ExportTest, TwoComputersExportingIntoOneFolderKeepEachOthersDocuments)
@@ -753,19 +916,21 @@ TEST_F(ExportTest, AllAndNewCustomerExports)
 }
 
 // The kept-out list is read whether the file is in the ANSI code page or was saved
-// again by an editor as UTF-8 or UTF-16 with its byte-order mark.
+// again by an editor as UTF-8 or UTF-16 with its byte-order mark. The ANSI page is
+// Windows-1252, not Latin-1: the two differ in 0x80-0x9F, where the typographic
+// apostrophe of O’NEILL lies (0x92).
 TEST_F(ExportTest, KeptOutAccountsAreReadInEveryEncodingAnEditorSaves)
 {
     setDataSource(QStringLiteral("Acc Ledger"));
-    for (const QString &no : {QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("D\u00C94")}) {
+    for (const QString &no : {QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("D\u00C94"), QStringLiteral("O\u2019NEILL")}) {
         QVariantMap c = smith();
         c.insert(QStringLiteral("Account_No"), no);
         addCustomer(c);
     }
-    const QString lines = QStringLiteral("B2\r\nD\u00C94\r\n");
+    const QString lines = QStringLiteral("B2\r\nD\u00C94\r\nO\u2019NEILL\r\n");
     auto utf16 = [&](QStringConverter::Encoding e) { return QByteArray(QStringEncoder(e, QStringConverter::Flag::WriteBom).encode(lines)); };
     const QList<QPair<const char *, QByteArray>> files = {
-        {"ANSI", QByteArray("B2\r\nD\xC9" "4\r\n")},
+        {"ANSI", QByteArray("B2\r\nD\xC9" "4\r\nO\x92NEILL\r\n")},
         {"UTF-8 with mark", QByteArray("\xEF\xBB\xBF") + lines.toUtf8()},
         {"UTF-16 LE with mark", utf16(QStringConverter::Utf16LE)},
         {"UTF-16 BE with mark", utf16(QStringConverter::Utf16BE)},
@@ -777,7 +942,7 @@ TEST_F(ExportTest, KeptOutAccountsAreReadInEveryEncodingAnEditorSaves)
         f.write(bytes);
         f.close();
         const ExportChoice choice = PrepareExportChoice();
-        EXPECT_EQ(choice.exclude, QStringList({QStringLiteral("B2"), QStringLiteral("D\u00C94")}));
+        EXPECT_EQ(choice.exclude, QStringList({QStringLiteral("B2"), QStringLiteral("D\u00C94"), QStringLiteral("O\u2019NEILL")}));
         EXPECT_EQ(choice.exportList, QStringList({QStringLiteral("A1")}));
     }
 }

@@ -77,7 +77,7 @@ TEST_F(SchemaFixture, FreshFileHasEveryTableWithItsColumnsInOrder)
                                   "Logo_Size")},
         {"Global_Constants", Split("Type Name Value")},
         {"restocked_items", Split("Return_No Barcode_No Quantity")},
-        {"export_in_flight", Split("id Computer Working_File Final_File State File_Size")},
+        {"export_in_flight", Split("id Computer Working_File Final_File State File_Size File_Hash")},
         {"export_documents", Split("Export_Id Document Document_No Previous_Status")},
     };
     QStringList names;
@@ -344,4 +344,22 @@ TEST_F(SchemaFixture, PendingExportsFromBeforeTheirStateAreCommittedOnUpgrade)
               QStringLiteral("5PC1w5f5Marked"));
     Db::Exec(QStringLiteral("INSERT INTO export_in_flight (Computer) VALUES ('PC2')"));
     EXPECT_EQ(Db::LastInsertId(), 8);
+}
+
+// Export rows standing from before their file's content was kept keep what they hold
+// and are finished by the size alone.
+TEST_F(SchemaFixture, PendingExportsFromBeforeTheFileContentKeepTheirSize)
+{
+    Db::Exec(QStringLiteral("DROP TABLE export_in_flight"));
+    Db::Exec(QStringLiteral("CREATE TABLE export_in_flight (id INTEGER PRIMARY KEY AUTOINCREMENT, Computer TEXT COLLATE NOCASE, "
+                            "Working_File TEXT COLLATE NOCASE, Final_File TEXT COLLATE NOCASE, State TEXT COLLATE NOCASE, "
+                            "File_Size INTEGER)"));
+    Db::Exec(QStringLiteral("INSERT INTO export_in_flight (id, Computer, Working_File, Final_File, State, File_Size) VALUES "
+                            "(5, 'PC1', 'w5', 'f5', 'Marked', 12)"));
+    Db::Exec(QStringLiteral("PRAGMA user_version = 10")); // the last version without the content
+    Db::CloseConnections();
+    ASSERT_NO_THROW(Db::SetDBConnection());
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT group_concat(id || Computer || Working_File || Final_File || State || File_Size || "
+                                        "ifnull(File_Hash, '-')) FROM export_in_flight")).toString(),
+              QStringLiteral("5PC1w5f5Marked12-"));
 }
