@@ -46,9 +46,10 @@ qint64 wholeNumber(const QString &t, bool *ok = nullptr)
     return good ? n : 0;
 }
 
-QLineEdit *box(QWidget *parent, bool readOnly = true)
+QLineEdit *box(QWidget *parent, const char *name, bool readOnly = true)
 {
     auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
     e->setReadOnly(readOnly);
     return e;
 }
@@ -83,16 +84,16 @@ std::function<QString(QWidget *)> ReturnFaultReportDialog = &AskFaultReport;
 ReturnDetailsFrm::ReturnDetailsFrm(QWidget *parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Returns Record"));
-    txtRMA = box(this, false);
+    txtRMA = box(this, "txtRMA", false);
     cbtUpdate = new QPushButton(QStringLiteral("Set"), this);
-    txtSalesPerson = box(this, false);
-    txtCustomerNo = box(this);
-    txtCustomer = box(this);
+    txtSalesPerson = box(this, "txtSalesPerson", false);
+    txtCustomerNo = box(this, "txtCustomerNo");
+    txtCustomer = box(this, "txtCustomer");
     cboCust = new QComboBox(this);
-    txtReturnDate = box(this);
-    txtEngineer = box(this);
-    txtInvoiceNo = box(this);
-    txtReturnNo = box(this);
+    txtReturnDate = box(this, "txtReturnDate");
+    txtEngineer = box(this, "txtEngineer");
+    txtInvoiceNo = box(this, "txtInvoiceNo");
+    txtReturnNo = box(this, "txtReturnNo");
     txtReturnNo->hide();
     txtRetAddress = new QPlainTextEdit(this);
     txtRetAddress->setToolTip(QStringLiteral("Please input your return address here."));
