@@ -448,6 +448,19 @@ TEST_F(WindowsFit, BoxesShowValuesOfTheirStoredLength)
                                     << failures.join(QLatin1Char('\n')).toStdString();
 }
 
+// The return and credit records show a customer's name of thirty characters whole.
+TEST_F(WindowsFit, ReturnAndCreditRecordsShowALongCustomerNameWhole)
+{
+    StoreRowsOfTheWindows(&LongestValue);
+    Db::Exec(QStringLiteral("UPDATE Contacts SET Account_Name = 'NORTHERN COMPUTER SERVICES LTD'"));
+    OstrevanBas::GetContacts();
+    OpenWindowsOnStoredRows([](QWidget *w) {
+        const bool record = qobject_cast<ReturnDetailsFrm *>(w) || qobject_cast<CreditDetailsFrm *>(w);
+        return record ? UnfitBoxes(w) : QStringList();
+    });
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
+
 // Opened on values longer than their boxes, the same windows show each value of a read-only
 // box from its first character.
 TEST_F(WindowsFit, FilledBoxesShowTheirFirstCharacter)

@@ -112,8 +112,8 @@ ReturnDetailsFrm::ReturnDetailsFrm(QWidget *parent) : QWidget(parent)
     ItemsGrd->setSelectionBehavior(QAbstractItemView::SelectRows);
     ItemsGrd->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    // Three rows of boxes, each under its caption and the columns of even width, so
-    // that every box has a quarter of the header's width.
+    // Three rows of boxes, each under its caption. The customer's column is the widest,
+    // for a name of thirty characters; the customer number's, of eight, the narrowest.
     auto *g = new QGridLayout;
     g->setVerticalSpacing(2);
     auto label = [this](const char *t) { return new QLabel(QString::fromLatin1(t), this); };
@@ -138,7 +138,8 @@ ReturnDetailsFrm::ReturnDetailsFrm(QWidget *parent) : QWidget(parent)
     g->addWidget(txtFault, 5, 1, 1, 2);
     place("Notes:", txtNotes, 2, 3);
     g->setRowStretch(5, 1);
-    for (int c = 0; c < 4; ++c) g->setColumnStretch(c, 1);
+    const int shares[] = {3, 3, 2, 5};
+    for (int c = 0; c < 4; ++c) g->setColumnStretch(c, shares[c]);
     auto *buttons = new QVBoxLayout;
     for (QPushButton *b : {cbtClose, cbtSave, cbtScan, cbtCredit, cbtComplete, cmdPrint}) buttons->addWidget(b);
     buttons->addStretch();

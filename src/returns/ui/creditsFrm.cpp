@@ -162,6 +162,10 @@ CreditDetailsFrm::CreditDetailsFrm(QWidget *parent) : QWidget(parent)
     txtCustomerNo = add("Customer No:", "txtCustomerNo");
     txtReturnNo = add("Return No:", "txtReturnNo");
     txtSalesPerson = add("Sales Person:", "txtSalesPerson");
+    // The customer's column is the widest, for a name of thirty characters; those of the
+    // status, despatch number, credit date and customer number the narrowest.
+    const int shares[] = {3, 3, 2, 5, 2};
+    for (int c = 0; c < 5; ++c) g->setColumnStretch(c, shares[c]);
     ItemsGrd = new QTableWidget(this);
     ItemsGrd->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ItemsGrd->setSelectionBehavior(QAbstractItemView::SelectRows);
