@@ -46,6 +46,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextEdit>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QTimer>
@@ -93,8 +94,10 @@ protected:
                  "INSERT INTO return_s (RMA_No, Return_Date, Engineer, Status, Customer_No) VALUES "
                  "(1, '2026-12-22 00:00:00', 'ann', 'Pending', 'ACC001')",
                  "INSERT INTO credits (Return_No, RMA_No, Status, Credit_Date, Customer_No) VALUES "
-                 "(1, 1, 'Pending', '2026-12-22 00:00:00', 'ACC001')"})
+                 "(1, 1, 'Pending', '2026-12-22 00:00:00', 'ACC001')",
+                 "INSERT INTO categories (Category) VALUES ('PC')"})
             Db::Exec(QString::fromLatin1(sql));
+        OstrevanBas::GetStock();
     }
 
     // Runs `open`; a modal window it shows is checked and closed so that it returns.
@@ -131,6 +134,7 @@ protected:
             collect(what, OutsideTheChildArea(w));
             collect(what, NotAtItsOwnSize(w));
             collect(what, TypesTabs(w));
+            collect(what, HiddenColumnsShowOnceResized(w));
             checked.insert(QString::fromLatin1(w->metaObject()->className()));
         }
         Forms::UnloadAllForms();
@@ -158,6 +162,39 @@ protected:
             if (!e->tabChangesFocus()) out << QStringLiteral("%1: %2 types a tab").arg(QString::fromLatin1(w->metaObject()->className()), e->objectName());
         for (QTextEdit *e : w->findChildren<QTextEdit *>())
             if (!e->tabChangesFocus()) out << QStringLiteral("%1: %2 types a tab").arg(QString::fromLatin1(w->metaObject()->className()), e->objectName());
+        return out;
+    }
+
+    // A sizable child maximised and then restored: a grid column hidden (of no width) as
+    // it opened that shows on the way.
+    QStringList HiddenColumnsShowOnceResized(QWidget *w)
+    {
+        auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        if (!sub || !sub->mdiArea() || !(sub->windowFlags() & Qt::WindowMaximizeButtonHint) || w->minimumSize() == w->maximumSize())
+            return {};
+        auto hidden = [w] {
+            QStringList out;
+            for (QTableView *g : w->findChildren<QTableView *>())
+                for (int c = 0; g->model() && c < g->model()->columnCount(); ++c)
+                    if (g->isColumnHidden(c) || g->columnWidth(c) < 2)
+                        out << g->objectName() + QLatin1Char(' ') + g->model()->headerData(c, Qt::Horizontal).toString();
+            return out;
+        };
+        const QStringList before = hidden();
+        const bool maximised = sub->isMaximized();
+        QStringList out;
+        for (const bool maximise : {true, false}) {
+            if (maximise) sub->showMaximized();
+            else sub->showNormal();
+            QCoreApplication::sendPostedEvents();
+            const QStringList now = hidden();
+            for (const QString &column : before)
+                if (!now.contains(column))
+                    out << QStringLiteral("%1: hidden column %2 shows once %3")
+                               .arg(QString::fromLatin1(w->metaObject()->className()), column,
+                                    maximise ? QStringLiteral("maximised") : QStringLiteral("maximised and restored"));
+        }
+        if (maximised) sub->showMaximized();
         return out;
     }
 
