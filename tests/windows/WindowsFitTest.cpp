@@ -26,6 +26,7 @@
 #include "returns/ui/creditsFrm.h"
 #include "returns/ui/retItemFrm.h"
 #include "support/MainWindowFixture.h"
+#include "support/PdfReading.h"
 #include "support/ScopedHook.h"
 #include "support/WindowTest.h"
 
@@ -591,6 +592,51 @@ TEST_F(WindowsFit, ChildrenOfTheirOwnSizeStayAtItHoweverTheyComeToTheFront)
         EXPECT_EQ(list->size(), listOwn) << at.toStdString();
         Forms::UnloadAllForms();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Crediting a return refreshes the returns list as it stood, maximised or not, and opens it
+// where it was closed, leaving the credit note's preview in front, maximised as previews are.
+TEST_F(WindowsFit, CreditingAReturnLeavesTheListAsItWasBehindTheCreditNote)
+{
+    enum class List { Shown, Maximised, ShownBesideAMaximisedWindow, Closed };
+    int returnNo = 100;
+    for (const QSize desktop : {QSize(1280, 800), QSize(1920, 1080)}) {
+        main->resize(desktop);
+        for (const List list : {List::Shown, List::Maximised, List::ShownBesideAMaximisedWindow, List::Closed}) {
+            const std::string what = QStringLiteral("%1x%2 case %3").arg(desktop.width()).arg(desktop.height()).arg(int(list)).toStdString();
+            ++returnNo;
+            Db::Exec(QStringLiteral("INSERT INTO return_s (Return_No, RMA_No, Status, Customer_No, Sales_Order_No) VALUES (?, ?, 'Pending', 'ACC001', 1)"),
+                     {returnNo, returnNo});
+            Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Model_Name, Sales_Price, Quantity) VALUES (?, '1-1', 'X1', '10', 1)"),
+                     {returnNo});
+            if (list == List::ShownBesideAMaximisedWindow) {
+                Openers::Open(QStringLiteral("Stock"));
+                FrameOf(QStringLiteral("stockMainFrm"))->showMaximized();
+            }
+            if (list != List::Closed) {
+                Openers::Open(QStringLiteral("Returns"));
+                QMdiSubWindow *frame = FrameOf(QStringLiteral("returnsFrm"));
+                if (list == List::Maximised) frame->showMaximized();
+                else frame->showNormal();
+            }
+            ASSERT_TRUE(ReturnDetailsFrm::OpenReturn(returnNo)) << what;
+            PdfPrinterScope pdf;
+            seams->printerAnswers << true;
+            Forms::Find<ReturnDetailsFrm>(QStringLiteral("ReturnDetailsFrm"))->cbtCredit->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_TRUE(pdf.written()) << what;
+
+            QMdiSubWindow *returns = FrameOf(QStringLiteral("returnsFrm"));
+            ASSERT_NE(returns, nullptr) << what;
+            EXPECT_EQ(returns->isMaximized(), list == List::Maximised) << what;
+            QMdiSubWindow *front = Forms::MdiArea()->activeSubWindow();
+            ASSERT_NE(front, nullptr) << what;
+            EXPECT_TRUE(front->widget()->objectName().startsWith(QStringLiteral("Preview: "))) << what << " " << front->windowTitle().toStdString();
+            EXPECT_TRUE(front->isMaximized()) << what;
+            Forms::UnloadAllForms();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 }
 

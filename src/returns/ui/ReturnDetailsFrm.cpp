@@ -433,11 +433,13 @@ void ReturnDetailsFrm::cbtCredit_Click()
         r = Returns::CreditReturn(m_returnNo, rma, carriage, Seams::Today());
     }
     if (!r.outcome.ok()) return Report(r.outcome);
+    // The list first, so that the credit note's preview stays in front of it, a list
+    // that opens now included.
+    refreshReturnsList();
     // The credit of a return prints its description body, one line per returned item.
     Guarded(FormName, QStringLiteral("cbtCredit"), [&] {
         ReturnsUi::PrintPortrait(ReturnsUi::MiscCreditReport(r.creditNo), QStringLiteral("Credit Note %1").arg(r.creditNo));
     });
-    refreshReturnsList();
     Forms::Unload(this);
 }
 
