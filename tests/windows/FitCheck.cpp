@@ -230,3 +230,18 @@ QStringList UnfitBoxes(QWidget *window)
     }
     return out;
 }
+
+QStringList BoxesNotShowingTheirStart(QWidget *window)
+{
+    QStringList out;
+    QCoreApplication::sendPostedEvents();
+    for (QLineEdit *e : window->findChildren<QLineEdit *>()) {
+        if (!e->isVisibleTo(window) || e->width() <= 0 || !e->isReadOnly() || e->echoMode() != QLineEdit::Normal) continue;
+        const int need = e->fontMetrics().horizontalAdvance(e->text());
+        const int room = LineEditRoom(e);
+        // The box scrolls to keep its caret in sight: at the first character, the value's start shows.
+        if (need > room && e->cursorPosition() != 0)
+            out << Where(window, e, e->text()) + QStringLiteral(" does not show its first character (caret at %1)").arg(e->cursorPosition());
+    }
+    return out;
+}

@@ -15,3 +15,6 @@ QStringList UnfitGrids(QWidget *window);
 // Single-line boxes whose text needs more room than they have, boxes of several lines
 // that show fewer than two lines, and captions that a laid-out box or grid covers.
 QStringList UnfitBoxes(QWidget *window);
+// Read-only single-line boxes holding more than they show whose first character is out
+// of sight (they show the value's end, where setting a text leaves the caret).
+QStringList BoxesNotShowingTheirStart(QWidget *window);

@@ -26,12 +26,14 @@
 #include "returns/ui/creditsFrm.h"
 #include "returns/ui/retItemFrm.h"
 #include "support/MainWindowFixture.h"
+#include "support/PdfReading.h"
 #include "support/ScopedHook.h"
 #include "support/WindowTest.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QListWidget>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabBar>
@@ -45,6 +47,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextEdit>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QTimer>
@@ -92,8 +95,10 @@ protected:
                  "INSERT INTO return_s (RMA_No, Return_Date, Engineer, Status, Customer_No) VALUES "
                  "(1, '2026-12-22 00:00:00', 'ann', 'Pending', 'ACC001')",
                  "INSERT INTO credits (Return_No, RMA_No, Status, Credit_Date, Customer_No) VALUES "
-                 "(1, 1, 'Pending', '2026-12-22 00:00:00', 'ACC001')"})
+                 "(1, 1, 'Pending', '2026-12-22 00:00:00', 'ACC001')",
+                 "INSERT INTO categories (Category) VALUES ('PC')"})
             Db::Exec(QString::fromLatin1(sql));
+        OstrevanBas::GetStock();
     }
 
     // Runs `open`; a modal window it shows is checked and closed so that it returns.
@@ -130,6 +135,7 @@ protected:
             collect(what, OutsideTheChildArea(w));
             collect(what, NotAtItsOwnSize(w));
             collect(what, TypesTabs(w));
+            collect(what, HiddenColumnsShowOnceResized(w));
             checked.insert(QString::fromLatin1(w->metaObject()->className()));
         }
         Forms::UnloadAllForms();
@@ -160,6 +166,39 @@ protected:
         return out;
     }
 
+    // A sizable child maximised and then restored: a grid column hidden (of no width) as
+    // it opened that shows on the way.
+    QStringList HiddenColumnsShowOnceResized(QWidget *w)
+    {
+        auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        if (!sub || !sub->mdiArea() || !(sub->windowFlags() & Qt::WindowMaximizeButtonHint) || w->minimumSize() == w->maximumSize())
+            return {};
+        auto hidden = [w] {
+            QStringList out;
+            for (QTableView *g : w->findChildren<QTableView *>())
+                for (int c = 0; g->model() && c < g->model()->columnCount(); ++c)
+                    if (g->isColumnHidden(c) || g->columnWidth(c) < 2)
+                        out << g->objectName() + QLatin1Char(' ') + g->model()->headerData(c, Qt::Horizontal).toString();
+            return out;
+        };
+        const QStringList before = hidden();
+        const bool maximised = sub->isMaximized();
+        QStringList out;
+        for (const bool maximise : {true, false}) {
+            if (maximise) sub->showMaximized();
+            else sub->showNormal();
+            QCoreApplication::sendPostedEvents();
+            const QStringList now = hidden();
+            for (const QString &column : before)
+                if (!now.contains(column))
+                    out << QStringLiteral("%1: hidden column %2 shows once %3")
+                               .arg(QString::fromLatin1(w->metaObject()->className()), column,
+                                    maximise ? QStringLiteral("maximised") : QStringLiteral("maximised and restored"));
+        }
+        if (maximised) sub->showMaximized();
+        return out;
+    }
+
     // A child window squeezed below what its layout needs, or a fixed-size one stretched.
     QStringList NotAtItsOwnSize(QWidget *w)
     {
@@ -180,6 +219,8 @@ protected:
                     .arg(sub->isMaximized() ? QStringLiteral(" maximised") : QString())
                     .arg(need.width()).arg(need.height())};
     }
+
+    void OpenWindowsOnStoredRows(const std::function<QStringList(QWidget *)> &check);
 
     void collect(const QString &what, const QStringList &unfit)
     {
@@ -286,6 +327,8 @@ TEST_F(WindowsFit, ChildWindowsOpenAtTheirOwnSize)
 
 namespace {
 
+const QString LongText = QStringLiteral("WWW MMMMM 88888");
+
 // A value of the longest form the program stores in a column: account numbers of their
 // eight characters, dates with their time, amounts in the millions, numbers of six
 // digits; other texts, which the database keeps at any length and boxes scroll, of
@@ -298,11 +341,21 @@ QVariant LongestValue(const QString &table, const QString &column, const QString
     if (column.endsWith(QLatin1String("_Date"), Qt::CaseInsensitive) || column == QLatin1String("Last_Payment"))
         return QStringLiteral("2026-12-28 20:16:12");
     if (accounts.contains(column, Qt::CaseInsensitive)) return QStringLiteral("WMW888WM");
-    return QStringLiteral("WWW MMMMM 88888");
+    return LongText;
 }
 
-// Inserts a row whose every column holds its longest value, but for the ones given.
-void StoreLongestRow(const QString &table, const QVariantMap &given)
+// The same but for the texts of no fixed form, which get four long names end to end:
+// more than any box shows.
+QVariant OverlongValue(const QString &table, const QString &column, const QString &type)
+{
+    const QVariant v = LongestValue(table, column, type);
+    return v == QVariant(LongText) ? QVariant(QStringList(4, LongText).join(QLatin1Char(' '))) : v;
+}
+
+using ValueOf = QVariant (*)(const QString &table, const QString &column, const QString &type);
+
+// Inserts a row whose every column holds the value given for it, else the one valueOf gives.
+void StoreRow(const QString &table, const QVariantMap &given, ValueOf valueOf)
 {
     QSqlQuery info = Db::Exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
     QStringList cols;
@@ -311,59 +364,70 @@ void StoreLongestRow(const QString &table, const QVariantMap &given)
         const QString col = info.value(1).toString();
         if (info.value(5).toInt() > 0 && !given.contains(col)) continue; // the counter numbers itself
         cols << col;
-        vals << (given.contains(col) ? given.value(col) : LongestValue(table, col, info.value(2).toString()));
+        vals << (given.contains(col) ? given.value(col) : valueOf(table, col, info.value(2).toString()));
     }
     Db::Exec(Db::InsertStatement(table, cols), vals);
 }
 
+// The rows the windows below open on: a customer, a return and its credit, an invoice with
+// its order, its despatch and thirty lines, a stock line and a unit of it.
+void StoreRowsOfTheWindows(ValueOf valueOf)
+{
+    const QVariant name = valueOf(QStringLiteral("Contacts"), QStringLiteral("Account_Name"), QStringLiteral("TEXT"));
+    Db::Exec(QStringLiteral("DELETE FROM Contacts"));
+    StoreRow(QStringLiteral("Contacts"), {{QStringLiteral("IDREF"), QStringLiteral("WMW888WMCUSTOMER")},
+                                          {QStringLiteral("Status"), QStringLiteral("Customer")},
+                                          {QStringLiteral("Account_Name"), name}}, valueOf);
+    StoreRow(QStringLiteral("return_s"), {{QStringLiteral("Return_No"), 888888}, {QStringLiteral("Status"), QStringLiteral("Pending")}}, valueOf);
+    StoreRow(QStringLiteral("credits"), {{QStringLiteral("Credit_No"), 888888}, {QStringLiteral("Return_No"), 888888},
+                                         {QStringLiteral("Status"), QStringLiteral("Pending")}}, valueOf);
+    StoreRow(QStringLiteral("invoice"), {{QStringLiteral("Invoice_No"), 888888}, {QStringLiteral("Sales_Order_No"), 888888},
+                                         {QStringLiteral("Status"), QStringLiteral("Complete")}}, valueOf);
+    StoreRow(QStringLiteral("sales_order"), {{QStringLiteral("Sales_Order_No"), 888888}, {QStringLiteral("Status"), QStringLiteral("Complete")}}, valueOf);
+    StoreRow(QStringLiteral("despatch"), {{QStringLiteral("Despatch_No"), 888888}, {QStringLiteral("Sales_Order_No"), 888888},
+                                          {QStringLiteral("Status"), QStringLiteral("Complete")}, {QStringLiteral("Return"), QStringLiteral("FALSE")}},
+             valueOf);
+    for (int n = 0; n < 30; ++n)
+        StoreRow(QStringLiteral("invoice_items"), {{QStringLiteral("Sales_Order_No"), 888888},
+                                                   {QStringLiteral("Barcode_No"), QStringLiteral("WWW MMMMM %1").arg(n, 5, 10, QLatin1Char('0'))}},
+                 valueOf);
+    StoreRow(QStringLiteral("stock_batch"), {{QStringLiteral("id"), 888888}, {QStringLiteral("Batch_Code"), 888888},
+                                             {QStringLiteral("Quantity_available"), 1}, {QStringLiteral("Allocated"), 0},
+                                             {QStringLiteral("Faulty"), 0}}, valueOf);
+    StoreRow(QStringLiteral("stock_items"), {{QStringLiteral("Batch_Code"), 888888}, {QStringLiteral("Status"), QStringLiteral("In Stock")},
+                                             {QStringLiteral("Allocated"), QStringLiteral("FALSE")}}, valueOf);
+    OstrevanBas::GetContacts();
+    OstrevanBas::CurrentUser = LongText;
+}
+
+// A list shown by its button: it drops over the window, and no other part moves.
+QStringList DropsOver(QWidget *w, QListWidget *list, const std::function<void()> &click)
+{
+    QStringList out;
+    QCoreApplication::sendPostedEvents();
+    std::map<QWidget *, QRect> before;
+    for (QWidget *c : w->findChildren<QWidget *>())
+        if (c != list && c->isVisibleTo(w)) before[c] = QRect(c->mapTo(w, QPoint(0, 0)), c->size());
+    click();
+    QCoreApplication::sendPostedEvents();
+    if (!list->isVisibleTo(w)) out << list->objectName() + QStringLiteral(" not shown");
+    for (const auto &[c, at] : before)
+        if (QRect(c->mapTo(w, QPoint(0, 0)), c->size()) != at)
+            out << list->objectName() + QStringLiteral(" moved ") + QString::fromLatin1(c->metaObject()->className()) +
+                       QLatin1Char(' ') + c->objectName();
+    return out;
+}
+
 } // namespace
 
-// Each window that shows a stored row, opened on rows whose columns hold values of their
-// longest stored form, shows every value whole; the lists opened from a button drop over
-// the window and move nothing.
-TEST_F(WindowsFit, BoxesShowValuesOfTheirStoredLength)
+// Opens, at both desktops, each window that shows the stored rows, and checks every child
+// window then shown.
+void WindowsFit::OpenWindowsOnStoredRows(const std::function<QStringList(QWidget *)> &check)
 {
-    Db::Exec(QStringLiteral("DELETE FROM Contacts"));
-    StoreLongestRow(QStringLiteral("Contacts"), {{QStringLiteral("IDREF"), QStringLiteral("WMW888WMCUSTOMER")},
-                                                 {QStringLiteral("Status"), QStringLiteral("Customer")},
-                                                 {QStringLiteral("Account_Name"), QStringLiteral("WWW MMMMM 88888")}});
-    StoreLongestRow(QStringLiteral("return_s"), {{QStringLiteral("Return_No"), 888888}, {QStringLiteral("Status"), QStringLiteral("Pending")}});
-    StoreLongestRow(QStringLiteral("invoice"), {{QStringLiteral("Invoice_No"), 888888}, {QStringLiteral("Sales_Order_No"), 888888},
-                                                {QStringLiteral("Status"), QStringLiteral("Complete")}});
-    StoreLongestRow(QStringLiteral("sales_order"), {{QStringLiteral("Sales_Order_No"), 888888}, {QStringLiteral("Status"), QStringLiteral("Complete")}});
-    StoreLongestRow(QStringLiteral("despatch"), {{QStringLiteral("Despatch_No"), 888888}, {QStringLiteral("Sales_Order_No"), 888888},
-                                                 {QStringLiteral("Status"), QStringLiteral("Complete")}, {QStringLiteral("Return"), QStringLiteral("FALSE")}});
-    for (int n = 0; n < 30; ++n)
-        StoreLongestRow(QStringLiteral("invoice_items"), {{QStringLiteral("Sales_Order_No"), 888888},
-                                                          {QStringLiteral("Barcode_No"), QStringLiteral("WWW MMMMM %1").arg(n, 5, 10, QLatin1Char('0'))}});
-    StoreLongestRow(QStringLiteral("stock_batch"), {{QStringLiteral("id"), 888888}, {QStringLiteral("Batch_Code"), 888888},
-                                                    {QStringLiteral("Quantity_available"), 1}, {QStringLiteral("Allocated"), 0},
-                                                    {QStringLiteral("Faulty"), 0}});
-    StoreLongestRow(QStringLiteral("stock_items"), {{QStringLiteral("Batch_Code"), 888888}, {QStringLiteral("Status"), QStringLiteral("In Stock")},
-                                                    {QStringLiteral("Allocated"), QStringLiteral("FALSE")}});
-    OstrevanBas::GetContacts();
-    OstrevanBas::CurrentUser = QStringLiteral("WWW MMMMM 88888");
-
-    // A list shown by its button: it drops over the window, and no other part moves.
-    auto dropsOver = [](QWidget *w, QListWidget *list, const std::function<void()> &click) {
-        QStringList out;
-        QCoreApplication::sendPostedEvents();
-        std::map<QWidget *, QRect> before;
-        for (QWidget *c : w->findChildren<QWidget *>())
-            if (c != list && c->isVisibleTo(w)) before[c] = QRect(c->mapTo(w, QPoint(0, 0)), c->size());
-        click();
-        QCoreApplication::sendPostedEvents();
-        if (!list->isVisibleTo(w)) out << list->objectName() + QStringLiteral(" not shown");
-        for (const auto &[c, at] : before)
-            if (QRect(c->mapTo(w, QPoint(0, 0)), c->size()) != at)
-                out << list->objectName() + QStringLiteral(" moved ") + QString::fromLatin1(c->metaObject()->className()) +
-                           QLatin1Char(' ') + c->objectName();
-        return out;
-    };
-
     const std::vector<std::pair<QString, std::function<void()>>> openings = {
         {QStringLiteral("contact record"), [] { contactDetailsFrm::OpenExisting(QStringLiteral("WMW888WMCUSTOMER"), QStringLiteral("Customer")); }},
         {QStringLiteral("return record"), [] { ReturnDetailsFrm::OpenReturn(888888); }},
+        {QStringLiteral("credit record"), [] { CreditDetailsFrm::OpenCredit(888888); }},
         {QStringLiteral("booking in"), [] { BookInFrm::Open(); }},
         {QStringLiteral("invoice details"), [] {
              Openers::Open(QStringLiteral("Invoices"));
@@ -376,14 +440,14 @@ TEST_F(WindowsFit, BoxesShowValuesOfTheirStoredLength)
              OpenUnitsList(888888);
              Forms::Find<StockItemListFrm>(QStringLiteral("StockItemListFrm"))->cbtAddItem_Click();
          }},
-        {QStringLiteral("purchase order supplier list"), [&] {
+        {QStringLiteral("purchase order supplier list"), [this] {
              POrderFrm *w = POrderFrm::Open();
-             collect(QStringLiteral("purchase order"), dropsOver(w, w->lstSupplier, [w] { w->cbtSupplier_Click(); }));
+             collect(QStringLiteral("purchase order"), DropsOver(w, w->lstSupplier, [w] { w->cbtSupplier_Click(); }));
          }},
-        {QStringLiteral("sales order customer list"), [&] {
+        {QStringLiteral("sales order customer list"), [this] {
              SalesOrderFrm *w = SalesOrderFrm::Open();
              w->salesOrderTab->setCurrentIndex(1);
-             collect(QStringLiteral("sales order"), dropsOver(w, w->findChild<QListWidget *>(QStringLiteral("custLst(0)")), [w] { w->findCustCbt_Click(0); }));
+             collect(QStringLiteral("sales order"), DropsOver(w, w->findChild<QListWidget *>(QStringLiteral("custLst(0)")), [w] { w->findCustCbt_Click(0); }));
          }},
     };
     for (const QSize desktop : {QSize(1280, 800), QSize(1920, 1080)}) {
@@ -403,16 +467,45 @@ TEST_F(WindowsFit, BoxesShowValuesOfTheirStoredLength)
             modalWatch.start();
             open();
             modalWatch.stop();
-            for (QMdiSubWindow *sub : Forms::MdiArea()->subWindowList()) {
-                if (!sub->widget() || !sub->isVisible()) continue;
-                collect(at, UnfitBoxes(sub->widget()));
-                collect(at, UnfitTexts(sub->widget()));
-            }
+            for (QMdiSubWindow *sub : Forms::MdiArea()->subWindowList())
+                if (sub->widget() && sub->isVisible()) collect(at, check(sub->widget()));
             Forms::UnloadAllForms();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
+}
+
+// Each window that shows a stored row, opened on rows whose columns hold values of their
+// longest stored form, shows every value whole; the lists opened from a button drop over
+// the window and move nothing.
+TEST_F(WindowsFit, BoxesShowValuesOfTheirStoredLength)
+{
+    StoreRowsOfTheWindows(&LongestValue);
+    OpenWindowsOnStoredRows([](QWidget *w) { return UnfitBoxes(w) + UnfitTexts(w); });
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " values do not show whole:\n"
+                                    << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+// The return and credit records show a customer's name of thirty characters whole.
+TEST_F(WindowsFit, ReturnAndCreditRecordsShowALongCustomerNameWhole)
+{
+    StoreRowsOfTheWindows(&LongestValue);
+    Db::Exec(QStringLiteral("UPDATE Contacts SET Account_Name = 'NORTHERN COMPUTER SERVICES LTD'"));
+    OstrevanBas::GetContacts();
+    OpenWindowsOnStoredRows([](QWidget *w) {
+        const bool record = qobject_cast<ReturnDetailsFrm *>(w) || qobject_cast<CreditDetailsFrm *>(w);
+        return record ? UnfitBoxes(w) : QStringList();
+    });
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+// Opened on values longer than their boxes, the same windows show each value of a read-only
+// box from its first character.
+TEST_F(WindowsFit, FilledBoxesShowTheirFirstCharacter)
+{
+    StoreRowsOfTheWindows(&OverlongValue);
+    OpenWindowsOnStoredRows(&BoxesNotShowingTheirStart);
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " boxes do not show their value's start:\n"
                                     << failures.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -499,6 +592,51 @@ TEST_F(WindowsFit, ChildrenOfTheirOwnSizeStayAtItHoweverTheyComeToTheFront)
         EXPECT_EQ(list->size(), listOwn) << at.toStdString();
         Forms::UnloadAllForms();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Crediting a return refreshes the returns list as it stood, maximised or not, and opens it
+// where it was closed, leaving the credit note's preview in front, maximised as previews are.
+TEST_F(WindowsFit, CreditingAReturnLeavesTheListAsItWasBehindTheCreditNote)
+{
+    enum class List { Shown, Maximised, ShownBesideAMaximisedWindow, Closed };
+    int returnNo = 100;
+    for (const QSize desktop : {QSize(1280, 800), QSize(1920, 1080)}) {
+        main->resize(desktop);
+        for (const List list : {List::Shown, List::Maximised, List::ShownBesideAMaximisedWindow, List::Closed}) {
+            const std::string what = QStringLiteral("%1x%2 case %3").arg(desktop.width()).arg(desktop.height()).arg(int(list)).toStdString();
+            ++returnNo;
+            Db::Exec(QStringLiteral("INSERT INTO return_s (Return_No, RMA_No, Status, Customer_No, Sales_Order_No) VALUES (?, ?, 'Pending', 'ACC001', 1)"),
+                     {returnNo, returnNo});
+            Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Model_Name, Sales_Price, Quantity) VALUES (?, '1-1', 'X1', '10', 1)"),
+                     {returnNo});
+            if (list == List::ShownBesideAMaximisedWindow) {
+                Openers::Open(QStringLiteral("Stock"));
+                FrameOf(QStringLiteral("stockMainFrm"))->showMaximized();
+            }
+            if (list != List::Closed) {
+                Openers::Open(QStringLiteral("Returns"));
+                QMdiSubWindow *frame = FrameOf(QStringLiteral("returnsFrm"));
+                if (list == List::Maximised) frame->showMaximized();
+                else frame->showNormal();
+            }
+            ASSERT_TRUE(ReturnDetailsFrm::OpenReturn(returnNo)) << what;
+            PdfPrinterScope pdf;
+            seams->printerAnswers << true;
+            Forms::Find<ReturnDetailsFrm>(QStringLiteral("ReturnDetailsFrm"))->cbtCredit->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_TRUE(pdf.written()) << what;
+
+            QMdiSubWindow *returns = FrameOf(QStringLiteral("returnsFrm"));
+            ASSERT_NE(returns, nullptr) << what;
+            EXPECT_EQ(returns->isMaximized(), list == List::Maximised) << what;
+            QMdiSubWindow *front = Forms::MdiArea()->activeSubWindow();
+            ASSERT_NE(front, nullptr) << what;
+            EXPECT_TRUE(front->widget()->objectName().startsWith(QStringLiteral("Preview: "))) << what << " " << front->windowTitle().toStdString();
+            EXPECT_TRUE(front->isMaximized()) << what;
+            Forms::UnloadAllForms();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 }
 

@@ -461,9 +461,8 @@ void stockMainFrm::resizeEvent(QResizeEvent *event)
     const int gridWidth = tabWidth - 350, gridHeight = tabHeight - 1600;
     place(batchGrid, 240, 1440, gridWidth, gridHeight);
     place(grdSearch, 240, 1440, gridWidth, gridHeight);
-    // Only the wide column until the next filling.
-    for (QTableWidget *g : {batchGrid, grdSearch})
-        if (g->columnCount() > 0) SetColWidths(g, 4, 0.42f, 0, 0.0f, 0);
+    // Each grid shares its new width out as its last filling did (SetColWidths keeps
+    // those shares), so a column that filling hid stays hidden.
 }
 
 void stockMainFrm::DoubleClicker(QTableWidget *grid)

@@ -1,6 +1,7 @@
 #include "core/ui/Forms.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -37,6 +38,22 @@ void KeepBoxesAtTheirSize(QWidget *form)
         if (c->sizeAdjustPolicy() != QComboBox::AdjustToContentsOnFirstShow) continue;
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         if (c->minimumContentsLength() == 0) c->setMinimumContentsLength(BoxCharacters);
+    }
+}
+
+// A read-only box that code fills with more than it can show shows the value's start,
+// not its end (where setting the text leaves the caret), whenever it is not being used.
+void ReadOnlyBoxesShowTheirStart(QWidget *form)
+{
+    static const char *const Watched = "ostrevanShowsStart";
+    const auto toStart = [](QLineEdit *e) {
+        if (e->isReadOnly() && !e->hasFocus()) e->setCursorPosition(0);
+    };
+    for (QLineEdit *e : form->findChildren<QLineEdit *>()) {
+        toStart(e);
+        if (e->property(Watched).toBool()) continue;
+        e->setProperty(Watched, true);
+        QObject::connect(e, &QLineEdit::textChanged, e, [e, toStart] { toStart(e); });
     }
 }
 
@@ -182,6 +199,7 @@ QMdiSubWindow *ShowChild(QWidget *form, bool topLeft, Qt::WindowFlags frameFlags
     }
     QWidget *frame = sub ? static_cast<QWidget *>(sub) : form;
     KeepBoxesAtTheirSize(form);
+    ReadOnlyBoxesShowTheirStart(form);
     TabLeavesTextBoxes(form);
     // A hidden form counts for nothing in its frame's size.
     form->show();

@@ -46,9 +46,10 @@ qint64 wholeNumber(const QString &t, bool *ok = nullptr)
     return good ? n : 0;
 }
 
-QLineEdit *box(QWidget *parent, bool readOnly = true)
+QLineEdit *box(QWidget *parent, const char *name, bool readOnly = true)
 {
     auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
     e->setReadOnly(readOnly);
     return e;
 }
@@ -83,16 +84,16 @@ std::function<QString(QWidget *)> ReturnFaultReportDialog = &AskFaultReport;
 ReturnDetailsFrm::ReturnDetailsFrm(QWidget *parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Returns Record"));
-    txtRMA = box(this, false);
+    txtRMA = box(this, "txtRMA", false);
     cbtUpdate = new QPushButton(QStringLiteral("Set"), this);
-    txtSalesPerson = box(this, false);
-    txtCustomerNo = box(this);
-    txtCustomer = box(this);
+    txtSalesPerson = box(this, "txtSalesPerson", false);
+    txtCustomerNo = box(this, "txtCustomerNo");
+    txtCustomer = box(this, "txtCustomer");
     cboCust = new QComboBox(this);
-    txtReturnDate = box(this);
-    txtEngineer = box(this);
-    txtInvoiceNo = box(this);
-    txtReturnNo = box(this);
+    txtReturnDate = box(this, "txtReturnDate");
+    txtEngineer = box(this, "txtEngineer");
+    txtInvoiceNo = box(this, "txtInvoiceNo");
+    txtReturnNo = box(this, "txtReturnNo");
     txtReturnNo->hide();
     txtRetAddress = new QPlainTextEdit(this);
     txtRetAddress->setToolTip(QStringLiteral("Please input your return address here."));
@@ -111,8 +112,8 @@ ReturnDetailsFrm::ReturnDetailsFrm(QWidget *parent) : QWidget(parent)
     ItemsGrd->setSelectionBehavior(QAbstractItemView::SelectRows);
     ItemsGrd->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    // Three rows of boxes, each under its caption and the columns of even width, so
-    // that every box has a quarter of the header's width.
+    // Three rows of boxes, each under its caption. The customer's column is the widest,
+    // for a name of thirty characters; the customer number's, of eight, the narrowest.
     auto *g = new QGridLayout;
     g->setVerticalSpacing(2);
     auto label = [this](const char *t) { return new QLabel(QString::fromLatin1(t), this); };
@@ -137,7 +138,8 @@ ReturnDetailsFrm::ReturnDetailsFrm(QWidget *parent) : QWidget(parent)
     g->addWidget(txtFault, 5, 1, 1, 2);
     place("Notes:", txtNotes, 2, 3);
     g->setRowStretch(5, 1);
-    for (int c = 0; c < 4; ++c) g->setColumnStretch(c, 1);
+    const int shares[] = {3, 3, 2, 5};
+    for (int c = 0; c < 4; ++c) g->setColumnStretch(c, shares[c]);
     auto *buttons = new QVBoxLayout;
     for (QPushButton *b : {cbtClose, cbtSave, cbtScan, cbtCredit, cbtComplete, cmdPrint}) buttons->addWidget(b);
     buttons->addStretch();
@@ -431,11 +433,13 @@ void ReturnDetailsFrm::cbtCredit_Click()
         r = Returns::CreditReturn(m_returnNo, rma, carriage, Seams::Today());
     }
     if (!r.outcome.ok()) return Report(r.outcome);
+    // The list first, so that the credit note's preview stays in front of it, a list
+    // that opens now included.
+    refreshReturnsList();
     // The credit of a return prints its description body, one line per returned item.
     Guarded(FormName, QStringLiteral("cbtCredit"), [&] {
         ReturnsUi::PrintPortrait(ReturnsUi::MiscCreditReport(r.creditNo), QStringLiteral("Credit Note %1").arg(r.creditNo));
     });
-    refreshReturnsList();
     Forms::Unload(this);
 }
 

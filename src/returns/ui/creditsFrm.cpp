@@ -141,26 +141,31 @@ CreditDetailsFrm::CreditDetailsFrm(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Credit Details"));
     auto *g = new QGridLayout;
     int cell = 0;
-    auto add = [&](const char *label, bool locked) {
+    auto add = [&](const char *label, const char *name) {
         auto *e = new QLineEdit(this);
-        e->setReadOnly(locked);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setReadOnly(true);
         g->addWidget(new QLabel(QString::fromLatin1(label), this), (cell / 5) * 2, cell % 5);
         g->addWidget(e, (cell / 5) * 2 + 1, cell % 5);
         ++cell;
         return e;
     };
-    txtCreditNo = add("Credit No:", true);
-    txtRMANo = add("RMA No:", true);
-    txtStatus = add("Status:", true);
-    txtSalesOrderNo = add("Sales Order No:", true);
-    txtCreditDate = add("Credit Date:", true);
-    txtReturnDate = add("Return Date:", true);
-    txtEngineer = add("Engineer:", true);
-    txtDespatchNo = add("Despatch No:", true);
-    txtCustomerName = add("Customer:", true);
-    txtCustomerNo = add("Customer No:", true);
-    txtReturnNo = add("Return No:", true);
-    txtSalesPerson = add("Sales Person:", true);
+    txtCreditNo = add("Credit No:", "txtCreditNo");
+    txtRMANo = add("RMA No:", "txtRMANo");
+    txtStatus = add("Status:", "txtStatus");
+    txtSalesOrderNo = add("Sales Order No:", "txtSalesOrderNo");
+    txtCreditDate = add("Credit Date:", "txtCreditDate");
+    txtReturnDate = add("Return Date:", "txtReturnDate");
+    txtEngineer = add("Engineer:", "txtEngineer");
+    txtDespatchNo = add("Despatch No:", "txtDespatchNo");
+    txtCustomerName = add("Customer:", "txtCustomerName");
+    txtCustomerNo = add("Customer No:", "txtCustomerNo");
+    txtReturnNo = add("Return No:", "txtReturnNo");
+    txtSalesPerson = add("Sales Person:", "txtSalesPerson");
+    // The customer's column is the widest, for a name of thirty characters; those of the
+    // status, despatch number, credit date and customer number the narrowest.
+    const int shares[] = {3, 3, 2, 5, 2};
+    for (int c = 0; c < 5; ++c) g->setColumnStretch(c, shares[c]);
     ItemsGrd = new QTableWidget(this);
     ItemsGrd->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ItemsGrd->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -136,8 +136,13 @@ void RegisterReturnsOpeners()
     Openers::Register(QStringLiteral("Print Return"), [](const QVariant &no) {
         Guarded(QStringLiteral("ReturnDetailsFrm"), QStringLiteral("cmdPrint"), [&] { PrintReturnDetails(no.toLongLong()); });
     });
+    // An open list is refreshed where it stands, neither brought to the front nor
+    // maximised by the window in front; a closed one opens.
     Openers::Register(QStringLiteral("Refresh Returns List"), [](const QVariant &) {
-        Guarded(FormName, QStringLiteral("RefreshList"), [] { returnsFrm::Show()->RefreshList(); });
+        Guarded(FormName, QStringLiteral("RefreshList"), [] {
+            if (auto *list = Forms::Find<returnsFrm>(FormName)) list->RefreshList();
+            else returnsFrm::Show();
+        });
     });
 }
 
