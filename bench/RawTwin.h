@@ -1,6 +1,6 @@
 #pragma once
 // The raw sqlite3 twin of the benchmarks: the program's statements run through the
-// engine's own interface on the same file, same journal mode and synchronous setting.
+// engine's own interface on the same file, with the program's connection settings.
 #include <sqlite3.h>
 
 #include <chrono>
@@ -21,6 +21,7 @@ public:
         exec("PRAGMA journal_mode=DELETE");
         exec("PRAGMA synchronous=FULL");
         exec("PRAGMA foreign_keys=OFF");
+        exec("PRAGMA cache_spill=OFF");
     }
     ~Raw()
     {
@@ -28,6 +29,7 @@ public:
         sqlite3_close(m_db);
     }
     void exec(const char *sql) { sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+    sqlite3 *handle() const { return m_db; }
     // A kept statement, reset and ready to bind.
     sqlite3_stmt *stmt(const std::string &sql)
     {
@@ -154,6 +156,16 @@ inline std::string recountStatement(bool countInternal)
 }
 inline const std::string kRecount = recountStatement(false);
 inline const std::string kRefresh = recountStatement(true);
+
+// One line recounted as CheckItemQty does it.
+inline void rawRecount(Raw &raw, sqlite3_int64 line)
+{
+    sqlite3_stmt *s = raw.stmt(kRecount);
+    sqlite3_bind_int64(s, 1, line);
+    sqlite3_bind_int64(s, 2, line);
+    raw.step(s);
+    sqlite3_reset(s);
+}
 
 inline double wallNow()
 {

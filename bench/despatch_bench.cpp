@@ -114,11 +114,7 @@ void rawComplete(Raw &raw, const Prepared &p)
     for (const std::string &b : barcodes) RawTwin::rawMove(raw, b, true, true);
     for (qint64 line : p.lines) {
         raw.run("SAVEPOINT sp_1");
-        s = raw.stmt(RawTwin::kRecount);
-        sqlite3_bind_int64(s, 1, line);
-        sqlite3_bind_int64(s, 2, line);
-        raw.step(s);
-        sqlite3_reset(s);
+        RawTwin::rawRecount(raw, line);
         raw.run("RELEASE sp_1");
     }
 

@@ -6,16 +6,23 @@
 //   the same file. Finish recounts the unit's line, so only lines of one size show
 //   how it grows with the file;
 //   the list of 10,000 pending orders (query alone and the window's refresh);
-//   a 200-line order laid out and written as PDF, reads included.
+//   a 200-line order laid out and written as PDF, reads included;
+//   a multiple add of 20,000 units onto the stock benchmark's 1,000,000 units and onto a
+//   new file, with its raw twin run alternately, while a second workstation reads all
+//   along: the add's time, how long that workstation's longest read was held (at most
+//   the add's commit) and the pages the add holds in memory until it commits.
 #include "core/Currency.h"
 #include "core/Seams.h"
 #include "data/Database.h"
+#include "data/Dates.h"
 #include "purchasing/BookIn.h"
 #include "purchasing/PurchaseOrders.h"
 #include "purchasing/ui/POMainFrm.h"
 #include "purchasing/ui/PurchaseOrderRpt.h"
 #include "reports/ProgramPrinter.h"
+#include "stock/StockValues.h"
 #include "RawTwin.h"
+#include "StockBenchData.h"
 
 #include "Tally.h"
 
@@ -25,7 +32,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -150,6 +161,249 @@ FinishFigures finishOn(int units, int lines)
     return {median(p), median(r)};
 }
 
+constexpr int kAddUnits = 20000;
+constexpr int kAddRounds = 3; // per side
+constexpr qint64 kAddCategoryId = 3;
+
+// A second workstation reading every 2 ms while an add runs, with the program's wait
+// for a lock: the longest any read took.
+class Reader {
+public:
+    explicit Reader(const std::string &path) : m_thread([this, path] { run(path); }) {}
+    double stop()
+    {
+        m_done = true;
+        m_thread.join();
+        return m_longestMs;
+    }
+    int refused() const { return m_refused; }
+
+private:
+    void run(const std::string &path)
+    {
+        sqlite3 *h = nullptr;
+        sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(h, Db::DefaultBusyTimeoutMs);
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(h, "SELECT MIN(PO_No) FROM purchase_order", -1, &s, nullptr);
+        while (!m_done) {
+            const double t0 = RawTwin::wallNow();
+            if (sqlite3_step(s) != SQLITE_ROW) ++m_refused;
+            sqlite3_reset(s);
+            m_longestMs = std::max(m_longestMs, (RawTwin::wallNow() - t0) * 1000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        sqlite3_finalize(s);
+        sqlite3_close(h);
+    }
+    std::atomic<bool> m_done{false};
+    double m_longestMs = 0;
+    int m_refused = 0;
+    std::thread m_thread; // last: it starts once the others are set
+};
+
+struct AddRound {
+    double ms = 0;        // the whole add
+    double commitMs = 0;  // from its last unit on: the recount and the commit
+    double readMs = 0;    // the reading workstation's longest read meanwhile
+    int refused = 0;      // its reads that failed
+    qint64 cacheBytes = 0; // the connection's page cache at the last unit, before the commit
+};
+
+qint64 cacheUsed(sqlite3 *h)
+{
+    int used = 0, highest = 0;
+    sqlite3_db_status(h, SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+    return used;
+}
+
+AddRound programAdd(int round)
+{
+    Purchasing::BookInEntry e = entry(0, 0);
+    e.category = QStringLiteral("MEMORY");
+    e.model = QStringLiteral("MA%1").arg(round);
+    e.serial.clear();
+    AddRound a;
+    double lastUnit = 0;
+    Stock::Progress progress;
+    QElapsedTimer t;
+    progress.step = [&](int piece, const QString &) {
+        if (piece != kAddUnits) return;
+        lastUnit = t.nsecsElapsed() / 1e6;
+        a.cacheBytes = cacheUsed(Db::Handle(Db::ControlCN()));
+    };
+    Reader reader(Db::DatabasePath().toStdString());
+    t.start();
+    const Purchasing::MultiResult r = Purchasing::BookSeveralUnits(e, kAddUnits, progress);
+    a.ms = t.nsecsElapsed() / 1e6;
+    a.readMs = reader.stop();
+    a.refused = reader.refused();
+    a.commitMs = a.ms - lastUnit;
+    if (r.outcome != Purchasing::MultiOutcome::Booked || r.serials.size() != kAddUnits) std::printf("the add failed\n");
+    return a;
+}
+
+void bindTexts(sqlite3_stmt *s, int from, std::initializer_list<std::string> texts)
+{
+    for (const std::string &t : texts) RawTwin::Raw::text(s, from++, t);
+}
+
+// The add's statements through the engine's own interface: a new line and its code,
+// then for each unit the serial check, the unit, its barcode and its barcode row; the
+// recount; one transaction.
+AddRound rawAdd(RawTwin::Raw &raw, int round)
+{
+    using RawTwin::Raw;
+    const std::string model = "RA" + std::to_string(round);
+    AddRound a;
+    Reader reader(Db::DatabasePath().toStdString());
+    const double t0 = RawTwin::wallNow();
+    raw.run("BEGIN IMMEDIATE");
+    sqlite3_stmt *s = raw.stmt("SELECT id, Batch_Code, Quantity_available, Faulty, Cost_Price, Sales_Price FROM "
+                               "stock_batch WHERE Model_Specification = ? AND Manufacturer = ? AND Model_Name = ? AND "
+                               "Batch_Code IS NOT NULL AND IFNULL(Status, '') <> 'Deleted' ORDER BY id LIMIT 1");
+    bindTexts(s, 1, {"SPEC", "ACME", model});
+    raw.step(s);
+    sqlite3_reset(s);
+    s = raw.stmt("INSERT INTO stock_batch (Model_Name, Manufacturer, Model_Specification, Category, PO_No, Status, "
+                 "Multi_Item, Direct) SELECT ?, ?, ?, ?, ?, ?, ?, ?");
+    bindTexts(s, 1, {model, "ACME", "SPEC", "MEMORY"});
+    sqlite3_bind_int64(s, 5, 1);
+    bindTexts(s, 6, {"Complete", "FALSE", "FALSE"});
+    raw.step(s);
+    sqlite3_reset(s);
+    const sqlite3_int64 lineId = sqlite3_last_insert_rowid(raw.handle());
+    s = raw.stmt("SELECT id FROM categories WHERE Category = ?");
+    bindTexts(s, 1, {"MEMORY"});
+    const qint64 prefix = raw.step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+    sqlite3_reset(s);
+    const sqlite3_int64 batch = std::stoll(std::to_string(prefix) + std::to_string(lineId));
+    s = raw.stmt("UPDATE stock_batch SET Batch_Code = ? WHERE id = ? AND NOT EXISTS (SELECT 1 FROM stock_batch WHERE "
+                 "Batch_Code = ? AND id <> ?)");
+    for (int i : {1, 3}) sqlite3_bind_int64(s, i, batch);
+    for (int i : {2, 4}) sqlite3_bind_int64(s, i, lineId);
+    raw.step(s);
+    sqlite3_reset(s);
+    sqlite3_stmt *check = raw.stmt("SELECT 1 WHERE EXISTS (SELECT 1 FROM stock_items WHERE Serial_No = ? AND "
+                                   "+Batch_Code = ?) OR EXISTS (SELECT 1 FROM released_items WHERE Serial_No = ? "
+                                   "AND +Batch_Code = ?)");
+    sqlite3_stmt *unit = raw.stmt(
+        "INSERT INTO stock_items (Category, Manufacturer, Model_Name, Serial_No, Specification, Status, Quantity, "
+        "Multi_Item, Direct, Despatch_Status, Location, Engineer, Cosmetic_Damage, PO_No, Supplier_No, Grade, "
+        "Condition, Allocated, Batch_Code, Entry_Date) SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
+    sqlite3_stmt *code = raw.stmt("UPDATE stock_items SET Barcode_No = ? WHERE id = ? AND NOT EXISTS (SELECT 1 FROM "
+                                  "stock_items WHERE Barcode_No = ?) AND NOT EXISTS (SELECT 1 FROM released_items "
+                                  "WHERE Barcode_No = ?)");
+    sqlite3_stmt *row = raw.stmt("INSERT INTO barcode (Barcode) VALUES (?)");
+    const std::string batchText = std::to_string(batch);
+    for (int piece = 1; piece <= kAddUnits; ++piece) {
+        const std::string serial = model + batchText + std::to_string(piece);
+        bindTexts(check, 1, {serial});
+        sqlite3_bind_int64(check, 2, batch);
+        bindTexts(check, 3, {serial});
+        sqlite3_bind_int64(check, 4, batch);
+        raw.step(check);
+        sqlite3_reset(check);
+        bindTexts(unit, 1, {"MEMORY", "ACME", model, serial, "SPEC", "In Stock"});
+        sqlite3_bind_int64(unit, 7, 1);
+        bindTexts(unit, 8, {"FALSE", "FALSE", "FALSE", "A1", "bench", "FALSE"});
+        sqlite3_bind_int64(unit, 14, 1);
+        bindTexts(unit, 15, {"SUPP", "A", "NEW", "FALSE"});
+        sqlite3_bind_int64(unit, 19, batch);
+        bindTexts(unit, 20, {Dates::StoredDateTime(QDateTime::currentDateTime()).toStdString()});
+        raw.step(unit);
+        sqlite3_reset(unit);
+        const sqlite3_int64 id = sqlite3_last_insert_rowid(raw.handle());
+        const std::string barcode = Stock::GeneratedBarcode(batch, id).toStdString();
+        bindTexts(code, 1, {barcode});
+        sqlite3_bind_int64(code, 2, id);
+        bindTexts(code, 3, {barcode, barcode});
+        raw.step(code);
+        sqlite3_reset(code);
+        bindTexts(row, 1, {barcode});
+        raw.step(row);
+        sqlite3_reset(row);
+    }
+    const double lastUnit = RawTwin::wallNow();
+    a.cacheBytes = cacheUsed(raw.handle());
+    RawTwin::rawRecount(raw, batch);
+    raw.run("COMMIT");
+    const double end = RawTwin::wallNow();
+    a.ms = (end - t0) * 1000;
+    a.commitMs = (end - lastUnit) * 1000;
+    a.readMs = reader.stop();
+    a.refused = reader.refused();
+    return a;
+}
+
+struct AddFigures {
+    double ms = 0, rawMs = 0;  // medians
+    AddRound held, rawHeld;    // the round whose read was held longest past its commit
+    int refused = 0;           // reads that failed, over all rounds
+    qint64 cacheBytes = 0, cacheAfterBytes = 0, rawCacheBytes = 0;
+    qint64 populatePeakBytes = 0; // the engine's memory at its highest while the 1,000,000 units went in
+};
+
+// Onto the stock benchmark's units, or onto a new file (which, as the program's files,
+// has no statistics for the planner).
+AddFigures multipleAdd(bool onStock)
+{
+    QTemporaryDir dir;
+    Db::SetDataFolder(dir.path());
+    Db::SetDBConnection();
+    AddFigures f;
+    if (onStock) {
+        sqlite3_int64 now = 0, peak = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &peak, 1);
+        StockBench::populate();
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &peak, 0);
+        f.populatePeakBytes = peak;
+    }
+    Db::Run(QStringLiteral("INSERT INTO categories (id, Category) VALUES (?, 'MEMORY')"), {kAddCategoryId});
+    RawTwin::Raw raw(Db::DatabasePath().toStdString());
+    std::vector<double> p, r;
+    for (int round = 0; round < kAddRounds; ++round) {
+        const AddRound a = programAdd(round);
+        p.push_back(a.ms);
+        const auto longer = [round](const AddRound &x, const AddRound &held) {
+            return round == 0 || x.readMs - x.commitMs > held.readMs - held.commitMs;
+        };
+        if (longer(a, f.held)) f.held = a;
+        f.cacheBytes = std::max(f.cacheBytes, a.cacheBytes);
+        f.cacheAfterBytes = std::max(f.cacheAfterBytes, cacheUsed(Db::Handle(Db::ControlCN())));
+        const AddRound b = rawAdd(raw, round);
+        r.push_back(b.ms);
+        if (longer(b, f.rawHeld)) f.rawHeld = b;
+        f.rawCacheBytes = std::max(f.rawCacheBytes, b.cacheBytes);
+        f.refused += a.refused + b.refused;
+    }
+    Db::CloseConnections();
+    f.ms = median(p);
+    f.rawMs = median(r);
+    return f;
+}
+
+double mib(qint64 bytes) { return bytes / (1024.0 * 1024.0); }
+
+void printAdd(const char *onto, const AddFigures &add)
+{
+    std::printf("Multiple add, %d units onto %s, median: %.2f ms (raw %.2f ms)\n", kAddUnits, onto, add.ms, add.rawMs);
+    std::printf("  a second workstation's longest read: %.2f ms beside a recount and commit of %.2f ms (raw %.2f ms "
+                "beside %.2f ms); %d reads failed\n",
+                add.held.readMs, add.held.commitMs, add.rawHeld.readMs, add.rawHeld.commitMs, add.refused);
+    std::printf("  page cache at the last unit: %.1f MiB (raw %.1f MiB), after the commit %.1f MiB\n", mib(add.cacheBytes),
+                mib(add.rawCacheBytes), mib(add.cacheAfterBytes));
+}
+
+void tallyAdd(BenchBounds::Tally &tally, const char *onto, const AddFigures &add)
+{
+    const std::string what = std::string("Multiple add onto ") + onto;
+    tally.Ratio((what + ", to its raw twin").c_str(), add.ms, add.rawMs, 3.0);
+    // Readers wait for the add's commit only, never for the add itself.
+    tally.Millis((what + ": longest read beside it").c_str(), add.held.readMs, add.held.commitMs + 50);
+    if (add.refused > 0) tally.Missed((what + ": reads beside it").c_str(), add.refused, "some failed");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -214,11 +468,21 @@ int main(int argc, char **argv)
                 median(w));
     std::printf("200-line order (%d pages) to PDF, reads included: %.2f ms (median)\n", pages, median(pdf));
     Db::CloseConnections();
+
+    const AddFigures stockAdd = multipleAdd(true);
+    const AddFigures newAdd = multipleAdd(false);
+    printAdd("1,000,000 units", stockAdd);
+    std::printf("  the 1,000,000 units going in, in one transaction: %.1f MiB at the most\n",
+                mib(stockAdd.populatePeakBytes));
+    printAdd("a new file", newAdd);
+
     BenchBounds::Tally tally;
     tally.Ratio("Finish, 1,000,000 units, to its raw twin", big.program, big.raw, 3.0);
     // Finish recounts one line: against lines of one size it must not grow with the file.
     tally.Ratio("Finish, 1,000,000 units, to 10,000 in lines of one size", big.program, sameLines.program, 3.0);
     tally.Millis("pending list, window refresh", median(w), 15000);
     tally.Millis("200-line order to PDF", median(pdf), 4000);
+    tallyAdd(tally, "1,000,000 units", stockAdd);
+    tallyAdd(tally, "a new file", newAdd);
     return tally.ExitCode();
 }

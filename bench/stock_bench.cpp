@@ -33,7 +33,6 @@ namespace {
 
 using RawTwin::Raw;
 using RawTwin::rawMove;
-using RawTwin::kRecount;
 using RawTwin::kRefresh;
 using RawTwin::wallNow;
 
@@ -178,13 +177,7 @@ int main(int argc, char **argv)
     for (const bool cpu : {false, true}) {
         rows.push_back(compare(
             cpu ? "CheckItemQty, CPU" : "CheckItemQty, 5,000-unit line", 6, 20, [&](int) { sink += Stock::CheckItemQty(kBigLine); },
-            [&](int) {
-                sqlite3_stmt *s = raw.stmt(kRecount);
-                sqlite3_bind_int64(s, 1, kBigLine);
-                sqlite3_bind_int64(s, 2, kBigLine);
-                raw.step(s);
-                sqlite3_reset(s);
-            },
+            [&](int) { RawTwin::rawRecount(raw, kBigLine); },
             2.0, cpu, "ms", 1e3));
 
         // Every serialised line recounted: the codes read first, then the lines in chunks of

@@ -34,6 +34,21 @@ QString connectionKey(const QSqlDatabase &db) { return db.connectionName(); }
     throw AppError(ErrorNumber::Database, text, err.nativeErrorCode().toInt(), sql);
 }
 
+// Every opening of a connection on the file, the first and each one after a close.
+void openConnection(QSqlDatabase db, const QString &sql = QString())
+{
+    if (!db.open()) fail(db.lastError(), sql);
+    QSqlQuery q(db);
+    // Rollback journal: WAL needs shared memory, which a file on a network share cannot give.
+    q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    // A transaction keeps its changed pages in memory until it commits. Written into the
+    // file before then, once they outgrow the cache, they would take the exclusive lock
+    // and shut every other workstation's reads out until the commit.
+    q.exec(QStringLiteral("PRAGMA cache_spill=OFF"));
+}
+
 // Statements kept per connection handle, keyed by their text. One in use (a caller
 // walking its rows calls back into the same text) is not handed out twice: the
 // second caller gets a statement of its own, finalized after use.
@@ -137,7 +152,7 @@ public:
     Lease(QSqlDatabase db, const QString &sql) : m_h(Handle(db)), m_sql(sql)
     {
         if (!m_h) {
-            if (db.isValid() && !db.isOpen() && !db.open()) fail(db.lastError(), sql);
+            if (db.isValid() && !db.isOpen()) openConnection(db, sql);
             m_h = Handle(db);
             if (!m_h) throw AppError(ErrorNumber::Database, QStringLiteral("The database connection is not open"));
         }
@@ -235,14 +250,6 @@ private:
     sqlite3_stmt *m_own = nullptr;
 };
 
-void applyPragmas(QSqlDatabase &db)
-{
-    QSqlQuery q(db);
-    // Rollback journal: WAL needs shared memory, which a file on a network share cannot give.
-    q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-    q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-    q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
-}
 } // namespace
 
 QString DataFolder()
@@ -346,8 +353,7 @@ QSqlDatabase OpenConnection(const QString &connectionName, const QString &path)
     db.setDatabaseName(path);
     // A second workstation waits for the first one's write instead of failing.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(DefaultBusyTimeoutMs));
-    if (!db.open()) fail(db.lastError(), QString());
-    applyPragmas(db);
+    openConnection(db);
     return db;
 }
 
@@ -394,7 +400,7 @@ QSqlDatabase ControlCN()
 {
     QSqlDatabase db = QSqlDatabase::database(QString::fromLatin1(ControlName), false);
     if (!db.isValid()) throw AppError(ErrorNumber::Database, QStringLiteral("The database connection is not set"));
-    if (!db.isOpen() && !db.open()) fail(db.lastError(), QString());
+    if (!db.isOpen()) openConnection(db);
     return db;
 }
 
@@ -402,7 +408,7 @@ QSqlDatabase PrintCN()
 {
     QSqlDatabase db = QSqlDatabase::database(QString::fromLatin1(PrintName), false);
     if (!db.isValid()) throw AppError(ErrorNumber::Database, QStringLiteral("The database connection is not set"));
-    if (!db.isOpen() && !db.open()) fail(db.lastError(), QString());
+    if (!db.isOpen()) openConnection(db);
     return db;
 }
 

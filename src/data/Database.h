@@ -104,10 +104,11 @@ inline QString Text(const QVariant &v) { return v.isNull() ? QString() : v.toStr
 // One write transaction: BEGIN IMMEDIATE, or a savepoint inside an open one.
 // Rolls back unless commit() was called.
 //
-// While a guard is open this workstation holds the file's write lock, and every other
-// workstation waits. So nothing inside one may wait on the user: ask before it, and on
-// failure roll back first, then show the message. A procedure run inside a caller's
-// transaction returns its failure and message text instead of showing it.
+// While a guard is open this workstation holds the file's write lock: every other
+// workstation's writes wait for it (their reads go on, held only by the commit). So
+// nothing inside one may wait on the user: ask before it, and on failure roll back
+// first, then show the message. A procedure run inside a caller's transaction returns
+// its failure and message text instead of showing it.
 class TransactionGuard {
 public:
     explicit TransactionGuard(QSqlDatabase db = ControlCN());

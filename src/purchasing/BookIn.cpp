@@ -278,13 +278,15 @@ MultiResult BookSeveralUnits(const BookInEntry &e, int quantity, const Stock::Pr
     if (progress.start) progress.start(quantity);
     for (int piece = 1; piece <= quantity; ++piece) {
         QString serial;
+        // Found through the serial number ("+" keeps the line's index out of it): through the
+        // line, each check would walk every unit the add has written so far.
         do {
             ++running;
             serial = stored(model + QString::number(r.batchCode) + QString::number(running));
-        } while (Db::Scalar(QStringLiteral("SELECT 1 WHERE EXISTS (SELECT 1 FROM stock_items WHERE Batch_Code = ? AND "
-                                           "Serial_No = ?) OR EXISTS (SELECT 1 FROM released_items WHERE Batch_Code = ? "
-                                           "AND Serial_No = ?)"),
-                            {r.batchCode, serial, r.batchCode, serial}, db)
+        } while (Db::Scalar(QStringLiteral("SELECT 1 WHERE EXISTS (SELECT 1 FROM stock_items WHERE Serial_No = ? AND "
+                                           "+Batch_Code = ?) OR EXISTS (SELECT 1 FROM released_items WHERE Serial_No = ? "
+                                           "AND +Batch_Code = ?)"),
+                            {serial, r.batchCode, serial, r.batchCode}, db)
                      .isValid());
         Columns cols = {{QStringLiteral("Category"), e.category},
                         {QStringLiteral("Manufacturer"), stored(e.manufacturer)},

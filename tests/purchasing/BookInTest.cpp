@@ -297,6 +297,46 @@ TEST_F(BookInRows, ARefusedRecountUndoesTheBookingAndLeavesItsMessageToTheCaller
     EXPECT_FALSE(Db::InTransaction());
 }
 
+// While one workstation's long add runs, another's reads go on beside it: the add
+// keeps its changes to itself until the commit rather than writing them into the file
+// early, which would take the lock that shuts readers out until it ends. The reader is
+// given no time to wait, so a held read fails at once. Also on a connection closed and
+// opened again.
+TEST_F(BookInRows, ALongAddLeavesOtherWorkstationsReading)
+{
+    constexpr int kUnits = 20000, kEvery = 250;
+    Db::Exec(QStringLiteral("INSERT INTO categories (Category, id) VALUES ('MEMORY', 3)"));
+    QSqlDatabase other = secondWorkstation();
+    Db::SetBusyTimeout(0, other);
+    const auto units = [&] { return Db::Scalar(QStringLiteral("SELECT count(*) FROM stock_items"), {}, other).toInt(); };
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "connection opened again" : "connection as set up");
+        if (reopened) Db::Close(Db::ControlCN());
+        const int before = units();
+        int reads = 0, unchanged = 0;
+        QString held;
+        Stock::Progress progress;
+        progress.step = [&](int piece, const QString &) {
+            if (piece % kEvery != 0) return;
+            try {
+                Db::Scalar(QStringLiteral("SELECT MIN(PO_No) FROM purchase_order"), {}, other);
+                unchanged += units() == before; // nothing of the add shows before its commit
+                ++reads;
+            } catch (const AppError &error) {
+                if (held.isEmpty()) held = QStringLiteral("from unit %1: %2").arg(piece).arg(error.description());
+            }
+        };
+        BookInEntry e = unit("");
+        e.model = reopened ? QStringLiteral("T43") : QStringLiteral("T42");
+        const MultiResult r = BookSeveralUnits(e, kUnits, progress);
+        ASSERT_EQ(r.outcome, MultiOutcome::Booked);
+        EXPECT_EQ(held.toStdString(), "");
+        EXPECT_EQ(reads, kUnits / kEvery);
+        EXPECT_EQ(unchanged, reads);
+        EXPECT_EQ(units(), before + kUnits);
+    }
+}
+
 // Booked for a sales order only while that order is there, pending and the user's to
 // change; otherwise nothing at all is booked, and the reason is given once.
 TEST_F(BookInRows, ForASalesOrderThatMayNotChangeNothingIsBooked)
