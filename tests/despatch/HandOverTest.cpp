@@ -8,12 +8,14 @@
 #include "core/ui/Openers.h"
 #include "purchasing/ui/POrderFrm.h"
 #include "sales/ui/SalesOrderFrm.h"
+#include "support/LockWait.h"
 #include "support/TestRows.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <optional>
 
 using TestRows::DumpAll;
 
@@ -339,6 +341,24 @@ TEST_F(HandOverTest, AnOrderEmptiedByAnotherWorkstationIsNotHandedOver)
     EXPECT_EQ(DumpAll(), before);
     EXPECT_EQ(orderValue(order, QStringLiteral("Status")).toString(), QStringLiteral("Pending"));
     EXPECT_TRUE(Sales::DeleteOrder(order));
+}
+
+// The lines taken off by another workstation while this hand-over waits for its lock:
+// the hand-over looks inside its own transaction, so it hands over nothing.
+TEST_F(HandOverTest, LinesRemovedWhileTheHandOverWaitsForTheLockAreNotHandedOver)
+{
+    addLine(QStringLiteral("B1"), QStringLiteral("FALSE"));
+    QSqlDatabase other = secondWorkstation();
+    std::optional<Db::TransactionGuard> held(std::in_place, other);
+    ASSERT_TRUE(Sales::DeleteItems(order, {QStringLiteral("B1")}, Sales::OrderCharges{}, other));
+    WhileWaitingForLock wait(Db::ControlCN(), [&] { held->commit(); });
+
+    const Despatch::HandOverResult r = handOver();
+    EXPECT_TRUE(wait.happened());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, QStringLiteral("There are no items in the Sales Order!"));
+    EXPECT_EQ(orderValue(order, QStringLiteral("Status")).toString(), QStringLiteral("Pending"));
+    EXPECT_FALSE(Db::Scalar(QStringLiteral("SELECT 1 FROM despatch")).isValid());
 }
 
 // Once the hand-over has invoiced the direct lines (and charged the customer the

@@ -7,10 +7,13 @@
 #include "stock/CreditReturns.h"
 #include "stock/StockMoves.h"
 #include "stock/UnitRelease.h"
+#include "sales/Allocation.h"
+#include "support/LockWait.h"
 #include "support/StockRows.h"
 #include "support/TestDatabase.h"
 
 #include <functional>
+#include <optional>
 
 using namespace Returns;
 using Seams::Answer;
@@ -228,4 +231,139 @@ TEST_F(RestockOnce, UnitWindowAndReturnRestockingAtOnceFromTwoWorkstationsPutItB
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Quantity_available FROM stock_batch WHERE Batch_Code = ?"), {unitLine}).toInt(), 1);
     EXPECT_EQ(available(quantityLine), 10);
     EXPECT_EQ(count("released_items", "Q1"), 1);
+}
+
+// 3 of a sale of a quantity line returned as 2, the line at 7: each way back gives what
+// its claim gives, once, to the line; the sale row stays a sale's record, where no order
+// can take it.
+TEST_F(RestockOnce, AQuantitySaleGoesBackByItsClaimAndNoOrderCanTakeItsRow)
+{
+    OstrevanBas::CurrentUser = QStringLiteral("ann");
+    OstrevanBas::CanSell = true;
+    Db::Exec(QStringLiteral("INSERT INTO sales_order (Sales_Order_No, Customer_No, Sales_Person, Status) VALUES (2, 'ACC001', 'ann', 'Pending')"));
+    const struct {
+        const char *barcode, *path;
+        std::function<Outcome(const QString &)> run;
+        const char *counts; // available/faulty after
+    } cases[] = {
+        {"QS", "Return to Stock", [](const QString &b) { return Stock::ReturnCreditedUnit(b, Stock::CreditReturn::ToStock).outcome; }, "10/0"},
+        {"QF", "Return as Faulty", [](const QString &b) { return Stock::ReturnCreditedUnit(b, Stock::CreditReturn::AsFaulty).outcome; }, "7/3"},
+        // Its two go to the supplier, whose stock is not for sale.
+        {"QP", "Send to Supplier", [](const QString &b) { return SendToSupplier(1, b); }, "7/0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        const qint64 line = cables(3);
+        sold(c.barcode, line, 3);
+        listed(1, c.barcode, 2);
+        const QString b = QString::fromLatin1(c.barcode);
+        const Outcome o = c.run(b);
+        ASSERT_TRUE(o.ok()) << o.text.toStdString();
+        auto counts = [line] {
+            const auto r = Db::FirstRow(QStringLiteral("SELECT Quantity_available, Faulty FROM stock_batch WHERE Batch_Code = ?"), {line});
+            return QStringLiteral("%1/%2").arg(r->value(QStringLiteral("Quantity_available")).toInt()).arg(r->value(QStringLiteral("Faulty")).toInt());
+        };
+        EXPECT_EQ(counts(), QString::fromLatin1(c.counts));
+        EXPECT_EQ(count("stock_items", c.barcode), 0);
+        EXPECT_EQ(count("released_items", c.barcode), 1);
+        EXPECT_FALSE(Sales::AllocateUnit(2, b, std::nullopt, std::nullopt, Sales::OrderCharges{}).ok());
+        // Its return has nothing more to give back; the popups took the whole sale.
+        EXPECT_FALSE(RepairAndRestock(1, b).ok());
+        if (QLatin1String(c.path) != QLatin1String("Send to Supplier")) {
+            EXPECT_FALSE(Stock::ReturnCreditedUnit(b, Stock::CreditReturn::ToStock).outcome.ok());
+        }
+        EXPECT_EQ(counts(), QString::fromLatin1(c.counts));
+    }
+}
+
+// The credit's popup and Repair and Restock of one quantity item at once, from two
+// workstations, in either order: the line gets the sale's 3 back once, never more.
+TEST_F(RestockOnce, APopupAndRepairAndRestockAtOnceGiveTheSaleBackOnce)
+{
+    QSqlDatabase other = secondWorkstation();
+    const std::pair<const char *, bool> orders[] = {{"popup waits", true}, {"restock waits", false}};
+    for (const auto &[name, popupWaits] : orders) {
+        SCOPED_TRACE(name);
+        const qint64 line = cables(3);
+        const QString b = popupWaits ? QStringLiteral("QW1") : QStringLiteral("QW2");
+        sold(b.toLatin1().constData(), line, 3);
+        listed(1, b.toLatin1().constData(), 2);
+        // The other workstation has done its part and holds the lock while this one starts.
+        std::optional<Db::TransactionGuard> held(std::in_place, other);
+        const bool othersDone = popupWaits ? RepairAndRestock(1, b, other).ok()
+                                           : Stock::ReturnCreditedUnit(b, Stock::CreditReturn::ToStock, other).outcome.ok();
+        ASSERT_TRUE(othersDone);
+        WhileWaitingForLock wait(Db::ControlCN(), [&] { held->commit(); });
+        const Outcome mine = popupWaits ? Stock::ReturnCreditedUnit(b, Stock::CreditReturn::ToStock).outcome : RepairAndRestock(1, b);
+        EXPECT_TRUE(wait.happened());
+        // After the restock of its 2 the popup takes the one still out; after the popup's 3, nothing is left.
+        EXPECT_EQ(mine.ok(), popupWaits);
+        EXPECT_EQ(available(line), 10);
+        EXPECT_EQ(count("stock_items", b.toLatin1().constData()), 0);
+        held.reset();
+    }
+}
+
+// A return puts its unit back only from where it left it: not once a later return holds
+// the unit, nor once it is back in stock by a way that left no claim.
+TEST_F(RestockOnce, AReturnRestocksItsUnitOnlyWhereItLeftIt)
+{
+    // Credited without a disposal, then returned again.
+    CompleteReturn(1);
+    addReturn(2);
+    ASSERT_TRUE(RecordScan(2, QStringLiteral("U1"), 0, 1, QString()).outcome.ok());
+    const QVariantMap onLaterReturn = unit("released_items", "U1");
+    Outcome o = RepairAndRestock(1, QStringLiteral("U1"));
+    EXPECT_EQ(o.text, Moved);
+    EXPECT_EQ(unit("released_items", "U1"), onLaterReturn);
+    EXPECT_EQ(count("stock_items", "U1"), 0);
+
+    // Back in stock with no claim (as a hand restock from before the claims left it).
+    ASSERT_TRUE(Stock::Quiet::ReturnItem(QStringLiteral("U1")).ok());
+    const QVariantMap inStock = unit("stock_items", "U1");
+    for (int returnNo : {1, 2}) {
+        o = RepairAndRestock(returnNo, QStringLiteral("U1"));
+        EXPECT_EQ(o.text, Moved) << returnNo;
+        EXPECT_EQ(unit("stock_items", "U1"), inStock);
+    }
+}
+
+// A scan offers of a quantity sale only what its other returns have not taken: 5 sold, 3
+// on a completed return, the next return may take 2.
+TEST_F(RestockOnce, AScanOffersOnlyWhatTheSalesOtherReturnsLeave)
+{
+    const qint64 line = cables(5);
+    sold("Q5", line, 5, 0);
+    addReturn(10);
+    ASSERT_TRUE(RecordScan(10, QStringLiteral("Q5"), 0, 3, QString()).outcome.ok());
+    CompleteReturn(10);
+    addReturn(11);
+    const ScanCandidate scan = CheckScan(11, QStringLiteral("Q5"), 0);
+    ASSERT_TRUE(scan.refusal.ok());
+    EXPECT_EQ(scan.soldQuantity, 2);
+    const Outcome three = RecordScan(11, QStringLiteral("Q5"), 0, 3, QString()).outcome;
+    EXPECT_EQ(three.text, QStringLiteral("There are more items returned than items sold"));
+    EXPECT_TRUE(RecordScan(11, QStringLiteral("Q5"), 0, 2, QString()).outcome.ok());
+}
+
+// Two returns of one sale at once: the scan that waited for the other's lock looks again,
+// so the two together never take more than was sold.
+TEST_F(RestockOnce, TwoReturnsOfOneSaleAtOnceTakeNoMoreThanItSold)
+{
+    QSqlDatabase other = secondWorkstation();
+    const qint64 line = cables(5);
+    sold("Q5", line, 5, 0);
+    addReturn(10);
+    addReturn(11);
+    // This workstation's window has looked: 5 may come back; 3 are typed.
+    ASSERT_EQ(CheckScan(11, QStringLiteral("Q5"), 0).soldQuantity, 5);
+    // Meanwhile the other records 3 on its return and completes it, and holds the lock.
+    std::optional<Db::TransactionGuard> held(std::in_place, other);
+    ASSERT_TRUE(RecordScan(10, QStringLiteral("Q5"), 0, 3, QString(), other).outcome.ok());
+    CompleteReturn(10, other);
+    WhileWaitingForLock wait(Db::ControlCN(), [&] { held->commit(); });
+    const Outcome mine = RecordScan(11, QStringLiteral("Q5"), 0, 3, QString()).outcome;
+    EXPECT_TRUE(wait.happened());
+    EXPECT_EQ(mine.text, QStringLiteral("There are more items returned than items sold"));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT SUM(Quantity) FROM returned_items WHERE Barcode_No = 'Q5'")).toInt(), 3);
 }

@@ -262,6 +262,12 @@ const PathCase kPaths[] = {
      [](UnitPlaceRoad &f, const Target &t) {
          return Sales::AllocatePickedUnits(f.otherOrder, {t.barcode}, false, Sales::OrderCharges{}) != 0;
      }},
+    // What the windows call once they have looked and asked for a price: the statement
+    // itself refuses, whatever the look before it saw.
+    {"Allocation", Then::Refused, Then::Refused, Then::Refused,
+     [](UnitPlaceRoad &f, const Target &t) {
+         return Sales::AllocateUnit(f.otherOrder, t.barcode, std::nullopt, std::nullopt, Sales::OrderCharges{}).ok();
+     }},
     {"OrderWindowPrice", Then::Refused, Then::Refused, Then::Job,
      [](UnitPlaceRoad &, const Target &t) {
          return Sales::UpdateItemPrice(t.order, t.barcode, QStringLiteral("249.99")).ok() &&
