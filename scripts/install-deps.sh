@@ -11,7 +11,7 @@ PACKAGES=(
   unixodbc unixodbc-dev odbcinst libsqliteodbc
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   sqlite3 libsqlite3-dev fonts-dejavu-core fonts-liberation2 fonts-wine
-  poppler-utils zbar-tools
+  poppler-utils zbar-tools zxing-cpp-tools
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

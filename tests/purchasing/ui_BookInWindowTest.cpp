@@ -264,6 +264,9 @@ TEST_F(BookingInWindow, TheLongestBarcodeOfEachKindScansOffItsLabelAndOneMoreIsR
             DecodeBarcodesEach(pdf.path(), 0, {QRectF(0, 0, 2260, 700), QRectF(2990, 0, 2250, 700)}, 203);
         EXPECT_EQ(labels.value(0), read) << "left label";
         EXPECT_EQ(labels.value(1), read) << "right label";
+        // Read whole, accents and all.
+        EXPECT_EQ(ReadCode128Each(pdf.path(), 0, {QRectF(0, 0, 2260, 700), QRectF(2990, 0, 2250, 700)}, 203),
+                  (QStringList{code, code}));
     }
 }
 

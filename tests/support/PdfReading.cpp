@@ -122,17 +122,19 @@ QStringList DecodeBarcodes(const QString &pdfPath, int page, const QRectF &twips
     return out;
 }
 
-QList<QStringList> DecodeBarcodesEach(const QString &pdfPath, int page, const QList<QRectF> &twips, int dpi)
+namespace {
+
+// The regions of a page (twips), the page rendered once at that resolution, each saved
+// as an image of its own in the folder.
+QStringList RegionImages(const QTemporaryDir &dir, const QString &pdfPath, int page, const QList<QRectF> &twips, int dpi)
 {
-    QList<QStringList> out(twips.size());
-    QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("page"));
     QProcess r;
     r.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
                                          QString::number(page + 1), QStringLiteral("-l"), QString::number(page + 1),
                                          QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
                                          pdfPath, base});
-    if (!r.waitForFinished(120000)) return out;
+    if (!r.waitForFinished(120000)) return {};
     QImageReader::setAllocationLimit(1024);  // megabytes: a whole page at a high resolution
     const QImage whole(base + QStringLiteral(".png"));
     const double px = dpi / 1440.0;
@@ -143,6 +145,17 @@ QList<QStringList> DecodeBarcodesEach(const QString &pdfPath, int page, const QL
         whole.copy(QRect(qRound(t.x() * px), qRound(t.y() * px), qRound(t.width() * px), qRound(t.height() * px))).save(file);
         files << file;
     }
+    return files;
+}
+
+} // namespace
+
+QList<QStringList> DecodeBarcodesEach(const QString &pdfPath, int page, const QList<QRectF> &twips, int dpi)
+{
+    QList<QStringList> out(twips.size());
+    QTemporaryDir dir;
+    const QStringList files = RegionImages(dir, pdfPath, page, twips, dpi);
+    if (files.isEmpty()) return out;
     // One zbarimg for all the regions; its XML names the file each symbol came from.
     QProcess z;
     z.start(QStringLiteral("zbarimg"), QStringList{QStringLiteral("-q"), QStringLiteral("--xml")} + files);
@@ -160,6 +173,16 @@ QList<QStringList> DecodeBarcodesEach(const QString &pdfPath, int page, const QL
             out[current].append(type + QLatin1Char(':') + xml.readElementText());
         }
     }
+    return out;
+}
+
+QStringList ReadCode128Each(const QString &pdfPath, int page, const QList<QRectF> &twips, int dpi)
+{
+    QStringList out;
+    QTemporaryDir dir;
+    for (const QString &file : RegionImages(dir, pdfPath, page, twips, dpi))
+        out << QString::fromLatin1(RunTool(QStringLiteral("ZXingReader"),
+                                           {QStringLiteral("-bytes"), QStringLiteral("-format"), QStringLiteral("Code128"), file}));
     return out;
 }
 

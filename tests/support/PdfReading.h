@@ -36,6 +36,9 @@ QStringList DecodeBarcodes(const QString &pdfPath, int page, const QRectF &twips
 
 // The symbols of each region of a page (twips), the page rendered once at that resolution.
 QList<QStringList> DecodeBarcodesEach(const QString &pdfPath, int page, const QList<QRectF> &twips, int dpi = 300);
+// The text of the Code 128 symbol of each region as ZXing reads its bytes (Latin-1, the
+// shift into its upper half honoured, where zbar drops it); empty where none is read.
+QStringList ReadCode128Each(const QString &pdfPath, int page, const QList<QRectF> &twips, int dpi);
 
 // The program's printer pointed at a PDF file in a temporary folder for the test's
 // life; the earlier printer is restored after.
