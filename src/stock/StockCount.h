@@ -18,8 +18,8 @@ struct Progress {
 
 // Recounts Quantity_available, Allocated and Faulty of one serialised line in one
 // statement (one pass over its units), leaving out units whose Location is
-// "INTERNAL"; units whose Status is "Sold" or whose Location is "SUPPLIER" are not
-// counted as available (any letter case). A quantity line (Multi_Item "TRUE" in any letter case) and a code
+// "INTERNAL"; units whose Status is "Sold", whose Location is "SUPPLIER" (any letter
+// case) or that a despatch not yet gone holds are not counted as available. A quantity line (Multi_Item "TRUE" in any letter case) and a code
 // with no line are left alone. False (after the error box) when the database
 // refused the recount.
 bool CheckItemQty(qint64 batchCode, QSqlDatabase db = Db::ControlCN());
