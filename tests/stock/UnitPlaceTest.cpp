@@ -2,9 +2,11 @@
 // against a unit an order in despatch holds, one an invoiced order holds and one booked
 // in for another order: each does its job or is refused with nothing written, and every
 // order completed afterwards is invoiced its stored Net and charges its stored Gross.
-#include "despatch/DespatchFixture.h"
+#include "core/Lookups.h"
+#include "core/OstrevanBas.h"
 
 #include "despatch/Completion.h"
+#include "despatch/DespatchRecords.h"
 #include "despatch/HandOver.h"
 #include "purchasing/BookIn.h"
 #include "returns/Credits.h"
@@ -12,10 +14,14 @@
 #include "returns/Returns.h"
 #include "sales/Allocation.h"
 #include "sales/AllocationPrompts.h"
+#include "settings/FinanceAdmin.h"
 #include "stock/CreditReturns.h"
 #include "stock/StockCount.h"
 #include "stock/StockItemEdit.h"
+#include "stock/UnitPlace.h"
 #include "stock/UnitRelease.h"
+#include "support/StockRows.h"
+#include "support/TestDatabase.h"
 #include "support/TestRows.h"
 
 #include <functional>
@@ -35,11 +41,23 @@ struct Target {
 
 } // namespace
 
-class UnitPlaceRoad : public DespatchTest {
+// No window and no opener: the windows call these procedures, and this road leaves no
+// hook filled for the tests after it.
+class UnitPlaceRoad : public DatabaseTest {
 public:
     void SetUp() override
     {
-        DespatchTest::SetUp();
+        DatabaseTest::SetUp();
+        static const char *const constants[][3] = {{"Tax_Code", "T0", "0"}, {"Tax_Code", "T1", "17.5"}, {"Payment", "Cash", ""}};
+        for (const auto &c : constants)
+            Db::Exec(QStringLiteral("INSERT INTO Global_Constants (Type, Name, Value) VALUES (?, ?, ?)"),
+                     {QString::fromLatin1(c[0]), QString::fromLatin1(c[1]), QString::fromLatin1(c[2])});
+        TestRows::AddContact(QStringLiteral("BAY01"), QStringLiteral("Customer"),
+                             {{QStringLiteral("Account_Name"), QStringLiteral("Bay Traders")},
+                              {QStringLiteral("Tax_Code"), QStringLiteral("T1")}, {QStringLiteral("Balance"), QStringLiteral("0")}});
+        TestRows::AddContact(QStringLiteral("SUP1"), QStringLiteral("Supplier"), {{QStringLiteral("Account_Name"), QStringLiteral("Quorvex Supply")}});
+        OstrevanBas::CurrentUser = QStringLiteral("ann");
+        OstrevanBas::CanSell = true;
         // Nothing here is killed: the road is built without waiting for the disk.
         Db::Run(QStringLiteral("PRAGMA synchronous = OFF"));
         OstrevanBas::IsAdmin = true;
@@ -107,7 +125,25 @@ public:
         seams->clear();
     }
 
-    using SalesTest::unitValue;
+    // A pending order of ann's for BAY01.
+    static qint64 addOrder()
+    {
+        Db::Exec(QStringLiteral("INSERT INTO sales_order (Order_Date, Sales_Person, Status, Customer_No) "
+                                "VALUES ('2026-12-15 09:00:00', 'ann', 'Pending', 'BAY01')"));
+        return Db::LastInsertId();
+    }
+    static QVariant unitValue(const QString &barcode, const QString &column)
+    {
+        return Db::Scalar(QStringLiteral("SELECT %1 FROM stock_items WHERE Barcode_No = ?").arg(column), {barcode});
+    }
+    static QString counts(qint64 batch)
+    {
+        const auto r = Db::FirstRow(
+            QStringLiteral("SELECT Quantity_available, Allocated, Faulty FROM stock_batch WHERE Batch_Code = ?"), {batch});
+        return QStringLiteral("%1/%2/%3").arg(r->value(QStringLiteral("Quantity_available")).toString(),
+                                               r->value(QStringLiteral("Allocated")).toString(),
+                                               r->value(QStringLiteral("Faulty")).toString());
+    }
 
     void allocate(qint64 order, const QString &barcode)
     {
@@ -294,6 +330,17 @@ const PathCase kPaths[] = {
      [](UnitPlaceRoad &f, const Target &t) {
          f.desk().answers << Answer::Yes;
          return Stock::RestockUnit(t.barcode) == Stock::UnitAction::Done;
+     }},
+    {"UnitWindowRelease", Then::Refused, Then::Refused, Then::Job,
+     [](UnitPlaceRoad &f, const Target &t) {
+         f.desk().answers << Answer::Yes;
+         f.desk().inputs.enqueue(QStringLiteral("scrapped"));
+         return Stock::ReleaseUnit(t.barcode, QStringLiteral("In Stock"), QStringLiteral("NEW")) == Stock::UnitAction::Done;
+     }},
+    // Every price in stock up by a tenth: but for what an order past pending holds.
+    {"SettingsPricePercent", Then::Job, Then::Job, Then::Job,
+     [](UnitPlaceRoad &, const Target &) {
+         return Settings::ApplyFinance(QStringLiteral("2.5"), QStringLiteral("10"), [](Currency p) { Stock::RepriceByPercent(p); });
      }},
     {"UnitsListAddToSalesOrder", Then::Refused, Then::Refused, Then::Refused,
      [](UnitPlaceRoad &f, const Target &t) {
