@@ -9,6 +9,8 @@ trap 'rm -rf "$scratch"' EXIT
 cp -r "$2" "$scratch/src"
 src="$scratch/src"
 failures=0
+# shellcheck source=source-cases.sh
+source "$(dirname "$0")/source-cases.sh"
 
 if ! out="$(bash "$check" "$src")"; then
     echo "the unbroken copy fails already:"
@@ -41,30 +43,7 @@ cases=(
     'stock/ui/StockItemFrm.cpp|#include "reports/Report.h"|passes'
     'core/ui/Shell.cpp|#include "../Outcome.h"|passes'
 )
-for c in "${cases[@]}"; do
-    IFS='|' read -r file line expected <<< "$c"
-    mkdir -p "$(dirname "$src/$file")"
-    touch "$src/$file"
-    cp "$src/$file" "$scratch/saved"
-    printf '%s\n' "$line" >> "$src/$file"
-    out="$(bash "$check" "$src")"
-    rc=$?
-    if [[ "$expected" == fails ]]; then
-        if [[ $rc -eq 0 ]]; then
-            echo "not caught: $file: $line"
-            failures=$((failures + 1))
-        elif ! grep -qF "$file: " <<< "$out" || [[ "$(grep -c . <<< "$out")" -ne 1 ]]; then
-            echo "caught, but not named alone: $file: $line"
-            echo "$out"
-            failures=$((failures + 1))
-        fi
-    elif [[ $rc -ne 0 ]]; then
-        echo "refused an allowed include: $file: $line"
-        echo "$out"
-        failures=$((failures + 1))
-    fi
-    cp "$scratch/saved" "$src/$file"
-done
+check_source_cases "${cases[@]}"
 
 # A folder the order of the parts does not know.
 mkdir "$src/newpart"

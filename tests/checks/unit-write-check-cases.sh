@@ -10,6 +10,8 @@ trap 'rm -rf "$scratch"' EXIT
 cp -r "$2" "$scratch/src"
 src="$scratch/src"
 failures=0
+# shellcheck source=source-cases.sh
+source "$(dirname "$0")/source-cases.sh"
 
 if ! out="$(bash "$check" "$src")"; then
     echo "the unbroken copy fails already:"
@@ -40,28 +42,7 @@ cases=(
     'sales/SalesOrders.cpp|// UPDATE stock_items SET Sales_Price = ? in a comment|passes'
     'stock/UnitPlace.cpp|void f() { Db::Run(QStringLiteral("DELETE FROM stock_items WHERE id = ?")); }|passes'
 )
-for c in "${cases[@]}"; do
-    IFS='|' read -r file line expected <<< "$c"
-    cp "$src/$file" "$scratch/saved"
-    printf '%s\n' "$line" >> "$src/$file"
-    out="$(bash "$check" "$src")"
-    rc=$?
-    if [[ "$expected" == fails ]]; then
-        if [[ $rc -eq 0 ]]; then
-            echo "not caught: $file: $line"
-            failures=$((failures + 1))
-        elif ! grep -qF "$file: " <<< "$out" || [[ "$(grep -c . <<< "$out")" -ne 1 ]]; then
-            echo "caught, but not named alone: $file: $line"
-            echo "$out"
-            failures=$((failures + 1))
-        fi
-    elif [[ $rc -ne 0 ]]; then
-        echo "refused an allowed statement: $file: $line"
-        echo "$out"
-        failures=$((failures + 1))
-    fi
-    cp "$scratch/saved" "$src/$file"
-done
+check_source_cases "${cases[@]}"
 
 echo "$failures of ${#cases[@]} cases wrong"
 [[ $failures -eq 0 ]]
