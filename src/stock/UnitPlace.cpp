@@ -80,7 +80,7 @@ std::optional<QVariantMap> unitIn(const QString &table, const QString &barcode, 
                         {barcode}, db);
 }
 
-// The first unit of a line that an order past 'Pending' holds, with its holder.
+// The barcode of the first unit of a line that an order past 'Pending' holds.
 std::optional<QString> firstHeldOfLine(qint64 batchCode, QSqlDatabase db)
 {
     const QVariant b = Db::Scalar(QStringLiteral("SELECT Barcode_No FROM stock_items WHERE Batch_Code = ? AND ") +

@@ -1,12 +1,9 @@
 #include "stock/UnitRelease.h"
 
-#include "data/AppError.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
 #include "stock/StockCount.h"
-#include "stock/StockMoves.h"
 #include "stock/UnitPlace.h"
-#include "stock/StockValues.h"
 
 namespace Stock {
 
