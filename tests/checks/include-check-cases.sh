@@ -3,20 +3,8 @@
 # check to fail on each, naming the file and the include; a few includes that are
 # allowed must leave it passing. Usage: include-check-cases.sh <check script> <src folder>
 set -u
-check="$1"
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
-cp -r "$2" "$scratch/src"
-src="$scratch/src"
-failures=0
 # shellcheck source=source-cases.sh
-source "$(dirname "$0")/source-cases.sh"
-
-if ! out="$(bash "$check" "$src")"; then
-    echo "the unbroken copy fails already:"
-    echo "$out"
-    exit 1
-fi
+source "$(dirname "$0")/source-cases.sh" "$@"
 
 # file | line added to it | fails or passes
 cases=(

@@ -1,8 +1,21 @@
-# Shared by the checks that read the sources: sourced with `check` (the check script),
-# `src` (a scratch copy of the sources) and `scratch` set. Each case adds one line to a
-# file of the copy, runs the check and puts the file back; a case that "fails" must make
-# the check fail naming that file alone, one that "passes" must leave it passing.
-# Adds to `failures`.
+# Shared by the case tests of the checks that read the sources, sourced with their
+# arguments (<check script> <src folder>): sets `check`, `src` (a scratch copy of the
+# sources, gone at the end) and `failures`, and ends the test at once when the unbroken
+# copy fails already. check_source_cases adds one line at a time to a file of the copy,
+# runs the check and puts the file back: a case that "fails" must make the check fail
+# naming that file alone, one that "passes" must leave it passing.
+check="$1"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+cp -r "$2" "$scratch/src"
+src="$scratch/src"
+failures=0
+if ! out="$(bash "$check" "$src")"; then
+    echo "the unbroken copy fails already:"
+    echo "$out"
+    exit 1
+fi
+
 check_source_cases()
 {
     local c file line expected out rc
