@@ -445,20 +445,36 @@ ReturnedUnit LeftByReturn(qint64 returnNo, const QString &barcode, QSqlDatabase 
 
 namespace {
 
-// One conditional change of the unit's row where its return left it.
-Outcome changeWhereLeft(qint64 returnNo, const QString &barcode, const QString &setStock, const QVariantList &stockBinds,
-                        const QString &setReleased, const QVariantList &releasedBinds, QSqlDatabase db)
+// The unit where its return left it, looked up once: its table and its row.
+struct LeftUnit {
+    ReturnedUnit unit;
+    QString table;
+    QVariantMap row;
+    Outcome refusal() const { return unit.found ? unit.outcome : Outcome::NotFound(QString()); }
+    QString report(const QString &suffix) const { return trimmedReport(row) + suffix; }
+    QString multiItem() const { return Db::Text(row.value(QStringLiteral("Multi_Item"))); }
+};
+
+LeftUnit leftUnit(qint64 returnNo, const QString &barcode, QSqlDatabase db)
 {
-    const ReturnedUnit u = LeftByReturn(returnNo, barcode, db);
-    if (!u.found) return Outcome::NotFound(QString());
-    if (!u.outcome) return u.outcome;
-    const QString table = u.inStock ? QStringLiteral("stock_items") : QStringLiteral("released_items");
-    const QString set = u.inStock ? setStock : setReleased;
+    LeftUnit l;
+    l.unit = LeftByReturn(returnNo, barcode, db);
+    if (!l.unit.found) return l;
+    l.table = l.unit.inStock ? QStringLiteral("stock_items") : QStringLiteral("released_items");
+    l.row = unitIn(l.table, barcode, db).value_or(QVariantMap());
+    return l;
+}
+
+// One conditional change of the unit's row where its return left it; an empty set
+// changes nothing.
+Outcome changeWhereLeft(const LeftUnit &l, qint64 returnNo, const QString &barcode, const QString &set,
+                        const QVariantList &binds, QSqlDatabase db)
+{
     if (set.isEmpty()) return Outcome::Done();
-    const QString where = u.inStock ? stockWhereLeft(table) : releasedWhereLeft(table);
-    if (Db::ExecCount(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + set + QStringLiteral(" WHERE Barcode_No = ? AND ") +
-                          where,
-                      (u.inStock ? stockBinds : releasedBinds) + QVariantList{barcode} + whereLeftBinds(returnNo, table), db) != 1)
+    const QString where = l.unit.inStock ? stockWhereLeft(l.table) : releasedWhereLeft(l.table);
+    if (Db::ExecCount(QStringLiteral("UPDATE ") + l.table + QStringLiteral(" SET ") + set +
+                          QStringLiteral(" WHERE Barcode_No = ? AND ") + where,
+                      binds + QVariantList{barcode} + whereLeftBinds(returnNo, l.table), db) != 1)
         return movedOn();
     return Outcome::Done();
 }
@@ -468,51 +484,49 @@ QString reportWith(const QString &table, const QString &barcode, const QString &
     return trimmedReport(unitIn(table, barcode, db).value_or(QVariantMap())) + suffix;
 }
 
-bool isUnitRow(const QString &table, const QString &barcode, QSqlDatabase db)
-{
-    // Only a row marked exactly 'FALSE' is a unit here: a quantity sale row keeps its place.
-    return Db::Text(unitIn(table, barcode, db).value_or(QVariantMap()).value(QStringLiteral("Multi_Item"))) == QLatin1String("FALSE");
-}
-
 } // namespace
 
 Outcome MarkRepaired(qint64 returnNo, const QString &barcode, QSqlDatabase db)
 {
-    const ReturnedUnit u = LeftByReturn(returnNo, barcode, db);
-    if (!u.found || !u.outcome) return u.found ? u.outcome : Outcome::NotFound(QString());
-    const QString table = u.inStock ? QStringLiteral("stock_items") : QStringLiteral("released_items");
-    if (Db::Text(unitIn(table, barcode, db).value_or(QVariantMap()).value(QStringLiteral("Multi_Item"))) == QLatin1String("TRUE"))
-        return Outcome::Done();
-    const QString set = QStringLiteral("Status = 'Sold', Fault_Report = ?, Condition = 'SECOND USER', Return_No = NULL");
-    const QVariantList binds{reportWith(table, barcode, QStringLiteral(" - UNIT REPAIRED"), db)};
-    return changeWhereLeft(returnNo, barcode, set, binds, set, binds, db);
+    const LeftUnit l = leftUnit(returnNo, barcode, db);
+    if (!l.unit.found || !l.unit.outcome) return l.refusal();
+    // A quantity sale row (marked exactly 'TRUE') keeps its place.
+    if (l.multiItem() == QLatin1String("TRUE")) return Outcome::Done();
+    return changeWhereLeft(l, returnNo, barcode,
+                           QStringLiteral("Status = 'Sold', Fault_Report = ?, Condition = 'SECOND USER', Return_No = NULL"),
+                           {l.report(QStringLiteral(" - UNIT REPAIRED"))}, db);
 }
 
 Outcome MarkForCustomer(qint64 returnNo, const QString &barcode, const QString &location, qint64 despatchNo,
                         QSqlDatabase db)
 {
-    const ReturnedUnit u = LeftByReturn(returnNo, barcode, db);
-    if (!u.found || !u.outcome) return u.found ? u.outcome : Outcome::NotFound(QString());
-    const QString table = u.inStock ? QStringLiteral("stock_items") : QStringLiteral("released_items");
-    // A quantity sale row keeps its place, and only a unit in stock joins the despatch.
-    if (!isUnitRow(table, barcode, db)) return Outcome::Done();
+    const LeftUnit l = leftUnit(returnNo, barcode, db);
+    if (!l.unit.found || !l.unit.outcome) return l.refusal();
+    // Only a row marked exactly 'FALSE' is a unit here: a quantity sale row keeps its
+    // place, and only a unit in stock joins the despatch.
+    if (l.multiItem() != QLatin1String("FALSE")) return Outcome::Done();
     const QVariant loc = location.isEmpty() ? QVariant() : QVariant(location);
-    const QString report = reportWith(table, barcode, QStringLiteral(" - ITEM RETURNED TO CUSTOMER"), db);
-    QString setStock = QStringLiteral("Location = COALESCE(?, Location), Allocated = 'FALSE', Fault_Report = ?, Status = 'Sold'");
-    QVariantList stockBinds{loc, report};
+    const QString report = l.report(QStringLiteral(" - ITEM RETURNED TO CUSTOMER"));
+    if (!l.unit.inStock)
+        return changeWhereLeft(l, returnNo, barcode, QStringLiteral("Location = COALESCE(?, Location), Fault_Report = ?"),
+                               {loc, report}, db);
+    QString set = QStringLiteral("Location = COALESCE(?, Location), Allocated = 'FALSE', Fault_Report = ?, Status = 'Sold'");
+    QVariantList binds{loc, report};
     if (despatchNo > 0) {
-        setStock += QStringLiteral(", Despatch_No = ?");
-        stockBinds << despatchNo;
+        set += QStringLiteral(", Despatch_No = ?");
+        binds << despatchNo;
     }
-    return changeWhereLeft(returnNo, barcode, setStock, stockBinds, QStringLiteral("Location = COALESCE(?, Location), Fault_Report = ?"),
-                           {loc, report}, db);
+    return changeWhereLeft(l, returnNo, barcode, set, binds, db);
 }
 
 Outcome MarkAtSupplier(qint64 returnNo, const QString &barcode, QSqlDatabase db)
 {
-    return changeWhereLeft(returnNo, barcode, QStringLiteral("Fault_Report = ?, Location = 'SUPPLIER', Status = 'In Stock'"),
-                           {reportWith(QStringLiteral("stock_items"), barcode, QStringLiteral(" - Returned to Supplier under Warranty"), db)},
-                           QString(), {}, db);
+    const LeftUnit l = leftUnit(returnNo, barcode, db);
+    if (!l.unit.found || !l.unit.outcome) return l.refusal();
+    // A released unit goes to the supplier through PutBack, back into stock.
+    if (!l.unit.inStock) return Outcome::Done();
+    return changeWhereLeft(l, returnNo, barcode, QStringLiteral("Fault_Report = ?, Location = 'SUPPLIER', Status = 'In Stock'"),
+                           {l.report(QStringLiteral(" - Returned to Supplier under Warranty"))}, db);
 }
 
 PutBackResult PutBack(const QString &barcode, qint64 returnNo, const PutBackWay &way, QSqlDatabase db)
