@@ -5,12 +5,10 @@
 #include "data/Dates.h"
 #include "core/Seams.h"
 #include "sales/SalesOrders.h"
-#include "stock/StockCount.h"
 #include "stock/StockMoves.h"
 #include "stock/UnitPlace.h"
 
 #include <QList>
-#include <QMap>
 
 namespace Despatch {
 
@@ -81,59 +79,6 @@ Outcome partDespatch(const DespatchView &view, qint64 orderNo, const QString &cu
     return Outcome::Done();
 }
 
-// The units of a sale despatch sold and released with their invoice lines, their
-// quantity lines' Allocated lowered and their serialised lines recounted.
-Outcome releaseSaleUnits(const QList<QVariantMap> &units, qint64 despatchNo, QSqlDatabase db)
-{
-    Stock::MarkDespatchSold(despatchNo, db);
-    QList<qint64> recount;             // serialised lines, in the order first met
-    QList<qint64> quantityLines;       // quantity lines, in the order first met
-    QMap<qint64, qint64> quantitySold; // per quantity line
-    for (const QVariantMap &u : units) {
-        const qint64 batch = u.value(QStringLiteral("Batch_Code")).toLongLong();
-        if (Db::Flag(u.value(QStringLiteral("Multi_Item")))) {
-            const QVariant q = u.value(QStringLiteral("Quantity"));
-            const qint64 quantity = q.isNull() || q.toString().trimmed().isEmpty() ? 1 : q.toLongLong();
-            if (quantity <= 0) continue;
-            if (!quantityLines.contains(batch)) quantityLines << batch;
-            quantitySold[batch] += quantity;
-        } else if (!recount.contains(batch)) {
-            recount << batch;
-        }
-    }
-    for (qint64 batch : quantityLines) {
-        const auto row = Db::FirstRow(QStringLiteral("SELECT Allocated FROM stock_batch WHERE Batch_Code = ?"), {batch}, db);
-        if (!row) continue;
-        const qint64 left = row->value(QStringLiteral("Allocated")).toLongLong() - quantitySold.value(batch);
-        Db::Run(QStringLiteral("UPDATE stock_batch SET Allocated = ? WHERE Batch_Code = ?"), {left < 1 ? 0 : left, batch},
-                db);
-    }
-    for (const QVariantMap &u : units) {
-        const Outcome moved =
-            Stock::ReleaseDespatched(despatchNo, Db::Text(u.value(QStringLiteral("Barcode_No"))).trimmed(), true, db);
-        if (!moved) return moved;
-    }
-    for (qint64 batch : recount) {
-        const Outcome counted = Stock::Quiet::CheckItemQty(batch, db);
-        if (!counted) return counted;
-    }
-    return Outcome::Done();
-}
-
-// The returned units on this return despatch go back to the customer; the return's
-// other units stay where they are (put back into stock, perhaps on another order).
-Outcome releaseReturnUnits(qint64 despatchNo, QSqlDatabase db)
-{
-    const QList<QVariantMap> units = Db::Rows(
-        QStringLiteral("SELECT Barcode_No FROM stock_items WHERE Despatch_No = ? ORDER BY id"), {despatchNo}, db);
-    for (const QVariantMap &u : units) {
-        const Outcome moved =
-            Stock::ReleaseDespatched(despatchNo, Db::Text(u.value(QStringLiteral("Barcode_No"))).trimmed(), true, db);
-        if (!moved) return moved;
-    }
-    return Outcome::Done();
-}
-
 // The order's invoice, made when it has none (the customer then owes the order's Gross);
 // a reference typed now goes onto an existing invoice that has none. Sets its number;
 // Failed when the new invoice has nobody to charge.
@@ -182,20 +127,20 @@ Outcome completeInTransaction(const DespatchView &view, bool split, const QStrin
         const Outcome parted = partDespatch(view, orderNo, customerNo, done, db);
         if (!parted) return parted;
     }
-    const QList<QVariantMap> lines =
-        isReturn ? Db::Rows(QStringLiteral("SELECT Barcode_No FROM returned_items WHERE Return_No = ? ORDER BY rowid"),
-                            {row->value(QStringLiteral("Return_No")).toLongLong()}, db)
-                 : Db::Rows(QStringLiteral("SELECT Barcode_No, Multi_Item, Batch_Code, Quantity FROM stock_items "
-                                           "WHERE Despatch_No = ? ORDER BY id"),
-                            {view.despatchNo}, db);
-    if (lines.isEmpty()) {
+    const bool anyLine =
+        isReturn ? Db::Scalar(QStringLiteral("SELECT 1 FROM returned_items WHERE Return_No = ? LIMIT 1"),
+                              {row->value(QStringLiteral("Return_No")).toLongLong()}, db)
+                       .isValid()
+                 : Db::Scalar(QStringLiteral("SELECT 1 FROM stock_items WHERE Despatch_No = ? LIMIT 1"), {view.despatchNo}, db)
+                       .isValid();
+    if (!anyLine) {
         // Nothing left to send: the record goes, and with it nothing is invoiced.
         Db::Run(QStringLiteral("DELETE FROM despatch WHERE Despatch_No = ?"), {view.despatchNo}, db);
         done.deleted = true;
         tx.commit();
         return Outcome::Done();
     }
-    const Outcome released = isReturn ? releaseReturnUnits(view.despatchNo, db) : releaseSaleUnits(lines, view.despatchNo, db);
+    const Outcome released = isReturn ? Stock::SendReturnDespatch(view.despatchNo, db) : Stock::SellDespatch(view.despatchNo, db);
     if (!released) return released;
 
     if (isReturn) {
@@ -332,8 +277,9 @@ ActionResult CancelOrder(const DespatchView &view, QSqlDatabase db)
                                       Seams::Icon::Exclamation);
             } else if (Db::ExecCount(QStringLiteral("DELETE FROM despatch WHERE ") + kHeld, heldBinds(view), db) != 1) {
                 out = notHeld();
+            } else if (const Outcome off = Stock::TakeOffDespatch(view.despatchNo, db); !off) {
+                out = off;
             } else {
-                Stock::TakeOffDespatch(view.despatchNo, db);
                 Db::Run(QStringLiteral("UPDATE sales_order SET Status = 'Pending' WHERE Sales_Order_No = ? "
                                        "AND Status = 'In Despatch'"),
                         {orderNo}, db);

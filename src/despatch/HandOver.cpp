@@ -6,6 +6,7 @@
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
+#include "stock/OrderTotals.h"
 #include "stock/UnitPlace.h"
 
 namespace Despatch {
@@ -20,14 +21,6 @@ QString supplierTaxCode(const QString &supplierNo, QSqlDatabase db)
                                      {OstrevanBas::ContactIdRef(supplierNo, QStringLiteral("Supplier"))}, db);
     const QString text = code.isNull() ? QString() : code.toString().trimmed();
     return text.isEmpty() ? QStringLiteral("T1") : text;
-}
-
-std::optional<Currency> taxRate(const QString &code, QSqlDatabase db)
-{
-    const QVariant v = Db::Scalar(QStringLiteral("SELECT Value FROM Global_Constants WHERE Type = 'Tax_Code' AND Name = ?"),
-                                  {code}, db);
-    if (!v.isValid() || v.isNull()) return std::nullopt;
-    return Currency::parse(v.toString());
 }
 
 const QString kDirect = QStringLiteral("UPPER(TRIM(Direct)) = 'TRUE'");
@@ -65,7 +58,7 @@ bool DirectPO(qint64 orderNo, const QString &customerNo, QList<qint64> &poNumber
     const QString customer = customerNo.trimmed();
     for (const QString &supplier : suppliers) {
         const QString code = supplierTaxCode(supplier, db);
-        const auto rate = taxRate(code, db);
+        const auto rate = Stock::TaxRateOf(code, db);
         if (!rate) {
             message = QStringLiteral("Tax code %1 of supplier %2 has no rate: no purchase order was made.").arg(code, supplier);
             return false;

@@ -1,7 +1,6 @@
 #include "returns/Disposals.h"
 
 #include "core/Helpers.h"
-#include "stock/StockCount.h"
 #include "stock/UnitPlace.h"
 
 namespace Returns {
@@ -157,8 +156,6 @@ Outcome DespatchToCustomer(qint64 returnNo, const QString &barcode, const QStrin
         }
     }
     if (const Outcome marked = Stock::MarkForCustomer(returnNo, barcode, location, despatch, db); !marked) return marked;
-    if (!unit.quantityLine)
-        if (const Outcome counted = Stock::Quiet::CheckItemQty(unit.batchCode, db); !counted) return counted;
     tx.commit();
     return Outcome::Done();
 }
@@ -173,7 +170,6 @@ Outcome SendToSupplier(qint64 returnNo, const QString &barcode, QSqlDatabase db)
         if (!unit.outcome) return unit.outcome;
         if (listed && !claim(returnNo, barcode, Disposal::ReturnedToSupplier, db)) return already(Disposal::ReturnedToSupplier);
         if (const Outcome marked = Stock::MarkAtSupplier(returnNo, barcode, db); !marked) return marked;
-        if (const Outcome counted = Stock::Quiet::CheckItemQty(unit.batchCode, db); !counted) return counted;
     } else {
         if (listed && !claim(returnNo, barcode, Disposal::ReturnedToSupplier, db)) return already(Disposal::ReturnedToSupplier);
         // Back into stock at the supplier, from where its return left it; a quantity sale

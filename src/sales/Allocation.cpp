@@ -4,7 +4,6 @@
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
 #include "stock/QuantityLine.h"
-#include "stock/StockCount.h"
 #include "stock/UnitPlace.h"
 
 #include <cmath>
@@ -51,12 +50,12 @@ AllocationResult AllocateUnit(qint64 orderNo, const QString &barcode, std::optio
     if (!a.allowed()) return refusedBy(a);
     const Stock::TakeResult taken = Stock::AllocateToOrder(orderNo, b, price, db);
     if (!taken.ok()) {
-        const Allocation why = taken.taken == Stock::Taken::NotFound ? Allocation::NotFound : Allocation::AlreadyAllocated;
+        const Allocation why = taken.taken == Stock::Taken::NotFound ? Allocation::NotFound
+                               : taken.taken == Stock::Taken::Failed ? Allocation::Failed
+                                                                     : Allocation::AlreadyAllocated;
         return result(why, taken.message);
     }
     const qint64 batch = taken.batchCode;
-    if (const ::Outcome counted = Stock::Quiet::CheckItemQty(batch, db); !counted)
-        return result(Allocation::Failed, counted.text);
     if (linePrice) {
         const QVariant current =
             Db::Scalar(QStringLiteral("SELECT Sales_Price FROM stock_batch WHERE Batch_Code = ?"), {batch}, db);
@@ -107,21 +106,6 @@ AllocationResult AllocateQuantity(qint64 orderNo, const QuantityRequest &req, co
     Db::TransactionGuard tx(db);
     const Access a = OrderAccess(orderNo, true, db);
     if (!a.allowed()) return refusedBy(a);
-    bool direct = true;
-    if (!req.suppliedDirect) {
-        const int taken = Db::ExecCount(
-            QStringLiteral("UPDATE stock_batch SET Quantity_available = Quantity_available - ?, "
-                           "Allocated = coalesce(Allocated, 0) + ? WHERE Batch_Code = ? AND Quantity_available >= ?"),
-            {*n, *n, req.batchCode, *n}, db);
-        if (taken != 1) {
-            const bool exists =
-                Db::Scalar(QStringLiteral("SELECT 1 FROM stock_batch WHERE Batch_Code = ?"), {req.batchCode}, db).isValid();
-            return exists ? result(Allocation::NotEnough, QStringLiteral("Not enough available stock"))
-                          : result(Allocation::NotFound, QStringLiteral("Stock Batch could not be found!"));
-        }
-        direct = Db::Flag(Db::Scalar(QStringLiteral("SELECT Direct FROM stock_batch WHERE Batch_Code = ?"),
-                                     {req.batchCode}, db));
-    }
 
     Db::ColumnValues cols;
     auto put = [&](const char *c, const QVariant &v) { cols.append({QString::fromLatin1(c), v}); };
@@ -145,15 +129,19 @@ AllocationResult AllocateQuantity(qint64 orderNo, const QuantityRequest &req, co
     put("Condition", QStringLiteral("NEW"));
     put("Barcode_No", OstrevanBas::CurrentUser + now.toString(QStringLiteral("HHmmss")));
     put("Entry_Date", Dates::StoredDateTime(now));
-    put("Quantity", *n);
-    put("Direct", Db::FlagText(direct));
-    const auto barcode = Stock::AddQuantitySaleRow(orderNo, cols, req.batchCode, db);
-    if (!barcode) return result(Allocation::Refused, NotPendingMessage());
+    const Stock::QuantityAdded added = Stock::AddQuantitySaleRow(orderNo, cols, req.batchCode, *n, req.suppliedDirect, db);
+    switch (added.result) {
+    case Stock::QuantityAdded::Added: break;
+    case Stock::QuantityAdded::NotPending: return result(Allocation::Refused, NotPendingMessage());
+    case Stock::QuantityAdded::NotEnough: return result(Allocation::NotEnough, QStringLiteral("Not enough available stock"));
+    case Stock::QuantityAdded::NoLine: return result(Allocation::NotFound, QStringLiteral("Stock Batch could not be found!"));
+    case Stock::QuantityAdded::Failed: return result(Allocation::Failed, added.message);
+    }
     RecomputeTotals(orderNo, charges, nullptr, db);
     tx.commit();
     AllocationResult r = result(Allocation::Allocated);
     r.batchCode = req.batchCode;
-    r.barcode = *barcode;
+    r.barcode = added.barcode;
     return r;
 }
 

@@ -8,10 +8,8 @@
 #include "core/Seams.h"
 #include "sales/CardDetails.h"
 #include "stock/QuantityLine.h"
-#include "stock/StockCount.h"
 #include "stock/UnitPlace.h"
 
-#include <QSet>
 
 namespace Sales {
 
@@ -19,15 +17,8 @@ namespace {
 
 using OstrevanBas::CurrentUser;
 
-// amount x percent / 100, exact, rounded once to two places.
-Currency PercentOf(Currency amount, Currency percent) { return ShareOf(amount, percent.raw(), 100 * Currency::Scale, 2); }
-
 Currency R(Currency x) { return RoundCurrency(x, 2); }
 
-const Currency SurchargeVatPercent = Currency::fromRaw(175000);   // 17.5
-const Currency SurchargeWithVatPercent = Currency::fromRaw(1175000); // 117.5
-
-QString money(Currency c) { return c.toDbText(); }
 
 QVariant textOrNull(const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); }
 
@@ -37,13 +28,6 @@ Outcome refused(const Access &a)
     return Outcome::Failed();
 }
 
-// The first recount refused, as the caller shows it once the transaction is over.
-std::optional<Outcome> recountAll(const QSet<qint64> &batches, QSqlDatabase db)
-{
-    for (qint64 b : batches)
-        if (const Outcome o = Stock::Quiet::CheckItemQty(b, db); !o) return o;
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -92,56 +76,6 @@ std::optional<QVariantMap> OrderRow(qint64 orderNo, QSqlDatabase db)
 
 // ---- Totals -----------------------------------------------------------------------
 
-Totals ComputeTotals(const QList<LineValue> &lines, const OrderCharges &charges)
-{
-    Totals t;
-    for (const LineValue &line : lines) {
-        Currency price = line.price, cost = line.cost;
-        if (line.quantityLine) {
-            price = price * line.quantity;
-            cost = cost * line.quantity;
-        }
-        t.margin = R(price - cost + t.margin);
-        t.net = R(price + t.net);
-    }
-    t.vat = PercentOf(t.net, charges.salesTaxPercent);
-    t.carriageNet = Currency::parse(charges.carriageText).value_or(Currency());
-    t.carriageVat = PercentOf(t.carriageNet, charges.carrTaxPercent);
-    t.subtotal = R(t.carriageVat + t.carriageNet + t.net + t.vat);
-    t.surchargePercent = Currency::parse(charges.surchargePercentText).value_or(Currency());
-    if (charges.paymentType.toUpper().contains(QLatin1String("CREDIT"))) {
-        t.surchargeBase = PercentOf(t.net + t.carriageNet + t.vat + t.carriageVat, t.surchargePercent);
-        t.surchargeVat = PercentOf(t.surchargeBase, SurchargeVatPercent);
-        t.surchargeWithVat = PercentOf(t.surchargeBase, SurchargeWithVatPercent);
-    }
-    t.totalTax = t.vat + t.surchargeVat + t.carriageVat;
-    t.gross = R(t.subtotal + t.surchargeWithVat);
-    return t;
-}
-
-QList<LineValue> StoredLineValues(qint64 orderNo, QSqlDatabase db)
-{
-    QList<LineValue> out;
-    QSqlQuery q = Db::Exec(QStringLiteral("SELECT Multi_Item, Quantity, Sales_Price, Unit_Price FROM stock_items "
-                                          "WHERE Sales_Order_No = ? ORDER BY id"),
-                           {orderNo}, db);
-    while (q.next()) {
-        LineValue v;
-        v.quantityLine = Db::Flag(q.value(0));
-        v.quantity = q.value(1).toLongLong();
-        v.price = Currency::fromVariant(q.value(2));
-        v.cost = Currency::fromVariant(q.value(3));
-        out << v;
-    }
-    return out;
-}
-
-bool HasLinesOutOfStock(qint64 orderNo, QSqlDatabase db)
-{
-    return Db::Scalar(QStringLiteral("SELECT 1 FROM released_items WHERE Sales_Order_No = ? LIMIT 1"), {orderNo}, db)
-        .isValid();
-}
-
 Totals RecomputeTotals(qint64 orderNo, const OrderCharges &charges, bool *stored, QSqlDatabase db)
 {
     if (stored) *stored = false;
@@ -151,16 +85,9 @@ Totals RecomputeTotals(qint64 orderNo, const OrderCharges &charges, bool *stored
     Db::TransactionGuard tx(db);
     if (!OrderAccess(orderNo, true, db).allowed() || HasLinesOutOfStock(orderNo, db)) return t;
     t = ComputeTotals(StoredLineValues(orderNo, db), charges);
-    const int n = Db::ExecCount(
-        QStringLiteral("UPDATE sales_order SET Tax_Code = ?, CarrTax_Code = ?, Net = ?, Tax = ?, Carriage_Net = ?, "
-                       "Carriage_Tax = ?, Gross = ?, Margin = ?, Surcharge = ?, Surcharge_Percent = ? "
-                       "WHERE Sales_Order_No = ? AND Status = 'Pending'"),
-        {charges.salesTaxCode, charges.carrTaxCode, money(t.net), money(t.vat), money(t.carriageNet),
-         money(t.carriageVat), money(t.gross), money(t.margin), money(t.surchargeWithVat),
-         money(t.surchargePercent), orderNo},
-        db);
+    const bool written = WriteTotals(orderNo, charges, t, db);
     tx.commit();
-    if (stored) *stored = n == 1;
+    if (stored) *stored = written;
     return t;
 }
 
@@ -265,19 +192,13 @@ Outcome DeleteItems(qint64 orderNo, const QStringList &barcodes, const OrderChar
     Db::TransactionGuard tx(db);
     const Access a = OrderAccess(orderNo, true, db);
     if (!a.allowed()) return refused(a);
+    QStringList lines;
+    for (const QString &raw : barcodes)
+        if (!raw.trimmed().isEmpty()) lines << raw.trimmed();
+    const Stock::OffOrder off = Stock::TakeOffOrder(orderNo, lines, false, db);
+    if (!off.outcome) return off.outcome;
     QStringList missing;
-    QSet<qint64> recount;
-    for (const QString &raw : barcodes) {
-        const QString b = raw.trimmed();
-        if (b.isEmpty()) continue;
-        const Stock::OffOrder off = Stock::TakeOffOrder(orderNo, b, false, db);
-        if (!off.done) {
-            missing << QStringLiteral("This Item - %1 - is no longer on this order.").arg(b);
-            continue;
-        }
-        if (!off.quantityLine) recount.insert(off.batchCode);
-    }
-    if (const auto refused = recountAll(recount, db)) return *refused;
+    for (const QString &b : off.notOnOrder) missing << QStringLiteral("This Item - %1 - is no longer on this order.").arg(b);
     RecomputeTotals(orderNo, charges, nullptr, db);
     tx.commit();
     return Outcome::Done(missing.join(QStringLiteral("\r\n")), Seams::Icon::Exclamation);
@@ -301,7 +222,9 @@ Outcome UpdateItemPrice(qint64 orderNo, const QString &barcode, const QString &t
     const Currency minimum = Currency::fromVariant(line->value(QStringLiteral("Sales_Price")));
     if (!OstrevanBas::IsAdmin && price < minimum)
         return Outcome::Failed(0, QStringLiteral("Sales Price cannot be less than set minimum: ") + minimum.toDbText());
-    if (!Stock::RepriceOnOrder(orderNo, barcode, price, db)) return Outcome::Done();
+    const Outcome repriced = Stock::RepriceOnOrder(orderNo, barcode, price, db);
+    if (repriced.kind == Outcome::Kind::NotFound) return Outcome::Done();
+    if (!repriced) return repriced;
     tx.commit();
     return Outcome::Done();
 }
@@ -354,15 +277,13 @@ Outcome DeleteOrder(qint64 orderNo, QSqlDatabase db)
             .isValid();
     if (followed) return cannot;
 
-    QSet<qint64> recount;
-    const QList<QVariantMap> lines = Db::Rows(
-        QStringLiteral("SELECT Barcode_No FROM stock_items WHERE Sales_Order_No = ? ORDER BY id"), {orderNo}, db);
-    for (const QVariantMap &line : lines) {
-        const Stock::OffOrder off = Stock::TakeOffOrder(orderNo, Db::Text(line.value(QStringLiteral("Barcode_No"))), true, db);
-        if (!off.done) return cannot;
-        if (!off.quantityLine) recount.insert(off.batchCode);
-    }
-    if (const auto refused = recountAll(recount, db)) return *refused;
+    QStringList lines;
+    for (const QVariantMap &line : Db::Rows(QStringLiteral("SELECT Barcode_No FROM stock_items WHERE Sales_Order_No = ? ORDER BY id"),
+                                            {orderNo}, db))
+        lines << Db::Text(line.value(QStringLiteral("Barcode_No")));
+    const Stock::OffOrder off = Stock::TakeOffOrder(orderNo, lines, true, db);
+    if (!off.notOnOrder.isEmpty()) return cannot;
+    if (!off.outcome) return off.outcome;
     if (Db::ExecCount(QStringLiteral("DELETE FROM sales_order WHERE Sales_Order_No = ? AND Status = 'Pending'"),
                       {orderNo}, db) != 1)
         return cannot;

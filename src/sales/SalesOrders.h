@@ -6,6 +6,7 @@
 #include "core/Currency.h"
 #include "core/Outcome.h"
 #include "data/Database.h"
+#include "stock/OrderTotals.h"
 
 #include <QList>
 #include <QString>
@@ -48,38 +49,16 @@ std::optional<QVariantMap> OrderRow(qint64 orderNo, QSqlDatabase db = Db::Contro
 
 // ---- Totals --------------------------------------------------------------------
 
-// One order line as the totals read it.
-struct LineValue {
-    bool quantityLine = false;
-    qint64 quantity = 1;
-    Currency price;
-    Currency cost;
-};
+// The totals themselves, and the order's lines and charges they are worked out from,
+// are the unit place's (stock/OrderTotals.h): it stores them whenever it changes an
+// order's lines.
+using Stock::ComputeTotals;
+using Stock::HasLinesOutOfStock;
+using Stock::LineValue;
+using Stock::OrderCharges;
+using Stock::StoredLineValues;
+using Stock::Totals;
 
-// What the window holds besides the lines: tax rates as percentages (17.5).
-struct OrderCharges {
-    QString salesTaxCode = QStringLiteral("T1");
-    Currency salesTaxPercent = Currency::fromRaw(175000);
-    QString carrTaxCode = QStringLiteral("T1");
-    Currency carrTaxPercent = Currency::fromRaw(175000);
-    QString carriageText;
-    QString paymentType;
-    QString surchargePercentText;
-};
-
-struct Totals {
-    Currency net, vat, carriageNet, carriageVat, subtotal;
-    Currency surchargeBase, surchargeVat, surchargeWithVat;
-    Currency totalTax, gross, margin;
-    Currency surchargePercent;
-};
-
-// Each rounded amount is the exact value rounded once to two places.
-Totals ComputeTotals(const QList<LineValue> &lines, const OrderCharges &charges);
-// The order's stored lines (stock_items rows of the order).
-QList<LineValue> StoredLineValues(qint64 orderNo, QSqlDatabase db = Db::ControlCN());
-// True when a line of the order has left stock (its stored totals then stay as they are).
-bool HasLinesOutOfStock(qint64 orderNo, QSqlDatabase db = Db::ControlCN());
 // Computes the totals from the stored lines and, when the order may be changed and no
 // line has left stock, stores them with the tax codes (inside the caller's
 // transaction, or its own). Returns the totals and whether they were stored.

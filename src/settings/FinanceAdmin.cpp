@@ -145,7 +145,7 @@ void ChangePrices(const QString &table, const QString &condition, Currency perce
 
 } // namespace
 
-bool ApplyFinance(const QString &surcharge, const QString &salesPercent, const std::function<void(Currency)> &repriceUnits)
+bool ApplyFinance(const QString &surcharge, const QString &salesPercent, const std::function<Outcome(Currency)> &repriceUnits)
 {
     switch (CheckFinanceApply(surcharge, salesPercent)) {
     case ApplyCheck::SurchargeNotNumeric:
@@ -166,7 +166,8 @@ bool ApplyFinance(const QString &surcharge, const QString &salesPercent, const s
     if (changePrices) {
         const Currency percent = *ReadDecimal(salesPercent, false);
         ChangePrices(QStringLiteral("stock_batch"), QStringLiteral(" WHERE Status = 'Complete'"), percent);
-        if (repriceUnits) repriceUnits(percent);
+        if (repriceUnits)
+            if (const Outcome repriced = repriceUnits(percent); !repriced) throw AppError(repriced.number, repriced.text);
     }
     tx.commit();
     return changePrices;

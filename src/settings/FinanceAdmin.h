@@ -1,6 +1,7 @@
 #pragma once
 // The financial lookup lists, the default surcharge and the sales-price change.
 #include "core/Currency.h"
+#include "core/Outcome.h"
 
 #include <QString>
 #include <QStringList>
@@ -51,7 +52,8 @@ Currency LeadingNumber(const QString &text);
 // price of every 'Complete' stock line, rounded to two places, and has repriceUnits
 // change the units' (the stock part's own, which leaves the units an order past
 // 'Pending' holds); all in one transaction. Returns true when prices changed.
-// Throws AppError (nothing written) for inputs CheckFinanceApply refuses.
-bool ApplyFinance(const QString &surcharge, const QString &salesPercent, const std::function<void(Currency)> &repriceUnits);
+// Throws AppError (nothing written) for inputs CheckFinanceApply refuses, and with
+// repriceUnits' text when it fails.
+bool ApplyFinance(const QString &surcharge, const QString &salesPercent, const std::function<Outcome(Currency)> &repriceUnits);
 
 } // namespace Settings

@@ -6,27 +6,58 @@
 #include "stock/StockMoves.h"
 #include "stock/UnitPlace.h"
 
-#include <functional>
-
 #include <QStringList>
 
 namespace Stock {
 
 namespace {
 
-// Runs the repair on each barcode of the order's rows in the table, collected
-// before the first change. One repair is one change: the first unit that fails
-// rolls the whole order back, and the user is told which one it was.
-void repairEach(const QString &table, int salesOrderNo, QSqlDatabase db,
-                const std::function<Outcome(const QString &, QSqlDatabase)> &repair)
+QString noSuchItems(int salesOrderNo) { return QStringLiteral("No such items with Sales Order No : ") + QString::number(salesOrderNo); }
+
+// How a repair ended that did not fail: "Success" when it changed something, and the
+// units it left where they are, with the reason.
+void tellRepaired(bool changed, const QStringList &left)
+{
+    QString text = changed ? QStringLiteral("Success") : QStringLiteral("Nothing was changed.");
+    if (!left.isEmpty())
+        text += QStringLiteral("\n\nLeft where they are:\n") + left.join(QLatin1Char('\n'));
+    Seams::MsgBox(text, left.isEmpty() ? Seams::Icon::None : Seams::Icon::Exclamation);
+}
+
+void tellFailed(int salesOrderNo, const QString &unit, const Outcome &outcome)
+{
+    Seams::MsgBox(outcome.text + QStringLiteral("\n\nUnit ") + unit + QStringLiteral(" of Sales Order No : ") +
+                      QString::number(salesOrderNo) + QStringLiteral(" failed; nothing was changed."),
+                  Seams::Icon::Exclamation);
+}
+
+} // namespace
+
+void FixInvoiceItems(int salesOrderNo, QSqlDatabase db)
+{
+    OrderRepair repair;
+    {
+        // One repair is one change: a unit that fails rolls the whole order back.
+        Db::TransactionGuard tx(db);
+        repair = ReleaseOrderLines(salesOrderNo, db);
+        if (repair.outcome) tx.commit();
+    }
+    if (!repair.any)
+        Seams::MsgBox(noSuchItems(salesOrderNo));
+    else if (!repair.outcome)
+        tellFailed(salesOrderNo, repair.failedUnit, repair.outcome);
+    else
+        tellRepaired(!repair.moved.isEmpty(), repair.left);
+}
+
+void FixReleasedInvoiceItems(int salesOrderNo, QSqlDatabase db)
 {
     QStringList barcodes;
-    const auto rows = Db::Rows(QStringLiteral("SELECT Barcode_No FROM ") + table +
-                                   QStringLiteral(" WHERE Sales_Order_No = ? ORDER BY id"),
-                               {salesOrderNo}, db);
-    for (const QVariantMap &r : rows) barcodes << r.value(QStringLiteral("Barcode_No")).toString();
+    for (const QVariantMap &r : Db::Rows(QStringLiteral("SELECT Barcode_No FROM released_items WHERE Sales_Order_No = ? ORDER BY id"),
+                                         {salesOrderNo}, db))
+        barcodes << r.value(QStringLiteral("Barcode_No")).toString();
     if (barcodes.isEmpty()) {
-        Seams::MsgBox(QStringLiteral("No such items with Sales Order No : ") + QString::number(salesOrderNo));
+        Seams::MsgBox(noSuchItems(salesOrderNo));
         return;
     }
     QString failedUnit;
@@ -34,7 +65,7 @@ void repairEach(const QString &table, int salesOrderNo, QSqlDatabase db,
     {
         Db::TransactionGuard tx(db);
         for (const QString &barcode : barcodes) {
-            outcome = repair(barcode, db);
+            outcome = Quiet::SetInvoiceItems(barcode, db);
             if (!outcome) {
                 failedUnit = barcode;
                 break;
@@ -42,26 +73,10 @@ void repairEach(const QString &table, int salesOrderNo, QSqlDatabase db,
         }
         if (outcome) tx.commit();
     }
-    if (!outcome) {
-        Seams::MsgBox(outcome.text + QStringLiteral("\n\nUnit ") + failedUnit + QStringLiteral(" of Sales Order No : ") +
-                          QString::number(salesOrderNo) + QStringLiteral(" failed; nothing was changed."),
-                      Seams::Icon::Exclamation);
-        return;
-    }
-    Seams::MsgBox(QStringLiteral("Success"));
-}
-
-} // namespace
-
-void FixInvoiceItems(int salesOrderNo, QSqlDatabase db)
-{
-    repairEach(QStringLiteral("stock_items"), salesOrderNo, db,
-               [salesOrderNo](const QString &barcode, QSqlDatabase on) { return ReleaseOrderLine(salesOrderNo, barcode, on); });
-}
-
-void FixReleasedInvoiceItems(int salesOrderNo, QSqlDatabase db)
-{
-    repairEach(QStringLiteral("released_items"), salesOrderNo, db, &Quiet::SetInvoiceItems);
+    if (!outcome)
+        tellFailed(salesOrderNo, failedUnit, outcome);
+    else
+        Seams::MsgBox(QStringLiteral("Success"));
 }
 
 } // namespace Stock

@@ -1,6 +1,7 @@
 #include "stock/UnitPlace.h"
 
 #include "data/AppError.h"
+#include "stock/OrderTotals.h"
 #include "stock/Restocks.h"
 #include "stock/StockCount.h"
 #include "stock/StockMoves.h"
@@ -80,16 +81,6 @@ std::optional<QVariantMap> unitIn(const QString &table, const QString &barcode, 
                         {barcode}, db);
 }
 
-// The barcode of the first unit of a line that an order past 'Pending' holds.
-std::optional<QString> firstHeldOfLine(qint64 batchCode, QSqlDatabase db)
-{
-    const QVariant b = Db::Scalar(QStringLiteral("SELECT Barcode_No FROM stock_items WHERE Batch_Code = ? AND ") +
-                                      pastPending(QStringLiteral("stock_items")) + QStringLiteral(" ORDER BY id LIMIT 1"),
-                                  {batchCode}, db);
-    if (!b.isValid()) return std::nullopt;
-    return Db::Text(b).trimmed();
-}
-
 Outcome heldRefusal(const QString &barcode, const QString &because, QSqlDatabase db)
 {
     QString holder = HolderOf(barcode, db);
@@ -107,6 +98,69 @@ bool raiseLineCount(qint64 batchCode, Shelf shelf, qint64 quantity, QSqlDatabase
 }
 
 Outcome lineGone() { return Outcome::Failed(ErrorNumber::Generic, QStringLiteral("The Stock Batch was not found in the Database!")); }
+
+// What follows a step that changed units and order lines: each serialised line it
+// touched recounted, and each order still pending whose lines it changed given its
+// totals again, in the step's transaction. Each is done once, in the order first met.
+class Follow {
+public:
+    void line(qint64 batchCode)
+    {
+        if (batchCode > 0 && !m_lines.contains(batchCode)) m_lines << batchCode;
+    }
+    void order(qint64 orderNo)
+    {
+        if (orderNo > 0 && !m_orders.contains(orderNo)) m_orders << orderNo;
+    }
+    // The lines and pending orders of the units the condition selects (columns of stock_items).
+    void unitsWhere(const QString &condition, const QVariantList &binds, QSqlDatabase db)
+    {
+        for (const QVariantMap &r : Db::Rows(QStringLiteral("SELECT DISTINCT Batch_Code, CASE WHEN ") +
+                                                 onPendingOrder(QStringLiteral("stock_items")) +
+                                                 QStringLiteral(" THEN Sales_Order_No END AS pendingOrder FROM stock_items WHERE ") +
+                                                 condition,
+                                             binds, db)) {
+            line(r.value(QStringLiteral("Batch_Code")).toLongLong());
+            order(r.value(QStringLiteral("pendingOrder")).toLongLong());
+        }
+    }
+    // The pending orders alone, for a step that changes prices but no counts.
+    void ordersWhere(const QString &condition, const QVariantList &binds, QSqlDatabase db)
+    {
+        for (const QVariantMap &r : Db::Rows(QStringLiteral("SELECT DISTINCT Sales_Order_No FROM stock_items WHERE (") + condition +
+                                                 QStringLiteral(") AND ") + onPendingOrder(QStringLiteral("stock_items")),
+                                             binds, db))
+            order(r.value(QStringLiteral("Sales_Order_No")).toLongLong());
+    }
+    Outcome run(QSqlDatabase db) const
+    {
+        for (qint64 b : m_lines)
+            if (const Outcome o = Quiet::CheckItemQty(b, db); !o) return o;
+        for (qint64 o : m_orders)
+            if (const Outcome stored = StoreOrderTotals(o, db); !stored) return stored;
+        return Outcome::Done();
+    }
+
+private:
+    QList<qint64> m_lines;
+    QList<qint64> m_orders;
+};
+
+// A quantity line that gives from its shelf: one supplied direct keeps no stock.
+const QString kLineNotDirect = QStringLiteral("trim(coalesce(stock_batch.Direct, '')) <> 'TRUE' COLLATE NOCASE");
+
+// A quantity sale row that leaves stock sold gives up its share of its line's
+// Allocated; a row supplied direct never took any.
+void soldFromLine(const QVariantMap &row, QSqlDatabase db)
+{
+    if (!Db::Flag(row.value(QStringLiteral("Multi_Item"))) || Db::Flag(row.value(QStringLiteral("Direct")))) return;
+    const QVariant q = row.value(QStringLiteral("Quantity"));
+    const qint64 quantity = q.isNull() || q.toString().trimmed().isEmpty() ? 1 : q.toLongLong();
+    if (quantity <= 0) return;
+    Db::Run(QStringLiteral("UPDATE stock_batch SET Allocated = MAX(coalesce(Allocated, 0) - ?, 0) WHERE Batch_Code = ? AND ") +
+                kLineNotDirect,
+            {quantity, row.value(QStringLiteral("Batch_Code"))}, db);
+}
 
 } // namespace
 
@@ -202,65 +256,109 @@ TakeResult AllocateToOrder(qint64 orderNo, const QString &barcode, std::optional
         if (auto why = WhyNotForOrder(orderNo, b, db)) return *why;
         return takeResult(Taken::Held, QStringLiteral("This Item - %1 - cannot be allocated.").arg(b));
     }
-    return takeResult(Taken::Taken, QString(),
-                      Db::Scalar(QStringLiteral("SELECT Batch_Code FROM stock_items WHERE Barcode_No = ?"), {b}, db).toLongLong());
+    const qint64 batch = Db::Scalar(QStringLiteral("SELECT Batch_Code FROM stock_items WHERE Barcode_No = ?"), {b}, db).toLongLong();
+    Follow follow;
+    follow.line(batch);
+    follow.order(orderNo);
+    if (const Outcome followed = follow.run(db); !followed) return takeResult(Taken::Failed, followed.text, batch);
+    return takeResult(Taken::Taken, QString(), batch);
 }
 
-std::optional<QString> AddQuantitySaleRow(qint64 orderNo, const Db::ColumnValues &columns, qint64 batchCode, QSqlDatabase db)
+QuantityAdded AddQuantitySaleRow(qint64 orderNo, const Db::ColumnValues &columns, qint64 batchCode, qint64 quantity,
+                                 bool suppliedDirect, QSqlDatabase db)
 {
+    QuantityAdded added;
+    const auto line = Db::FirstRow(QStringLiteral("SELECT Direct FROM stock_batch WHERE Batch_Code = ?"), {batchCode}, db);
+    if (!line && !suppliedDirect) {
+        added.result = QuantityAdded::NoLine;
+        return added;
+    }
+    // A line supplied direct gives nothing from its shelf, and its row says so.
+    const bool direct = suppliedDirect || (line && Db::Flag(line->value(QStringLiteral("Direct"))));
     Db::ColumnValues cols = columns;
     cols.append({QStringLiteral("Sales_Order_No"), orderNo});
     cols.append({QStringLiteral("Allocated"), QStringLiteral("TRUE")});
     cols.append({QStringLiteral("Multi_Item"), QStringLiteral("TRUE")});
     cols.append({QStringLiteral("Batch_Code"), batchCode});
+    cols.append({QStringLiteral("Quantity"), quantity});
+    cols.append({QStringLiteral("Direct"), Db::FlagText(direct)});
     if (Db::InsertWhere(QStringLiteral("stock_items"), cols,
                         QStringLiteral("EXISTS (SELECT 1 FROM sales_order WHERE Sales_Order_No = ? AND Status = 'Pending')"),
-                        {orderNo}, db) != 1)
-        return std::nullopt;
+                        {orderNo}, db) != 1) {
+        added.result = QuantityAdded::NotPending;
+        return added;
+    }
     const qint64 id = Db::LastInsertId(db);
-    const QString barcode = QString::number(batchCode) + QLatin1Char('-') + QString::number(id, 16).toUpper();
-    Db::Run(QStringLiteral("UPDATE stock_items SET Barcode_No = ? WHERE id = ?"), {barcode, id}, db);
-    return barcode;
+    added.barcode = QString::number(batchCode) + QLatin1Char('-') + QString::number(id, 16).toUpper();
+    Db::Run(QStringLiteral("UPDATE stock_items SET Barcode_No = ? WHERE id = ?"), {added.barcode, id}, db);
+    // From the shelf to the order, while the shelf has enough: the caller rolls the row back otherwise.
+    if (!direct && Db::ExecCount(QStringLiteral("UPDATE stock_batch SET Quantity_available = Quantity_available - ?, "
+                                                "Allocated = coalesce(Allocated, 0) + ? WHERE Batch_Code = ? AND "
+                                                "Quantity_available >= ?"),
+                                 {quantity, quantity, batchCode, quantity}, db) != 1) {
+        added.result = QuantityAdded::NotEnough;
+        return added;
+    }
+    Follow follow;
+    follow.order(orderNo);
+    if (const Outcome followed = follow.run(db); !followed) {
+        added.result = QuantityAdded::Failed;
+        added.message = followed.text;
+        return added;
+    }
+    added.result = QuantityAdded::Added;
+    return added;
 }
 
-bool RepriceOnOrder(qint64 orderNo, const QString &barcode, Currency price, QSqlDatabase db)
+Outcome RepriceOnOrder(qint64 orderNo, const QString &barcode, Currency price, QSqlDatabase db)
 {
-    return Db::ExecCount(QStringLiteral("UPDATE stock_items SET Sales_Price = ? WHERE Barcode_No = ? AND Sales_Order_No = ? AND ") +
-                             onPendingOrder(QStringLiteral("stock_items")) + QStringLiteral(" AND NOT ") +
-                             onPendingDespatch(QStringLiteral("stock_items")),
-                         {price.toDbText(), barcode.trimmed(), orderNo}, db) == 1;
+    if (Db::ExecCount(QStringLiteral("UPDATE stock_items SET Sales_Price = ? WHERE Barcode_No = ? AND Sales_Order_No = ? AND ") +
+                          onPendingOrder(QStringLiteral("stock_items")) + QStringLiteral(" AND NOT ") +
+                          onPendingDespatch(QStringLiteral("stock_items")),
+                      {price.toDbText(), barcode.trimmed(), orderNo}, db) != 1)
+        return Outcome::NotFound(QString());
+    Follow follow;
+    follow.order(orderNo);
+    return follow.run(db);
 }
 
-OffOrder TakeOffOrder(qint64 orderNo, const QString &barcode, bool clearDespatch, QSqlDatabase db)
+OffOrder TakeOffOrder(qint64 orderNo, const QStringList &barcodes, bool clearDespatch, QSqlDatabase db)
 {
     OffOrder off;
     const QString onThisOrder = QStringLiteral("Sales_Order_No = ? AND ") + onPendingOrder(QStringLiteral("stock_items")) +
                                 QStringLiteral(" AND NOT ") + onPendingDespatch(QStringLiteral("stock_items"));
-    const auto row = Db::FirstRow(QStringLiteral("SELECT id, Multi_Item, Batch_Code, Quantity FROM stock_items WHERE Barcode_No = ? AND ") +
-                                      onThisOrder,
-                                  {barcode.trimmed(), orderNo}, db);
-    if (!row) return off;
-    off.batchCode = row->value(QStringLiteral("Batch_Code")).toLongLong();
-    off.quantityLine = Db::Flag(row->value(QStringLiteral("Multi_Item")));
-    const QVariant id = row->value(QStringLiteral("id"));
-    if (off.quantityLine) {
-        if (Db::ExecCount(QStringLiteral("DELETE FROM stock_items WHERE id = ? AND ") + onThisOrder, {id, orderNo}, db) != 1)
-            return off;
-        // Its quantity back to its line: never below 0 allocated, and available again
-        // unless the line is supplied direct.
-        const qint64 q = row->value(QStringLiteral("Quantity")).toLongLong();
-        Db::Run(QStringLiteral("UPDATE stock_batch SET Allocated = MAX(coalesce(Allocated, 0) - ?, 0), "
-                               "Quantity_available = coalesce(Quantity_available, 0) + "
-                               "CASE WHEN trim(coalesce(Direct, '')) = 'TRUE' COLLATE NOCASE THEN 0 ELSE ? END "
-                               "WHERE Batch_Code = ?"),
-                {q, q, off.batchCode}, db);
-    } else if (Db::ExecCount(QStringLiteral("UPDATE stock_items SET Sales_Order_No = NULL, Allocated = 'FALSE'") +
-                                 (clearDespatch ? QStringLiteral(", Despatch_No = NULL") : QString()) +
-                                 QStringLiteral(" WHERE id = ? AND ") + onThisOrder,
-                             {id, orderNo}, db) != 1) {
-        return off;
+    Follow follow;
+    follow.order(orderNo);
+    for (const QString &raw : barcodes) {
+        const QString barcode = raw.trimmed();
+        const auto row = Db::FirstRow(
+            QStringLiteral("SELECT id, Multi_Item, Direct, Batch_Code, Quantity FROM stock_items WHERE Barcode_No = ? AND ") + onThisOrder,
+            {barcode, orderNo}, db);
+        const QVariant id = row ? row->value(QStringLiteral("id")) : QVariant();
+        const qint64 batch = row ? row->value(QStringLiteral("Batch_Code")).toLongLong() : 0;
+        if (row && Db::Flag(row->value(QStringLiteral("Multi_Item")))) {
+            if (Db::ExecCount(QStringLiteral("DELETE FROM stock_items WHERE id = ? AND ") + onThisOrder, {id, orderNo}, db) == 1) {
+                // What the row took from its line's shelf goes back there; a row supplied
+                // direct, or of a line supplied direct, took nothing.
+                if (!Db::Flag(row->value(QStringLiteral("Direct")))) {
+                    const qint64 q = row->value(QStringLiteral("Quantity")).toLongLong();
+                    Db::Run(QStringLiteral("UPDATE stock_batch SET Allocated = MAX(coalesce(Allocated, 0) - ?, 0), "
+                                           "Quantity_available = coalesce(Quantity_available, 0) + ? WHERE Batch_Code = ? AND ") +
+                                kLineNotDirect,
+                            {q, q, batch}, db);
+                }
+                continue;
+            }
+        } else if (row && Db::ExecCount(QStringLiteral("UPDATE stock_items SET Sales_Order_No = NULL, Allocated = 'FALSE'") +
+                                            (clearDespatch ? QStringLiteral(", Despatch_No = NULL") : QString()) +
+                                            QStringLiteral(" WHERE id = ? AND ") + onThisOrder,
+                                        {id, orderNo}, db) == 1) {
+            follow.line(batch);
+            continue;
+        }
+        off.notOnOrder << barcode;
     }
-    off.done = true;
+    off.outcome = follow.run(db);
     return off;
 }
 
@@ -274,7 +372,12 @@ Outcome PutOrderOnDespatch(qint64 orderNo, qint64 despatchNo, QSqlDatabase db)
                                         onPendingOrder(QStringLiteral("stock_items")) + QStringLiteral(" AND NOT ") +
                                         onPendingDespatch(QStringLiteral("stock_items")),
                                     {despatchNo, orderNo}, db);
-    if (moved == lines) return Outcome::Done();
+    if (moved == lines) {
+        // A unit on a despatch not yet gone is not for sale, allocated or not.
+        Follow follow;
+        follow.unitsWhere(QStringLiteral("Despatch_No = ? AND ") + kUnitRow.arg(QStringLiteral("stock_items")), {despatchNo}, db);
+        return follow.run(db);
+    }
     const QVariant other = Db::Scalar(QStringLiteral("SELECT Barcode_No FROM stock_items WHERE ") + stockLines +
                                           QStringLiteral(" AND Despatch_No IS NOT ? ORDER BY id LIMIT 1"),
                                       {orderNo, despatchNo}, db);
@@ -286,14 +389,18 @@ Outcome SellDirectLines(qint64 orderNo, QSqlDatabase db)
     const QString direct = QStringLiteral("Sales_Order_No = ? AND ") + kDirect + QStringLiteral(" AND ") +
                            onPendingOrder(QStringLiteral("stock_items"));
     const QList<QVariantMap> lines =
-        Db::Rows(QStringLiteral("SELECT Barcode_No FROM stock_items WHERE ") + direct + QStringLiteral(" ORDER BY id"), {orderNo}, db);
+        Db::Rows(QStringLiteral("SELECT Barcode_No, Batch_Code, Multi_Item FROM stock_items WHERE ") + direct + QStringLiteral(" ORDER BY id"),
+                 {orderNo}, db);
     Db::Run(QStringLiteral("UPDATE stock_items SET Status = 'Sold' WHERE ") + direct, {orderNo}, db);
+    Follow follow;
     for (const QVariantMap &l : lines) {
         const Outcome out = Quiet::ReleaseStockItemWhere(Db::Text(l.value(QStringLiteral("Barcode_No"))).trimmed(), true,
                                                   QStringLiteral("Sales_Order_No = ?"), {orderNo}, db);
         if (!out) return out;
+        // A direct quantity row took nothing from its line; a unit's line is recounted.
+        if (!Db::Flag(l.value(QStringLiteral("Multi_Item")))) follow.line(l.value(QStringLiteral("Batch_Code")).toLongLong());
     }
-    return Outcome::Done();
+    return follow.run(db);
 }
 
 void MarkPicked(qint64 despatchNo, const QString &barcode, const QString &picker, QSqlDatabase db)
@@ -310,24 +417,110 @@ int MoveUnpicked(qint64 fromDespatch, qint64 toDespatch, QSqlDatabase db)
                          {toDespatch, fromDespatch}, db);
 }
 
-void TakeOffDespatch(qint64 despatchNo, QSqlDatabase db)
+Outcome TakeOffDespatch(qint64 despatchNo, QSqlDatabase db)
 {
+    Follow follow;
+    follow.unitsWhere(QStringLiteral("Despatch_No = ? AND ") + kUnitRow.arg(QStringLiteral("stock_items")), {despatchNo}, db);
     Db::Run(QStringLiteral("UPDATE stock_items SET Despatch_No = NULL, Status = 'In Stock' WHERE Despatch_No = ?"), {despatchNo}, db);
+    return follow.run(db);
 }
 
-void MarkDespatchSold(qint64 despatchNo, QSqlDatabase db)
+namespace {
+
+// Every line of the despatch released with its invoice line: a quantity row gives up its
+// share of its line's Allocated, a unit's line is recounted.
+Outcome releaseDespatchLines(qint64 despatchNo, QSqlDatabase db)
+{
+    const QList<QVariantMap> rows =
+        Db::Rows(QStringLiteral("SELECT Barcode_No, Batch_Code, Multi_Item, Direct, Quantity FROM stock_items WHERE Despatch_No = ? "
+                                "ORDER BY id"),
+                 {despatchNo}, db);
+    Follow follow;
+    for (const QVariantMap &r : rows) {
+        const Outcome moved = Quiet::ReleaseStockItemWhere(Db::Text(r.value(QStringLiteral("Barcode_No"))).trimmed(), true,
+                                                           QStringLiteral("Despatch_No = ?"), {despatchNo}, db);
+        if (!moved) return moved;
+        if (Db::Flag(r.value(QStringLiteral("Multi_Item"))))
+            soldFromLine(r, db);
+        else
+            follow.line(r.value(QStringLiteral("Batch_Code")).toLongLong());
+    }
+    return follow.run(db);
+}
+
+} // namespace
+
+Outcome SellDespatch(qint64 despatchNo, QSqlDatabase db)
 {
     Db::Run(QStringLiteral("UPDATE stock_items SET Status = 'Sold', Despatch_Status = 'TRUE' WHERE Despatch_No = ?"), {despatchNo}, db);
+    return releaseDespatchLines(despatchNo, db);
 }
 
-Outcome ReleaseDespatched(qint64 despatchNo, const QString &barcode, bool invoiceLine, QSqlDatabase db)
+Outcome SendReturnDespatch(qint64 despatchNo, QSqlDatabase db) { return releaseDespatchLines(despatchNo, db); }
+
+namespace {
+
+// Came back since its sale: it carries a return, or a return put it back into stock.
+QString cameBack(const QString &t)
 {
-    return Quiet::ReleaseStockItemWhere(barcode, invoiceLine, QStringLiteral("Despatch_No = ?"), {despatchNo}, db);
+    return QStringLiteral("(%1.Return_No IS NOT NULL OR EXISTS (SELECT 1 FROM restocked_items c WHERE c.Barcode_No = %1.Barcode_No "
+                          "AND c.Return_No IS NOT NULL))")
+        .arg(t);
 }
 
-Outcome ReleaseOrderLine(qint64 orderNo, const QString &barcode, QSqlDatabase db)
+// What the repair tool may still release of its order: what nothing has taken back.
+QString leftByOrder(const QString &t)
 {
-    return Quiet::ReleaseStockItemWhere(barcode, false, QStringLiteral("Sales_Order_No = ?"), {orderNo}, db);
+    return QStringLiteral("NOT ") + onPendingOrder(t) + QStringLiteral(" AND NOT ") + onPendingDespatch(t) +
+           QStringLiteral(" AND %1.Location IS NOT 'SUPPLIER' COLLATE NOCASE AND NOT ").arg(t) + cameBack(t);
+}
+
+} // namespace
+
+OrderRepair ReleaseOrderLines(qint64 orderNo, QSqlDatabase db)
+{
+    OrderRepair repair;
+    const QList<QVariantMap> rows = Db::Rows(
+        QStringLiteral("SELECT s.Barcode_No, s.Batch_Code, s.Multi_Item, s.Direct, s.Quantity, s.Despatch_No, "
+                       "COALESCE(s.Return_No, (SELECT MIN(c.Return_No) FROM restocked_items c WHERE c.Barcode_No = s.Barcode_No)) "
+                       "AS returnNo, ") +
+            onPendingOrder(QStringLiteral("s")) + QStringLiteral(" AS onOrder, ") + onPendingDespatch(QStringLiteral("s")) +
+            QStringLiteral(" AS onDespatch, s.Location IS 'SUPPLIER' COLLATE NOCASE AS atSupplier, ") + cameBack(QStringLiteral("s")) +
+            QStringLiteral(" AS back FROM stock_items s WHERE s.Sales_Order_No = ? ORDER BY s.id"),
+        {orderNo}, db);
+    repair.any = !rows.isEmpty();
+    Follow follow;
+    for (const QVariantMap &r : rows) {
+        const QString barcode = r.value(QStringLiteral("Barcode_No")).toString();
+        auto leave = [&](const QString &why) { repair.left << QStringLiteral("%1 %2").arg(barcode.trimmed(), why); };
+        if (r.value(QStringLiteral("onOrder")).toBool()) {
+            leave(QStringLiteral("is on Sales Order %1, which is still pending").arg(orderNo));
+        } else if (r.value(QStringLiteral("onDespatch")).toBool()) {
+            leave(QStringLiteral("is on Despatch %1, which has not gone yet").arg(r.value(QStringLiteral("Despatch_No")).toLongLong()));
+        } else if (r.value(QStringLiteral("back")).toBool()) {
+            leave(QStringLiteral("came back by Return %1").arg(r.value(QStringLiteral("returnNo")).toLongLong()));
+        } else if (r.value(QStringLiteral("atSupplier")).toBool()) {
+            leave(QStringLiteral("is with the supplier"));
+        } else {
+            // Asked again in the move's own statement: another workstation may have taken it meanwhile.
+            const Outcome moved = Quiet::ReleaseStockItemWhere(barcode, false,
+                                                               QStringLiteral("Sales_Order_No = ? AND ") +
+                                                                   leftByOrder(QStringLiteral("stock_items")),
+                                                               {orderNo}, db);
+            if (!moved) {
+                repair.outcome = moved;
+                repair.failedUnit = barcode;
+                return repair;
+            }
+            repair.moved << barcode;
+            if (Db::Flag(r.value(QStringLiteral("Multi_Item"))))
+                soldFromLine(r, db);
+            else
+                follow.line(r.value(QStringLiteral("Batch_Code")).toLongLong());
+        }
+    }
+    repair.outcome = follow.run(db);
+    return repair;
 }
 
 // ---- The stock windows ---------------------------------------------------------------
@@ -340,9 +533,12 @@ Outcome RepriceUnit(qint64 unitId, Currency price, QSqlDatabase db)
     if (stored && *stored == price) return Outcome::Done();
     if (Db::ExecCount(QStringLiteral("UPDATE stock_items SET Sales_Price = ? WHERE id = ? AND NOT ") +
                           pastPending(QStringLiteral("stock_items")),
-                      {price.toDbText(), unitId}, db) == 1)
-        return Outcome::Done();
-    return heldRefusal(Db::Text(row->value(QStringLiteral("Barcode_No"))).trimmed(), QStringLiteral("its sell price cannot change"), db);
+                      {price.toDbText(), unitId}, db) != 1)
+        return heldRefusal(Db::Text(row->value(QStringLiteral("Barcode_No"))).trimmed(), QStringLiteral("its sell price cannot change"), db);
+    // The unit may be a line of an order still pending: that order costs what its lines do.
+    Follow follow;
+    follow.ordersWhere(QStringLiteral("id = ?"), {unitId}, db);
+    return follow.run(db);
 }
 
 Outcome RepriceLineUnits(qint64 batchCode, Currency price, QSqlDatabase db)
@@ -356,46 +552,75 @@ Outcome RepriceLineUnits(qint64 batchCode, Currency price, QSqlDatabase db)
         if (!stored || *stored != price)
             return heldRefusal(Db::Text(u.value(QStringLiteral("Barcode_No"))).trimmed(), QStringLiteral("its sell price cannot change"), db);
     }
-    Db::Run(QStringLiteral("UPDATE stock_items SET Sales_Price = ? WHERE Batch_Code = ? AND NOT ") + pastPending(QStringLiteral("stock_items")),
-            {price.toDbText(), batchCode}, db);
-    return Outcome::Done();
+    const QString free = QStringLiteral("Batch_Code = ? AND NOT ") + pastPending(QStringLiteral("stock_items"));
+    Follow follow;
+    follow.ordersWhere(free, {batchCode}, db);
+    Db::Run(QStringLiteral("UPDATE stock_items SET Sales_Price = ? WHERE ") + free, {price.toDbText(), batchCode}, db);
+    return follow.run(db);
 }
 
-void RepriceByPercent(Currency percent, QSqlDatabase db)
+Outcome RepriceByPercent(Currency percent, QSqlDatabase db)
 {
-    const auto rows = Db::Rows(QStringLiteral("SELECT id, Sales_Price FROM stock_items WHERE Sales_Price IS NOT NULL AND NOT ") +
-                                   pastPending(QStringLiteral("stock_items")),
-                               {}, db);
+    const QString free = QStringLiteral("Sales_Price IS NOT NULL AND NOT ") + pastPending(QStringLiteral("stock_items"));
+    Follow follow;
+    follow.ordersWhere(free, {}, db);
+    const auto rows = Db::Rows(QStringLiteral("SELECT id, Sales_Price FROM stock_items WHERE ") + free, {}, db);
     for (const QVariantMap &r : rows)
         Db::Run(QStringLiteral("UPDATE stock_items SET Sales_Price = ? WHERE id = ?"),
                 {AddPercent(Currency::fromVariant(r.value(QStringLiteral("Sales_Price"))), percent, 2).toDbText(),
                  r.value(QStringLiteral("id"))},
                 db);
+    return follow.run(db);
 }
+
+namespace {
+
+// The first unit of a line that an order or a despatch holds at all.
+std::optional<QString> firstHeldOfLine(qint64 batchCode, QSqlDatabase db)
+{
+    const QVariant b = Db::Scalar(QStringLiteral("SELECT Barcode_No FROM stock_items WHERE Batch_Code = ? AND ") +
+                                      held(QStringLiteral("stock_items")) + QStringLiteral(" ORDER BY id LIMIT 1"),
+                                  {batchCode}, db);
+    if (!b.isValid()) return std::nullopt;
+    return Db::Text(b).trimmed();
+}
+
+} // namespace
 
 Outcome RemoveLineUnits(qint64 batchCode, QSqlDatabase db)
 {
     if (const auto b = firstHeldOfLine(batchCode, db))
         return heldRefusal(*b, QStringLiteral("the units of this line cannot be removed"), db);
-    Db::Run(QStringLiteral("DELETE FROM stock_items WHERE Batch_Code = ? AND NOT ") + pastPending(QStringLiteral("stock_items")),
+    Db::Run(QStringLiteral("DELETE FROM stock_items WHERE Batch_Code = ? AND NOT ") + held(QStringLiteral("stock_items")),
             {batchCode}, db);
     return Quiet::CheckItemQty(batchCode, db);
 }
 
+std::optional<Outcome> WhyNotReleased(const QString &barcode, QSqlDatabase db)
+{
+    if (!Db::Scalar(QStringLiteral("SELECT 1 FROM stock_items WHERE Barcode_No = ? AND ") + held(QStringLiteral("stock_items")),
+                    {barcode.trimmed()}, db)
+             .isValid())
+        return std::nullopt;
+    return heldRefusal(barcode.trimmed(), QStringLiteral("it cannot be released"), db);
+}
+
 Outcome ReleaseByHand(const QString &barcode, const QString &cause, const QString &picker, const QString &condition,
-                      bool invoiceLine, qint64 &batchCode, QSqlDatabase db)
+                      bool invoiceLine, QSqlDatabase db)
 {
     const auto row = Db::FirstRow(QStringLiteral("SELECT id, Batch_Code FROM stock_items WHERE Barcode_No = ? ORDER BY id LIMIT 1"),
                                   {barcode}, db);
     if (!row) return Outcome::NotFound(QString());
-    batchCode = RequiredWholeNumber(*row, QStringLiteral("Batch_Code"));
+    const qint64 batchCode = RequiredWholeNumber(*row, QStringLiteral("Batch_Code"));
+    // An order or a despatch that holds the unit keeps it: it comes off the order first.
     if (Db::ExecCount(QStringLiteral("UPDATE stock_items SET Status = 'Released', "
                                      "Fault_Report = trim(coalesce(Fault_Report, '')) || ' - RELEASED - ' || ?, "
                                      "Item_Picker = ?, Condition = ? WHERE id = ? AND NOT ") +
-                          pastPending(QStringLiteral("stock_items")),
+                          held(QStringLiteral("stock_items")),
                       {NonNull(cause), picker, NonNull(condition), row->value(QStringLiteral("id"))}, db) != 1)
         return heldRefusal(barcode, QStringLiteral("it cannot be released"), db);
-    return Quiet::ReleaseStockItem(barcode, invoiceLine, db);
+    if (const Outcome moved = Quiet::ReleaseStockItem(barcode, invoiceLine, db); !moved) return moved;
+    return Quiet::CheckItemQty(batchCode, db);
 }
 
 // ---- Returns -------------------------------------------------------------------------
@@ -466,7 +691,8 @@ LeftUnit leftUnit(qint64 returnNo, const QString &barcode, QSqlDatabase db)
 }
 
 // One conditional change of the unit's row where its return left it; an empty set
-// changes nothing.
+// changes nothing. A unit in stock has its line recounted: what it is now decides
+// whether it is for sale.
 Outcome changeWhereLeft(const LeftUnit &l, qint64 returnNo, const QString &barcode, const QString &set,
                         const QVariantList &binds, QSqlDatabase db)
 {
@@ -476,7 +702,7 @@ Outcome changeWhereLeft(const LeftUnit &l, qint64 returnNo, const QString &barco
                           QStringLiteral(" WHERE Barcode_No = ? AND ") + where,
                       binds + QVariantList{barcode} + whereLeftBinds(returnNo, l.table), db) != 1)
         return movedOn();
-    return Outcome::Done();
+    return l.unit.inStock ? Quiet::CheckItemQty(l.unit.batchCode, db) : Outcome::Done();
 }
 
 QString reportWith(const QString &table, const QString &barcode, const QString &suffix, QSqlDatabase db)

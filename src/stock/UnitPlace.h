@@ -4,6 +4,9 @@
 // goes through here, whichever window or procedure asks for it, and each step states
 // where the unit must be: it checks that in the statement that writes, inside the
 // caller's transaction, and otherwise writes nothing and says who holds the unit.
+// Each step also carries what follows from it in that transaction: the counts of the
+// lines whose units it changed, and the totals of every order still pending whose
+// lines it changed (stock/OrderTotals.h). A caller that gets a failure rolls back.
 //
 // A quantity line's sale row (Multi_Item 'TRUE') is an order line, never a unit an
 // allocation can take; what of a sale goes back into stock is what its restock claim
@@ -13,6 +16,7 @@
 #include "data/Database.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace Stock {
@@ -28,7 +32,7 @@ QString HolderOf(const QString &barcode, QSqlDatabase db = Db::ControlCN());
 
 // ---- Sales orders ------------------------------------------------------------------
 
-enum class Taken { Taken, NotFound, Allocated, Held };
+enum class Taken { Taken, NotFound, Allocated, Held, Failed };
 struct TakeResult {
     Taken taken = Taken::NotFound;
     QString message; // why not, as the user reads it; empty when taken
@@ -39,65 +43,92 @@ struct TakeResult {
 // stock (not a quantity sale row), unallocated, not sold or at the supplier, on no
 // pending despatch and on no other order that is still pending.
 std::optional<TakeResult> WhyNotForOrder(qint64 orderNo, const QString &barcode, QSqlDatabase db = Db::ControlCN());
-// Allocates the unit to the order (with its price when given), in one conditional statement.
+// Allocates the unit to the order (with its price when given), in one conditional statement;
+// Failed (with the text) when the line's recount or the order's totals were refused.
 TakeResult AllocateToOrder(qint64 orderNo, const QString &barcode, std::optional<Currency> price,
                            QSqlDatabase db = Db::ControlCN());
 
-// Adds a quantity line's sale row to a pending order; returns its barcode
-// ("<batch>-<id in hex>"), or nothing when the order is not pending.
-std::optional<QString> AddQuantitySaleRow(qint64 orderNo, const Db::ColumnValues &columns, qint64 batchCode,
-                                          QSqlDatabase db = Db::ControlCN());
-
-// A line's price on a pending order. False when the unit is not on that order or the
-// order is no longer pending.
-bool RepriceOnOrder(qint64 orderNo, const QString &barcode, Currency price, QSqlDatabase db = Db::ControlCN());
-
-// Takes a line off a pending order: a unit is freed (with its despatch cleared when
-// asked), a quantity sale row is deleted and its quantity given back to its line.
-struct OffOrder {
-    bool done = false;        // false: the line is not (or no longer) on a pending order
-    bool quantityLine = false;
-    qint64 batchCode = 0;
+// Adds a quantity line's sale row of the quantity to a pending order (the columns
+// describe it; the step adds the order, quantity and flags). Unless the row is supplied
+// direct (asked, or its line is), the quantity moves from the line's available count
+// to its allocated one while enough is available; a row supplied direct says so in its
+// Direct flag and takes nothing. Anything but Added: the caller rolls back.
+struct QuantityAdded {
+    enum Result { Added, NotPending, NotEnough, NoLine, Failed } result = Failed;
+    QString barcode; // "<batch>-<id in hex>"
+    QString message; // Failed: why
 };
-OffOrder TakeOffOrder(qint64 orderNo, const QString &barcode, bool clearDespatch, QSqlDatabase db = Db::ControlCN());
+QuantityAdded AddQuantitySaleRow(qint64 orderNo, const Db::ColumnValues &columns, qint64 batchCode, qint64 quantity,
+                                 bool suppliedDirect, QSqlDatabase db = Db::ControlCN());
+
+// A line's price on a pending order. NotFound when the unit is not on that order, the
+// order is no longer pending or a despatch not yet gone holds it.
+Outcome RepriceOnOrder(qint64 orderNo, const QString &barcode, Currency price, QSqlDatabase db = Db::ControlCN());
+
+// Takes lines off a pending order: a unit is freed (with its despatch cleared when
+// asked), a quantity sale row is deleted and what it took from its line's shelf given
+// back. A barcode not (or no longer) on the order, or on a despatch not yet gone, is
+// named in notOnOrder and left.
+struct OffOrder {
+    QStringList notOnOrder;
+    Outcome outcome; // not ok: a recount or the order's totals were refused
+};
+OffOrder TakeOffOrder(qint64 orderNo, const QStringList &barcodes, bool clearDespatch, QSqlDatabase db = Db::ControlCN());
 
 // ---- Despatch ----------------------------------------------------------------------
 
 // The hand-over: every line of the pending order that is not supplied direct goes onto
 // the new despatch. Refused (naming the holder) when a line is on another despatch.
 Outcome PutOrderOnDespatch(qint64 orderNo, qint64 despatchNo, QSqlDatabase db = Db::ControlCN());
-// The hand-over's direct lines of the pending order, sold and released with their invoice lines.
+// The hand-over's direct lines of the pending order, sold and released with their invoice
+// lines (a direct quantity row took nothing from its line).
 Outcome SellDirectLines(qint64 orderNo, QSqlDatabase db = Db::ControlCN());
 // A scanned line of this despatch marked picked by the picker.
 void MarkPicked(qint64 despatchNo, const QString &barcode, const QString &picker, QSqlDatabase db = Db::ControlCN());
 // The lines of this despatch not picked (and not direct) move to the other; how many moved.
 int MoveUnpicked(qint64 fromDespatch, qint64 toDespatch, QSqlDatabase db = Db::ControlCN());
 // Cancel Order: this despatch's lines back 'In Stock' on no despatch.
-void TakeOffDespatch(qint64 despatchNo, QSqlDatabase db = Db::ControlCN());
-// Completion: this despatch's lines marked sold.
-void MarkDespatchSold(qint64 despatchNo, QSqlDatabase db = Db::ControlCN());
-// Completion: one line of this despatch released (with its invoice line when asked).
-// NotFound when it is not on this despatch.
-Outcome ReleaseDespatched(qint64 despatchNo, const QString &barcode, bool invoiceLine, QSqlDatabase db = Db::ControlCN());
-// The sales order repair tool: a line of the order released without an invoice line.
-Outcome ReleaseOrderLine(qint64 orderNo, const QString &barcode, QSqlDatabase db = Db::ControlCN());
+Outcome TakeOffDespatch(qint64 despatchNo, QSqlDatabase db = Db::ControlCN());
+// Completion of a sale's despatch: its lines marked sold and released with their invoice
+// lines; a quantity row gives up its share of its line's Allocated.
+Outcome SellDespatch(qint64 despatchNo, QSqlDatabase db = Db::ControlCN());
+// Completion of a return's despatch: its units released with their invoice lines.
+Outcome SendReturnDespatch(qint64 despatchNo, QSqlDatabase db = Db::ControlCN());
+
+// The sales order repair tool: the order's lines still in stock that the order really
+// left there released without invoice lines (a quantity row gives up its share of its
+// line's Allocated). A line is left where it is, and named with the reason, while its
+// order is still pending, while a despatch not yet gone holds it, once it has come back
+// by a return, and while it is at the supplier.
+struct OrderRepair {
+    bool any = false;      // the order had lines in stock at all
+    QStringList moved;     // as stored
+    QStringList left;      // "<barcode> <why>"
+    Outcome outcome;       // not ok: the caller rolls back (failedUnit names the unit, when one)
+    QString failedUnit;
+};
+OrderRepair ReleaseOrderLines(qint64 orderNo, QSqlDatabase db = Db::ControlCN());
 
 // ---- The stock windows -------------------------------------------------------------
 
-// A unit's or a line's price may change while no order past 'Pending' holds the unit.
-// Refused, naming the holder, when the price would change on a unit that may not.
+// A unit's or a line's price may change while no order past 'Pending' holds the unit
+// (an order still pending gets its totals again). Refused, naming the holder, when the
+// price would change on a unit that may not.
 Outcome RepriceUnit(qint64 unitId, Currency price, QSqlDatabase db = Db::ControlCN());
 Outcome RepriceLineUnits(qint64 batchCode, Currency price, QSqlDatabase db = Db::ControlCN());
 // Every unit price in stock changed by a percentage, leaving the units an order past
 // 'Pending' holds at the price it sells them at.
-void RepriceByPercent(Currency percent, QSqlDatabase db = Db::ControlCN());
-// Deletes the line's units from stock; refused, naming the holder, while an order past
-// 'Pending' holds one of them.
+Outcome RepriceByPercent(Currency percent, QSqlDatabase db = Db::ControlCN());
+// Deletes the line's units from stock; refused, naming the holder, while an order or a
+// despatch holds one of them.
 Outcome RemoveLineUnits(qint64 batchCode, QSqlDatabase db = Db::ControlCN());
 // The unit window's Release: marked 'Released' with the cause, picker and condition,
-// then moved out of stock; refused while an order past 'Pending' holds it.
+// moved out of stock and its line recounted; refused, naming the holder, while an order
+// or a despatch holds it (it comes off the order first). WhyNotReleased asks the same
+// before anything is asked of the user.
+std::optional<Outcome> WhyNotReleased(const QString &barcode, QSqlDatabase db = Db::ControlCN());
 Outcome ReleaseByHand(const QString &barcode, const QString &cause, const QString &picker, const QString &condition,
-                      bool invoiceLine, qint64 &batchCode, QSqlDatabase db = Db::ControlCN());
+                      bool invoiceLine, QSqlDatabase db = Db::ControlCN());
 
 // ---- Returns -----------------------------------------------------------------------
 
@@ -118,6 +149,7 @@ struct ReturnedUnit {
 };
 ReturnedUnit LeftByReturn(qint64 returnNo, const QString &barcode, QSqlDatabase db = Db::ControlCN());
 
+// The three disposals below recount the line of a unit they change in stock.
 // Unit Repaired: 'Sold', 'SECOND USER', the suffix on its fault report, the return's number cleared.
 Outcome MarkRepaired(qint64 returnNo, const QString &barcode, QSqlDatabase db = Db::ControlCN());
 // Despatch to Customer: the new location (when given) and the suffix; in stock also

@@ -2,7 +2,6 @@
 
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
-#include "stock/StockCount.h"
 #include "stock/UnitPlace.h"
 
 namespace Stock {
@@ -68,6 +67,8 @@ UnitAction ReleaseUnit(const QString &barcode, const QString &shownStatus, const
     if (!adminOnly()) return UnitAction::NotAllowed;
     const QString code = barcode.trimmed();
     if (!foundUnit(kStock, code, db)) return UnitAction::NotFound;
+    // Nothing is asked of the user about a unit an order or a despatch keeps.
+    if (const auto held = WhyNotReleased(code, db)) return reported(asFailure(*held));
     if (Seams::MsgBox(QStringLiteral("This Unit will be marked as released and no longer held in stock\n"
                                      "Do you wish to continue?"),
                       Seams::Icon::None, Seams::Buttons::YesNo,
@@ -84,10 +85,8 @@ UnitAction ReleaseUnit(const QString &barcode, const QString &shownStatus, const
     const Outcome outcome = [&] {
         Db::TransactionGuard tx(db);
         // Looked up again inside the transaction: another workstation may have moved it.
-        qint64 batch = 0;
-        Outcome o = ReleaseByHand(code, *cause, OstrevanBas::CurrentUser, condition, sold, batch, db);
+        const Outcome o = ReleaseByHand(code, *cause, OstrevanBas::CurrentUser, condition, sold, db);
         if (o.kind == Outcome::Kind::NotFound && o.text.isEmpty()) return notInTable(kStock);
-        if (o) o = Quiet::CheckItemQty(batch, db);
         if (!o) return asFailure(o);
         tx.commit();
         return o;

@@ -13,7 +13,7 @@ using namespace Settings;
 namespace {
 int Count(const QString &sql, const QVariantList &binds = {}) { return Db::Scalar(sql, binds).toInt(); }
 // The units' prices as the settings window has them changed.
-const auto reprice = [](Currency percent) { Stock::RepriceByPercent(percent); };
+const auto reprice = [](Currency percent) { return Stock::RepriceByPercent(percent); };
 QString Price(const QString &table, int id)
 {
     return Currency::fromVariant(Db::Scalar(QStringLiteral("SELECT Sales_Price FROM %1 WHERE id = ?").arg(table), {id}))

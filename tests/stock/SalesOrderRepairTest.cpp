@@ -27,8 +27,8 @@ TEST_F(Repair, AnOrderStillInStockIsReleasedThenGivenOneInvoiceLineEach)
         EXPECT_EQ(invoiceLines(QString::fromLatin1(b)), 0) << b;
     }
     EXPECT_EQ(count(QStringLiteral("stock_items"), QStringLiteral("OTHER")), 1);
-    // The lines are not recounted.
-    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Quantity_available FROM stock_batch WHERE Batch_Code = ?"), {line}).toInt(), 7);
+    // The line is recounted: only OTHER is left on it.
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Quantity_available FROM stock_batch WHERE Batch_Code = ?"), {line}).toInt(), 1);
 
     // Twice over: the second run adds nothing and still succeeds.
     for (int run = 0; run < 2; ++run) {

@@ -331,7 +331,7 @@ const PathCase kPaths[] = {
          f.desk().answers << Answer::Yes;
          return Stock::RestockUnit(t.barcode) == Stock::UnitAction::Done;
      }},
-    {"UnitWindowRelease", Then::Refused, Then::Refused, Then::Job,
+    {"UnitWindowRelease", Then::Refused, Then::Refused, Then::Refused,
      [](UnitPlaceRoad &f, const Target &t) {
          f.desk().answers << Answer::Yes;
          f.desk().inputs.enqueue(QStringLiteral("scrapped"));
@@ -340,14 +340,14 @@ const PathCase kPaths[] = {
     // Every price in stock up by a tenth: but for what an order past pending holds.
     {"SettingsPricePercent", Then::Job, Then::Job, Then::Job,
      [](UnitPlaceRoad &, const Target &) {
-         return Settings::ApplyFinance(QStringLiteral("2.5"), QStringLiteral("10"), [](Currency p) { Stock::RepriceByPercent(p); });
+         return Settings::ApplyFinance(QStringLiteral("2.5"), QStringLiteral("10"), [](Currency p) { return Stock::RepriceByPercent(p); });
      }},
     {"UnitsListAddToSalesOrder", Then::Refused, Then::Refused, Then::Refused,
      [](UnitPlaceRoad &f, const Target &t) {
          return Sales::AllocatePickedUnits(f.otherOrder, {t.barcode}, true, Sales::OrderCharges{}) != 0;
      }},
     {"UnitsListUpdate", Then::Refused, Then::Refused, Then::Job, [](UnitPlaceRoad &, const Target &t) { return unitsListUpdate(t); }},
-    {"UnitsListRemoveAll", Then::Refused, Then::Refused, Then::Job,
+    {"UnitsListRemoveAll", Then::Refused, Then::Refused, Then::Refused,
      [](UnitPlaceRoad &, const Target &t) { return StockItemEdit::RemoveAllUnits(int(t.line)).ok(); }},
     {"QuantityLineAllocation", Then::Refused, Then::Refused, Then::Job,
      [](UnitPlaceRoad &f, const Target &t) {

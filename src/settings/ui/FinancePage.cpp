@@ -231,6 +231,6 @@ void FinancePage::cbtFinanceApply_Click()
     }
     Hourglass wait;
     // The box goes back to 0 only once the change is committed.
-    if (ApplyFinance(txtSurcharge->text(), txtSalesPercent->text(), [](Currency p) { Stock::RepriceByPercent(p); }))
+    if (ApplyFinance(txtSurcharge->text(), txtSalesPercent->text(), [](Currency p) { return Stock::RepriceByPercent(p); }))
         txtSalesPercent->setText(QStringLiteral("0"));
 }
