@@ -675,6 +675,33 @@ TEST_F(StockWindows, UnitsListSavesTheLineAndOnRequestItsUnits)
     }
 }
 
+// A refused Update saves nothing, and the list then shows the line as it is stored.
+TEST_F(StockWindows, AUnitsListUpdateRefusedShowsTheStoredLine)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 1);
+    Db::Run(QStringLiteral("UPDATE stock_batch SET Cost_Price = '4', Sales_Price = '10' WHERE Batch_Code = ?"), {line});
+    Db::Exec(QStringLiteral("INSERT INTO despatch (Despatch_No, Status) VALUES (40, 'Pending')"));
+    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("GOING"), QStringLiteral("GOING"),
+                       {{QStringLiteral("Despatch_No"), 40}, {QStringLiteral("Sales_Price"), QStringLiteral("10")}});
+    ASSERT_TRUE(OpenUnitsList(int(line)));
+    StockItemListFrm *list = unitsList();
+    list->txtModelName->setText(QStringLiteral("QX10"));
+    list->txtCostPrice->setText(QStringLiteral("5.50"));
+    list->txtSalesPrice->setText(QStringLiteral("12.25"));
+    seams->answers << Seams::Answer::Yes;
+    list->cbtUpdate_Click();
+    settle();
+    EXPECT_EQ(seams->lastMessage(),
+              QStringLiteral("Item GOING is on Despatch 40, so its sell price cannot change. Nothing has been changed."));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Sales_Price FROM stock_batch WHERE Batch_Code = ?"), {line}).toString(),
+              QStringLiteral("10"));
+    ASSERT_EQ(unitsList(), list);
+    EXPECT_EQ(list->txtSalesPrice->text(), QStringLiteral("10.00"));
+    EXPECT_EQ(list->txtCostPrice->text(), QStringLiteral("4.00"));
+    EXPECT_EQ(list->txtModelName->text(), QStringLiteral("QX9"));
+    EXPECT_EQ(list->ItemListGrd->rowCount(), 1);
+}
+
 TEST_F(StockWindows, RemoveAllDeletesTheUnitsAndRecountsInOneTransaction)
 {
     const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 2);

@@ -508,10 +508,19 @@ void StockItemListFrm::cbtUpdate_Click()
         e.salesPrice = *sales;
         const Outcome saved = StockItemEdit::SaveLineEdits(code, e, allUnits, IsAdmin);
         wait.reset();
-        if (saved.kind == Outcome::Kind::NotFound)
+        if (saved.kind == Outcome::Kind::NotFound) {
             Seams::MsgBox(QStringLiteral("Batch was not found!"), Seams::Icon::Stop);
-        else
+        } else if (!saved) {
             Report(saved);
+            // Nothing was saved: the list shows the line as the file keeps it.
+            if (const auto line = StockItemEdit::StockBatchRow(code)) {
+                Reset();
+                FillFromLine(*line, std::nullopt);
+                return;
+            }
+        } else {
+            Report(saved);
+        }
         RefreshList();
     });
 }
