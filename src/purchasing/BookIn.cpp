@@ -5,6 +5,7 @@
 #include "core/OstrevanBas.h"
 #include "purchasing/PurchaseOrders.h"
 #include "sales/SalesOrders.h"
+#include "stock/OrderTotals.h"
 #include "stock/StockCount.h"
 #include "stock/StockValues.h"
 #include "stock/UnitAdd.h"
@@ -216,6 +217,8 @@ BookResult BookUnit(const BookInEntry &e, const QString &barcodeGiven, QSqlDatab
         recordBarcode(r.barcode, db);
     }
     r.recount = Stock::Quiet::CheckItemQty(r.batchCode, db);
+    // A unit booked in for an order is a line of it: the order costs what its lines do.
+    if (r.recount && e.salesOrderNo >= 1) r.recount = Stock::StoreOrderTotals(e.salesOrderNo, db);
     if (!r.recount) {
         r.outcome = BookOutcome::RecountFailed;
         return r;
