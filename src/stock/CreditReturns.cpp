@@ -52,25 +52,32 @@ Outcome CreditMargin(qint64 creditNo, QSqlDatabase db)
     }
 }
 
-CreditReturnResult ReturnCreditedUnit(const QString &barcode, CreditReturn kind, QSqlDatabase db)
+CreditReturnResult ReturnCreditedUnit(const QString &barcode, CreditReturn kind, qint64 returnNo, QSqlDatabase db)
 {
     CreditReturnResult result;
+    result.returnNo = returnNo;
     Db::TransactionGuard tx(db);
-    const auto unit = Db::FirstRow(
-        QStringLiteral("SELECT Return_No, Batch_Code FROM released_items WHERE Barcode_No = ? LIMIT 1"), {barcode}, db);
+    const auto unit = Db::FirstRow(QStringLiteral("SELECT Batch_Code FROM released_items WHERE Barcode_No = ? LIMIT 1"), {barcode}, db);
     if (!unit) {
         result.outcome = failed(QStringLiteral("Item could not be found in Sold Items database"));
         return result;
     }
-    result.returnNo = WholeNumber(*unit, QStringLiteral("Return_No")).value_or(0);
+    // What goes back is what the credited return brought back: a credit without one brought nothing.
+    if (returnNo < 1) {
+        result.outcome = Outcome::Failed(0, QStringLiteral("This credit was not raised from a return, so nothing of item %1 came back "
+                                                           "to go into stock. Nothing has been changed.")
+                                                .arg(barcode),
+                                         Seams::Icon::Exclamation, QStringLiteral("Invalid Request"));
+        return result;
+    }
     const qint64 batch = RequiredWholeNumber(*unit, QStringLiteral("Batch_Code"));
     if (!Db::Scalar(QStringLiteral("SELECT 1 FROM stock_batch WHERE Batch_Code = ? LIMIT 1"), {batch}, db).isValid()) {
         result.outcome = failed(QStringLiteral("The Stock Batch was not found in the Database!"));
         return result;
     }
-    // The one way back every path shares: what the claim gives goes back to the line once.
+    // The one way back every path shares: the return's claim, once, goes back to the line.
     const PutBackResult back =
-        PutBack(barcode, 0, {kind == CreditReturn::AsFaulty ? Shelf::Faulty : Shelf::Available, QString(), true}, db);
+        PutBack(barcode, returnNo, {kind == CreditReturn::AsFaulty ? Shelf::Faulty : Shelf::Available, QString(), true}, db);
     result.outcome = back.outcome;
     if (!result.outcome) return result;
     tx.commit();

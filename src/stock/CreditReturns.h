@@ -22,15 +22,18 @@ enum class CreditReturn { ToStock, AsFaulty };
 
 struct CreditReturnResult {
     Outcome outcome;
-    qint64 returnNo = 0; // the unit's return note, for refilling the credit's grid
+    qint64 returnNo = 0; // the credit's return note, for refilling the credit's grid
 };
 
-// "Return to Stock" / "Return as Faulty": moves the released unit back into stock
-// (its Status set to "In Stock" first, and "FAULTY" for the second) and adds 1 to its line's
-// Quantity_available or Faulty, all in one transaction; a quantity line's sale row stays
-// released and what its claim gives is added instead. A unit not released, a
-// missing stock line or a failed move changes nothing.
-CreditReturnResult ReturnCreditedUnit(const QString &barcode, CreditReturn kind, QSqlDatabase db = Db::ControlCN());
+// "Return to Stock" / "Return as Faulty" of a credit raised from the return returnNo:
+// what that return brought back of the released row goes back into stock (a unit with
+// its Status set to "In Stock" first, and "FAULTY" for the second; of a quantity line's
+// sale row, the quantity returned, while the row stays released) and is added to its
+// line's Quantity_available or Faulty, all in one transaction. Nothing once another
+// path has put it back from that return, nothing for a credit without a return, and
+// nothing when the row is not released or its stock line is missing.
+CreditReturnResult ReturnCreditedUnit(const QString &barcode, CreditReturn kind, qint64 returnNo,
+                                      QSqlDatabase db = Db::ControlCN());
 
 // The return's units in stock as the credit's grid lists them after either command:
 // Manufacturer, Model_Name, Barcode_No, Specification, Status, Location.

@@ -153,7 +153,7 @@ TEST_F(RestockOnce, AQuantitySaleRowGivesBackNoMoreThanItSold)
         }
         EXPECT_EQ(available(line), 10);
         EXPECT_FALSE(RepairAndRestock(1, b).ok());
-        EXPECT_FALSE(Stock::ReturnCreditedUnit(b, Stock::CreditReturn::ToStock).outcome.ok()); // the credit's popup
+        EXPECT_FALSE(Stock::ReturnCreditedUnit(b, Stock::CreditReturn::ToStock, 1).outcome.ok()); // the credit's popup
         EXPECT_EQ(available(line), 10);
     }
 }
@@ -234,8 +234,8 @@ TEST_F(RestockOnce, UnitWindowAndReturnRestockingAtOnceFromTwoWorkstationsPutItB
 }
 
 // 3 of a sale of a quantity line returned as 2, the line at 7: each way back gives what
-// its claim gives, once, to the line; the sale row stays a sale's record, where no order
-// can take it.
+// the return brought back, once, to the line (never the one the customer kept); the sale
+// row stays a sale's record, where no order can take it.
 TEST_F(RestockOnce, AQuantitySaleGoesBackByItsClaimAndNoOrderCanTakeItsRow)
 {
     OstrevanBas::CurrentUser = QStringLiteral("ann");
@@ -246,8 +246,8 @@ TEST_F(RestockOnce, AQuantitySaleGoesBackByItsClaimAndNoOrderCanTakeItsRow)
         std::function<Outcome(const QString &)> run;
         const char *counts; // available/faulty after
     } cases[] = {
-        {"QS", "Return to Stock", [](const QString &b) { return Stock::ReturnCreditedUnit(b, Stock::CreditReturn::ToStock).outcome; }, "10/0"},
-        {"QF", "Return as Faulty", [](const QString &b) { return Stock::ReturnCreditedUnit(b, Stock::CreditReturn::AsFaulty).outcome; }, "7/3"},
+        {"QS", "Return to Stock", [](const QString &b) { return Stock::ReturnCreditedUnit(b, Stock::CreditReturn::ToStock, 1).outcome; }, "9/0"},
+        {"QF", "Return as Faulty", [](const QString &b) { return Stock::ReturnCreditedUnit(b, Stock::CreditReturn::AsFaulty, 1).outcome; }, "7/2"},
         // Its two go to the supplier, whose stock is not for sale.
         {"QP", "Send to Supplier", [](const QString &b) { return SendToSupplier(1, b); }, "7/0"},
     };
@@ -267,17 +267,16 @@ TEST_F(RestockOnce, AQuantitySaleGoesBackByItsClaimAndNoOrderCanTakeItsRow)
         EXPECT_EQ(count("stock_items", c.barcode), 0);
         EXPECT_EQ(count("released_items", c.barcode), 1);
         EXPECT_FALSE(Sales::AllocateUnit(2, b, std::nullopt, std::nullopt, Sales::OrderCharges{}).ok());
-        // Its return has nothing more to give back; the popups took the whole sale.
+        // Its return has nothing more to give back, by any way.
         EXPECT_FALSE(RepairAndRestock(1, b).ok());
-        if (QLatin1String(c.path) != QLatin1String("Send to Supplier")) {
-            EXPECT_FALSE(Stock::ReturnCreditedUnit(b, Stock::CreditReturn::ToStock).outcome.ok());
-        }
+        for (const auto kind : {Stock::CreditReturn::ToStock, Stock::CreditReturn::AsFaulty})
+            EXPECT_FALSE(Stock::ReturnCreditedUnit(b, kind, 1).outcome.ok());
         EXPECT_EQ(counts(), QString::fromLatin1(c.counts));
     }
 }
 
 // The credit's popup and Repair and Restock of one quantity item at once, from two
-// workstations, in either order: the line gets the sale's 3 back once, never more.
+// workstations, in either order: the line gets the return's 2 back once, never more.
 TEST_F(RestockOnce, APopupAndRepairAndRestockAtOnceGiveTheSaleBackOnce)
 {
     QSqlDatabase other = secondWorkstation();
@@ -291,14 +290,14 @@ TEST_F(RestockOnce, APopupAndRepairAndRestockAtOnceGiveTheSaleBackOnce)
         // The other workstation has done its part and holds the lock while this one starts.
         std::optional<Db::TransactionGuard> held(std::in_place, other);
         const bool othersDone = popupWaits ? RepairAndRestock(1, b, other).ok()
-                                           : Stock::ReturnCreditedUnit(b, Stock::CreditReturn::ToStock, other).outcome.ok();
+                                           : Stock::ReturnCreditedUnit(b, Stock::CreditReturn::ToStock, 1, other).outcome.ok();
         ASSERT_TRUE(othersDone);
         WhileWaitingForLock wait(Db::ControlCN(), [&] { held->commit(); });
-        const Outcome mine = popupWaits ? Stock::ReturnCreditedUnit(b, Stock::CreditReturn::ToStock).outcome : RepairAndRestock(1, b);
+        const Outcome mine = popupWaits ? Stock::ReturnCreditedUnit(b, Stock::CreditReturn::ToStock, 1).outcome : RepairAndRestock(1, b);
         EXPECT_TRUE(wait.happened());
-        // After the restock of its 2 the popup takes the one still out; after the popup's 3, nothing is left.
-        EXPECT_EQ(mine.ok(), popupWaits);
-        EXPECT_EQ(available(line), 10);
+        // Whichever claimed the return's 2 first, the other finds nothing left to give back.
+        EXPECT_FALSE(mine.ok());
+        EXPECT_EQ(available(line), 9);
         EXPECT_EQ(count("stock_items", b.toLatin1().constData()), 0);
         held.reset();
     }

@@ -456,6 +456,7 @@ TEST_F(ReturnsWindows, CreditLinesShowFaultsOpenTheirUnitsAndGoBackToStock)
                        {{QStringLiteral("Return_No"), 6}, {QStringLiteral("Status"), QStringLiteral("Sold")},
                         {QStringLiteral("Fault_Report"), QStringLiteral("No display")}});
     Db::Exec(QStringLiteral("INSERT INTO credits (Credit_No, Return_No, Status, Customer_No) VALUES (3, 6, 'Pending', 'ACC001')"));
+    Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Quantity) VALUES (6, 'SOLD', 1)"));
     for (const char *b : {"SHELF", "NOPO", "SOLD", "GONE"})
         Db::Exec(QStringLiteral("INSERT INTO credit_items (Credit_No, Barcode_No, Sales_Price, Quantity) VALUES (3, ?, '10', 1)"),
                  {QString::fromLatin1(b)});

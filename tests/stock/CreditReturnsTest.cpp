@@ -74,15 +74,16 @@ TEST_F(CreditReturns, BothCommandsMoveTheUnitBackAndRaiseOneCounter)
     const QVariantMap sold = {{QStringLiteral("Status"), QStringLiteral("Sold")}, {QStringLiteral("Return_No"), 31}};
     addUnit(QStringLiteral("released_items"), QStringLiteral("U1"), line, sold);
     addUnit(QStringLiteral("released_items"), QStringLiteral("U2"), line, sold);
+    for (const char *b : {"U1", "U2"}) addReturned(31, QString::fromLatin1(b));
 
-    CreditReturnResult r = ReturnCreditedUnit(QStringLiteral("U1"), CreditReturn::ToStock);
+    CreditReturnResult r = ReturnCreditedUnit(QStringLiteral("U1"), CreditReturn::ToStock, 31);
     ASSERT_TRUE(r.outcome.ok());
     EXPECT_EQ(r.returnNo, 31);
     EXPECT_EQ(unit(QStringLiteral("stock_items"), QStringLiteral("U1")).value(QStringLiteral("Condition")).toString(),
               QStringLiteral("NEW"));
     EXPECT_EQ(counts(line), QStringLiteral("3/0/1"));
 
-    r = ReturnCreditedUnit(QStringLiteral("U2"), CreditReturn::AsFaulty);
+    r = ReturnCreditedUnit(QStringLiteral("U2"), CreditReturn::AsFaulty, 31);
     ASSERT_TRUE(r.outcome.ok());
     const QVariantMap u2 = unit(QStringLiteral("stock_items"), QStringLiteral("U2"));
     EXPECT_EQ(u2.value(QStringLiteral("Condition")).toString(), QStringLiteral("FAULTY"));
@@ -90,7 +91,7 @@ TEST_F(CreditReturns, BothCommandsMoveTheUnitBackAndRaiseOneCounter)
     EXPECT_EQ(ReturnUnitsInStock(31).size(), 2);
 
     // Returned already: nothing changes.
-    r = ReturnCreditedUnit(QStringLiteral("U1"), CreditReturn::ToStock);
+    r = ReturnCreditedUnit(QStringLiteral("U1"), CreditReturn::ToStock, 31);
     EXPECT_FALSE(r.outcome.ok());
     EXPECT_EQ(r.outcome.text, QStringLiteral("Item could not be found in Sold Items database"));
     EXPECT_EQ(counts(line), QStringLiteral("3/0/2"));
@@ -106,7 +107,8 @@ TEST_F(CreditReturns, BothCommandsMoveTheUnitBackAndRaiseOneCounter)
 TEST_F(CreditReturns, AMissingLineOrAFailedMoveChangesNothing)
 {
     addUnit(QStringLiteral("released_items"), QStringLiteral("ORPHAN"), 777);
-    CreditReturnResult r = ReturnCreditedUnit(QStringLiteral("ORPHAN"), CreditReturn::AsFaulty);
+    addReturned(5, QStringLiteral("ORPHAN"));
+    CreditReturnResult r = ReturnCreditedUnit(QStringLiteral("ORPHAN"), CreditReturn::AsFaulty, 5);
     EXPECT_FALSE(r.outcome.ok());
     EXPECT_EQ(r.outcome.text, QStringLiteral("The Stock Batch was not found in the Database!"));
     EXPECT_EQ(count(QStringLiteral("released_items"), QStringLiteral("ORPHAN")), 1);
@@ -116,7 +118,8 @@ TEST_F(CreditReturns, AMissingLineOrAFailedMoveChangesNothing)
     // A unit the move refuses (no engineer) stays released and unmarked.
     const qint64 line = addLine();
     addUnit(QStringLiteral("released_items"), QStringLiteral("BROKEN"), line, {{QStringLiteral("Engineer"), QVariant()}});
-    r = ReturnCreditedUnit(QStringLiteral("BROKEN"), CreditReturn::AsFaulty);
+    addReturned(5, QStringLiteral("BROKEN"));
+    r = ReturnCreditedUnit(QStringLiteral("BROKEN"), CreditReturn::AsFaulty, 5);
     EXPECT_FALSE(r.outcome.ok());
     EXPECT_EQ(count(QStringLiteral("released_items"), QStringLiteral("BROKEN")), 1);
     EXPECT_EQ(unit(QStringLiteral("released_items"), QStringLiteral("BROKEN")).value(QStringLiteral("Condition")).toString(),
@@ -128,9 +131,10 @@ TEST_F(CreditReturns, TwoWorkstationsReturningOneUnitCountItOnce)
 {
     const qint64 line = addLine();
     addUnit(QStringLiteral("released_items"), QStringLiteral("ONE"), line);
+    addReturned(8, QStringLiteral("ONE"));
     QSqlDatabase other = secondWorkstation();
-    const bool first = ReturnCreditedUnit(QStringLiteral("ONE"), CreditReturn::ToStock).outcome.ok();
-    const bool second = ReturnCreditedUnit(QStringLiteral("ONE"), CreditReturn::ToStock, other).outcome.ok();
+    const bool first = ReturnCreditedUnit(QStringLiteral("ONE"), CreditReturn::ToStock, 8).outcome.ok();
+    const bool second = ReturnCreditedUnit(QStringLiteral("ONE"), CreditReturn::ToStock, 8, other).outcome.ok();
     EXPECT_NE(first, second);
     EXPECT_EQ(counts(line), QStringLiteral("1/0/0"));
     EXPECT_EQ(count(QStringLiteral("stock_items"), QStringLiteral("ONE")), 1);
@@ -140,6 +144,7 @@ TEST_F(CreditReturns, AFailureIsReportedUnderTheCommandsMenuName)
 {
     const qint64 line = addLine();
     addUnit(QStringLiteral("released_items"), QStringLiteral("R1"), line, {{QStringLiteral("Return_No"), 4}});
+    addReturned(4, QStringLiteral("R1"));
     Db::Run(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON released_items BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     const struct {
         CreditReturn kind;
@@ -147,7 +152,7 @@ TEST_F(CreditReturns, AFailureIsReportedUnderTheCommandsMenuName)
     } cases[] = {{CreditReturn::AsFaulty, "mnuFaultyStock"}, {CreditReturn::ToStock, "mnuReturnStock"}};
     for (const auto &c : cases) {
         seams->clear();
-        EXPECT_FALSE(StockUi::RunCreditReturn(QStringLiteral("R1"), c.kind));
+        EXPECT_FALSE(StockUi::RunCreditReturn(QStringLiteral("R1"), 4, c.kind));
         EXPECT_TRUE(seams->lastMessage().startsWith(QStringLiteral("Error in MainMenuFrm.") +
                                                     QString::fromLatin1(c.procedure) + QStringLiteral(" : ")))
             << seams->lastMessage().toStdString();

@@ -377,9 +377,9 @@ const PathCase kPaths[] = {
          return Returns::CompleteCredit(f.credit).ok() && UnitPlaceRoad::unitValue(t.barcode, QStringLiteral("Sales_Order_No")) == before;
      }},
     {"CreditReturnToStock", Then::Refused, Then::Refused, Then::Refused,
-     [](UnitPlaceRoad &, const Target &t) { return Stock::ReturnCreditedUnit(t.barcode, Stock::CreditReturn::ToStock).outcome.ok(); }},
+     [](UnitPlaceRoad &f, const Target &t) { return Stock::ReturnCreditedUnit(t.barcode, Stock::CreditReturn::ToStock, f.returned).outcome.ok(); }},
     {"CreditReturnAsFaulty", Then::Refused, Then::Refused, Then::Refused,
-     [](UnitPlaceRoad &, const Target &t) { return Stock::ReturnCreditedUnit(t.barcode, Stock::CreditReturn::AsFaulty).outcome.ok(); }},
+     [](UnitPlaceRoad &f, const Target &t) { return Stock::ReturnCreditedUnit(t.barcode, Stock::CreditReturn::AsFaulty, f.returned).outcome.ok(); }},
 };
 
 const char *const kTargetNames[] = {"InDespatch", "Invoiced", "BookedInForAnother"};

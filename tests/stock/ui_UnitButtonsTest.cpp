@@ -155,8 +155,9 @@ TEST_F(UnitButtons, TheCreditsPopupReturnsTheUnitAndRefillsTheGrid)
 {
     StockRows::AddUnit(QStringLiteral("released_items"), line, QStringLiteral("C1"), QStringLiteral("SN1"),
                        {{QStringLiteral("Return_No"), 8}, {QStringLiteral("Status"), QStringLiteral("Sold")}});
+    Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Quantity) VALUES (8, 'C1', 1)"));
     qint64 refilledFor = 0;
-    QMenu *menu = StockUi::CreateCreditsPopup(main, QStringLiteral("C1"), [&](qint64 r) { refilledFor = r; });
+    QMenu *menu = StockUi::CreateCreditsPopup(main, QStringLiteral("C1"), 8, [&](qint64 r) { refilledFor = r; });
     ASSERT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("Return to Stock"));
     menu->actions().at(1)->trigger(); // "Return as Faulty"

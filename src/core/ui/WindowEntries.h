@@ -76,10 +76,11 @@ void ShowBookedUnit(const BookedUnit &unit, const QWidget *over);
 // shown once its purchase order is found. Nothing when no unit in stock has it.
 void ShowCreditedUnit(const QString &barcode);
 
-// mnuCreditsPop over a credit's unit ("Return to Stock", "Return as Faulty"), shown at
-// the point; returns once it has closed. After a return afterReturn receives the return
-// number, for the credit's grid to list that return's units in stock.
-void ShowCreditsPopup(QWidget *parent, const QPoint &globalPos, const QString &barcode,
+// mnuCreditsPop over a unit of the credit raised from return returnNo ("Return to Stock",
+// "Return as Faulty"), shown at the point; returns once it has closed. After a return
+// afterReturn receives the return number, for the credit's grid to list that return's
+// units in stock.
+void ShowCreditsPopup(QWidget *parent, const QPoint &globalPos, const QString &barcode, qint64 returnNo,
                       const std::function<void(qint64 returnNo)> &afterReturn);
 
 // Runs a long job behind the shared progress window: the job receives the callbacks to

@@ -409,7 +409,7 @@ void CreditDetailsFrm::ItemsGrd_RightClick(const QPoint &pos)
     const QString barcode = lineBarcode(ItemsGrd, row);
     if (barcode.isEmpty()) return;
     ItemsGrd->selectRow(row);
-    StockUi::ShowCreditsPopup(this, ItemsGrd->viewport()->mapToGlobal(pos), barcode,
+    StockUi::ShowCreditsPopup(this, ItemsGrd->viewport()->mapToGlobal(pos), barcode, txtReturnNo->text().toLongLong(),
                               [this](qint64 returnNo) { ShowReturnUnitsInStock(returnNo); });
 }
 

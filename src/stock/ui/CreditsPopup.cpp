@@ -8,14 +8,14 @@
 
 namespace StockUi {
 
-bool RunCreditReturn(const QString &barcode, Stock::CreditReturn kind,
+bool RunCreditReturn(const QString &barcode, qint64 returnNo, Stock::CreditReturn kind,
                      const std::function<void(qint64 returnNo)> &afterReturn)
 {
     const QString procedure =
         kind == Stock::CreditReturn::AsFaulty ? QStringLiteral("mnuFaultyStock") : QStringLiteral("mnuReturnStock");
     bool ok = false;
     Guarded(QStringLiteral("MainMenuFrm"), procedure, [&] {
-        const Stock::CreditReturnResult r = Stock::ReturnCreditedUnit(barcode, kind);
+        const Stock::CreditReturnResult r = Stock::ReturnCreditedUnit(barcode, kind, returnNo);
         if (!r.outcome) {
             Report(r.outcome);
             return;
@@ -26,7 +26,7 @@ bool RunCreditReturn(const QString &barcode, Stock::CreditReturn kind,
     return ok;
 }
 
-QMenu *CreateCreditsPopup(QWidget *parent, const QString &barcode,
+QMenu *CreateCreditsPopup(QWidget *parent, const QString &barcode, qint64 returnNo,
                           const std::function<void(qint64 returnNo)> &afterReturn)
 {
     auto *menu = new QMenu(QStringLiteral("mnuCreditsPop"), parent);
@@ -36,16 +36,16 @@ QMenu *CreateCreditsPopup(QWidget *parent, const QString &barcode,
     QAction *faulty = menu->addAction(QStringLiteral("Return as Faulty"));
     faulty->setObjectName(QStringLiteral("mnuReturnFaulty"));
     QObject::connect(toStock, &QAction::triggered, menu,
-                     [barcode, afterReturn] { RunCreditReturn(barcode, Stock::CreditReturn::ToStock, afterReturn); });
+                     [barcode, returnNo, afterReturn] { RunCreditReturn(barcode, returnNo, Stock::CreditReturn::ToStock, afterReturn); });
     QObject::connect(faulty, &QAction::triggered, menu,
-                     [barcode, afterReturn] { RunCreditReturn(barcode, Stock::CreditReturn::AsFaulty, afterReturn); });
+                     [barcode, returnNo, afterReturn] { RunCreditReturn(barcode, returnNo, Stock::CreditReturn::AsFaulty, afterReturn); });
     return menu;
 }
 
-void ShowCreditsPopup(QWidget *parent, const QPoint &globalPos, const QString &barcode,
+void ShowCreditsPopup(QWidget *parent, const QPoint &globalPos, const QString &barcode, qint64 returnNo,
                       const std::function<void(qint64 returnNo)> &afterReturn)
 {
-    QMenu *menu = CreateCreditsPopup(parent, barcode, afterReturn);
+    QMenu *menu = CreateCreditsPopup(parent, barcode, returnNo, afterReturn);
     Openers::PopupMenu(menu, globalPos);
     delete menu;
 }
