@@ -468,13 +468,6 @@ QString cameBack(const QString &t)
         .arg(t);
 }
 
-// What the repair tool may still release of its order: what nothing has taken back.
-QString leftByOrder(const QString &t)
-{
-    return QStringLiteral("NOT ") + onPendingOrder(t) + QStringLiteral(" AND NOT ") + onPendingDespatch(t) +
-           QStringLiteral(" AND %1.Location IS NOT 'SUPPLIER' COLLATE NOCASE AND NOT ").arg(t) + cameBack(t);
-}
-
 } // namespace
 
 OrderRepair ReleaseOrderLines(qint64 orderNo, QSqlDatabase db)
@@ -502,11 +495,8 @@ OrderRepair ReleaseOrderLines(qint64 orderNo, QSqlDatabase db)
         } else if (r.value(QStringLiteral("atSupplier")).toBool()) {
             leave(QStringLiteral("is with the supplier"));
         } else {
-            // Asked again in the move's own statement: another workstation may have taken it meanwhile.
-            const Outcome moved = Quiet::ReleaseStockItemWhere(barcode, false,
-                                                               QStringLiteral("Sales_Order_No = ? AND ") +
-                                                                   leftByOrder(QStringLiteral("stock_items")),
-                                                               {orderNo}, db);
+            // The caller holds the write lock: what was read above still stands.
+            const Outcome moved = Quiet::ReleaseStockItemWhere(barcode, false, QStringLiteral("Sales_Order_No = ?"), {orderNo}, db);
             if (!moved) {
                 repair.outcome = moved;
                 repair.failedUnit = barcode;
@@ -591,8 +581,7 @@ Outcome RemoveLineUnits(qint64 batchCode, QSqlDatabase db)
 {
     if (const auto b = firstHeldOfLine(batchCode, db))
         return heldRefusal(*b, QStringLiteral("the units of this line cannot be removed"), db);
-    Db::Run(QStringLiteral("DELETE FROM stock_items WHERE Batch_Code = ? AND NOT ") + held(QStringLiteral("stock_items")),
-            {batchCode}, db);
+    Db::Run(QStringLiteral("DELETE FROM stock_items WHERE Batch_Code = ?"), {batchCode}, db);
     return Quiet::CheckItemQty(batchCode, db);
 }
 

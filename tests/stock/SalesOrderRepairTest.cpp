@@ -1,4 +1,5 @@
 #include "stock/SalesOrderRepair.h"
+#include "stock/StockCount.h"
 #include "StockFixture.h"
 
 using namespace Stock;
@@ -47,4 +48,55 @@ TEST_F(Repair, AnOrderWithNoUnitsOnlySaysSo)
     EXPECT_EQ(seams->messageTexts(), (QStringList{"No such items with Sales Order No : 99",
                                                  "No such items with Sales Order No : 99"}));
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM invoice_items")).toInt(), 0);
+}
+
+// The tool moves only what its order still holds: a unit back from a return, one at the
+// supplier and one a despatch not yet gone holds stay where they are, named with the
+// reason; the unit and the quantity row the order really left in stock go, their lines'
+// counts following. An order still pending keeps every line.
+TEST_F(Repair, OnlyWhatTheOrderStillHoldsIsReleased)
+{
+    const qint64 line = addLine();
+    const qint64 cables = addLine(QStringLiteral("CABLES"), QStringLiteral("TRUE"));
+    Db::Exec(QStringLiteral("UPDATE stock_batch SET Quantity_available = 5, Allocated = 3 WHERE Batch_Code = ?"), {cables});
+    Db::Exec(QStringLiteral("INSERT INTO sales_order (Sales_Order_No, Status) VALUES (12, 'Complete'), (13, 'Pending')"));
+    Db::Exec(QStringLiteral("INSERT INTO despatch (Despatch_No, Sales_Order_No, Status) VALUES (40, 12, 'Pending')"));
+    const QVariantMap sold = {{QStringLiteral("Sales_Order_No"), 12}, {QStringLiteral("Status"), QStringLiteral("Sold")},
+                              {QStringLiteral("Allocated"), QStringLiteral("TRUE")}};
+    auto with = [&](QVariantMap extra) {
+        for (auto it = sold.begin(); it != sold.end(); ++it)
+            if (!extra.contains(it.key())) extra.insert(it.key(), it.value());
+        return extra;
+    };
+    addUnit(QStringLiteral("stock_items"), QStringLiteral("BACK"), line,
+            with({{QStringLiteral("Status"), QStringLiteral("In Stock")}, {QStringLiteral("Allocated"), QStringLiteral("FALSE")},
+                  {QStringLiteral("Return_No"), 5}}));
+    addUnit(QStringLiteral("stock_items"), QStringLiteral("SUP"), line,
+            with({{QStringLiteral("Location"), QStringLiteral("SUPPLIER")}, {QStringLiteral("Allocated"), QStringLiteral("FALSE")}}));
+    addUnit(QStringLiteral("stock_items"), QStringLiteral("GOING"), line, with({{QStringLiteral("Despatch_No"), 40}}));
+    addUnit(QStringLiteral("stock_items"), QStringLiteral("LEFT"), line, with({}));
+    addUnit(QStringLiteral("stock_items"), QStringLiteral("ROW"), cables,
+            with({{QStringLiteral("Multi_Item"), QStringLiteral("TRUE")}, {QStringLiteral("Quantity"), 3}}));
+    addUnit(QStringLiteral("stock_items"), QStringLiteral("OPEN"), line,
+            {{QStringLiteral("Sales_Order_No"), 13}, {QStringLiteral("Allocated"), QStringLiteral("TRUE")}});
+    ASSERT_TRUE(CheckItemQty(line));
+
+    FixInvoiceItems(12);
+    EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("Success\n\nLeft where they are:\nBACK came back by Return 5\n"
+                                                                "SUP is with the supplier\n"
+                                                                "GOING is on Despatch 40, which has not gone yet")});
+    for (const char *b : {"BACK", "SUP", "GOING", "OPEN"}) EXPECT_EQ(count(QStringLiteral("stock_items"), QString::fromLatin1(b)), 1) << b;
+    for (const char *b : {"LEFT", "ROW"}) EXPECT_EQ(count(QStringLiteral("released_items"), QString::fromLatin1(b)), 1) << b;
+    EXPECT_EQ(counts(cables), QStringLiteral("5/0/0"));
+    const QString shown = counts(line);
+    ASSERT_TRUE(CheckItemQty(line));
+    EXPECT_EQ(counts(line), shown);
+
+    seams->clear();
+    const QString before = counts(line);
+    FixInvoiceItems(13);
+    EXPECT_EQ(seams->messageTexts(),
+              QStringList{QStringLiteral("Nothing was changed.\n\nLeft where they are:\nOPEN is on Sales Order 13, which is still pending")});
+    EXPECT_EQ(count(QStringLiteral("stock_items"), QStringLiteral("OPEN")), 1);
+    EXPECT_EQ(counts(line), before);
 }
