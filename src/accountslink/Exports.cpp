@@ -134,10 +134,12 @@ void removeReservation(const QString &path)
 // The name chosen came to be held by another file before this export could take it.
 struct NameTaken {};
 
-// The name after "name-2", "name-3" ... that nothing holds.
+// The name itself when nothing holds it, else the first of "name-2", "name-3" ... that
+// nothing holds.
 QString freeName(const QString &path)
 {
     const QFileInfo f(path);
+    if (!occupied(f)) return path;
     const QString suffix = f.suffix().isEmpty() ? QString() : QLatin1Char('.') + f.suffix();
     const QString base = f.suffix().isEmpty() ? f.fileName() : f.completeBaseName();
     for (int n = 2;; ++n) {
@@ -519,7 +521,7 @@ void SageExport(QSqlDatabase db)
     const QString module = QStringLiteral("OstrevanBas"), procedure = QStringLiteral("SageExport");
     // A half-done export is finished, or undone, before anything else.
     if (!Guarded(module, procedure, [&] { FinishPendingExports(db); })) return;
-    QString proposal = inDataFolder(TransactionsFileName(Seams::Now()));
+    QString proposal = freeName(inDataFolder(TransactionsFileName(Seams::Now())));
     for (;;) {
         QString path;
         if (!Guarded(module, procedure, [&] { path = chooseTransactionsFile(proposal); }) || path.isEmpty()) return;

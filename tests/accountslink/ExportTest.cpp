@@ -1019,8 +1019,8 @@ TEST_F(ExportTest, AnotherComputersExportItCannotFinishIsNamedWithWhatToDo)
     }
 }
 
-// Two computers exporting on one day into one shared folder are offered the same
-// name: each export keeps its own working file, and none replaces another's file.
+// Two computers exporting on one day into one shared folder: each is offered the next
+// name no file holds, keeps its own working file, and none replaces another's file.
 TEST_F(ExportTest, TwoComputersExportingIntoOneFolderKeepEachOthersDocuments)
 {
     struct Killed {};
@@ -1037,19 +1037,22 @@ TEST_F(ExportTest, TwoComputersExportingIntoOneFolderKeepEachOthersDocuments)
     SetExportStepHook(std::move(previous));
 
     seams->hostName = QStringLiteral("WORKSTATION2");
+    seams->clear();
     addOrder(102, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
     addInvoice(2, 102, QStringLiteral("2006-01-05"));
     SageExport();
-    EXPECT_EQ(seams->messageTexts(), QStringList{alreadyExists(daily)});
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    ASSERT_EQ(seams->fileDialogs.size(), 1);
+    EXPECT_EQ(seams->fileDialogs.at(0).fileName, out("transactions090106-2.csv"));
     EXPECT_EQ(readFile(out("transactions090106-2.csv")), line(2));
 
-    // The first finishes its file when it exports next, and may not take that name again.
+    // The second has finished the first's file; the first is offered neither name again.
     seams->hostName = QStringLiteral("WORKSTATION1");
     seams->clear();
     SageExport();
-    EXPECT_EQ(seams->messageTexts(), QStringList{alreadyExists(daily)});
-    ASSERT_EQ(seams->fileDialogs.size(), 2);
-    EXPECT_EQ(seams->fileDialogs.at(1).fileName, out("transactions090106-3.csv"));
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    ASSERT_EQ(seams->fileDialogs.size(), 1);
+    EXPECT_EQ(seams->fileDialogs.at(0).fileName, out("transactions090106-3.csv"));
     EXPECT_EQ(readFile(daily), line(1));
     EXPECT_EQ(readFile(out("transactions090106-3.csv")), QString());
     EXPECT_EQ(pendingRows(), 0);
