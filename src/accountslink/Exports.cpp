@@ -134,10 +134,12 @@ void removeReservation(const QString &path)
 // The name chosen came to be held by another file before this export could take it.
 struct NameTaken {};
 
-// The name after "name-2", "name-3" ... that nothing holds.
+// The name itself when nothing holds it, else the first of "name-2", "name-3" ... that
+// nothing holds.
 QString freeName(const QString &path)
 {
     const QFileInfo f(path);
+    if (!occupied(f)) return path;
     const QString suffix = f.suffix().isEmpty() ? QString() : QLatin1Char('.') + f.suffix();
     const QString base = f.suffix().isEmpty() ? f.fileName() : f.completeBaseName();
     for (int n = 2;; ++n) {
@@ -161,36 +163,68 @@ QString fileHash(const QString &path)
     return QString::fromLatin1(hash.result().toHex());
 }
 
-// The finished file is the one written: of its size and, where the row keeps it (rows
-// from before keep the size alone), of its content. Its own empty reservation is not.
-bool isFinished(const PendingExport &p)
+// Whether a path holds nothing for certain; in a folder that cannot be read there is no telling.
+enum class Presence { Absent, Present, Unknown };
+
+Presence presence(const QString &path)
 {
-    const QFileInfo done(p.final);
-    if (!done.isFile() || (!p.size.isNull() && done.size() != p.size.toLongLong())) return false;
-    return p.hash.isNull() || fileHash(p.final) == p.hash.toString();
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(path.toStdWString(), error);
+    if (status.type() == std::filesystem::file_type::not_found) return Presence::Absent;
+    return error ? Presence::Unknown : Presence::Present;
 }
 
-// Where an export's lines are: put in place already when only its finished file is there.
-QString linesHolder(const PendingExport &p)
+// What stands at an export's final name once its working file is gone: the file it
+// wrote (told by content, or by size alone on rows from before the content was kept),
+// another content, a file that cannot be told, nothing that holds lines (no file, or
+// the export's own empty reservation), or no telling at all (the folder cannot be read).
+enum class FinalFile { Written, Changed, Untold, Nothing, Unknown };
+
+FinalFile judgeFinal(const PendingExport &p)
 {
-    return !QFile::exists(p.working) && isFinished(p) ? p.final : p.working;
+    if (presence(p.final) == Presence::Unknown || presence(p.working) == Presence::Unknown) return FinalFile::Unknown;
+    const QFileInfo done(p.final);
+    if (!done.isFile() || (done.size() == 0 && p.size.toLongLong() > 0)) return FinalFile::Nothing;
+    if (!p.size.isNull() && done.size() != p.size.toLongLong()) return FinalFile::Changed;
+    if (p.hash.isNull()) return FinalFile::Untold;
+    const QString now = fileHash(p.final);
+    if (now.isEmpty()) return FinalFile::Untold;
+    return now == p.hash.toString() ? FinalFile::Written : FinalFile::Changed;
 }
+
+// Why an export cannot be finished from here, in words that follow "because", and
+// whether this computer can finish it once that is put right (otherwise only the
+// computer that wrote it can).
+struct Stuck {
+    QString cause;
+    bool laterHere;
+};
 
 QString stillPending(const PendingExport &p)
 {
     return QStringLiteral("\r\nThe documents are marked as uploaded and their lines are complete in %1.\r\n"
                           "Once %2 can be written (its folder reachable, the name free), start the export again: "
                           "it puts the file in place before anything else.")
-        .arg(linesHolder(p), p.final);
+        .arg(p.working, p.final);
 }
 
-QString unfinishedElsewhere(const PendingExport &p, const QString &cause)
+QString unfinishedElsewhere(const PendingExport &p, const Stuck &s)
 {
-    return QStringLiteral("The transactions export of %1 to %2 is not finished, and this computer cannot finish it: %3\r\n"
-                          "Its documents are marked as uploaded and their lines are complete in %4.\r\n"
-                          "The next export on %1, or on a computer that reaches those files, puts the file in place "
-                          "before anything else.")
-        .arg(p.computer, p.final, cause, linesHolder(p));
+    return QStringLiteral("%1 began a transactions export to %2 and did not finish it, and this computer cannot finish it "
+                          "because %3\r\nIts documents are marked as uploaded and go into no other file until then.\r\n")
+               .arg(p.computer, p.final, s.cause) +
+           (s.laterHere ? QStringLiteral("To finish it, start the transactions export on %1, or on this computer once that is put right.")
+                        : QStringLiteral("To finish it, start the transactions export on %1."))
+               .arg(p.computer);
+}
+
+void tellChanged(const PendingExport &p)
+{
+    Seams::MsgBox(QStringLiteral("The transactions file %1 is not as this computer's export wrote it: it has been changed "
+                                 "since.\r\nIts documents stay marked as uploaded and go into no other file. Check that file "
+                                 "before the accounts package imports it.")
+                      .arg(p.final),
+                  Seams::Icon::Exclamation);
 }
 
 // Gives the documents of an export whose files are both gone back to the next export.
@@ -210,9 +244,16 @@ void giveBack(QSqlDatabase db, const PendingExport &p)
         Db::Run(QStringLiteral("DELETE FROM export_documents WHERE Export_Id = ?"), id, db);
         // Another export of this computer may have dealt with it meanwhile.
         if (Db::ExecCount(QStringLiteral("DELETE FROM export_in_flight WHERE id = ? AND State = 'Marked'"), id, db) != 1) return;
+        // The row goes only with its empty file.
+        removeReservation(p.final);
+        if (isReservation(QFileInfo(p.final)))
+            throw AppError(ErrorNumber::PathFileAccess,
+                           QStringLiteral("Path/File access error: %1 cannot be removed. The export to it was not finished, "
+                                          "and its working file %2 cannot be found.\r\nOnce that empty file can be removed, "
+                                          "start the export again: its documents then go into the next transactions file.")
+                               .arg(p.final, p.working));
         tx.commit();
     }
-    if (qint64 expected = p.size.toLongLong(); expected > 0) removeReservation(p.final);
     Seams::MsgBox(QStringLiteral("The export to %1 was not finished, and neither that file nor its working file %2 "
                                  "can be found.\r\nIts documents are complete again and go into the next transactions file.")
                       .arg(p.final, p.working),
@@ -228,67 +269,102 @@ void cleared(QSqlDatabase db, const PendingExport &p)
 }
 
 // An export whose marks are committed: its working file takes the final name, over
-// nothing but the export's own empty reservation. Another computer's export is finished
-// only from what is found of it: the same path may name a folder of that computer's own
-// here, so only that computer gives its documents back.
+// nothing but the export's own empty reservation. On the computer that wrote it, a file
+// at that name that is not the reservation is the finished file, whatever it holds now;
+// a change is told, never undone. Another computer finishes it only from what it can
+// tell of it: the same path may name a folder of that computer's own here, so only the
+// writing computer gives its documents back, or clears a row whose file it cannot tell
+// by content. Throws Stuck with the row kept.
 void finishMarked(QSqlDatabase db, const PendingExport &p, bool mine)
 {
-    auto placement = [&](const QString &cause) {
-        return AppError(ErrorNumber::PathFileAccess,
-                        QStringLiteral("Path/File access error: ") + cause + (mine ? stillPending(p) : QString()));
-    };
     const QFileInfo finalFile(p.final);
+    bool placed = false;
     if (QFileInfo(p.working).isFile()) {
         if (occupied(finalFile) && !isReservation(finalFile)) {
             // Without the working file another export has just put it in place.
-            if (QFile::exists(p.working)) throw placement(QStringLiteral("%1 is held by another file or folder.").arg(p.final));
+            if (QFile::exists(p.working)) throw Stuck{QStringLiteral("%1 is held by another file or folder.").arg(p.final), true};
         } else {
             std::error_code error;
             std::filesystem::rename(p.working.toStdWString(), p.final.toStdWString(), error);
             if (error && QFile::exists(p.working))
-                throw placement(QStringLiteral("%1 could not be renamed to %2: %3")
-                                    .arg(p.working, p.final, QString::fromStdString(error.message())));
+                throw Stuck{QStringLiteral("%1 could not be renamed to %2: %3")
+                                .arg(p.working, p.final, QString::fromStdString(error.message())),
+                            true};
+            placed = !error;
         }
     } else if (!finalFile.dir().exists()) {
-        throw placement(QStringLiteral("the folder %1 cannot be reached.").arg(finalFile.absolutePath()));
+        throw Stuck{QStringLiteral("the folder %1 cannot be reached.").arg(finalFile.absolutePath()), true};
     }
-    if (!isFinished(p)) {
+    const FinalFile found = placed ? FinalFile::Written : judgeFinal(p);
+    switch (found) {
+    case FinalFile::Unknown:
+        throw Stuck{QStringLiteral("the folder %1 cannot be read.").arg(finalFile.absolutePath()), true};
+    case FinalFile::Nothing:
         if (!mine)
-            throw placement(QStringLiteral("neither the file it wrote at %1 nor its working file %2 can be found from this computer.")
-                                .arg(p.final, p.working));
+            throw Stuck{QStringLiteral("neither %1 nor the working file beside it can be found from this computer.").arg(p.final),
+                        false};
         giveBack(db, p);
         return;
+    case FinalFile::Changed:
+        if (!mine) throw Stuck{QStringLiteral("the file at %1 is not the one %2 wrote.").arg(p.final, p.computer), false};
+        break;
+    case FinalFile::Untold:
+        if (!mine)
+            throw Stuck{QStringLiteral("it cannot tell whether the file at %1 is the one %2 wrote.").arg(p.final, p.computer), false};
+        break;
+    case FinalFile::Written:
+        break;
     }
     reached(ExportStep::Renamed);
     cleared(db, p);
+    if (found == FinalFile::Changed) tellChanged(p);
+}
+
+// This computer's export: what keeps it from finishing is reported as a failure.
+void finishOwn(QSqlDatabase db, const PendingExport &p)
+{
+    try {
+        finishMarked(db, p, true);
+    } catch (const Stuck &s) {
+        throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error: ") + s.cause + stillPending(p));
+    }
 }
 
 // An export stopped before its marks were committed marked nothing: its files go with
-// its row. It makes its working file and then takes its final name, both under the
-// write lock, so an empty file of that name is its own only while its working file is
-// there. Another computer's export without its working file may yet be waiting for the
-// lock: it is left to that export, or to the next one of its computer.
-void undoWriting(QSqlDatabase db, const PendingExport &p, bool mine)
+// its row, and the row stays while they cannot go. It makes its working file and then
+// takes its final name, both under the write lock, so an empty file of that name is its
+// own only while its working file is there. Another computer's export without its
+// working file may yet be waiting for the lock: it is left to that export, or to the
+// next one of its computer. False when files are left.
+bool undoWriting(QSqlDatabase db, const PendingExport &p, bool mine)
 {
     auto madeFiles = [&] { return !p.working.isEmpty() && QFileInfo(p.working).isFile(); };
-    if (!mine && !madeFiles()) return;
+    if (!mine && !madeFiles()) return true;
     Db::TransactionGuard tx(db);
     // Looked at again under the lock: an export makes its files only while it holds it.
-    if (!mine && !madeFiles()) return;
+    if (!mine && !madeFiles()) return true;
     // Gone meanwhile, or committed by the export itself: nothing to undo here.
-    if (Db::ExecCount(QStringLiteral("DELETE FROM export_in_flight WHERE id = ? AND State = 'Writing'"), {p.id}, db) != 1) return;
+    if (Db::ExecCount(QStringLiteral("DELETE FROM export_in_flight WHERE id = ? AND State = 'Writing'"), {p.id}, db) != 1) return true;
     if (madeFiles()) {
+        // The working file goes last: it is what tells the empty file is this export's.
         removeReservation(p.final);
-        QFile::remove(p.working);
+        if (isReservation(QFileInfo(p.final))) return false;
+        if (!QFile::remove(p.working) && presence(p.working) != Presence::Absent) return false;
     }
     tx.commit();
+    return true;
 }
 
 // Undoes this export after a failure before its commit; a row that cannot go now stays
-// 'Writing', and the next export undoes it.
-void undoOwn(QSqlDatabase db, const PendingExport &p)
+// 'Writing', and the next export undoes it. Says what is left, for the failure's report.
+QString undoOwn(QSqlDatabase db, const PendingExport &p)
 {
-    if (p.id) Caught([&] { undoWriting(db, p, true); }, [](int, const QString &) {});
+    bool gone = true;
+    if (p.id) Caught([&] { gone = undoWriting(db, p, true); }, [&](int, const QString &) { gone = false; });
+    if (gone) return QString();
+    return QStringLiteral("\r\nNothing is marked as uploaded. Its empty file %1 or its working file %2 could not be "
+                          "removed; the next export removes them.")
+        .arg(p.final, p.working);
 }
 
 void tellNameTaken(const QString &path)
@@ -428,12 +504,12 @@ void FinishPendingExports(QSqlDatabase db)
         if (p.state.compare(Writing, Qt::CaseInsensitive) == 0) {
             undoWriting(db, p, mine);
         } else if (mine) {
-            finishMarked(db, p, true);
+            finishOwn(db, p);
         } else {
             try {
                 finishMarked(db, p, false);
-            } catch (const AppError &e) {
-                elsewhere << unfinishedElsewhere(p, e.description());
+            } catch (const Stuck &s) {
+                elsewhere << unfinishedElsewhere(p, s);
             }
         }
     }
@@ -445,7 +521,7 @@ void SageExport(QSqlDatabase db)
     const QString module = QStringLiteral("OstrevanBas"), procedure = QStringLiteral("SageExport");
     // A half-done export is finished, or undone, before anything else.
     if (!Guarded(module, procedure, [&] { FinishPendingExports(db); })) return;
-    QString proposal = inDataFolder(TransactionsFileName(Seams::Now()));
+    QString proposal = freeName(inDataFolder(TransactionsFileName(Seams::Now())));
     for (;;) {
         QString path;
         if (!Guarded(module, procedure, [&] { path = chooseTransactionsFile(proposal); }) || path.isEmpty()) return;
@@ -461,8 +537,8 @@ void SageExport(QSqlDatabase db)
             proposal = freeName(path);
             continue;
         } catch (const AppError &e) {
-            undoOwn(db, pending);
-            OstrevanBas::ReportError(module, procedure, e.number(), e.description());
+            const QString left = undoOwn(db, pending);
+            OstrevanBas::ReportError(module, procedure, e.number(), e.description() + left);
             return;
         }
         try {
@@ -471,7 +547,7 @@ void SageExport(QSqlDatabase db)
             OstrevanBas::ReportError(module, procedure, e.number(), e.description() + stillPending(pending));
             return;
         }
-        if (!Guarded(module, procedure, [&] { finishMarked(db, pending, true); })) return;
+        if (!Guarded(module, procedure, [&] { finishOwn(db, pending); })) return;
         if (!skipped.isEmpty())
             Seams::MsgBox(QStringLiteral("These documents could not be exported and stay complete:\r\n") +
                               skipped.join(QStringLiteral("\r\n")),

@@ -10,28 +10,30 @@
 
 namespace AccountsLink {
 
-// The transactions export: a row naming the chosen file and a working file beside it
-// is committed first. Then, in one transaction, the working file is made and the
-// chosen name taken with an empty file of this export alone (an earlier export's file
-// is never replaced: the user picks another name), every 'Complete' invoice (with its
-// order) and credit note is written to the working file, and the marks 'Uploaded' are
-// committed with the row, which then records the documents; the working file takes
-// the final name. A kill or failure before that commit leaves nothing marked (the next
-// export removes what is left); after it, the documents are in exactly one finished
-// file or, when the file cannot be put in place, the message says where their lines
-// are and the row stays for the next export. A document whose line cannot be written
-// stays 'Complete' and is named in one message. Cancel ends silently; failures are
-// reported.
+// The transactions export: the dialog proposes the day's name, or the next one no file
+// holds. A row naming the chosen file and a working file beside it is committed first.
+// Then, in one transaction, the working file is made and the chosen name taken with an
+// empty file of this export alone (an earlier export's file is never replaced: the user
+// picks another name), every 'Complete' invoice (with its order) and credit note is
+// written to the working file, and the marks 'Uploaded' are committed with the row,
+// which then records the documents; the working file takes the final name. A kill or
+// failure before that commit leaves nothing marked (the next export removes what is
+// left, and the row stays until it has); after it, the documents are in exactly one
+// finished file or, when the file cannot be put in place, the message says where their
+// lines are and the row stays for the next export. A document whose line cannot be
+// written stays 'Complete' and is named in one message. Cancel ends silently; failures
+// are reported.
 void SageExport(QSqlDatabase db = Db::ControlCN());
 // Finishes the exports of every computer. This computer's: one stopped before its
-// commit is undone; one committed has its working file put in place, and when neither
-// that file nor the finished one is found (the folder reachable) its documents are
-// given back to 'Complete' with a message. Throws AppError when a file cannot be put
-// in place or its folder cannot be reached: the row stays. Another computer's: one
-// stopped before its commit is undone once its working file is found (without it, it
-// may still be running); one committed is put in place from its working file, or
-// cleared when its finished file is found; otherwise one message names that computer
-// and where the lines are, the row stays, and this export goes on.
+// commit is undone; one committed has its working file put in place, or is finished by
+// the file at its name however that was changed since (the change is told); only when
+// its folder reads and neither file is there are its documents given back to 'Complete',
+// with a message. Throws AppError when a file cannot be put in place or its folder
+// cannot be reached or read: the row stays. Another computer's: one stopped before its
+// commit is undone once its working file is found (without it, it may still be
+// running); one committed is put in place from its working file, or cleared when the
+// file at its name is the one written, told by its content; otherwise one message says
+// which computer and file, why, and what to do, the row stays, and this export goes on.
 void FinishPendingExports(QSqlDatabase db = Db::ControlCN());
 
 // The moments between the export's steps, where a test can stop it: its row committed,

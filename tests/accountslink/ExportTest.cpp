@@ -23,7 +23,12 @@
 #include <QStringConverter>
 #include <QThread>
 
+#include <linux/capability.h>
+#include <optional>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace AccountsLink;
 
@@ -99,6 +104,47 @@ void touch(const QString &path)
 }
 
 const char *OtherWorkstationFolder = "OSTREVAN_OTHER_WORKSTATION";
+
+// What a user could not do to a folder's files, made to hold for this thread: a folder
+// of these permissions, or one file in it that only its owner, another user, removes.
+// A test run as root passes every permission, a power it sets aside for the object's life.
+class Held {
+public:
+    Held(const QString &folder, QFile::Permissions permissions) : m_folder(folder)
+    {
+        setAside();
+        QFile::setPermissions(folder, permissions);
+    }
+    Held(const QString &folder, const QString &file) : m_folder(folder), m_file(file)
+    {
+        const QByteArray f = QFile::encodeName(folder), one = QFile::encodeName(file);
+        if (chown(f.constData(), Nobody, Nobody) != 0 || chmod(f.constData(), 01777) != 0 || chown(one.constData(), Nobody, Nobody) != 0)
+            ADD_FAILURE() << "cannot hand " << one.constData() << " to another user";
+        setAside();
+    }
+    ~Held()
+    {
+        syscall(SYS_capset, &m_header, m_saved);
+        const QByteArray f = QFile::encodeName(m_folder), one = QFile::encodeName(m_file);
+        if (!m_file.isEmpty() && (chown(f.constData(), 0, 0) != 0 || chown(one.constData(), 0, 0) != 0)) ADD_FAILURE() << "owners not restored";
+        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    Held(const Held &) = delete;
+    Held &operator=(const Held &) = delete;
+
+private:
+    static constexpr uid_t Nobody = 65534;
+    void setAside()
+    {
+        syscall(SYS_capget, &m_header, m_saved);
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        syscall(SYS_capset, &m_header, lowered);
+    }
+    QString m_folder, m_file;
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+};
 
 } // namespace
 
@@ -276,18 +322,21 @@ TEST_F(ExportTest, TheTransactionsFileIsWindows1252)
 }
 
 // The name chosen is taken for this export alone: a file or a folder that holds it
-// already is never replaced; the user is told and offered the next free name.
+// already, or comes to hold it once the dialog has closed, is never replaced; the user
+// is told and offered the next free name, and the export that lost the name leaves
+// nothing behind.
 TEST_F(ExportTest, AnExportNeverTakesANameAnotherFileOrFolderHolds)
 {
     acceptProposals();
     const struct {
         const char *name;
-        bool folder;
+        bool folder, afterTheDialog;
         const char *offered;
     } cases[] = {
-        {"taken.csv", false, "taken-2.csv"},
-        {"folder.csv", true, "folder-2.csv"},
-        {"plain", false, "plain-2"}, // a name typed without extension
+        {"taken.csv", false, false, "taken-2.csv"},
+        {"folder.csv", true, false, "folder-2.csv"},
+        {"plain", false, false, "plain-2"}, // a name typed without extension
+        {"late.csv", false, true, "late-2.csv"},
     };
     int no = 0;
     for (const auto &c : cases) {
@@ -296,11 +345,18 @@ TEST_F(ExportTest, AnExportNeverTakesANameAnotherFileOrFolderHolds)
         addOrder(10 + no, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
         addInvoice(20 + no, 10 + no, QStringLiteral("2006-01-05"));
         const QString held = out(c.name);
-        if (c.folder) ASSERT_TRUE(QDir().mkdir(held));
-        else WriteLines(held, {QStringLiteral("EARLIER")});
+        auto hold = [&] {
+            if (c.folder) QDir().mkdir(held);
+            else WriteLines(held, {QStringLiteral("EARLIER")});
+        };
+        if (!c.afterTheDialog) hold();
+        ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
+            if (at == ExportStep::Reserved && c.afterTheDialog) hold();
+        });
         seams->clear();
         seams->saveFiles.enqueue(held);
         SageExport();
+        SetExportStepHook(std::move(previous));
         EXPECT_EQ(seams->messageTexts(), QStringList{alreadyExists(held)});
         ASSERT_EQ(seams->fileDialogs.size(), 2);
         EXPECT_EQ(seams->fileDialogs.at(1).fileName, out(c.offered));
@@ -676,6 +732,174 @@ TEST_F(ExportTest, AFinishThatFindsNoFileSaysSo)
     }
 }
 
+// An export stopped after its row was committed, then what happens to its files before
+// the next export: the file changed by hand once in place, a folder that cannot be read,
+// a failure whose files cannot be removed at once, a row from before the file's content
+// was kept. The documents are never given back while their file may be there; each ends
+// in exactly one finished file (the one changed by hand holding what the user left),
+// with no working file and no row left.
+TEST_F(ExportTest, WhatIsFoundOfAStoppedExportNeverGivesBackAFileThatIsThere)
+{
+    enum Change { Amount, LfEnds, Half, Unreadable, ReadOnly, KeptReservation, KeptWorking, SameSizeElsewhere, LostKeptReservation };
+    const QString share = out("share");
+    ASSERT_TRUE(QDir().mkpath(share));
+    const QString changed = QStringLiteral(
+        "The transactions file {path} is not as this computer's export wrote it: it has been changed since.\r\nIts documents "
+        "stay marked as uploaded and go into no other file. Check that file before the accounts package imports it.");
+    const QString undoLeft = QStringLiteral("Error in OstrevanBas.SageExport : 75 : Disk full\r\nNothing is marked as uploaded. Its "
+                                            "empty file {path} or its working file {working} could not be removed; the next "
+                                            "export removes them.");
+    const struct {
+        const char *name;
+        ExportStep at;
+        bool killed, oldRow;
+        Change change;
+        const char *finisher;
+        // Said by the stopped export, by the next one, and (where the next one could not
+        // finish it) by the one after the files are found again.
+        QString saidFirst, said, saidLast;
+    } cases[] = {
+        {"an amount changed", ExportStep::Renamed, true, false, Amount, "WORKSTATION1", {}, changed, {}},
+        {"saved with LF ends", ExportStep::Renamed, true, false, LfEnds, "WORKSTATION1", {}, changed, {}},
+        {"cut to half", ExportStep::Renamed, true, false, Half, "WORKSTATION1", {}, changed, {}},
+        {"a row from before, saved with LF ends", ExportStep::Renamed, true, true, LfEnds, "WORKSTATION1", {}, changed, {}},
+        {"a folder that cannot be read", ExportStep::Committed, true, false, Unreadable, "WORKSTATION1", {},
+         QStringLiteral("Error in OstrevanBas.SageExport : 75 : Path/File access error: the folder {share} cannot be read.\r\n"
+                        "The documents are marked as uploaded and their lines are complete in {working}.\r\nOnce {path} can be "
+                        "written (its folder reachable, the name free), start the export again: it puts the file in place "
+                        "before anything else."),
+         {}},
+        {"a failure in a read-only folder", ExportStep::FileWritten, false, false, ReadOnly, "WORKSTATION1", undoLeft, {}, {}},
+        {"a failure whose empty file cannot be removed", ExportStep::FileWritten, false, false, KeptReservation, "WORKSTATION1",
+         undoLeft, {}, {}},
+        {"a failure whose working file cannot be removed", ExportStep::FileWritten, false, false, KeptWorking, "WORKSTATION1",
+         undoLeft, {}, {}},
+        {"a row from before, another computer's same-size file", ExportStep::Committed, true, true, SameSizeElsewhere,
+         "WORKSTATION2", {},
+         QStringLiteral("WORKSTATION1 began a transactions export to {path} and did not finish it, and this computer cannot "
+                        "finish it because it cannot tell whether the file at {path} is the one WORKSTATION1 wrote.\r\nIts "
+                        "documents are marked as uploaded and go into no other file until then.\r\nTo finish it, start the "
+                        "transactions export on WORKSTATION1."),
+         {}},
+        {"a lost working file beside an empty file that cannot be removed", ExportStep::Committed, true, false,
+         LostKeptReservation, "WORKSTATION1", {},
+         QStringLiteral("Error in OstrevanBas.SageExport : 75 : Path/File access error: {path} cannot be removed. The export to "
+                        "it was not finished, and its working file {working} cannot be found.\r\nOnce that empty file can be "
+                        "removed, start the export again: its documents then go into the next transactions file."),
+         QStringLiteral("The export to {path} was not finished, and neither that file nor its working file {working} can be "
+                        "found.\r\nIts documents are complete again and go into the next transactions file.")},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++round;
+        // Only root can hand a file to another user.
+        if ((c.change == KeptReservation || c.change == KeptWorking || c.change == LostKeptReservation) && geteuid() != 0) continue;
+        const int invoice = 100 + round, credit = 300 + round;
+        addOrder(200 + round, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+        addInvoice(invoice, 200 + round, QStringLiteral("2006-01-05"));
+        addCredit(credit, "ACC001", "2006-01-07", "5", "0.88", QVariant(), QVariant());
+        const QString path = QDir(share).filePath(QStringLiteral("r%1.csv").arg(round));
+        const QString kept = out(QStringLiteral("kept%1").arg(round));
+        std::optional<Held> locked;
+        QString working;
+        auto said = [&](QString text) {
+            return text.replace(QStringLiteral("{path}"), path).replace(QStringLiteral("{working}"), working)
+                .replace(QStringLiteral("{share}"), share);
+        };
+        // What an export said; a file name it did not ask for is not kept for the next.
+        auto messages = [&](const QString &expected) {
+            EXPECT_EQ(seams->messageTexts(), expected.isEmpty() ? QStringList() : QStringList{said(expected)});
+            seams->clear();
+            seams->saveFiles.clear();
+        };
+
+        seams->hostName = QStringLiteral("WORKSTATION1");
+        if (c.killed) {
+            killedExport("WORKSTATION1", c.at, path);
+        } else {
+            ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
+                if (at != c.at) return;
+                if (c.change == ReadOnly) locked.emplace(share, QFile::ReadOwner | QFile::ExeOwner);
+                else locked.emplace(share, c.change == KeptReservation ? path : workingFiles(share).value(0));
+                throw AppError(75, QStringLiteral("Disk full"));
+            });
+            seams->saveFiles.enqueue(path);
+            SageExport();
+            SetExportStepHook(std::move(previous));
+        }
+        working = Db::Text(Db::Scalar(QStringLiteral("SELECT Working_File FROM export_in_flight")));
+        ASSERT_FALSE(working.isEmpty()) << "the stopped export keeps its row";
+        messages(c.saidFirst);
+        if (c.oldRow) Db::Exec(QStringLiteral("UPDATE export_in_flight SET File_Hash = NULL"));
+
+        QString left = QFile::exists(path) ? readFile(path) : QString();
+        switch (c.change) {
+        case Amount: left.replace(QStringLiteral(",1.75\r\n"), QStringLiteral(",1.76\r\n")); break;
+        case LfEnds: left.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); break;
+        case Half: left.truncate(left.size() / 2); break;
+        case Unreadable: locked.emplace(share, QFile::Permissions()); break;
+        case ReadOnly:
+        case KeptReservation:
+        case KeptWorking: locked.reset(); break;
+        case SameSizeElsewhere:
+            ASSERT_TRUE(QFile::rename(working, kept));
+            left = QString(readFile(kept).size(), QLatin1Char('X'));
+            break;
+        case LostKeptReservation:
+            ASSERT_TRUE(QFile::remove(working));
+            locked.emplace(share, path);
+            break;
+        }
+        const bool byHand = c.change == Amount || c.change == LfEnds || c.change == Half;
+        if (byHand || c.change == SameSizeElsewhere) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(left.toLatin1());
+        }
+
+        seams->hostName = QLatin1String(c.finisher);
+        seams->saveFiles.enqueue(out(QStringLiteral("next%1.csv").arg(round)));
+        SageExport();
+        messages(c.said);
+        // Until the files can be told and removed, nothing is given back.
+        if (c.change == Unreadable || c.change == SameSizeElsewhere || c.change == LostKeptReservation) {
+            EXPECT_EQ(status("invoice", "Invoice_No", invoice), QStringLiteral("Uploaded"));
+            EXPECT_EQ(pendingRows(), 1);
+            locked.reset();
+            if (c.change == SameSizeElsewhere) {
+                ASSERT_TRUE(QFile::remove(path));
+                ASSERT_TRUE(QFile::rename(kept, working));
+            }
+            seams->hostName = QStringLiteral("WORKSTATION1");
+            seams->saveFiles.enqueue(out(QStringLiteral("last%1.csv").arg(round)));
+            SageExport();
+            messages(c.saidLast);
+        }
+
+        QString elsewhere;
+        for (const QString &folder : {share, dataFolder()})
+            for (const QString &name : QDir(folder).entryList({QStringLiteral("*.csv")}, QDir::Files))
+                if (QDir(folder).filePath(name) != path) elsewhere += readFile(QDir(folder).filePath(name));
+        const QString all = elsewhere + (QFile::exists(path) ? readFile(path) : QString());
+        const QString invoiceRef = QStringLiteral(",'%1', ").arg(invoice), creditRef = QStringLiteral("'Credit: %1'").arg(credit);
+        if (byHand) {
+            EXPECT_EQ(readFile(path), left);
+            EXPECT_EQ(elsewhere.count(invoiceRef) + elsewhere.count(creditRef), 0) << all.toStdString();
+        } else {
+            EXPECT_EQ(all.count(invoiceRef), 1) << all.toStdString();
+            EXPECT_EQ(all.count(creditRef), 1) << all.toStdString();
+        }
+        EXPECT_EQ(status("invoice", "Invoice_No", invoice), QStringLiteral("Uploaded"));
+        EXPECT_EQ(status("credits", "Credit_No", credit), QStringLiteral("Uploaded"));
+        EXPECT_EQ(pendingRows(), 0);
+        EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM export_documents")).toInt(), 0);
+        EXPECT_TRUE(workingFiles(share).isEmpty());
+        EXPECT_FALSE(QFileInfo(path).isFile() && QFileInfo(path).size() == 0) << "an empty file is left";
+        seams->clear();
+    }
+}
+
 // One computer's export is killed at a step (its transaction rolled back, its connection
 // closed, nothing cleaned up), then another computer exports to the same name: what the
 // kill left is finished or undone there and then, and each document lands in exactly
@@ -731,10 +955,10 @@ TEST_F(ExportTest, AnotherComputersExportFinishesOrUndoesWhatAKillLeft)
 
 // Another computer's committed export whose files this computer cannot find: its folder
 // out of reach, or a folder of this computer's own under the same path with a file of
-// the same name and size. The message says whose export it is and where its lines are,
-// nothing is given back, and this export goes on; once the files are found, the next
-// export puts the file in place.
-TEST_F(ExportTest, AnotherComputersExportItCannotReachIsNamedWithWhereItsLinesAre)
+// the same name and size. The message says whose export it is, to which file, and what
+// to do; nothing is given back, and this export goes on; once the files are found, the
+// next export puts the file in place.
+TEST_F(ExportTest, AnotherComputersExportItCannotFinishIsNamedWithWhatToDo)
 {
     const QString share = out("share");
     const QString lines = QStringLiteral("SI,ACC001,4000,1,05/01/2006,'%1', '',10,T1,1.75\r\n");
@@ -749,16 +973,17 @@ TEST_F(ExportTest, AnotherComputersExportItCannotReachIsNamedWithWhereItsLinesAr
         const QStringList working = workingFiles(share);
         ASSERT_EQ(working.size(), 1);
         const QString kept = out("kept.exporting");
-        QString cause;
+        QString cause, todo = QStringLiteral("To finish it, start the transactions export on WORKSTATION1");
         if (away) {
             ASSERT_TRUE(QDir().rename(share, share + QStringLiteral("-away")));
             cause = QStringLiteral("the folder %1 cannot be reached.").arg(share);
+            todo += QStringLiteral(", or on this computer once that is put right.");
         } else {
             ASSERT_TRUE(QFile::rename(working.at(0), kept));
             ASSERT_TRUE(QFile::remove(path));
             WriteLines(path, {QString(lines.arg(20 + no).size() - 2, QLatin1Char('X'))}); // same size, other lines
-            cause = QStringLiteral("neither the file it wrote at %1 nor its working file %2 can be found from this computer.")
-                        .arg(path, working.at(0));
+            cause = QStringLiteral("the file at %1 is not the one WORKSTATION1 wrote.").arg(path);
+            todo += QLatin1Char('.');
         }
 
         seams->hostName = QStringLiteral("WORKSTATION2");
@@ -768,11 +993,10 @@ TEST_F(ExportTest, AnotherComputersExportItCannotReachIsNamedWithWhereItsLinesAr
         seams->saveFiles.enqueue(out(QStringLiteral("mine%1.csv").arg(no)));
         SageExport();
         EXPECT_EQ(seams->messageTexts(),
-                  QStringList{QStringLiteral("The transactions export of WORKSTATION1 to %1 is not finished, and this computer cannot "
-                                             "finish it: Path/File access error: %2\r\nIts documents are marked as uploaded and their "
-                                             "lines are complete in %3.\r\nThe next export on WORKSTATION1, or on a computer that "
-                                             "reaches those files, puts the file in place before anything else.")
-                                  .arg(path, cause, working.at(0))});
+                  QStringList{QStringLiteral("WORKSTATION1 began a transactions export to %1 and did not finish it, and this "
+                                             "computer cannot finish it because %2\r\nIts documents are marked as uploaded and go "
+                                             "into no other file until then.\r\n%3")
+                                  .arg(path, cause, todo)});
         EXPECT_EQ(readFile(out(QStringLiteral("mine%1.csv").arg(no))), lines.arg(40 + no));
         EXPECT_EQ(status("invoice", "Invoice_No", 20 + no), QStringLiteral("Uploaded"));
         EXPECT_EQ(status("sales_order", "Sales_Order_No", 10 + no), QStringLiteral("Uploaded"));
@@ -790,12 +1014,13 @@ TEST_F(ExportTest, AnotherComputersExportItCannotReachIsNamedWithWhereItsLinesAr
         EXPECT_EQ(readFile(path), lines.arg(20 + no));
         EXPECT_EQ(pendingRows(), 0);
         EXPECT_TRUE(workingFiles(share).isEmpty());
+        EXPECT_FALSE(QFileInfo(path).isFile() && QFileInfo(path).size() == 0) << "an empty file is left";
         seams->clear();
     }
 }
 
-// Two computers exporting on one day into one shared folder are offered the same
-// name: each export keeps its own working file, and none replaces another's file.
+// Two computers exporting on one day into one shared folder: each is offered the next
+// name no file holds, keeps its own working file, and none replaces another's file.
 TEST_F(ExportTest, TwoComputersExportingIntoOneFolderKeepEachOthersDocuments)
 {
     struct Killed {};
@@ -812,19 +1037,22 @@ TEST_F(ExportTest, TwoComputersExportingIntoOneFolderKeepEachOthersDocuments)
     SetExportStepHook(std::move(previous));
 
     seams->hostName = QStringLiteral("WORKSTATION2");
+    seams->clear();
     addOrder(102, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
     addInvoice(2, 102, QStringLiteral("2006-01-05"));
     SageExport();
-    EXPECT_EQ(seams->messageTexts(), QStringList{alreadyExists(daily)});
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    ASSERT_EQ(seams->fileDialogs.size(), 1);
+    EXPECT_EQ(seams->fileDialogs.at(0).fileName, out("transactions090106-2.csv"));
     EXPECT_EQ(readFile(out("transactions090106-2.csv")), line(2));
 
-    // The first finishes its file when it exports next, and may not take that name again.
+    // The second has finished the first's file; the first is offered neither name again.
     seams->hostName = QStringLiteral("WORKSTATION1");
     seams->clear();
     SageExport();
-    EXPECT_EQ(seams->messageTexts(), QStringList{alreadyExists(daily)});
-    ASSERT_EQ(seams->fileDialogs.size(), 2);
-    EXPECT_EQ(seams->fileDialogs.at(1).fileName, out("transactions090106-3.csv"));
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    ASSERT_EQ(seams->fileDialogs.size(), 1);
+    EXPECT_EQ(seams->fileDialogs.at(0).fileName, out("transactions090106-3.csv"));
     EXPECT_EQ(readFile(daily), line(1));
     EXPECT_EQ(readFile(out("transactions090106-3.csv")), QString());
     EXPECT_EQ(pendingRows(), 0);
