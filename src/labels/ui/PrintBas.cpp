@@ -66,20 +66,23 @@ std::optional<int> Code128Modules(const QString &barcode)
     }
 }
 
-Reports::SymbolFit SheetSymbol(const PlacedText &t)
+// A sheet's symbol wants a 15-twip module and takes the widest of whole dots up to it
+// that its label holds.
+Reports::SymbolFit SheetSymbol(const PlacedText &t, double dot)
 {
-    return Reports::FitSymbol(ModulesOf(Reports::Symbology::Code39, t.text), double(t.x - t.labelLeft), 15,
-                              double(t.labelWidth));
+    return Reports::FitSymbolOnDots(ModulesOf(Reports::Symbology::Code39, t.text), double(t.labelLeft),
+                                    double(t.x - t.labelLeft), double(t.labelWidth), dot, 15);
 }
 
 } // namespace
 
 void DrawLabels(Reports::DrawnPage &page, const QList<PlacedText> &texts)
 {
+    const double dot = page.dot();
     for (const PlacedText &t : texts) {
         if (t.barcode) {
             if (t.text.isEmpty()) continue;
-            const Reports::SymbolFit fit = SheetSymbol(t);
+            const Reports::SymbolFit fit = SheetSymbol(t, dot);
             page.setPosition(double(t.labelLeft) + fit.left, double(t.y));
             page.barcode(Reports::Symbology::Code39, t.text, fit.module, 320);
         } else {
@@ -92,10 +95,10 @@ void DrawLabels(Reports::DrawnPage &page, const QList<PlacedText> &texts)
     }
 }
 
-QString SymbolsThatDoNotFit(const QList<PlacedText> &texts)
+QString SymbolsThatDoNotFit(const QList<PlacedText> &texts, double dot)
 {
     for (const PlacedText &t : texts)
-        if (t.barcode && !t.text.isEmpty() && !SheetSymbol(t).fits)
+        if (t.barcode && !t.text.isEmpty() && !SheetSymbol(t, dot).fits)
             return QStringLiteral("The barcode %1 is too long to be read on this label. Use a larger label or "
                                   "move the barcode further left.")
                 .arg(t.text);
@@ -146,7 +149,7 @@ void PrintLargeSheetLabels(const QString &templateName, const QString &code, boo
     if (!Step([&] {
             fields = StockSheet::Fields(names, texts, positions);
             placed = LaySheet(geometry, fields, true);
-            tooLong = SymbolsThatDoNotFit(placed);
+            tooLong = SymbolsThatDoNotFit(placed, Reports::ProgramPrinterDot());
         }))
         return;
     if (!tooLong.isEmpty()) {
