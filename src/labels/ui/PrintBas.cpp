@@ -32,26 +32,43 @@ int ModulesOf(Reports::Symbology symbology, const QString &data)
 // label's width.
 constexpr double kThou = 1.44, kLabel = 2990;
 constexpr double kLabelLeft[] = {0, kLabel}, kSymbolX[] = {10 * kThou, 2100 * kThou}, kLocationX[] = {2260, 5240};
+constexpr double kSymbolY = 10 * kThou;
 // The label printer prints 203 dots an inch.
 constexpr double kLabelPrinterDot = 1440.0 / 203;
 
+// The symbol's layouts, the first that carries a code taken: 0.4 inch high before the
+// location; for a longer code 3 mm (24 dots) high, above the location and across the
+// label.
+struct DoubleLabelLayout {
+    double height;
+    bool acrossTheLabel;
+};
+constexpr DoubleLabelLayout kDoubleLabelLayouts[] = {{400 * kThou, false}, {24 * kLabelPrinterDot, true}};
+
 // Both symbols at the label printer's narrowest readable module of whole dots, each
-// with its quiet zones before its label's location; x: each symbol's start on the page.
+// with its quiet zones within its room; x: each symbol's start on the page.
 struct DoubleLabelPlace {
-    bool fits = true;
+    bool fits = false;
     double module = 0;
+    double height = 0;
     double x[2] = {0, 0};
 };
 
 DoubleLabelPlace DoubleLabelFit(int modules)
 {
     DoubleLabelPlace both;
-    for (int k : {0, 1}) {
-        const Reports::SymbolFit fit = Reports::FitSymbolOnDots(modules, kLabelLeft[k], kSymbolX[k] - kLabelLeft[k],
-                                                                kLocationX[k] - kLabelLeft[k], kLabelPrinterDot);
-        both.fits = both.fits && fit.fits;
-        both.module = fit.module;
-        both.x[k] = kLabelLeft[k] + fit.left;
+    for (const DoubleLabelLayout &layout : kDoubleLabelLayouts) {
+        both.fits = true;
+        both.height = layout.height;
+        for (int k : {0, 1}) {
+            const double room = layout.acrossTheLabel ? kLabel : kLocationX[k] - kLabelLeft[k];
+            const Reports::SymbolFit fit = Reports::FitSymbolOnDots(modules, kLabelLeft[k], kSymbolX[k] - kLabelLeft[k],
+                                                                    room, kLabelPrinterDot);
+            both.fits = both.fits && fit.fits;
+            both.module = fit.module;
+            both.x[k] = kLabelLeft[k] + fit.left;
+        }
+        if (both.fits) break;
     }
     return both;
 }
@@ -189,8 +206,8 @@ void PrintDoubleLabel(const QString &barcode, const QString &manufacturer, const
         const Labels::DoubleLabelPlace place =
             Labels::DoubleLabelFit(Labels::ModulesOf(Reports::Symbology::Code128, barcode));
         for (int k : {0, 1}) {
-            page.setPosition(place.x[k], 10 * kThou);
-            page.barcode(Reports::Symbology::Code128, barcode, place.module, 400 * kThou);
+            page.setPosition(place.x[k], Labels::kSymbolY);
+            page.barcode(Reports::Symbology::Code128, barcode, place.module, place.height);
         }
         // A text ends a millimetre short of its label's right edge, so that it neither runs
         // off the label nor meets the next label's text.
