@@ -307,6 +307,44 @@ TEST_F(BookingInWindow, LongCodesAreRefusedOnlyWhereTheLabelIsPrinted)
     EXPECT_TRUE(pdf.written());
 }
 
+// A barcode scanned into the box and refused leaves it: the next Finish asks for another
+// instead of refusing the same one again.
+TEST_F(BookingInWindow, ARefusedBarcodeInTheBoxIsAskedForAgainAtTheNextFinish)
+{
+    Db::Exec(QStringLiteral("INSERT INTO Global_Constants (Type, Name, Value) VALUES ('Intermec', 'Intermec', 'TRUE')"));
+    const qint64 batch = StockRows::AddLine(QStringLiteral("OLD"));
+    StockRows::AddUnit(QStringLiteral("released_items"), batch, QStringLiteral("HELD-1"), QStringLiteral("Q1"));
+    const struct Case {
+        const char *scanned;
+        QString refusal;
+    } cases[] = {
+        {"QWERTYUIOPASDFG", QStringLiteral("The barcode is too long for a label. Scan or type it again.")},
+        {"HELD-1", Stock::BarcodeHeldMessage()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.scanned);
+        BookInFrm *w = openOnLaptop("X100", QString::fromLatin1(c.scanned));
+        seams->inputs.enqueue(QString::fromLatin1(c.scanned));
+        w->barcodeTxt_Click();
+        seams->clear();
+        w->finCbt_Click();
+        EXPECT_EQ(seams->messageTexts(), QStringList{c.refusal});
+        EXPECT_TRUE(seams->prompts.isEmpty());
+        EXPECT_TRUE(w->barcodeTxt->text().isEmpty());
+
+        seams->clear();
+        const QString next = QStringLiteral("NEXT-") + QString::fromLatin1(c.scanned).left(4);
+        seams->inputs.enqueue(next);
+        seams->printerAnswers.enqueue(false);
+        w->finCbt_Click();
+        ASSERT_EQ(seams->prompts.size(), 1);
+        EXPECT_EQ(seams->prompts[0].prompt, QStringLiteral("Please scan the barcode here"));
+        EXPECT_EQ(seams->messageTexts(),
+                  QStringList{QStringLiteral("Unit has been successfully entered into database\nThe barcode number is: ") +
+                              next});
+    }
+}
+
 TEST_F(BookingInWindow, ASalesUserBooksOntoTheOpenSalesOrder)
 {
     int reloads = 0;
