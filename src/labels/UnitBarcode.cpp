@@ -1,5 +1,7 @@
 #include "labels/UnitBarcode.h"
 
+#include "labels/LabelTemplates.h"
+
 namespace Labels {
 
 std::optional<QString> BarcodeRefusal(const QString &barcode, const LabelCarries &labelCarries)
@@ -11,7 +13,8 @@ std::optional<QString> BarcodeRefusal(const QString &barcode, const LabelCarries
         if (c.unicode() > 0xFF)
             return QStringLiteral("The barcode holds a character that no label can carry. Scan or type it again.");
     }
-    if (!labelCarries(barcode))
+    // Only the two-across label is printed with the unit's barcode on it.
+    if (OstrevanBas::IsIntermecPrinter() && !labelCarries(barcode))
         return QStringLiteral("The barcode is too long for a label. Scan or type it again.");
     return std::nullopt;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The barcodes a unit may be given by scan or by hand: the unit's two-across label
-// must carry each.
+// The barcodes a unit may be given by scan or by hand: where the unit's two-across
+// label is printed, it must carry each.
 #include <QString>
 
 #include <functional>
@@ -13,8 +13,9 @@ namespace Labels {
 using LabelCarries = std::function<bool(const QString &barcode)>;
 
 // Why a scanned or typed barcode cannot be given to a unit: it holds a control
-// character or one Code 128 has no symbol for, or the label does not carry its symbol.
-// Nothing when it can, and nothing for an empty barcode (one is generated instead).
+// character or one Code 128 has no symbol for, or the two-across label will be printed
+// (the label-printer setting is on) and does not carry its symbol. Nothing when it can,
+// and nothing for an empty barcode (one is generated instead).
 std::optional<QString> BarcodeRefusal(const QString &barcode, const LabelCarries &labelCarries);
 
 } // namespace Labels

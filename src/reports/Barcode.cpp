@@ -48,30 +48,20 @@ BarcodeSymbol MakeBarcode(Symbology symbology, const QString &data, double narro
     return out;
 }
 
-SymbolFit FitSymbol(int modules, double wantedLeft, double wantedModule, double labelWidth)
-{
-    SymbolFit out;
-    if (modules <= 0) return out;
-    const double q = kQuietZoneModules;
-    // The symbol and its right quiet zone after the wanted start; with a left quiet
-    // zone wider than that start, the quiet zones and the symbol across the label.
-    double module = qMin(wantedModule, (labelWidth - wantedLeft) / (modules + q));
-    if (q * module > wantedLeft) module = qMin(module, labelWidth / (modules + 2 * q));
-    out.module = module;
-    out.left = qMax(wantedLeft, q * module);
-    out.fits = module >= kNarrowestModule - 1e-9;
-    return out;
-}
-
-SymbolFit FitSymbolOnDots(int modules, double labelLeft, double wantedLeft, double labelWidth, double dot)
+SymbolFit FitSymbolOnDots(int modules, double labelLeft, double wantedLeft, double labelWidth, double dot,
+                          double wantedModule)
 {
     SymbolFit out;
     if (modules <= 0 || dot <= 0) return out;
     const double q = kQuietZoneModules;
-    out.module = std::ceil(kNarrowestModule / dot - 1e-9) * dot;
-    const double start = std::ceil((labelLeft + qMax(wantedLeft, q * out.module)) / dot - 1e-9) * dot;
-    out.left = start - labelLeft;
-    out.fits = out.left + (modules + q) * out.module <= labelWidth + 1e-9;
+    const int fewest = int(std::ceil(kNarrowestModule / dot - 1e-9));
+    for (int dots = qMax(fewest, int(std::floor(wantedModule / dot + 1e-9))); dots >= fewest; --dots) {
+        out.module = dots * dot;
+        const double start = std::ceil((labelLeft + qMax(wantedLeft, q * out.module)) / dot - 1e-9) * dot;
+        out.left = start - labelLeft;
+        out.fits = out.left + (modules + q) * out.module <= labelWidth + 1e-9;
+        if (out.fits) break;
+    }
     return out;
 }
 

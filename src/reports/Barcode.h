@@ -22,23 +22,20 @@ inline constexpr int kQuietZoneModules = 10;
 // The narrowest module a scanner reads: 5 thousandths of an inch.
 inline constexpr double kNarrowestModule = 7.2;
 
-// Where a symbol goes within a label: its bars start `left` twips from the label's
-// left edge, `module` twips a module, its quiet zones inside the label. Wanted: the
-// symbol's own start and module; the module is narrowed, never below kNarrowestModule,
-// and the start moved right as far as the left quiet zone needs.
+// Where a symbol goes within a label on a printer that prints whole dots of `dot` twips,
+// the page's left edge on a dot: its bars start `left` twips from the label's left edge
+// (`labelLeft` on the page, `labelWidth` wide), `module` twips a module, its quiet zones
+// inside the label. A bar between dots prints a dot too wide or too narrow, and the
+// symbol no longer reads: the module is whole dots, the widest up to wantedModule that
+// fits, never fewer than the fewest no narrower than kNarrowestModule; the symbol starts
+// on a dot at wantedLeft, or further right where its left quiet zone needs it.
 struct SymbolFit {
     bool fits = false;
     double module = 0;
     double left = 0;
 };
-SymbolFit FitSymbol(int modules, double wantedLeft, double wantedModule, double labelWidth);
-
-// The same on a printer that prints whole dots of `dot` twips, the page's left edge on a
-// dot: the module is the fewest whole dots no narrower than kNarrowestModule (a bar
-// between dots prints a dot too wide or too narrow, and the symbol no longer reads), and
-// the symbol starts on a dot. `labelLeft` is the label's left edge on the page; the
-// returned start is from that edge, as in FitSymbol.
-SymbolFit FitSymbolOnDots(int modules, double labelLeft, double wantedLeft, double labelWidth, double dot);
+SymbolFit FitSymbolOnDots(int modules, double labelLeft, double wantedLeft, double labelWidth, double dot,
+                          double wantedModule = kNarrowestModule);
 
 // The bars of a symbol with the given narrow bar (module) and height, in twips. With
 // maxWidth above 0 the symbol is narrowed to fit. Throws AppError when the data cannot

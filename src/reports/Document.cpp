@@ -230,6 +230,8 @@ void DrawnPage::barcode(Symbology symbology, const QString &data, double narrowB
     m_doc.pages.last().ops.append(op);
 }
 
+double DrawnPage::dot() const { return Dot(*m_printer); }
+
 void DrawnPage::endDoc()
 {
     if (m_done) return;

@@ -118,6 +118,8 @@ public:
     double textWidth(const QString &text) const;
     // A barcode symbol with its top-left corner at the current position (Barcode.h).
     void barcode(Symbology symbology, const QString &data, double narrowBar, double height, double maxWidth = 0);
+    // One dot of the page's printer, twips (ProgramPrinter.h Dot).
+    double dot() const;
     const Document &document() const { return m_doc; }
     void endDoc();
     void abort();

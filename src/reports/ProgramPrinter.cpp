@@ -50,6 +50,15 @@ std::unique_ptr<QPrinter> MakePrinter(std::optional<QPageLayout::Orientation> or
     return printer;
 }
 
+double Dot(const QPrinter &printer)
+{
+    const int stoodFor = Kept().pdfDotsPerInch;
+    const int dots = printer.outputFormat() == QPrinter::PdfFormat && stoodFor > 0 ? stoodFor : printer.resolution();
+    return 1440.0 / qMax(1, dots);
+}
+
+double ProgramPrinterDot() { return Dot(*MakePrinter()); }
+
 } // namespace Reports
 
 namespace PrintBas {

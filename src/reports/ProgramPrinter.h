@@ -18,6 +18,9 @@ struct PrinterSetup {
     QString pdfFile;   // set: the PDF target, writing this file
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QPageSize pdfPageSize = QPageSize(QPageSize::A4);  // the PDF target's paper
+    // The dots an inch of the printer the PDF will be printed on, where symbols are put
+    // on dots (Dot); 0: the PDF's own resolution.
+    int pdfDotsPerInch = 0;
     bool isPdf() const { return !pdfFile.isEmpty(); }
 };
 
@@ -32,6 +35,13 @@ bool ChooseProgramPrinter(bool setupOnly = false, const QString &documentName = 
 // The program's printer as a QPrinter for one job, in the given orientation (its own
 // when none). A PDF target has no margins.
 std::unique_ptr<QPrinter> MakePrinter(std::optional<QPageLayout::Orientation> orientation = std::nullopt);
+
+// One dot of the printer, twips: the printer's resolution, or for the PDF target the
+// dots an inch it stands for (PrinterSetup::pdfDotsPerInch). A symbol whose bars start
+// and end on dots prints as drawn.
+double Dot(const QPrinter &printer);
+// One dot of the program's printer, twips.
+double ProgramPrinterDot();
 
 // Keeps the program's printer for a scope and puts it back after (tests, and callers
 // that print on a printer of their own for one job).

@@ -87,7 +87,9 @@ TEST_F(ItemLabelTest, EachSymbolKeepsItsQuietZonesAndEachTextStaysOnItsOwnLabel)
 }
 
 // The label printer prints 203 dots an inch: every bar starts and ends on a dot, two
-// dots a module. A code whose symbol does not fit so is refused, never squeezed.
+// dots a module. A code too long for the symbol 0.4 inch high before the location takes
+// one 24 dots (3 mm) high above the location, across the label; a code neither carries
+// is refused, never squeezed.
 TEST_F(ItemLabelTest, ASymbolIsDrawnOnTheLabelPrintersDotsOrNotAtAll)
 {
     QList<Reports::Document> printed;
@@ -95,32 +97,80 @@ TEST_F(ItemLabelTest, ASymbolIsDrawnOnTheLabelPrintersDotsOrNotAtAll)
         Reports::OnPrinted, [&](const Reports::Document &d) { printed << d; });
     const double dot = 1440.0 / 203;
     const auto onDot = [dot](double x) { return std::abs(x / dot - std::round(x / dot)) < 1e-6; };
-    seams->printerAnswers.enqueue(true);
-    OstrevanBas::PrintDoubleLabel(QStringLiteral("QWERTYUIO"), QStringLiteral("HP"), QStringLiteral("ProBook"),
-                                  QStringLiteral("A1"), QString());
-    ASSERT_EQ(printed.size(), 1);
-    int symbols = 0;
-    for (const Reports::DrawOp &op : printed[0].pages.value(0).ops) {
-        if (op.kind != Reports::DrawOp::Kind::Bars) continue;
-        ++symbols;
-        double module = 1e9;
-        for (const QRectF &bar : op.bars) {
-            EXPECT_TRUE(onDot(bar.left()) && onDot(bar.right())) << bar.left() << " " << bar.right();
-            module = qMin(module, bar.width());
+    const struct Layout {
+        const char *code;
+        double height, right[2];  // the symbol's room ends before the location, or at the label's edge
+    } layouts[] = {
+        {"QWERTYUIO", 576, {2260, 5240}},
+        {"QWERTYUIOPASDF", 24 * dot, {2990, 5980}},
+    };
+    for (const Layout &l : layouts) {
+        SCOPED_TRACE(l.code);
+        printed.clear();
+        seams->printerAnswers.enqueue(true);
+        OstrevanBas::PrintDoubleLabel(QString::fromLatin1(l.code), QStringLiteral("HP"), QStringLiteral("ProBook"),
+                                      QStringLiteral("A1"), QString());
+        EXPECT_TRUE(seams->messages.isEmpty());
+        ASSERT_EQ(printed.size(), 1);
+        int symbols = 0;
+        for (const Reports::DrawOp &op : printed[0].pages.value(0).ops) {
+            if (op.kind != Reports::DrawOp::Kind::Bars) continue;
+            ASSERT_LT(symbols, 2);
+            double module = 1e9;
+            for (const QRectF &bar : op.bars) {
+                EXPECT_TRUE(onDot(bar.left()) && onDot(bar.right())) << bar.left() << " " << bar.right();
+                EXPECT_NEAR(bar.top(), 14.4, 1e-6);
+                EXPECT_NEAR(bar.height(), l.height, 1e-6);
+                module = qMin(module, bar.width());
+            }
+            EXPECT_NEAR(module, 2 * dot, 1e-6);
+            EXPECT_GE(op.bars.first().left() - 2990 * symbols, 10 * module - 1e-6);
+            EXPECT_LE(op.bars.last().right() + 10 * module, l.right[symbols] + 1e-6);
+            ++symbols;
         }
-        EXPECT_NEAR(module, 2 * dot, 1e-6);
+        EXPECT_EQ(symbols, 2);
     }
-    EXPECT_EQ(symbols, 2);
+    // The low symbol ends above the location's line.
+    EXPECT_LT(14.4 + 24 * dot, 200);
 
     seams->clear();
-    OstrevanBas::PrintDoubleLabel(QStringLiteral("QWERTYUIOP"), QStringLiteral("HP"), QStringLiteral("ProBook"),
+    printed.clear();
+    OstrevanBas::PrintDoubleLabel(QStringLiteral("QWERTYUIOPASDFG"), QStringLiteral("HP"), QStringLiteral("ProBook"),
                                   QStringLiteral("A1"), QString());
     ASSERT_EQ(seams->messages.size(), 1);
-    EXPECT_EQ(seams->messages[0].text, QStringLiteral("The barcode QWERTYUIOP is too long to be read on the two-across "
-                                                      "label. No label has been printed."));
+    EXPECT_EQ(seams->messages[0].text, QStringLiteral("The barcode QWERTYUIOPASDFG is too long to be read on the "
+                                                      "two-across label. No label has been printed."));
     EXPECT_EQ(seams->messages[0].icon, Seams::Icon::Exclamation);
     EXPECT_TRUE(seams->printerDialogs.isEmpty());
-    EXPECT_EQ(printed.size(), 1);
+    EXPECT_TRUE(printed.isEmpty());
+}
+
+// Every code the program generates ("<line>-<id in hex>", lines 9999 to 99999, ids to
+// 16^6) and serial numbers scanned as barcodes print on both labels and read back whole
+// at the label printer's 203 dots an inch.
+TEST_F(ItemLabelTest, EveryGeneratedCodeAndLongSerialReadsBackWholeOffBothLabels)
+{
+    const QList<QRectF> labels = {QRectF(0, 0, 2990, 700), QRectF(2990, 0, 2990, 700)};
+    // The label stock's own paper: a row of two labels renders quickly.
+    Reports::PrinterSetup stock = Reports::ProgramPrinter();
+    stock.pdfPageSize = QPageSize(QSizeF(4.25, 1.25), QPageSize::Inch);
+    Reports::SetProgramPrinter(stock);
+    for (const char *code : {"9999-FFFFF", "10000-186A0", "5000-10000A", "35000-186A0", "99999-FFFFFF",
+                             "99999-1000000", "5CG1234XYZ", "C02XK0ABJGH5", "SN4CE0460D0G", "12345678901234567",
+                             "123456789012345678"}) {
+        SCOPED_TRACE(code);
+        const QString barcode = QString::fromLatin1(code);
+        ASSERT_TRUE(OstrevanBas::DoubleLabelCarries(barcode));
+        seams->clear();
+        QFile::remove(pdf.path());
+        seams->printerAnswers.enqueue(true);
+        OstrevanBas::PrintDoubleLabel(barcode, QStringLiteral("HP"), QStringLiteral("EliteBook 840 G5"),
+                                      QStringLiteral("WAREHOUSE-B7"), QStringLiteral("i5-8350U 16GB"));
+        EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+        const QStringList read = {QStringLiteral("CODE-128:") + barcode};
+        EXPECT_EQ(DecodeBarcodesEach(pdf.path(), 0, labels, 203), (QList<QStringList>{read, read}));
+        EXPECT_EQ(ReadCode128Each(pdf.path(), 0, labels, 203), (QStringList{barcode, barcode}));
+    }
 }
 
 TEST_F(ItemLabelTest, EmptyLocationAndSpecificationAreLeftOut)

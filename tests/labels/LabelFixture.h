@@ -9,6 +9,7 @@
 
 inline const QString kL7654 = QStringLiteral("Avery L7654 45.7 x 25.5mm");
 inline const QString kL7159 = QStringLiteral("Avery L7159 64 x 33.86mm");
+inline const QString kL4731 = QStringLiteral("Avery L4731REV 25.4 x 10mm");
 
 // Every Global_Constants row as "Type|Name|Value" in rowid order (a Null value as "(none)").
 inline QStringList AllSettingRows(QSqlDatabase db = Db::ControlCN())

@@ -1,7 +1,9 @@
 #include "LabelFixture.h"
 #include "labels/LabelSheet.h"
 #include "labels/ui/PrintBas.h"
+#include "reports/Document.h"
 #include "support/PdfReading.h"
+#include "support/ScopedHook.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,33 @@ protected:
         AddStockLine(57, QStringLiteral("SC-57"));
     }
     PdfPrinterScope pdf;
+
+    // A template FIT of one size, a full sheet, offsets 5 mm.
+    static void saveFitDesign(const QString &sizeText, const char *width, const char *height,
+                              const QList<Design::Field> &fields)
+    {
+        const LabelSize &size = Sizes().at(SizeIndex(sizeText));
+        Design d;
+        d.name = QStringLiteral("FIT");
+        d.sizeText = sizeText;
+        d.fields = fields;
+        d.leftOffset = d.topOffset = QStringLiteral("5");
+        d.width = QString::fromLatin1(width);
+        d.height = QString::fromLatin1(height);
+        d.across = QString::number(size.across);
+        d.down = QString::number(size.down);
+        SaveTemplate(d);
+    }
+    // Each label of a size's sheet, twips.
+    static QList<QRectF> sheetLabels(const QString &sizeText)
+    {
+        const SheetGeometry g = StockSheet::ReadGeometry(sizeText);
+        QList<QRectF> labels;
+        for (qint64 j = 0; j < g.down; ++j)
+            for (qint64 k = 0; k < g.across; ++k)
+                labels.append(QRectF(g.left + k * (g.width + kColumnGap), g.top + j * g.height, g.width, g.height));
+        return labels;
+    }
 
     const PdfWord *wordAt(const PdfText &text, const QString &word, double xTwips, double yTwips)
     {
@@ -137,34 +166,21 @@ TEST_F(SheetPrintTest, EveryLabelOfEverySizeCarriesItsLongestCodeReadablyAndItsT
              {QStringLiteral("Intel Core i7-8650U 1.9GHz 16GB DDR4 512GB NVMe SSD 14in FHD IPS Windows 10 Pro"), code});
     struct Case {
         QString size;
-        QString width, height;
+        const char *width, *height;
         QList<Design::Field> fields;
     };
     const QList<Case> cases = {
         {kL7159, "63.5", "33.9", {{"Barcode", 60, 60}, {"Specification", 60, 450}}},
         {kL7654, "45.7", "25.5", {{"Barcode", 60, 60}, {"Specification", 60, 450}}},
-        {QStringLiteral("Avery L4731REV 25.4 x 10mm"), "25.4", "10.0", {{"Barcode", 60, 60}}},
+        {kL4731, "25.4", "10.0", {{"Barcode", 60, 60}}},
     };
     for (const Case &c : cases) {
         const LabelSize &size = Sizes().at(SizeIndex(c.size));
-        Design d;
-        d.name = QStringLiteral("FIT");
-        d.sizeText = c.size;
-        d.fields = c.fields;
-        d.leftOffset = d.topOffset = QStringLiteral("5");
-        d.width = c.width;
-        d.height = c.height;
-        d.across = QString::number(size.across);
-        d.down = QString::number(size.down);
-        SaveTemplate(d);
+        saveFitDesign(c.size, c.width, c.height, c.fields);
         QFile::remove(pdf.path());
         PrintBas::PrintLargeSheetLabels(QStringLiteral("FIT"), QString::number(code));
         ASSERT_TRUE(seams->messages.isEmpty()) << c.size.toStdString() << ": " << seams->lastMessage().toStdString();
-        const SheetGeometry g = StockSheet::ReadGeometry(c.size);
-        QList<QRectF> labels;
-        for (qint64 j = 0; j < g.down; ++j)
-            for (qint64 k = 0; k < g.across; ++k)
-                labels.append(QRectF(g.left + k * (g.width + kColumnGap), g.top + j * g.height, g.width, g.height));
+        const QList<QRectF> labels = sheetLabels(c.size);
         const QList<QStringList> found = DecodeBarcodesEach(pdf.path(), 0, labels, 400);
         ASSERT_EQ(found.size(), size.across * size.down) << c.size.toStdString();
         for (int i = 0; i < found.size(); ++i)
@@ -180,11 +196,57 @@ TEST_F(SheetPrintTest, EveryLabelOfEverySizeCarriesItsLongestCodeReadablyAndItsT
     }
 }
 
+// A printer prints whole dots: every bar of every label starts and ends on one, and
+// every label of the sheet reads whole at the printer's resolution. Eight characters on
+// the smallest label at 300 dots an inch, and on the item label at the label printer's
+// 203.
+TEST_F(SheetPrintTest, EverySymbolOfASheetSitsOnThePrintersDotsAndReadsWhole)
+{
+    const qint64 code = 99999999;
+    AddStockLine(int(code), QStringLiteral("SC-8"));
+    QList<Reports::Document> printed;
+    ScopedHook<std::function<void(const Reports::Document &)>> watch(
+        Reports::OnPrinted, [&](const Reports::Document &d) { printed << d; });
+    const struct Case {
+        QString size;
+        const char *width, *height;
+        int dotsPerInch;
+    } cases[] = {
+        {kL4731, "25.4", "10.0", 300},
+        {kL7654, "45.7", "25.5", 203},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size.toStdString());
+        saveFitDesign(c.size, c.width, c.height, {{"Barcode", 60, 60}});
+        Reports::PrinterSetup printer = Reports::ProgramPrinter();
+        printer.pdfDotsPerInch = c.dotsPerInch;
+        Reports::SetProgramPrinter(printer);
+        printed.clear();
+        QFile::remove(pdf.path());
+        PrintBas::PrintLargeSheetLabels(QStringLiteral("FIT"), QString::number(code));
+        ASSERT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+        ASSERT_EQ(printed.size(), 1);
+        const double dot = 1440.0 / c.dotsPerInch;
+        const auto onDot = [dot](double x) { return std::abs(x / dot - std::round(x / dot)) < 1e-6; };
+        const QList<QRectF> labels = sheetLabels(c.size);
+        int symbols = 0, offDots = 0;
+        for (const Reports::DrawOp &op : printed[0].pages.value(0).ops) {
+            if (op.kind != Reports::DrawOp::Kind::Bars) continue;
+            ++symbols;
+            for (const QRectF &bar : op.bars) offDots += !onDot(bar.left()) || !onDot(bar.right());
+        }
+        EXPECT_EQ(symbols, labels.size());
+        EXPECT_EQ(offDots, 0);
+        const QList<QStringList> found = DecodeBarcodesEach(pdf.path(), 0, labels, c.dotsPerInch);
+        EXPECT_EQ(found.count(QStringList{QStringLiteral("CODE-39:99999999")}), labels.size());
+    }
+}
+
 TEST_F(SheetPrintTest, ACodeNoScannerCouldReadOnItsLabelIsToldBeforeAnythingPrints)
 {
     Design d;
     d.name = QStringLiteral("TINY");
-    d.sizeText = QStringLiteral("Avery L4731REV 25.4 x 10mm");
+    d.sizeText = kL4731;
     d.fields = {{QStringLiteral("Barcode"), 60, 60}};
     d.leftOffset = d.topOffset = QStringLiteral("5");
     d.width = QStringLiteral("25.4");

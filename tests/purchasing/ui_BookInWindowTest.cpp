@@ -55,6 +55,15 @@ protected:
         w->lstPONum_DblClick();
         return w;
     }
+    // The window on the order, a laptop of the model chosen, the unit filled.
+    BookInFrm *openOnLaptop(const char *model, const QString &serial)
+    {
+        BookInFrm *w = openOnOrder();
+        w->categoryCbo->setCurrentText(QStringLiteral("LAPTOP"));
+        w->modelTxt->setCurrentText(QString::fromLatin1(model));
+        fillUnit(w, serial.toLatin1().constData());
+        return w;
+    }
     static void fillUnit(BookInFrm *w, const char *serial)
     {
         w->serialTxt->setText(QString::fromLatin1(serial));
@@ -142,10 +151,7 @@ TEST_F(BookingInWindow, RefusalsWriteNothing)
 {
     const qint64 batch = StockRows::AddLine(QStringLiteral("OLD"));
     StockRows::AddUnit(QStringLiteral("released_items"), batch, QStringLiteral("HELD-1"), QStringLiteral("Q1"));
-    BookInFrm *w = openOnOrder();
-    w->categoryCbo->setCurrentText(QStringLiteral("LAPTOP"));
-    w->modelTxt->setCurrentText(QStringLiteral("X100"));
-    fillUnit(w, "SN1");
+    BookInFrm *w = openOnLaptop("X100", QStringLiteral("SN1"));
 
     // A scanned barcode a sold unit holds.
     seams->inputs.enqueue(QStringLiteral("held-1"));
@@ -172,13 +178,12 @@ TEST_F(BookingInWindow, RefusalsWriteNothing)
 }
 
 // A scanned or typed barcode is stored only when a label can carry it: no control
-// characters, none Code 128 has no symbol for, and a symbol the two-across label holds.
+// characters, none Code 128 has no symbol for, and, where the two-across label is
+// printed, a symbol it holds.
 TEST_F(BookingInWindow, ABarcodeNoLabelCanCarryIsRefused)
 {
-    BookInFrm *w = openOnOrder();
-    w->categoryCbo->setCurrentText(QStringLiteral("LAPTOP"));
-    w->modelTxt->setCurrentText(QStringLiteral("X100"));
-    fillUnit(w, "SN1");
+    Db::Exec(QStringLiteral("INSERT INTO Global_Constants (Type, Name, Value) VALUES ('Intermec', 'Intermec', 'TRUE')"));
+    BookInFrm *w = openOnLaptop("X100", QStringLiteral("SN1"));
     const QString control = QStringLiteral("The barcode holds a control character, which no label can carry. Scan or type it again.");
     const QString outside = QStringLiteral("The barcode holds a character that no label can carry. Scan or type it again.");
     const QString tooLong = QStringLiteral("The barcode is too long for a label. Scan or type it again.");
@@ -203,9 +208,10 @@ TEST_F(BookingInWindow, ABarcodeNoLabelCanCarryIsRefused)
 }
 
 // The label printer prints 203 dots an inch; its two-across label carries a code only
-// as far as the code's symbol, at two dots a module, fits with its quiet zones. The
-// longest code of each kind is booked and its label scans at the printer's resolution;
-// one character more is refused before anything is written.
+// as far as the code's symbol, at two dots a module, fits with its quiet zones: 0.4 inch
+// high before the location, or else 3 mm high above it across the label. The longest
+// code of each kind is booked and its label scans at the printer's resolution; one
+// character more is refused before anything is written.
 TEST_F(BookingInWindow, TheLongestBarcodeOfEachKindScansOffItsLabelAndOneMoreIsRefused)
 {
     PdfPrinterScope pdf;
@@ -222,11 +228,11 @@ TEST_F(BookingInWindow, TheLongestBarcodeOfEachKindScansOffItsLabelAndOneMoreIsR
         QString alphabet;
         int longest;
     } kinds[] = {
-        {"digits", QStringLiteral("0123456789"), 18},
-        {"upper", QStringLiteral("QWERTYUIOPASDFGHJKLZXCVBNM"), 9},
-        {"lower", QStringLiteral("mnbvcxzlkjhgfdsapoiuytrewq"), 9},
-        {"mixed", QStringLiteral("aB3-x/Z9.q"), 9},
-        {"accented", QStringLiteral("\u00e9\u00c0\u00fc\u00e7\u00d1"), 7},
+        {"digits", QStringLiteral("0123456789"), 28},
+        {"upper", QStringLiteral("QWERTYUIOPASDFGHJKLZXCVBNM"), 14},
+        {"lower", QStringLiteral("mnbvcxzlkjhgfdsapoiuytrewq"), 14},
+        {"mixed", QStringLiteral("aB3-x/Z9.q"), 14},
+        {"accented", QStringLiteral("\u00e9\u00c0\u00fc\u00e7\u00d1"), 12},
     };
     // zbar reads an accented letter's symbol characters but ignores the FNC4 that lifts
     // the letter into the upper half of Latin-1.
@@ -235,13 +241,11 @@ TEST_F(BookingInWindow, TheLongestBarcodeOfEachKindScansOffItsLabelAndOneMoreIsR
             if (c.unicode() > 0x7F) c = QChar(c.unicode() - 0x80);
         return code;
     };
+    const QList<QRectF> labels = {QRectF(0, 0, 2990, 700), QRectF(2990, 0, 2990, 700)};
     int booked = 0;
     for (const Kind &kind : kinds) {
         SCOPED_TRACE(kind.name);
-        BookInFrm *w = openOnOrder();
-        w->categoryCbo->setCurrentText(QStringLiteral("LAPTOP"));
-        w->modelTxt->setCurrentText(QStringLiteral("X100"));
-        fillUnit(w, kind.name);
+        BookInFrm *w = openOnLaptop("X100", QString::fromLatin1(kind.name));
         seams->clear();
         seams->inputs.enqueue(cycled(kind.alphabet, kind.longest + 1));
         w->finCbt_Click();
@@ -260,13 +264,84 @@ TEST_F(BookingInWindow, TheLongestBarcodeOfEachKindScansOffItsLabelAndOneMoreIsR
         EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM stock_items WHERE Barcode_No = ?"), {code}).toInt(), 1);
         ++booked;
         const QStringList read = {QStringLiteral("CODE-128:") + asZbarReads(code)};
-        const QList<QStringList> labels =
-            DecodeBarcodesEach(pdf.path(), 0, {QRectF(0, 0, 2260, 700), QRectF(2990, 0, 2250, 700)}, 203);
-        EXPECT_EQ(labels.value(0), read) << "left label";
-        EXPECT_EQ(labels.value(1), read) << "right label";
+        const QList<QStringList> found = DecodeBarcodesEach(pdf.path(), 0, labels, 203);
+        EXPECT_EQ(found.value(0), read) << "left label";
+        EXPECT_EQ(found.value(1), read) << "right label";
         // Read whole, accents and all.
-        EXPECT_EQ(ReadCode128Each(pdf.path(), 0, {QRectF(0, 0, 2260, 700), QRectF(2990, 0, 2250, 700)}, 203),
-                  (QStringList{code, code}));
+        EXPECT_EQ(ReadCode128Each(pdf.path(), 0, labels, 203), (QStringList{code, code}));
+    }
+}
+
+// With the label printer off no two-across label is printed, so a serial number of any
+// length may be scanned as the barcode; with it on, the longest code the program
+// generates (line 99999, unit 16^6) is booked and its label printed.
+TEST_F(BookingInWindow, LongCodesAreRefusedOnlyWhereTheLabelIsPrinted)
+{
+    const QStringList serials = {QStringLiteral("5CG1234XYZ"), QStringLiteral("C02XK0ABJGH5"),
+                                 QStringLiteral("SN4CE0460D0G"), QStringLiteral("12345678901234567"),
+                                 QStringLiteral("SN4CE0460D0G-5CG1234XYZ-C02XK0ABJGH5")};
+    for (const QString &serial : serials) {
+        SCOPED_TRACE(serial.toStdString());
+        BookInFrm *w = openOnLaptop("X100", serial);
+        seams->clear();
+        seams->inputs.enqueue(serial);
+        w->finCbt_Click();
+        EXPECT_EQ(seams->messageTexts(),
+                  QStringList{QStringLiteral("Unit has been successfully entered into database\nThe barcode number is: ") +
+                              serial});
+        EXPECT_TRUE(seams->printerDialogs.isEmpty());
+        EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM stock_items WHERE Barcode_No = ?"), {serial}).toInt(), 1);
+    }
+
+    PdfPrinterScope pdf;
+    Db::Exec(QStringLiteral("INSERT INTO Global_Constants (Type, Name, Value) VALUES ('Intermec', 'Intermec', 'TRUE')"));
+    nextNumber("stock_batch", 99999);
+    nextNumber("stock_items", 0x1000000);
+    BookInFrm *w = openOnLaptop("X200", QStringLiteral("GEN1"));
+    seams->clear();
+    seams->printerAnswers.enqueue(true);
+    w->finCbt_Click(); // no answer in the barcode box: generated
+    EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("Unit has been successfully entered into database\n"
+                                                                "The barcode number is: 99999-1000000")});
+    EXPECT_EQ(seams->printerDialogs.size(), 1);
+    EXPECT_TRUE(pdf.written());
+}
+
+// A barcode scanned into the box and refused leaves it: the next Finish asks for another
+// instead of refusing the same one again.
+TEST_F(BookingInWindow, ARefusedBarcodeInTheBoxIsAskedForAgainAtTheNextFinish)
+{
+    Db::Exec(QStringLiteral("INSERT INTO Global_Constants (Type, Name, Value) VALUES ('Intermec', 'Intermec', 'TRUE')"));
+    const qint64 batch = StockRows::AddLine(QStringLiteral("OLD"));
+    StockRows::AddUnit(QStringLiteral("released_items"), batch, QStringLiteral("HELD-1"), QStringLiteral("Q1"));
+    const struct Case {
+        const char *scanned;
+        QString refusal;
+    } cases[] = {
+        {"QWERTYUIOPASDFG", QStringLiteral("The barcode is too long for a label. Scan or type it again.")},
+        {"HELD-1", Stock::BarcodeHeldMessage()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.scanned);
+        BookInFrm *w = openOnLaptop("X100", QString::fromLatin1(c.scanned));
+        seams->inputs.enqueue(QString::fromLatin1(c.scanned));
+        w->barcodeTxt_Click();
+        seams->clear();
+        w->finCbt_Click();
+        EXPECT_EQ(seams->messageTexts(), QStringList{c.refusal});
+        EXPECT_TRUE(seams->prompts.isEmpty());
+        EXPECT_TRUE(w->barcodeTxt->text().isEmpty());
+
+        seams->clear();
+        const QString next = QStringLiteral("NEXT-") + QString::fromLatin1(c.scanned).left(4);
+        seams->inputs.enqueue(next);
+        seams->printerAnswers.enqueue(false);
+        w->finCbt_Click();
+        ASSERT_EQ(seams->prompts.size(), 1);
+        EXPECT_EQ(seams->prompts[0].prompt, QStringLiteral("Please scan the barcode here"));
+        EXPECT_EQ(seams->messageTexts(),
+                  QStringList{QStringLiteral("Unit has been successfully entered into database\nThe barcode number is: ") +
+                              next});
     }
 }
 

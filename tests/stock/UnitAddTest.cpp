@@ -119,15 +119,16 @@ TEST_F(AddUnits, SameScannedBarcodeFromTwoWorkstationsWinsOnce)
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM stock_items")).toInt(), 2);
 }
 
-// The unit's two-across label must carry a scanned barcode: one it cannot is refused
-// before anything is written and asked again.
+// Where the two-across label is printed it must carry a scanned barcode: one it cannot
+// is refused before anything is written and asked again.
 TEST_F(AddUnits, AScannedBarcodeTheLabelCannotCarryIsAskedAgain)
 {
+    Db::Exec(QStringLiteral("INSERT INTO Global_Constants (Type, Name, Value) VALUES ('Intermec', 'Intermec', 'TRUE')"));
     const qint64 line = addLine();
-    seams->inputs << QStringLiteral("AB\tC") << QStringLiteral("ABCDEFGHIJ") << QStringLiteral("ABCDEFGHI");
+    seams->inputs << QStringLiteral("AB\tC") << QStringLiteral("ABCDEFGHIJKLMNO") << QStringLiteral("ABCDEFGHIJKLMN");
     const AddResult r = AddUnit(entryFor(line), OstrevanBas::DoubleLabelCarries);
     ASSERT_TRUE(r.added);
-    EXPECT_EQ(r.barcode, QStringLiteral("ABCDEFGHI"));
+    EXPECT_EQ(r.barcode, QStringLiteral("ABCDEFGHIJKLMN"));
     EXPECT_EQ(seams->prompts.size(), 3);
     ASSERT_EQ(seams->messages.size(), 3);
     EXPECT_EQ(seams->messages[0].text,
@@ -135,7 +136,27 @@ TEST_F(AddUnits, AScannedBarcodeTheLabelCannotCarryIsAskedAgain)
     EXPECT_EQ(seams->messages[1].text, QStringLiteral("The barcode is too long for a label. Scan or type it again."));
     EXPECT_EQ(seams->messages[1].title, QStringLiteral("Invalid Entry"));
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT group_concat(Barcode_No) FROM stock_items")).toString(),
-              QStringLiteral("ABCDEFGHI"));
+              QStringLiteral("ABCDEFGHIJKLMN"));
+}
+
+// With the label printer off no two-across label is printed: a serial number of any
+// length is taken as the barcode at the first asking.
+TEST_F(AddUnits, WithoutTheLabelPrinterALongScannedSerialIsTaken)
+{
+    const qint64 line = addLine();
+    int n = 0;
+    for (const char *scanned : {"5CG1234XYZ", "C02XK0ABJGH5", "SN4CE0460D0G", "12345678901234567",
+                                "SN4CE0460D0G-5CG1234XYZ-C02XK0ABJGH5"}) {
+        SCOPED_TRACE(scanned);
+        seams->clear();
+        NewUnitEntry e = entryFor(line);
+        e.serialNo = QStringLiteral("sn%1").arg(++n);
+        seams->inputs << QString::fromLatin1(scanned);
+        const AddResult r = AddUnit(e, OstrevanBas::DoubleLabelCarries);
+        ASSERT_TRUE(r.added);
+        EXPECT_EQ(r.barcode, QString::fromLatin1(scanned));
+        EXPECT_EQ(seams->prompts.size(), 1);
+    }
 }
 
 TEST_F(AddUnits, SeveralUnitsOnAFoundLine)

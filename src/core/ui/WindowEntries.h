@@ -111,9 +111,11 @@ void PrintDoubleLabel(const QString &barcode, const QString &manufacturer, const
                       const QString &location, const QString &specification);
 // Whether the two-across label carries the barcode readably: its Code 128 symbol, at the
 // label printer's narrowest readable module of whole dots (2 dots at 203 dpi), fits with
-// its quiet zones before each label's location. Measured on the symbol, not by its
-// characters: digits pack in pairs, accented letters take two symbol characters each.
-// False for an empty barcode and for one Code 128 cannot encode.
+// its quiet zones 0.4 inch high before each label's location, or else 3 mm high above
+// the location across the label (fourteen characters of any kind but accented letters,
+// so every generated "<line>-<id in hex>" up to line 99999 and id 16^6). Measured on the
+// symbol, not by its characters: digits pack in pairs, accented letters take two symbol
+// characters each. False for an empty barcode and for one Code 128 cannot encode.
 bool DoubleLabelCarries(const QString &barcode);
 // Opens a fresh label designer for one unit, not modal, with the texts of the window's
 // boxes manufacturerTxt, modelTxt, specTxt and txtStockCode (line edits, combo boxes or

@@ -32,26 +32,43 @@ int ModulesOf(Reports::Symbology symbology, const QString &data)
 // label's width.
 constexpr double kThou = 1.44, kLabel = 2990;
 constexpr double kLabelLeft[] = {0, kLabel}, kSymbolX[] = {10 * kThou, 2100 * kThou}, kLocationX[] = {2260, 5240};
+constexpr double kSymbolY = 10 * kThou;
 // The label printer prints 203 dots an inch.
 constexpr double kLabelPrinterDot = 1440.0 / 203;
 
+// The symbol's layouts, the first that carries a code taken: 0.4 inch high before the
+// location; for a longer code 3 mm (24 dots) high, above the location and across the
+// label.
+struct DoubleLabelLayout {
+    double height;
+    bool acrossTheLabel;
+};
+constexpr DoubleLabelLayout kDoubleLabelLayouts[] = {{400 * kThou, false}, {24 * kLabelPrinterDot, true}};
+
 // Both symbols at the label printer's narrowest readable module of whole dots, each
-// with its quiet zones before its label's location; x: each symbol's start on the page.
+// with its quiet zones within its room; x: each symbol's start on the page.
 struct DoubleLabelPlace {
-    bool fits = true;
+    bool fits = false;
     double module = 0;
+    double height = 0;
     double x[2] = {0, 0};
 };
 
 DoubleLabelPlace DoubleLabelFit(int modules)
 {
     DoubleLabelPlace both;
-    for (int k : {0, 1}) {
-        const Reports::SymbolFit fit = Reports::FitSymbolOnDots(modules, kLabelLeft[k], kSymbolX[k] - kLabelLeft[k],
-                                                                kLocationX[k] - kLabelLeft[k], kLabelPrinterDot);
-        both.fits = both.fits && fit.fits;
-        both.module = fit.module;
-        both.x[k] = kLabelLeft[k] + fit.left;
+    for (const DoubleLabelLayout &layout : kDoubleLabelLayouts) {
+        both.fits = true;
+        both.height = layout.height;
+        for (int k : {0, 1}) {
+            const double room = layout.acrossTheLabel ? kLabel : kLocationX[k] - kLabelLeft[k];
+            const Reports::SymbolFit fit = Reports::FitSymbolOnDots(modules, kLabelLeft[k], kSymbolX[k] - kLabelLeft[k],
+                                                                    room, kLabelPrinterDot);
+            both.fits = both.fits && fit.fits;
+            both.module = fit.module;
+            both.x[k] = kLabelLeft[k] + fit.left;
+        }
+        if (both.fits) break;
     }
     return both;
 }
@@ -66,20 +83,23 @@ std::optional<int> Code128Modules(const QString &barcode)
     }
 }
 
-Reports::SymbolFit SheetSymbol(const PlacedText &t)
+// A sheet's symbol wants a 15-twip module and takes the widest of whole dots up to it
+// that its label holds.
+Reports::SymbolFit SheetSymbol(const PlacedText &t, double dot)
 {
-    return Reports::FitSymbol(ModulesOf(Reports::Symbology::Code39, t.text), double(t.x - t.labelLeft), 15,
-                              double(t.labelWidth));
+    return Reports::FitSymbolOnDots(ModulesOf(Reports::Symbology::Code39, t.text), double(t.labelLeft),
+                                    double(t.x - t.labelLeft), double(t.labelWidth), dot, 15);
 }
 
 } // namespace
 
 void DrawLabels(Reports::DrawnPage &page, const QList<PlacedText> &texts)
 {
+    const double dot = page.dot();
     for (const PlacedText &t : texts) {
         if (t.barcode) {
             if (t.text.isEmpty()) continue;
-            const Reports::SymbolFit fit = SheetSymbol(t);
+            const Reports::SymbolFit fit = SheetSymbol(t, dot);
             page.setPosition(double(t.labelLeft) + fit.left, double(t.y));
             page.barcode(Reports::Symbology::Code39, t.text, fit.module, 320);
         } else {
@@ -92,10 +112,10 @@ void DrawLabels(Reports::DrawnPage &page, const QList<PlacedText> &texts)
     }
 }
 
-QString SymbolsThatDoNotFit(const QList<PlacedText> &texts)
+QString SymbolsThatDoNotFit(const QList<PlacedText> &texts, double dot)
 {
     for (const PlacedText &t : texts)
-        if (t.barcode && !t.text.isEmpty() && !SheetSymbol(t).fits)
+        if (t.barcode && !t.text.isEmpty() && !SheetSymbol(t, dot).fits)
             return QStringLiteral("The barcode %1 is too long to be read on this label. Use a larger label or "
                                   "move the barcode further left.")
                 .arg(t.text);
@@ -146,7 +166,7 @@ void PrintLargeSheetLabels(const QString &templateName, const QString &code, boo
     if (!Step([&] {
             fields = StockSheet::Fields(names, texts, positions);
             placed = LaySheet(geometry, fields, true);
-            tooLong = SymbolsThatDoNotFit(placed);
+            tooLong = SymbolsThatDoNotFit(placed, Reports::ProgramPrinterDot());
         }))
         return;
     if (!tooLong.isEmpty()) {
@@ -186,8 +206,8 @@ void PrintDoubleLabel(const QString &barcode, const QString &manufacturer, const
         const Labels::DoubleLabelPlace place =
             Labels::DoubleLabelFit(Labels::ModulesOf(Reports::Symbology::Code128, barcode));
         for (int k : {0, 1}) {
-            page.setPosition(place.x[k], 10 * kThou);
-            page.barcode(Reports::Symbology::Code128, barcode, place.module, 400 * kThou);
+            page.setPosition(place.x[k], Labels::kSymbolY);
+            page.barcode(Reports::Symbology::Code128, barcode, place.module, place.height);
         }
         // A text ends a millimetre short of its label's right edge, so that it neither runs
         // off the label nor meets the next label's text.

@@ -13,11 +13,13 @@ class DrawnPage;
 
 namespace Labels {
 // Draws laid-out label fields, each within its own label: "Barcode" as a Code 39 symbol
-// 320 twips high with a 15-twip narrow bar, narrowed and moved right as far as its label
-// needs to hold it with its quiet zones (Barcode.h FitSymbol); every other field in
-// Arial 10 pt, cut at its label's right edge.
+// 320 twips high with a narrow bar of 15 twips or less, on the page's printer's dots,
+// narrowed and moved right as far as its label needs to hold it with its quiet zones
+// (Barcode.h FitSymbolOnDots); every other field in Arial 10 pt, cut at its label's
+// right edge.
 void DrawLabels(Reports::DrawnPage &page, const QList<PlacedText> &texts);
-// The message for the first symbol that no module a scanner reads fits on its label;
-// empty when every symbol fits. Throws AppError for data Code 39 cannot encode.
-QString SymbolsThatDoNotFit(const QList<PlacedText> &texts);
+// The message for the first symbol that no module a scanner reads, of whole dots of
+// `dot` twips, fits on its label; empty when every symbol fits. Throws AppError for
+// data Code 39 cannot encode.
+QString SymbolsThatDoNotFit(const QList<PlacedText> &texts, double dot);
 } // namespace Labels

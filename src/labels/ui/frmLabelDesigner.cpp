@@ -518,7 +518,7 @@ void frmLabelDesigner::cbtTestPrint_Click()
                 if (next >= numbers.size()) throw AppError(ErrorNumber::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
                 return numbers.at(next++).number;
             });
-            tooLong = Labels::SymbolsThatDoNotFit(placed);
+            tooLong = Labels::SymbolsThatDoNotFit(placed, Reports::ProgramPrinterDot());
             return tooLong.isEmpty();
         };
         if (!Guarded(kName, QStringLiteral("cbtTestPrint"),
@@ -534,7 +534,12 @@ void frmLabelDesigner::cbtTestPrint_Click()
     const OstrevanBas::HourGlass wait;
     Guarded(QStringLiteral("PrintBas"), QStringLiteral("PrintLargeSheetLabels"), [&] {
         Reports::DrawnPage page(QStringLiteral("Labels"));
+        // The printer chosen may print coarser dots than the one the sheet was measured on.
+        tooLong = Labels::SymbolsThatDoNotFit(placed, page.dot());
+        if (!tooLong.isEmpty()) return;
         Labels::DrawLabels(page, placed);
         page.endDoc();
     });
+    if (!tooLong.isEmpty())
+        Seams::MsgBox(tooLong, Seams::Icon::Exclamation, Seams::Buttons::OK, QStringLiteral("Label Designer"));
 }

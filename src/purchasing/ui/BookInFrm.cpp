@@ -602,17 +602,19 @@ void BookInFrm::finCbt_Click()
             Seams::MsgBox(Purchasing::SerialBookedMessage, Seams::Icon::Exclamation, Seams::Buttons::OK, InvalidEntry);
             focusOn(QStringLiteral("serialTxt"), true);
         };
-        auto barcodeRefused = [&] {
-            Seams::MsgBox(Stock::BarcodeHeldMessage(), Seams::Icon::Exclamation, Seams::Buttons::OK, InvalidEntry);
+        // A refused barcode leaves the box, so that the next Finish asks for another
+        // instead of refusing the same one again.
+        auto refuseBarcode = [&](const QString &message) {
+            if (!e.barcode.isEmpty()) barcodeTxt->clear();
+            Seams::MsgBox(message, Seams::Icon::Exclamation, Seams::Buttons::OK, InvalidEntry);
         };
+        auto barcodeRefused = [&] { refuseBarcode(Stock::BarcodeHeldMessage()); };
         if (Purchasing::SerialBooked(e.manufacturer, e.model, e.serial)) return serialRefused();
         QString barcode = e.barcode;
         if (barcode.isEmpty())
             barcode = Seams::InputBox(QStringLiteral("Please scan the barcode here"), QStringLiteral("Barcode")).value_or(QString());
-        if (const auto refusal = Labels::BarcodeRefusal(barcode, OstrevanBas::DoubleLabelCarries)) {
-            Seams::MsgBox(*refusal, Seams::Icon::Exclamation, Seams::Buttons::OK, InvalidEntry);
-            return;
-        }
+        if (const auto refusal = Labels::BarcodeRefusal(barcode, OstrevanBas::DoubleLabelCarries))
+            return refuseBarcode(*refusal);
         if (!barcode.isEmpty() && Purchasing::BarcodeHeld(barcode)) return barcodeRefused();
 
         const Purchasing::BookResult r = Purchasing::BookUnit(e, barcode);
