@@ -119,6 +119,7 @@ QString OnPendingDespatch(const QString &t)
 
 QString HolderOf(const QString &barcode, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     const auto row = Db::FirstRow(QStringLiteral("SELECT Despatch_No, Sales_Order_No, ") + allocated(QStringLiteral("s")) +
                                       QStringLiteral(" AS isAllocated, ") + onPendingDespatch(QStringLiteral("s")) +
                                       QStringLiteral(" AS onDespatch, ") + onPendingOrder(QStringLiteral("s")) +
@@ -160,6 +161,7 @@ TakeResult takeResult(Taken t, const QString &message, qint64 batch = 0)
 
 std::optional<TakeResult> WhyNotForOrder(qint64 orderNo, const QString &barcode, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     const QString b = barcode.trimmed();
     const auto row = Db::FirstRow(
         QStringLiteral("SELECT Barcode_No, Batch_Code, Multi_Item, Allocated, Status, Location, Despatch_No, Sales_Order_No, ") +
@@ -189,6 +191,7 @@ std::optional<TakeResult> WhyNotForOrder(qint64 orderNo, const QString &barcode,
 
 TakeResult AllocateToOrder(qint64 orderNo, const QString &barcode, std::optional<Currency> price, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     const QString b = barcode.trimmed();
     QString sql = QStringLiteral("UPDATE stock_items SET Sales_Order_No = ?, Allocated = 'TRUE'");
     QVariantList binds{orderNo};
@@ -208,6 +211,7 @@ TakeResult AllocateToOrder(qint64 orderNo, const QString &barcode, std::optional
 
 std::optional<QString> AddQuantitySaleRow(qint64 orderNo, const Db::ColumnValues &columns, qint64 batchCode, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     Db::ColumnValues cols = columns;
     cols.append({QStringLiteral("Sales_Order_No"), orderNo});
     cols.append({QStringLiteral("Allocated"), QStringLiteral("TRUE")});
@@ -225,6 +229,7 @@ std::optional<QString> AddQuantitySaleRow(qint64 orderNo, const Db::ColumnValues
 
 bool RepriceOnOrder(qint64 orderNo, const QString &barcode, Currency price, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     return Db::ExecCount(QStringLiteral("UPDATE stock_items SET Sales_Price = ? WHERE Barcode_No = ? AND Sales_Order_No = ? AND ") +
                              onPendingOrder(QStringLiteral("stock_items")) + QStringLiteral(" AND NOT ") +
                              onPendingDespatch(QStringLiteral("stock_items")),
@@ -233,6 +238,7 @@ bool RepriceOnOrder(qint64 orderNo, const QString &barcode, Currency price, QSql
 
 OffOrder TakeOffOrder(qint64 orderNo, const QString &barcode, bool clearDespatch, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     OffOrder off;
     const QString onThisOrder = QStringLiteral("Sales_Order_No = ? AND ") + onPendingOrder(QStringLiteral("stock_items")) +
                                 QStringLiteral(" AND NOT ") + onPendingDespatch(QStringLiteral("stock_items"));
@@ -268,6 +274,7 @@ OffOrder TakeOffOrder(qint64 orderNo, const QString &barcode, bool clearDespatch
 
 Outcome PutOrderOnDespatch(qint64 orderNo, qint64 despatchNo, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     const QString stockLines = QStringLiteral("Sales_Order_No = ? AND NOT (") + kDirect + QLatin1Char(')');
     const int lines = Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM stock_items WHERE ") + stockLines, {orderNo}, db).toInt();
     const int moved = Db::ExecCount(QStringLiteral("UPDATE stock_items SET Despatch_No = ? WHERE ") + stockLines + QStringLiteral(" AND ") +
@@ -283,6 +290,7 @@ Outcome PutOrderOnDespatch(qint64 orderNo, qint64 despatchNo, QSqlDatabase db)
 
 Outcome SellDirectLines(qint64 orderNo, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     const QString direct = QStringLiteral("Sales_Order_No = ? AND ") + kDirect + QStringLiteral(" AND ") +
                            onPendingOrder(QStringLiteral("stock_items"));
     const QList<QVariantMap> lines =
@@ -298,12 +306,14 @@ Outcome SellDirectLines(qint64 orderNo, QSqlDatabase db)
 
 void MarkPicked(qint64 despatchNo, const QString &barcode, const QString &picker, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     Db::Run(QStringLiteral("UPDATE stock_items SET Status = 'Picked', Item_Picker = ? WHERE Barcode_No = ? AND Despatch_No = ?"),
             {picker, barcode, despatchNo}, db);
 }
 
 int MoveUnpicked(qint64 fromDespatch, qint64 toDespatch, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     return Db::ExecCount(QStringLiteral("UPDATE stock_items SET Despatch_No = ? WHERE Despatch_No = ? "
                                         "AND TRIM(COALESCE(Status, '')) <> 'Picked' AND NOT (") +
                              kDirect + QLatin1Char(')'),
@@ -312,21 +322,25 @@ int MoveUnpicked(qint64 fromDespatch, qint64 toDespatch, QSqlDatabase db)
 
 void TakeOffDespatch(qint64 despatchNo, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     Db::Run(QStringLiteral("UPDATE stock_items SET Despatch_No = NULL, Status = 'In Stock' WHERE Despatch_No = ?"), {despatchNo}, db);
 }
 
 void MarkDespatchSold(qint64 despatchNo, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     Db::Run(QStringLiteral("UPDATE stock_items SET Status = 'Sold', Despatch_Status = 'TRUE' WHERE Despatch_No = ?"), {despatchNo}, db);
 }
 
 Outcome ReleaseDespatched(qint64 despatchNo, const QString &barcode, bool invoiceLine, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     return Quiet::ReleaseStockItemWhere(barcode, invoiceLine, QStringLiteral("Despatch_No = ?"), {despatchNo}, db);
 }
 
 Outcome ReleaseOrderLine(qint64 orderNo, const QString &barcode, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     return Quiet::ReleaseStockItemWhere(barcode, false, QStringLiteral("Sales_Order_No = ?"), {orderNo}, db);
 }
 
@@ -334,6 +348,7 @@ Outcome ReleaseOrderLine(qint64 orderNo, const QString &barcode, QSqlDatabase db
 
 Outcome RepriceUnit(qint64 unitId, Currency price, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     const auto row = Db::FirstRow(QStringLiteral("SELECT Barcode_No, Sales_Price FROM stock_items WHERE id = ?"), {unitId}, db);
     if (!row) return Outcome::NotFound(QString());
     const auto stored = MoneyValue(*row, QStringLiteral("Sales_Price"));
@@ -347,6 +362,7 @@ Outcome RepriceUnit(qint64 unitId, Currency price, QSqlDatabase db)
 
 Outcome RepriceLineUnits(qint64 batchCode, Currency price, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     const QList<QVariantMap> heldUnits =
         Db::Rows(QStringLiteral("SELECT Barcode_No, Sales_Price FROM stock_items WHERE Batch_Code = ? AND ") +
                      pastPending(QStringLiteral("stock_items")) + QStringLiteral(" ORDER BY id"),
@@ -363,6 +379,7 @@ Outcome RepriceLineUnits(qint64 batchCode, Currency price, QSqlDatabase db)
 
 void RepriceByPercent(Currency percent, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     const auto rows = Db::Rows(QStringLiteral("SELECT id, Sales_Price FROM stock_items WHERE Sales_Price IS NOT NULL AND NOT ") +
                                    pastPending(QStringLiteral("stock_items")),
                                {}, db);
@@ -375,6 +392,7 @@ void RepriceByPercent(Currency percent, QSqlDatabase db)
 
 Outcome RemoveLineUnits(qint64 batchCode, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     if (const auto b = firstHeldOfLine(batchCode, db))
         return heldRefusal(*b, QStringLiteral("the units of this line cannot be removed"), db);
     Db::Run(QStringLiteral("DELETE FROM stock_items WHERE Batch_Code = ? AND NOT ") + pastPending(QStringLiteral("stock_items")),
@@ -385,6 +403,7 @@ Outcome RemoveLineUnits(qint64 batchCode, QSqlDatabase db)
 Outcome ReleaseByHand(const QString &barcode, const QString &cause, const QString &picker, const QString &condition,
                       bool invoiceLine, qint64 &batchCode, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     const auto row = Db::FirstRow(QStringLiteral("SELECT id, Batch_Code FROM stock_items WHERE Barcode_No = ? ORDER BY id LIMIT 1"),
                                   {barcode}, db);
     if (!row) return Outcome::NotFound(QString());
@@ -402,6 +421,7 @@ Outcome ReleaseByHand(const QString &barcode, const QString &cause, const QStrin
 
 bool MarkReturned(qint64 returnNo, const QString &barcode, const std::optional<QString> &faultReport, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     // Conditional, so two workstations cannot put one unit on two open returns.
     const QString free = QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM return_s r WHERE r.Return_No = released_items.Return_No "
                                         "AND r.Return_No <> ? AND r.Status = 'Pending')");
@@ -414,6 +434,7 @@ bool MarkReturned(qint64 returnNo, const QString &barcode, const std::optional<Q
 
 ReturnedUnit LeftByReturn(qint64 returnNo, const QString &barcode, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     ReturnedUnit u;
     for (const QString &table : {QStringLiteral("stock_items"), QStringLiteral("released_items")}) {
         const bool stock = table == QLatin1String("stock_items");
@@ -488,6 +509,7 @@ QString reportWith(const QString &table, const QString &barcode, const QString &
 
 Outcome MarkRepaired(qint64 returnNo, const QString &barcode, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     const LeftUnit l = leftUnit(returnNo, barcode, db);
     if (!l.unit.found || !l.unit.outcome) return l.refusal();
     // A quantity sale row (marked exactly 'TRUE') keeps its place.
@@ -500,6 +522,7 @@ Outcome MarkRepaired(qint64 returnNo, const QString &barcode, QSqlDatabase db)
 Outcome MarkForCustomer(qint64 returnNo, const QString &barcode, const QString &location, qint64 despatchNo,
                         QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     const LeftUnit l = leftUnit(returnNo, barcode, db);
     if (!l.unit.found || !l.unit.outcome) return l.refusal();
     // Only a row marked exactly 'FALSE' is a unit here: a quantity sale row keeps its
@@ -521,6 +544,7 @@ Outcome MarkForCustomer(qint64 returnNo, const QString &barcode, const QString &
 
 Outcome MarkAtSupplier(qint64 returnNo, const QString &barcode, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     const LeftUnit l = leftUnit(returnNo, barcode, db);
     if (!l.unit.found || !l.unit.outcome) return l.refusal();
     // A released unit goes to the supplier through PutBack, back into stock.
@@ -531,6 +555,7 @@ Outcome MarkAtSupplier(qint64 returnNo, const QString &barcode, QSqlDatabase db)
 
 PutBackResult PutBack(const QString &barcode, qint64 returnNo, const PutBackWay &way, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     const Shelf shelf = way.shelf;
     const QString &faultSuffix = way.faultSuffix;
     PutBackResult r;
