@@ -12,6 +12,7 @@ constexpr int kCategoryLast = 4021; // lines 2..4021 form the category "BIG" (ab
 
 inline void populate()
 {
+    const Db::UnitWriteScope fixture; // bench rows put units anywhere
     Db::TransactionGuard tx;
     Db::Exec(QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "

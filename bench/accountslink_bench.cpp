@@ -48,6 +48,7 @@ public:
 
 void seedDocuments()
 {
+    const Db::UnitWriteScope fixture; // bench rows put units anywhere
     Db::TransactionGuard tx;
     Db::Run(QStringLiteral(
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "

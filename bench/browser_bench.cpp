@@ -29,6 +29,7 @@ constexpr int kBigLineUnits = 5000;
 
 void populate()
 {
+    const Db::UnitWriteScope fixture; // bench rows put units anywhere
     Db::TransactionGuard tx;
     Db::Exec(QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "

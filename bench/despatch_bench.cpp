@@ -39,6 +39,7 @@ struct Prepared {
 // units of each of 25 lines not used before.
 Prepared prepare(int round)
 {
+    const Db::UnitWriteScope fixture; // bench rows put units anywhere
     Prepared p;
     Db::TransactionGuard tx;
     Db::Run(QStringLiteral("INSERT INTO sales_order (Customer_No, Status, Sales_Person, Gross) "

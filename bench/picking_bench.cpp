@@ -49,9 +49,12 @@ int main(int argc, char **argv)
                             "VALUES (1, 'In Despatch', 'C1', 'bench')"));
     Db::Exec(QStringLiteral("INSERT INTO despatch (Despatch_No, Sales_Order_No, Customer_No, Status, Sales_Person, Time) "
                             "VALUES (1, 1, 'C1', 'Pending', 'bench', '09:00')"));
-    Db::Exec(QStringLiteral("UPDATE stock_items SET Sales_Order_No = 1, Despatch_No = 1, Allocated = 'TRUE', Direct = 'FALSE' "
-                            "WHERE id BETWEEN ? AND ?"),
-             {kFirstUnit, kFirstUnit + kDespatchLines - 1});
+    {
+        const Db::UnitWriteScope fixture;
+        Db::Exec(QStringLiteral("UPDATE stock_items SET Sales_Order_No = 1, Despatch_No = 1, Allocated = 'TRUE', Direct = 'FALSE' "
+                                "WHERE id BETWEEN ? AND ?"),
+                 {kFirstUnit, kFirstUnit + kDespatchLines - 1});
+    }
     OstrevanBas::CurrentUser = QStringLiteral("bench");
     OstrevanBas::IsAdmin = false;
 
@@ -92,15 +95,18 @@ int main(int argc, char **argv)
 
     // The floor: the same write committed alone, with nothing of the program around it.
     std::vector<double> floor;
-    for (int i = 0; i < 300; ++i) {
-        const QString code = QStringLiteral("BC%1").arg(kFirstUnit + (i % kDespatchLines));
-        t.start();
-        Db::Run(QStringLiteral("BEGIN IMMEDIATE"));
-        Db::Run(QStringLiteral("UPDATE stock_items SET Status = 'Picked', Item_Picker = ? WHERE Barcode_No = ? AND "
-                               "Despatch_No = ?"),
-                {QStringLiteral("bench"), code, 1});
-        Db::Run(QStringLiteral("COMMIT"));
-        floor.push_back(double(t.nsecsElapsed()) / 1e6);
+    {
+        const Db::UnitWriteScope floorWrites; // the place's own statement, run bare
+        for (int i = 0; i < 300; ++i) {
+            const QString code = QStringLiteral("BC%1").arg(kFirstUnit + (i % kDespatchLines));
+            t.start();
+            Db::Run(QStringLiteral("BEGIN IMMEDIATE"));
+            Db::Run(QStringLiteral("UPDATE stock_items SET Status = 'Picked', Item_Picker = ? WHERE Barcode_No = ? AND "
+                                   "Despatch_No = ?"),
+                    {QStringLiteral("bench"), code, 1});
+            Db::Run(QStringLiteral("COMMIT"));
+            floor.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
     }
     const double raw = report("floor: the one UPDATE in its own commit", floor);
 

@@ -45,6 +45,7 @@ constexpr int kLines = 20000;
 
 void populate(int units, int lines)
 {
+    const Db::UnitWriteScope fixture; // bench rows put units anywhere
     Db::TransactionGuard tx;
     Db::Exec(QStringLiteral(
                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "

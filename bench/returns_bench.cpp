@@ -30,6 +30,7 @@ constexpr qint64 kOrder = 1234;
 // moved whole to released_items as a despatch leaves them.
 void sell(int count)
 {
+    const Db::UnitWriteScope fixture; // bench rows put units anywhere
     const QString cols = Stock::MoveColumns().join(QStringLiteral(", "));
     Db::TransactionGuard tx;
     Db::Exec(QStringLiteral("WITH RECURSIVE n(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM n WHERE k < ?) "

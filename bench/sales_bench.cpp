@@ -28,6 +28,7 @@ SalesOrderFrm *g_window = nullptr;
 
 void populate()
 {
+    const Db::UnitWriteScope fixture; // bench rows put units anywhere
     Db::TransactionGuard tx;
     Db::Exec(QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
@@ -109,8 +110,11 @@ void BM_AddUnitToOrder(benchmark::State &state)
         g_window->AddItemValues();
         state.PauseTiming();
         if (!r.ok()) state.SkipWithError("allocation refused");
-        Db::Exec(QStringLiteral("UPDATE stock_items SET Allocated = 'FALSE', Sales_Order_No = NULL WHERE Barcode_No = ?"),
-                 {barcode});
+        {
+            const Db::UnitWriteScope fixture;
+            Db::Exec(QStringLiteral("UPDATE stock_items SET Allocated = 'FALSE', Sales_Order_No = NULL WHERE Barcode_No = ?"),
+                     {barcode});
+        }
         state.ResumeTiming();
     }
 }

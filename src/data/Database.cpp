@@ -26,18 +26,96 @@ QHash<QString, int> g_depth; // open guards per connection
 
 QString connectionKey(const QSqlDatabase &db) { return db.connectionName(); }
 
+// ---- The unit place's columns: what a connection lets a statement write ----
+
+thread_local int t_placeSteps = 0; // place scopes held on this thread
+thread_local int t_bookIns = 0; // booking-in scopes held on this thread
+// What a statement may do only under a scope.
+enum Needs : unsigned { NeedsNothing = 0, NeedsBookIn = 1, NeedsPlace = 2 };
+// What the statements prepared since it was cleared were let do under a scope.
+thread_local unsigned t_granted = NeedsNothing;
+// Why the connection refused the last statement it refused.
+thread_local QString t_refusal;
+
+bool granted(unsigned needs)
+{
+    if (needs == NeedsNothing || t_placeSteps > 0) return true;
+    return !(needs & NeedsPlace) && t_bookIns > 0;
+}
+
+bool isUnitTable(const char *table)
+{
+    return table && (sqlite3_stricmp(table, "stock_items") == 0 || sqlite3_stricmp(table, "released_items") == 0);
+}
+
+bool isUnitColumn(const char *column)
+{
+    if (!column) return false;
+    for (const char *c : {"Sales_Order_No", "Despatch_No", "Allocated", "Sales_Price", "Status", "Return_No"})
+        if (sqlite3_stricmp(column, c) == 0) return true;
+    return false;
+}
+
+// Why a write was refused, as the error reads it.
+QString refusal(int action, const char *table, const char *column)
+{
+    const QLatin1String t(table);
+    if (action == SQLITE_UPDATE) return QStringLiteral("%1.%2 changes only in the unit place").arg(t, QLatin1String(column));
+    if (action == SQLITE_DELETE) return QStringLiteral("rows of %1 are deleted only in the unit place").arg(t);
+    if (sqlite3_stricmp(table, "stock_items") == 0)
+        return QStringLiteral("rows are added to %1 only by booking in or in the unit place").arg(t);
+    return QStringLiteral("rows are added to %1 only in the unit place").arg(t);
+}
+
+// The engine asks for every table and column a statement writes, by its real name,
+// whichever way the text spells it (schema prefix, quotes, REPLACE and OR REPLACE forms,
+// names filled in by the code), and for those a trigger writes.
+int authorizeUnitWrites(void *, int action, const char *table, const char *column, const char *, const char *)
+{
+    unsigned needs = NeedsNothing;
+    switch (action) {
+    case SQLITE_UPDATE:
+        if (isUnitTable(table) && isUnitColumn(column)) needs = NeedsPlace;
+        break;
+    case SQLITE_DELETE:
+        if (isUnitTable(table)) needs = NeedsPlace;
+        break;
+    case SQLITE_INSERT:
+        if (isUnitTable(table)) needs = sqlite3_stricmp(table, "stock_items") == 0 ? NeedsBookIn : NeedsPlace;
+        break;
+    default:
+        return SQLITE_OK;
+    }
+    if (granted(needs)) {
+        t_granted |= needs;
+        return SQLITE_OK;
+    }
+    t_refusal = refusal(action, table, column);
+    return SQLITE_DENY;
+}
+
+// A refused statement's text: the engine's, with the reason when the unit place refused it.
+QString refusedText(QString text, int engineCode)
+{
+    if ((engineCode & 0xFF) == SQLITE_AUTH && !t_refusal.isEmpty()) text += QStringLiteral(": ") + t_refusal;
+    t_refusal.clear();
+    return text;
+}
+
 [[noreturn]] void fail(const QSqlError &err, const QString &sql)
 {
     QString text = err.databaseText();
     if (text.isEmpty()) text = err.text();
     if (text.isEmpty()) text = QStringLiteral("Database error");
-    throw AppError(ErrorNumber::Database, text, err.nativeErrorCode().toInt(), sql);
+    const int code = err.nativeErrorCode().toInt();
+    throw AppError(ErrorNumber::Database, refusedText(text, code), code, sql);
 }
 
 // Every opening of a connection on the file, the first and each one after a close.
 void openConnection(QSqlDatabase db, const QString &sql = QString())
 {
     if (!db.open()) fail(db.lastError(), sql);
+    sqlite3_set_authorizer(Handle(db), authorizeUnitWrites, nullptr);
     QSqlQuery q(db);
     // Rollback journal: WAL needs shared memory, which a file on a network share cannot give.
     q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
@@ -56,6 +134,7 @@ struct Kept {
     sqlite3_stmt *stmt = nullptr;
     bool inUse = false;
     QStringList names; // column names, read once
+    unsigned needs = NeedsNothing; // what it was let write under a scope: handed out only under one again
 };
 struct TextHash {
     size_t operator()(const QString &s) const noexcept { return qHash(s); }
@@ -70,7 +149,8 @@ constexpr int kMaxKept = 400;
 {
     QString text = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString();
     if (text.isEmpty()) text = QStringLiteral("Database error");
-    throw AppError(ErrorNumber::Database, text, h ? sqlite3_extended_errcode(h) : 0, sql);
+    const int code = h ? sqlite3_extended_errcode(h) : 0;
+    throw AppError(ErrorNumber::Database, refusedText(text, code), code, sql);
 }
 
 void forget(sqlite3 *h)
@@ -158,13 +238,16 @@ public:
         }
         auto &kept = g_kept[m_h];
         auto it = kept.find(sql);
-        if (it != kept.end() && !it->second.inUse) {
+        // The engine judges a statement's writes once, as it is prepared: one kept from
+        // a scope is prepared anew (and judged again) outside it.
+        if (it != kept.end() && !it->second.inUse && granted(it->second.needs)) {
             m_kept = &it->second;
         } else {
+            t_granted = NeedsNothing;
             sqlite3_stmt *stmt = prepare(sql, it == kept.end());
             if (it == kept.end()) {
                 if (kept.size() >= kMaxKept) dropIdle(kept);
-                m_kept = &kept.emplace(sql, Kept{stmt, false, {}}).first->second;
+                m_kept = &kept.emplace(sql, Kept{stmt, false, {}, t_granted}).first->second;
             } else {
                 m_own = stmt;
             }
@@ -546,6 +629,13 @@ bool Flag(const QVariant &v)
     if (v.isNull()) return false;
     return v.toString().trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
 }
+
+UnitWriteScope::UnitWriteScope(UnitWriter writer) : m_writer(writer)
+{
+    ++(m_writer == UnitWriter::Place ? t_placeSteps : t_bookIns);
+}
+
+UnitWriteScope::~UnitWriteScope() { --(m_writer == UnitWriter::Place ? t_placeSteps : t_bookIns); }
 
 bool InTransaction(QSqlDatabase db) { return g_depth.value(connectionKey(db)) > 0; }
 

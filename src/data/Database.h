@@ -125,6 +125,25 @@ private:
     bool m_done = false;
 };
 
+// A unit's order, despatch, price, status and return (Sales_Order_No, Despatch_No,
+// Allocated, Sales_Price, Status, Return_No of stock_items and released_items), a row
+// added to released_items and a row deleted from either table change only in the unit
+// place. Every connection opened here refuses such a statement as it is prepared (it
+// fails "not authorized", whatever form its text takes) unless a scope is held on this
+// thread: the place's steps hold Place; booking in holds BookIn, which adds rows to
+// stock_items and nothing else.
+enum class UnitWriter { Place, BookIn };
+class UnitWriteScope {
+public:
+    explicit UnitWriteScope(UnitWriter writer = UnitWriter::Place);
+    ~UnitWriteScope();
+    UnitWriteScope(const UnitWriteScope &) = delete;
+    UnitWriteScope &operator=(const UnitWriteScope &) = delete;
+
+private:
+    UnitWriter m_writer;
+};
+
 // True while a transaction guard is open on this connection.
 bool InTransaction(QSqlDatabase db = ControlCN());
 // True while the connection has any transaction open in the engine (guard or not).

@@ -109,6 +109,7 @@ bool BarcodeHeld(const QString &barcode, QSqlDatabase db)
 
 BookResult BookUnit(const BookInEntry &e, const QString &barcodeGiven, QSqlDatabase db)
 {
+    const Db::UnitWriteScope bookIn(Db::UnitWriter::BookIn);
     BookResult r;
     const qint64 poNo = Stock::OrderNumber(e.poNo);
     const QString serial = stored(e.serial);
@@ -236,6 +237,7 @@ bool MultiAddRefusedCategory(const QString &category)
 
 MultiResult BookSeveralUnits(const BookInEntry &e, int quantity, const Stock::Progress &progress, QSqlDatabase db)
 {
+    const Db::UnitWriteScope bookIn(Db::UnitWriter::BookIn);
     MultiResult r;
     const qint64 poNo = Stock::OrderNumber(e.poNo);
     const bool faulty = stored(e.condition) == QLatin1String("FAULTY");

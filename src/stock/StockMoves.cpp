@@ -199,6 +199,7 @@ const QStringList &MoveColumns()
 
 bool AddStockInvoiceLine(QString &barcode, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     const auto row = firstUnit(kStock, barcode, db);
     if (!row) return false;
     barcode = row->value(QStringLiteral("Barcode_No")).toString().trimmed();
@@ -212,19 +213,26 @@ namespace Quiet {
 
 Outcome ReleaseStockItem(const QString &barcode, bool addInvoiceLine, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     return move(barcode, Direction::Release, addInvoiceLine, db);
 }
 
-Outcome ReturnItem(const QString &barcode, QSqlDatabase db) { return move(barcode, Direction::Return, false, db); }
+Outcome ReturnItem(const QString &barcode, QSqlDatabase db)
+{
+    const Db::UnitWriteScope place;
+    return move(barcode, Direction::Return, false, db);
+}
 
 Outcome ReleaseStockItemWhere(const QString &barcode, bool addInvoiceLine, const QString &condition,
                               const QVariantList &binds, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     return move(barcode, Direction::Release, addInvoiceLine, db, condition, binds);
 }
 
 Outcome SetInvoiceItems(const QString &barcode, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     try {
         Db::TransactionGuard tx(db);
         const auto row = firstUnit(kReleased, barcode, db);

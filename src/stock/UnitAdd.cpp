@@ -148,6 +148,7 @@ qint64 OrderNumber(const QString &text)
 
 AddResult AddUnit(const NewUnitEntry &e, const Labels::LabelCarries &labelCarries, QSqlDatabase db)
 {
+    const Db::UnitWriteScope bookIn(Db::UnitWriter::BookIn);
     if (!mayBookIn())
         return refuse(QStringLiteral("You do not have privileges to add stock"), QString(), Seams::Icon::Information,
                       QStringLiteral("Access Restricted"));
@@ -263,6 +264,7 @@ AddResult AddUnit(const NewUnitEntry &e, const Labels::LabelCarries &labelCarrie
 
 AddResult AddSeveralUnits(const NewUnitEntry &e, const Progress &progress, QSqlDatabase db)
 {
+    const Db::UnitWriteScope bookIn(Db::UnitWriter::BookIn);
     if (!mayBookIn()) return {};
     if (e.location.trimmed().isEmpty())
         return refuse(QStringLiteral("Please enter a Location for these Items"), QStringLiteral("txtLocation"));

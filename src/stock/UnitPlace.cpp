@@ -173,6 +173,7 @@ QString OnPendingDespatch(const QString &t)
 
 QString HolderOf(const QString &barcode, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     const auto row = Db::FirstRow(QStringLiteral("SELECT Despatch_No, Sales_Order_No, ") + allocated(QStringLiteral("s")) +
                                       QStringLiteral(" AS isAllocated, ") + onPendingDespatch(QStringLiteral("s")) +
                                       QStringLiteral(" AS onDespatch, ") + onPendingOrder(QStringLiteral("s")) +
@@ -214,6 +215,7 @@ TakeResult takeResult(Taken t, const QString &message, qint64 batch = 0)
 
 std::optional<TakeResult> WhyNotForOrder(qint64 orderNo, const QString &barcode, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     const QString b = barcode.trimmed();
     const auto row = Db::FirstRow(
         QStringLiteral("SELECT Barcode_No, Batch_Code, Multi_Item, Allocated, Status, Location, Despatch_No, Sales_Order_No, ") +
@@ -243,6 +245,7 @@ std::optional<TakeResult> WhyNotForOrder(qint64 orderNo, const QString &barcode,
 
 TakeResult AllocateToOrder(qint64 orderNo, const QString &barcode, std::optional<Currency> price, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     const QString b = barcode.trimmed();
     QString sql = QStringLiteral("UPDATE stock_items SET Sales_Order_No = ?, Allocated = 'TRUE'");
     QVariantList binds{orderNo};
@@ -267,6 +270,7 @@ TakeResult AllocateToOrder(qint64 orderNo, const QString &barcode, std::optional
 QuantityAdded AddQuantitySaleRow(qint64 orderNo, const Db::ColumnValues &columns, qint64 batchCode, qint64 quantity,
                                  bool suppliedDirect, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     QuantityAdded added;
     const auto line = Db::FirstRow(QStringLiteral("SELECT Direct FROM stock_batch WHERE Batch_Code = ?"), {batchCode}, db);
     if (!line && !suppliedDirect) {
@@ -312,6 +316,7 @@ QuantityAdded AddQuantitySaleRow(qint64 orderNo, const Db::ColumnValues &columns
 
 Outcome RepriceOnOrder(qint64 orderNo, const QString &barcode, Currency price, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     if (Db::ExecCount(QStringLiteral("UPDATE stock_items SET Sales_Price = ? WHERE Barcode_No = ? AND Sales_Order_No = ? AND ") +
                           onPendingOrder(QStringLiteral("stock_items")) + QStringLiteral(" AND NOT ") +
                           onPendingDespatch(QStringLiteral("stock_items")),
@@ -324,6 +329,7 @@ Outcome RepriceOnOrder(qint64 orderNo, const QString &barcode, Currency price, Q
 
 OffOrder TakeOffOrder(qint64 orderNo, const QStringList &barcodes, bool clearDespatch, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     OffOrder off;
     const QString onThisOrder = QStringLiteral("Sales_Order_No = ? AND ") + onPendingOrder(QStringLiteral("stock_items")) +
                                 QStringLiteral(" AND NOT ") + onPendingDespatch(QStringLiteral("stock_items"));
@@ -366,6 +372,7 @@ OffOrder TakeOffOrder(qint64 orderNo, const QStringList &barcodes, bool clearDes
 
 Outcome PutOrderOnDespatch(qint64 orderNo, qint64 despatchNo, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     const QString stockLines = QStringLiteral("Sales_Order_No = ? AND NOT (") + kDirect + QLatin1Char(')');
     const int lines = Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM stock_items WHERE ") + stockLines, {orderNo}, db).toInt();
     const int moved = Db::ExecCount(QStringLiteral("UPDATE stock_items SET Despatch_No = ? WHERE ") + stockLines + QStringLiteral(" AND ") +
@@ -386,6 +393,7 @@ Outcome PutOrderOnDespatch(qint64 orderNo, qint64 despatchNo, QSqlDatabase db)
 
 Outcome SellDirectLines(qint64 orderNo, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     const QString direct = QStringLiteral("Sales_Order_No = ? AND ") + kDirect + QStringLiteral(" AND ") +
                            onPendingOrder(QStringLiteral("stock_items"));
     const QList<QVariantMap> lines =
@@ -405,12 +413,14 @@ Outcome SellDirectLines(qint64 orderNo, QSqlDatabase db)
 
 void MarkPicked(qint64 despatchNo, const QString &barcode, const QString &picker, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     Db::Run(QStringLiteral("UPDATE stock_items SET Status = 'Picked', Item_Picker = ? WHERE Barcode_No = ? AND Despatch_No = ?"),
             {picker, barcode, despatchNo}, db);
 }
 
 int MoveUnpicked(qint64 fromDespatch, qint64 toDespatch, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     return Db::ExecCount(QStringLiteral("UPDATE stock_items SET Despatch_No = ? WHERE Despatch_No = ? "
                                         "AND TRIM(COALESCE(Status, '')) <> 'Picked' AND NOT (") +
                              kDirect + QLatin1Char(')'),
@@ -419,6 +429,7 @@ int MoveUnpicked(qint64 fromDespatch, qint64 toDespatch, QSqlDatabase db)
 
 Outcome TakeOffDespatch(qint64 despatchNo, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     Follow follow;
     follow.unitsWhere(QStringLiteral("Despatch_No = ? AND ") + kUnitRow.arg(QStringLiteral("stock_items")), {despatchNo}, db);
     Db::Run(QStringLiteral("UPDATE stock_items SET Despatch_No = NULL, Status = 'In Stock' WHERE Despatch_No = ?"), {despatchNo}, db);
@@ -452,17 +463,23 @@ Outcome releaseDespatchLines(qint64 despatchNo, QSqlDatabase db)
 
 Outcome SellDespatch(qint64 despatchNo, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     Db::Run(QStringLiteral("UPDATE stock_items SET Status = 'Sold', Despatch_Status = 'TRUE' WHERE Despatch_No = ?"), {despatchNo}, db);
     return releaseDespatchLines(despatchNo, db);
 }
 
-Outcome SendReturnDespatch(qint64 despatchNo, QSqlDatabase db) { return releaseDespatchLines(despatchNo, db); }
+Outcome SendReturnDespatch(qint64 despatchNo, QSqlDatabase db)
+{
+    const Db::UnitWriteScope place;
+    return releaseDespatchLines(despatchNo, db);
+}
 
 namespace {
 
 // Came back since its sale: it carries a return, or a return put it back into stock.
 QString cameBack(const QString &t)
 {
+    const Db::UnitWriteScope place;
     return QStringLiteral("(%1.Return_No IS NOT NULL OR EXISTS (SELECT 1 FROM restocked_items c WHERE c.Barcode_No = %1.Barcode_No "
                           "AND c.Return_No IS NOT NULL))")
         .arg(t);
@@ -472,6 +489,7 @@ QString cameBack(const QString &t)
 
 OrderRepair ReleaseOrderLines(qint64 orderNo, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     OrderRepair repair;
     const QList<QVariantMap> rows = Db::Rows(
         QStringLiteral("SELECT s.Barcode_No, s.Batch_Code, s.Multi_Item, s.Direct, s.Quantity, s.Despatch_No, "
@@ -517,6 +535,7 @@ OrderRepair ReleaseOrderLines(qint64 orderNo, QSqlDatabase db)
 
 Outcome RepriceUnit(qint64 unitId, Currency price, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     const auto row = Db::FirstRow(QStringLiteral("SELECT Barcode_No, Sales_Price FROM stock_items WHERE id = ?"), {unitId}, db);
     if (!row) return Outcome::NotFound(QString());
     const auto stored = MoneyValue(*row, QStringLiteral("Sales_Price"));
@@ -533,6 +552,7 @@ Outcome RepriceUnit(qint64 unitId, Currency price, QSqlDatabase db)
 
 Outcome RepriceLineUnits(qint64 batchCode, Currency price, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     const QList<QVariantMap> heldUnits =
         Db::Rows(QStringLiteral("SELECT Barcode_No, Sales_Price FROM stock_items WHERE Batch_Code = ? AND ") +
                      pastPending(QStringLiteral("stock_items")) + QStringLiteral(" ORDER BY id"),
@@ -551,6 +571,7 @@ Outcome RepriceLineUnits(qint64 batchCode, Currency price, QSqlDatabase db)
 
 Outcome RepriceByPercent(Currency percent, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     const QString free = QStringLiteral("Sales_Price IS NOT NULL AND NOT ") + pastPending(QStringLiteral("stock_items"));
     Follow follow;
     follow.ordersWhere(free, {}, db);
@@ -579,6 +600,7 @@ std::optional<QString> firstHeldOfLine(qint64 batchCode, QSqlDatabase db)
 
 Outcome RemoveLineUnits(qint64 batchCode, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     if (const auto b = firstHeldOfLine(batchCode, db))
         return heldRefusal(*b, QStringLiteral("the units of this line cannot be removed"), db);
     Db::Run(QStringLiteral("DELETE FROM stock_items WHERE Batch_Code = ?"), {batchCode}, db);
@@ -587,6 +609,7 @@ Outcome RemoveLineUnits(qint64 batchCode, QSqlDatabase db)
 
 std::optional<Outcome> WhyNotReleased(const QString &barcode, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     if (!Db::Scalar(QStringLiteral("SELECT 1 FROM stock_items WHERE Barcode_No = ? AND ") + held(QStringLiteral("stock_items")),
                     {barcode.trimmed()}, db)
              .isValid())
@@ -597,6 +620,7 @@ std::optional<Outcome> WhyNotReleased(const QString &barcode, QSqlDatabase db)
 Outcome ReleaseByHand(const QString &barcode, const QString &cause, const QString &picker, const QString &condition,
                       bool invoiceLine, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     const auto row = Db::FirstRow(QStringLiteral("SELECT id, Batch_Code FROM stock_items WHERE Barcode_No = ? ORDER BY id LIMIT 1"),
                                   {barcode}, db);
     if (!row) return Outcome::NotFound(QString());
@@ -616,6 +640,7 @@ Outcome ReleaseByHand(const QString &barcode, const QString &cause, const QStrin
 
 bool MarkReturned(qint64 returnNo, const QString &barcode, const std::optional<QString> &faultReport, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     // Conditional, so two workstations cannot put one unit on two open returns.
     const QString free = QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM return_s r WHERE r.Return_No = released_items.Return_No "
                                         "AND r.Return_No <> ? AND r.Status = 'Pending')");
@@ -628,6 +653,7 @@ bool MarkReturned(qint64 returnNo, const QString &barcode, const std::optional<Q
 
 ReturnedUnit LeftByReturn(qint64 returnNo, const QString &barcode, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     ReturnedUnit u;
     for (const QString &table : {QStringLiteral("stock_items"), QStringLiteral("released_items")}) {
         const bool stock = table == QLatin1String("stock_items");
@@ -703,6 +729,7 @@ QString reportWith(const QString &table, const QString &barcode, const QString &
 
 Outcome MarkRepaired(qint64 returnNo, const QString &barcode, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     const LeftUnit l = leftUnit(returnNo, barcode, db);
     if (!l.unit.found || !l.unit.outcome) return l.refusal();
     // A quantity sale row (marked exactly 'TRUE') keeps its place.
@@ -715,6 +742,7 @@ Outcome MarkRepaired(qint64 returnNo, const QString &barcode, QSqlDatabase db)
 Outcome MarkForCustomer(qint64 returnNo, const QString &barcode, const QString &location, qint64 despatchNo,
                         QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     const LeftUnit l = leftUnit(returnNo, barcode, db);
     if (!l.unit.found || !l.unit.outcome) return l.refusal();
     // Only a row marked exactly 'FALSE' is a unit here: a quantity sale row keeps its
@@ -736,6 +764,7 @@ Outcome MarkForCustomer(qint64 returnNo, const QString &barcode, const QString &
 
 Outcome MarkAtSupplier(qint64 returnNo, const QString &barcode, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     const LeftUnit l = leftUnit(returnNo, barcode, db);
     if (!l.unit.found || !l.unit.outcome) return l.refusal();
     // A released unit goes to the supplier through PutBack, back into stock.
@@ -746,6 +775,7 @@ Outcome MarkAtSupplier(qint64 returnNo, const QString &barcode, QSqlDatabase db)
 
 PutBackResult PutBack(const QString &barcode, qint64 returnNo, const PutBackWay &way, QSqlDatabase db)
 {
+    const Db::UnitWriteScope place;
     const Shelf shelf = way.shelf;
     const QString &faultSuffix = way.faultSuffix;
     PutBackResult r;

@@ -51,8 +51,8 @@ void addInvoice(int no, int order, QVariant date, const char *status = "Complete
 
 void addReleased(int order, const char *barcode, const char *manufacturer, const char *category, int quantity = 1)
 {
-    Db::Exec(QStringLiteral("INSERT INTO released_items (Barcode_No, Sales_Order_No, Manufacturer, Category, Quantity) VALUES (?, ?, ?, ?, ?)"),
-             {QString::fromLatin1(barcode), order, QString::fromLatin1(manufacturer), QString::fromLatin1(category), quantity});
+    TestRows::Write(QStringLiteral("INSERT INTO released_items (Barcode_No, Sales_Order_No, Manufacturer, Category, Quantity) VALUES (?, ?, ?, ?, ?)"),
+                    {QString::fromLatin1(barcode), order, QString::fromLatin1(manufacturer), QString::fromLatin1(category), quantity});
 }
 
 void addCredit(int no, const char *customer, const char *date, const char *net, const char *tax, QVariant carrNet,
@@ -310,9 +310,9 @@ TEST_F(ExportTest, TheTransactionsFileIsWindows1252)
 {
     addOrder(10, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
     addInvoice(20, 10, QStringLiteral("2006-01-05"));
-    Db::Exec(QStringLiteral("INSERT INTO released_items (Barcode_No, Sales_Order_No, Manufacturer, Category, Quantity) "
-                            "VALUES ('1', 10, ?, ?, 1)"),
-             {QStringLiteral("CAF\u00C9"), QStringLiteral("\u20AC\u00A3 \u0141ADY")});
+    TestRows::Write(QStringLiteral("INSERT INTO released_items (Barcode_No, Sales_Order_No, Manufacturer, Category, Quantity) "
+                                   "VALUES ('1', 10, ?, ?, 1)"),
+                    {QStringLiteral("CAF\u00C9"), QStringLiteral("\u20AC\u00A3 \u0141ADY")});
     seams->saveFiles.enqueue(out("t.csv"));
     SageExport();
     ASSERT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();

@@ -2,6 +2,7 @@
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "support/TestDatabase.h"
+#include "support/TestRows.h"
 
 
 using SchemaFixture = DatabaseTest;
@@ -122,12 +123,12 @@ TEST_F(SchemaFixture, TextIgnoresCaseExceptCredentialsAndMoneyStaysExact)
 
 TEST_F(SchemaFixture, FlagColumnsDefaultToFalse)
 {
-    Db::Exec(QStringLiteral("INSERT INTO stock_items (Barcode_No) VALUES ('1-1')"));
+    TestRows::Write(QStringLiteral("INSERT INTO stock_items (Barcode_No) VALUES ('1-1')"));
     auto unit = Db::FirstRow(QStringLiteral("SELECT Despatch_Status, Multi_Item, Direct FROM stock_items"));
     ASSERT_TRUE(unit);
     for (const char *col : {"Despatch_Status", "Multi_Item", "Direct"})
         EXPECT_EQ(unit->value(QLatin1String(col)).toString(), QStringLiteral("FALSE")) << col;
-    Db::Exec(QStringLiteral("INSERT INTO released_items (Barcode_No) VALUES ('1-1')"));
+    TestRows::Write(QStringLiteral("INSERT INTO released_items (Barcode_No) VALUES ('1-1')"));
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Multi_Item || Direct FROM released_items")).toString(),
               QStringLiteral("FALSEFALSE"));
     Db::Exec(QStringLiteral("INSERT INTO purchase_order_items (PO_No) VALUES (1)"));
@@ -142,6 +143,7 @@ TEST_F(SchemaFixture, FlagColumnsDefaultToFalse)
 
 TEST_F(SchemaFixture, CountersNeverReuseADeletedNumber)
 {
+    const TestRows::UnitFixture fixture; // rows of every table, the unit tables too
     const QList<QPair<QString, QString>> counters = {
         {"stock_batch", "id"},       {"stock_items", "id"},   {"released_items", "id"},
         {"barcode", "ID"},           {"purchase_order", "PO_No"}, {"purchase_order_items", "id"},
@@ -161,6 +163,7 @@ TEST_F(SchemaFixture, CountersNeverReuseADeletedNumber)
 
 TEST_F(SchemaFixture, UniqueIndexesRefuseDuplicateEntries)
 {
+    const TestRows::UnitFixture fixture; // rows of every table, the unit tables too
     struct Case {
         const char *first;
         const char *second; // differs only in letter case or in a column outside the key
@@ -278,8 +281,8 @@ TEST_F(SchemaFixture, FileWithRepeatedBatchCodesUpgradesKeepingEveryLineAndUnit)
         Db::Exec(QStringLiteral("INSERT INTO stock_batch (Batch_Code, Model_Name) VALUES (?, ?)"),
                  {l.code ? QVariant(l.code) : QVariant(), QString::fromLatin1(l.model)});
     for (const char *b : {"3125-1", "3125-2", "3-1"})
-        Db::Exec(QStringLiteral("INSERT INTO stock_items (Barcode_No, Batch_Code) VALUES (?, ?)"),
-                 {QString::fromLatin1(b), QString::fromLatin1(b).section(QLatin1Char('-'), 0, 0).toLongLong()});
+        TestRows::Write(QStringLiteral("INSERT INTO stock_items (Barcode_No, Batch_Code) VALUES (?, ?)"),
+                        {QString::fromLatin1(b), QString::fromLatin1(b).section(QLatin1Char('-'), 0, 0).toLongLong()});
     Db::Exec(QStringLiteral("PRAGMA user_version = 4")); // the last version before unique batch codes
     Db::CloseConnections();
     ASSERT_NO_THROW(Db::SetDBConnection());

@@ -7,6 +7,7 @@
 #include "despatch/Completion.h"
 #include "support/StockRows.h"
 #include "support/TestDatabase.h"
+#include "support/TestRows.h"
 
 #include <QSqlRecord>
 
@@ -248,7 +249,7 @@ TEST_F(DespatchCompletionTest, PartDespatchThenTheRemainderMakesOneInvoiceAndCha
               QStringLiteral("Part of this Order has been despatched already, so it cannot be returned to Sales Pending."));
 
     seams->clear();
-    Db::Run(QStringLiteral("UPDATE stock_items SET Status = 'Picked' WHERE Barcode_No = 'B2'"));
+    TestRows::Write(QStringLiteral("UPDATE stock_items SET Status = 'Picked' WHERE Barcode_No = 'B2'"));
     seams->inputs.enqueue(QStringLiteral("DPD 9"));
     const auto second = Despatch::Complete(view(first.partDespatchNo));
     EXPECT_EQ(second.next, Next::ShowComplete);
@@ -266,7 +267,7 @@ TEST_F(DespatchCompletionTest, APartDespatchWorksOnTheStoredLines)
     addUnit(serialLine, QStringLiteral("B1"), despatchNo, QStringLiteral("Picked"));
     addUnit(serialLine, QStringLiteral("B2"), despatchNo, QStringLiteral("Allocated"));
     DespatchView stale = view(despatchNo);
-    Db::Run(QStringLiteral("UPDATE stock_items SET Status = 'Picked' WHERE Barcode_No = 'B2'"));
+    TestRows::Write(QStringLiteral("UPDATE stock_items SET Status = 'Picked' WHERE Barcode_No = 'B2'"));
     seams->answers << Answer::Yes << Answer::OK;
 
     const auto r = Despatch::Complete(stale);

@@ -192,7 +192,7 @@ TEST_F(HandOverTest, AFailureInTheDirectOrdersLeavesEveryTableAsItWas)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Db::Exec(QStringLiteral("DELETE FROM stock_items"));
+        TestRows::Write(QStringLiteral("DELETE FROM stock_items"));
         Db::Exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
         Db::Exec(QStringLiteral("UPDATE Contacts SET Tax_Code = '' WHERE Account_No = 'SUP1'"));
         addLine(QStringLiteral("D1"), QStringLiteral("TRUE"));
@@ -283,13 +283,13 @@ TEST_F(HandOverTest, TheChecksSayWhatIsMissingAndAnEmptySalesPersonIsTheAdminist
          "Invalid Entry"},
         {"no payment type", [](SalesOrderFrm *w) { w->cboPaymentType->setCurrentText(QString()); },
          "Payment Type has not been selected!", "Invalid Entry"},
-        {"no lines", [](SalesOrderFrm *) { Db::Exec(QStringLiteral("UPDATE stock_items SET Sales_Order_No = NULL")); },
+        {"no lines", [](SalesOrderFrm *) { TestRows::Write(QStringLiteral("UPDATE stock_items SET Sales_Order_No = NULL")); },
          "There are no items in the Sales Order!", "Invalid Order"},
     };
     signIn(QStringLiteral("boss"), true);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        Db::Exec(QStringLiteral("DELETE FROM stock_items"));
+        TestRows::Write(QStringLiteral("DELETE FROM stock_items"));
         addLine(QStringLiteral("B1"), QStringLiteral("FALSE"));
         SalesOrderFrm *w = openOrder();
         w->txtSalesPerson->clear();
@@ -305,7 +305,7 @@ TEST_F(HandOverTest, TheChecksSayWhatIsMissingAndAnEmptySalesPersonIsTheAdminist
         EXPECT_EQ(w->txtSalesPerson->text(), QStringLiteral("boss"));
     }
 
-    Db::Exec(QStringLiteral("UPDATE stock_items SET Sales_Order_No = ?"), {order});
+    TestRows::Write(QStringLiteral("UPDATE stock_items SET Sales_Order_No = ?"), {order});
     SalesOrderFrm *w = openOrder();
     w->txtSalesPerson->clear();
     seams->clear();
@@ -377,7 +377,7 @@ TEST_F(HandOverTest, CancelOrderIsRefusedOnceTheHandOverHasInvoiced)
 
     // Opened and picked by its despatcher.
     Db::Exec(QStringLiteral("UPDATE despatch SET Despatcher = 'ann' WHERE Despatch_No = ?"), {r.despatchNo});
-    Db::Exec(QStringLiteral("UPDATE stock_items SET Status = 'Picked' WHERE Barcode_No = 'B1'"));
+    TestRows::Write(QStringLiteral("UPDATE stock_items SET Status = 'Picked' WHERE Barcode_No = 'B1'"));
     Despatch::DespatchView view;
     view.despatchNo = r.despatchNo;
     view.salesOrderNo = order;

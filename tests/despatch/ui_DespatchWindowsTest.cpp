@@ -5,6 +5,7 @@
 #include "despatch/ui/DespatchFrm.h"
 #include "despatch/ui/DespatchItemsFrm.h"
 #include "core/ui/Openers.h"
+#include "support/TestRows.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -271,7 +272,7 @@ TEST_F(DespatchWindowsTest, ClickingALineShowsItsUnitsNotesAndKeepsThemForAUnitN
     EXPECT_EQ(w->txtItemNotes->toPlainText(), QString());
     w->DesBatchItemsGrd_Click(2);
     // Moved out of stock since the grid was read: the notes shown stay.
-    Db::Exec(QStringLiteral("DELETE FROM stock_items WHERE Barcode_No = 'B1'"));
+    TestRows::Write(QStringLiteral("DELETE FROM stock_items WHERE Barcode_No = 'B1'"));
     w->DesBatchItemsGrd_Click(0);
     EXPECT_EQ(w->txtItemNotes->toPlainText(), QStringLiteral("Boxed"));
 }

@@ -6,6 +6,7 @@
 #include "despatch/ui/DespatchItemsFrm.h"
 #include "despatch/ui/frmDespatchItems.h"
 #include "support/ScopedHook.h"
+#include "support/TestRows.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -131,7 +132,7 @@ TEST_F(PickingTest, AQuantityLineIsPickedOnlyWhenTheCountTypedMatches)
     const Case cases[] = {{"5", true}, {"5.0", true}, {"5abc", true}, {"4", false}, {"", false}, {"5.5", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.answer);
-        Db::Exec(QStringLiteral("UPDATE stock_items SET Status = 'In Stock', Item_Picker = NULL"));
+        TestRows::Write(QStringLiteral("UPDATE stock_items SET Status = 'In Stock', Item_Picker = NULL"));
         DespatchItemsFrm *w = open();
         ASSERT_NE(w, nullptr);
         seams->messages.clear();

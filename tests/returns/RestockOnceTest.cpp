@@ -11,6 +11,7 @@
 #include "support/LockWait.h"
 #include "support/StockRows.h"
 #include "support/TestDatabase.h"
+#include "support/TestRows.h"
 
 #include <functional>
 #include <optional>
@@ -98,7 +99,7 @@ TEST_F(RestockOnce, AUnitPutBackFromTheUnitWindowIsLeftWhereItIsByItsReturn)
     seams->answers << Answer::Yes;
     ASSERT_EQ(Stock::RestockUnit(QStringLiteral("U1")), UnitAction::Done);
     // Allocated to another order.
-    Db::Exec(QStringLiteral("UPDATE stock_items SET Allocated = 'TRUE', Sales_Order_No = 2 WHERE Barcode_No = 'U1'"));
+    TestRows::Write(QStringLiteral("UPDATE stock_items SET Allocated = 'TRUE', Sales_Order_No = 2 WHERE Barcode_No = 'U1'"));
     const QVariantMap onOrder = unit("stock_items", "U1");
     const Outcome restock = RepairAndRestock(1, QStringLiteral("U1"));
     EXPECT_FALSE(restock.ok());
@@ -107,7 +108,7 @@ TEST_F(RestockOnce, AUnitPutBackFromTheUnitWindowIsLeftWhereItIsByItsReturn)
 
     // Despatched again on that order: still no way back through the first return.
     ASSERT_TRUE(Stock::Quiet::ReleaseStockItem(QStringLiteral("U1"), false).ok());
-    Db::Exec(QStringLiteral("UPDATE released_items SET Status = 'Sold' WHERE Barcode_No = 'U1'"));
+    TestRows::Write(QStringLiteral("UPDATE released_items SET Status = 'Sold' WHERE Barcode_No = 'U1'"));
     const QVariantMap resold = unit("released_items", "U1");
     pendingCredit(2, 1);
     const std::pair<const char *, std::function<Outcome()>> paths[] = {

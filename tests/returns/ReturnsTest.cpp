@@ -3,6 +3,7 @@
 #include "core/Lookups.h"
 #include "data/Database.h"
 #include "support/TestDatabase.h"
+#include "support/TestRows.h"
 
 using namespace Returns;
 
@@ -37,11 +38,11 @@ protected:
     static void sold(const char *barcode, int order, const char *price, int quantity, const char *multi, const char *fault = nullptr,
                      QVariant invoice = QVariant())
     {
-        Db::Exec(QStringLiteral("INSERT INTO released_items (Barcode_No, Serial_No, Batch_Code, Manufacturer, Model_Name, Specification, "
-                                "Sales_Order_No, Despatch_No, Sales_Price, Quantity, Multi_Item, Fault_Report, Condition, Invoice_No, Status, Unit_Price) "
-                                "VALUES (?, ?, 57, ' ACME ', 'X100 ', ' 8GB', ?, 7, ?, ?, ?, ?, 'GOOD', ?, 'Sold', '80')"),
-                 {QString::fromLatin1(barcode), QString::fromLatin1(barcode), order, QString::fromLatin1(price), quantity,
-                  QString::fromLatin1(multi), fault ? QVariant(QString::fromLatin1(fault)) : QVariant(), invoice});
+        TestRows::Write(QStringLiteral("INSERT INTO released_items (Barcode_No, Serial_No, Batch_Code, Manufacturer, Model_Name, Specification, "
+                                       "Sales_Order_No, Despatch_No, Sales_Price, Quantity, Multi_Item, Fault_Report, Condition, Invoice_No, Status, Unit_Price) "
+                                       "VALUES (?, ?, 57, ' ACME ', 'X100 ', ' 8GB', ?, 7, ?, ?, ?, ?, 'GOOD', ?, 'Sold', '80')"),
+                        {QString::fromLatin1(barcode), QString::fromLatin1(barcode), order, QString::fromLatin1(price), quantity,
+                         QString::fromLatin1(multi), fault ? QVariant(QString::fromLatin1(fault)) : QVariant(), invoice});
     }
     QVariantMap row(const QString &sql, const QVariantList &binds = {})
     {
@@ -97,7 +98,7 @@ TEST_F(ReturnsTest, ScanRefusalsComeBeforeAnyWrite)
     order(99, "ZED", "T1");
     sold("99-A", 99, "10", 1, "FALSE");
     sold("INV-X", 1234, "10", 1, "FALSE", nullptr, 600);
-    Db::Exec(QStringLiteral("INSERT INTO stock_items (Barcode_No, Serial_No) VALUES ('IN-STOCK', 'S')"));
+    TestRows::Write(QStringLiteral("INSERT INTO stock_items (Barcode_No, Serial_No) VALUES ('IN-STOCK', 'S')"));
     struct Case { const char *barcode; qint64 invoice; const char *message; };
     const Case cases[] = {
         {"57-FF", 517, "This barcode already exists in this return."},
@@ -216,7 +217,7 @@ TEST_F(ReturnsTest, CreditRefusalsAndFailuresWriteNothing)
               QStringLiteral("Customer NOBODY could not be found: nothing has been credited."));
     // A failure after the first writes (the margin of a unit with no price) leaves nothing.
     Db::Exec(QStringLiteral("UPDATE return_s SET Customer_No = 'ACC001' WHERE Return_No = ?"), {ret});
-    Db::Exec(QStringLiteral("UPDATE released_items SET Sales_Price = NULL WHERE Barcode_No = '57-FF'"));
+    TestRows::Write(QStringLiteral("UPDATE released_items SET Sales_Price = NULL WHERE Barcode_No = '57-FF'"));
     EXPECT_FALSE(CreditReturn(ret, 1, std::nullopt, QDate(2006, 1, 7)).outcome.ok());
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM credits")).toInt(), 0);
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM credit_items")).toInt(), 0);

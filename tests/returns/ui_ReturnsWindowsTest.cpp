@@ -14,6 +14,7 @@
 #include "support/ScopedHook.h"
 #include "support/StockRows.h"
 #include "support/WindowTest.h"
+#include "support/TestRows.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -51,9 +52,9 @@ protected:
         Db::Exec(QStringLiteral("INSERT INTO Contacts (IDREF, Account_No, Status, Balance) VALUES ('ACC001CUSTOMER', 'ACC001', 'Customer', '200')"));
         Db::Exec(QStringLiteral("INSERT INTO sales_order (Sales_Order_No, Customer_No, Tax_Code, Sales_Person) VALUES (1234, 'ACC001', 'T1', 'ann')"));
         Db::Exec(QStringLiteral("INSERT INTO invoice (Invoice_No, Sales_Order_No, Status) VALUES (517, 1234, 'Complete')"));
-        Db::Exec(QStringLiteral("INSERT INTO released_items (Barcode_No, Serial_No, Batch_Code, Manufacturer, Model_Name, Sales_Order_No, "
-                                "Despatch_No, Sales_Price, Unit_Price, Quantity, Multi_Item, Status) VALUES "
-                                "('57-FF', 'S1', 57, 'ACME', 'X100', 1234, 7, '100', '80', 1, 'FALSE', 'Sold')"));
+        TestRows::Write(QStringLiteral("INSERT INTO released_items (Barcode_No, Serial_No, Batch_Code, Manufacturer, Model_Name, Sales_Order_No, "
+                                       "Despatch_No, Sales_Price, Unit_Price, Quantity, Multi_Item, Status) VALUES "
+                                       "('57-FF', 'S1', 57, 'ACME', 'X100', 1234, 7, '100', '80', 1, 'FALSE', 'Sold')"));
     }
     void TearDown() override
     {
@@ -131,7 +132,7 @@ TEST_F(ReturnsWindows, NewReturnScanAndCreditThroughTheWindows)
 
 TEST_F(ReturnsWindows, AUnitWithoutItsSaleIsRefusedBeforeTheFaultIsAskedFor)
 {
-    Db::Exec(QStringLiteral("INSERT INTO released_items (Barcode_No, Batch_Code, Quantity, Multi_Item, Status) VALUES ('NOSO', 57, 1, 'FALSE', 'Sold')"));
+    TestRows::Write(QStringLiteral("INSERT INTO released_items (Barcode_No, Batch_Code, Quantity, Multi_Item, Status) VALUES ('NOSO', 57, 1, 'FALSE', 'Sold')"));
     Db::Exec(QStringLiteral("INSERT INTO return_s (Return_No, RMA_No, Status) VALUES (5, 5, 'Pending')"));
     ASSERT_TRUE(ReturnDetailsFrm::OpenReturn(5));
     auto *w = Forms::Find<ReturnDetailsFrm>(QStringLiteral("ReturnDetailsFrm"));

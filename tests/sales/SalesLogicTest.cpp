@@ -2,6 +2,7 @@
 #include "sales/Allocation.h"
 #include "sales/SalesFixture.h"
 #include "sales/SalesOrders.h"
+#include "support/TestRows.h"
 
 #include <QSqlQuery>
 
@@ -117,7 +118,7 @@ TEST_F(SalesLogic, TotalsStoredOnlyWhenTheOrderMayChangeAndNoLineLeftStock)
 
     StockRows::AddUnit(QStringLiteral("released_items"), batch, QStringLiteral("A2"), QStringLiteral("S2"),
                        {{QStringLiteral("Sales_Order_No"), order}, {QStringLiteral("Sales_Price"), QStringLiteral("50")}});
-    Db::Exec(QStringLiteral("DELETE FROM stock_items WHERE Barcode_No = 'A1'"));
+    TestRows::Write(QStringLiteral("DELETE FROM stock_items WHERE Barcode_No = 'A1'"));
     RecomputeTotals(order, charges("Cash"), &stored);
     EXPECT_FALSE(stored);
     EXPECT_EQ(orderValue(order, QStringLiteral("Gross")).toString(), QStringLiteral("117.5"));

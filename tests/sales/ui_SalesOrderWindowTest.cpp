@@ -10,6 +10,7 @@
 #include "stock/ui/AddStockFrm.h"
 #include "stock/ui/StockItemFrm.h"
 #include "stock/ui/StockItemListFrm.h"
+#include "support/TestRows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -321,8 +322,8 @@ TEST_F(SalesWindow, PopupPricesFlowDownAndSkipAllocatedUnits)
     BookForSalesOrder = true;
     ASSERT_TRUE(OpenUnitsList(int(batch)));
     auto *list = Forms::Find<StockItemListFrm>(QStringLiteral("StockItemListFrm"));
-    Db::Exec(QStringLiteral("UPDATE stock_items SET Allocated = 'FALSE', Sales_Price = '50' WHERE Barcode_No = 'B2'"));
-    Db::Exec(QStringLiteral("UPDATE stock_items SET Allocated = 'TRUE' WHERE Barcode_No = 'B1'"));
+    TestRows::Write(QStringLiteral("UPDATE stock_items SET Allocated = 'FALSE', Sales_Price = '50' WHERE Barcode_No = 'B2'"));
+    TestRows::Write(QStringLiteral("UPDATE stock_items SET Allocated = 'TRUE' WHERE Barcode_No = 'B1'"));
     // A selection made upwards: the current row is its last.
     list->ItemListGrd->setCurrentCell(2, 0);
     list->ItemListGrd->setRangeSelected(QTableWidgetSelectionRange(0, 0, 2, 1), true);

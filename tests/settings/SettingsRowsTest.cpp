@@ -7,6 +7,7 @@
 #include "settings/ProductAdmin.h"
 #include "stock/UnitPlace.h"
 #include "support/TestDatabase.h"
+#include "support/TestRows.h"
 
 using namespace Settings;
 
@@ -70,8 +71,8 @@ protected:
         DatabaseTest::SetUp();
         Db::Exec(QStringLiteral("INSERT INTO stock_batch (id, Status, Sales_Price) VALUES (1, 'Complete', '100'), "
                                 "(2, 'Pending', '100'), (3, 'Complete', '9.99')"));
-        Db::Exec(QStringLiteral("INSERT INTO stock_items (id, Sales_Price, Allocated) VALUES (1, '50', 'TRUE'), (2, '0.05', 'FALSE')"));
-        Db::Exec(QStringLiteral("INSERT INTO released_items (id, Sales_Price) VALUES (1, '50')"));
+        TestRows::Write(QStringLiteral("INSERT INTO stock_items (id, Sales_Price, Allocated) VALUES (1, '50', 'TRUE'), (2, '0.05', 'FALSE')"));
+        TestRows::Write(QStringLiteral("INSERT INTO released_items (id, Sales_Price) VALUES (1, '50')"));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "core/OstrevanBas.h"
 #include "data/Database.h"
 #include "support/TestDatabase.h"
+#include "support/TestRows.h"
 
 #include <QVariantMap>
 
@@ -48,11 +49,7 @@ protected:
             {QStringLiteral("Entry_Date"), QStringLiteral("2026-01-02T03:04:05")},
         };
         for (auto it = extra.begin(); it != extra.end(); ++it) row[it.key()] = it.value();
-        QStringList marks;
-        for (int i = 0; i < row.size(); ++i) marks << QStringLiteral("?");
-        Db::Exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + row.keys().join(QStringLiteral(", ")) +
-                     QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
-                 row.values(), db);
+        TestRows::Insert(table, row, db);
         return Db::LastInsertId(db);
     }
 

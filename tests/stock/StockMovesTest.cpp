@@ -1,5 +1,6 @@
 #include "stock/StockMoves.h"
 #include "StockFixture.h"
+#include "support/TestRows.h"
 
 using namespace Stock;
 using Moves = StockTest;
@@ -105,7 +106,7 @@ TEST_F(Moves, InvoiceLineValueAndItsDedupe)
     EXPECT_EQ(inv->value(QStringLiteral("Sales_Order_No")).toInt(), -1);
     EXPECT_EQ(inv->value(QStringLiteral("Value")).toString(), QStringLiteral("10"));
     EXPECT_EQ(inv->value(QStringLiteral("Serial_No")).toString(), QStringLiteral("S-C2"));
-    Db::Exec(QStringLiteral("UPDATE released_items SET Sales_Order_No = -1 WHERE Barcode_No = 'C2'"));
+    TestRows::Write(QStringLiteral("UPDATE released_items SET Sales_Order_No = -1 WHERE Barcode_No = 'C2'"));
     EXPECT_TRUE(SetInvoiceItems(QStringLiteral("C2")));
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM invoice_items WHERE Barcode_No = 'C2'")).toInt(), 1);
 }

@@ -14,6 +14,7 @@
 #include "support/ScopedHook.h"
 #include "support/StockRows.h"
 #include "support/WindowTest.h"
+#include "support/TestRows.h"
 
 #include <QComboBox>
 #include <QCheckBox>
@@ -312,7 +313,7 @@ TEST_F(StockWindows, AReleaseOrRestockWhoseMoveFailsClosesTheWindowAfterTheBox)
         EXPECT_FALSE(unitWindow()) << c.from;
         EXPECT_EQ(StockRows::Count(from, QStringLiteral("B1")), 1);
         Db::Run(QStringLiteral("DROP TRIGGER refuse_move"));
-        Db::Run(QStringLiteral("DELETE FROM ") + from);
+        TestRows::Write(QStringLiteral("DELETE FROM ") + from);
     }
 }
 
@@ -379,7 +380,7 @@ TEST_F(StockWindows, UnitUpdateWritesABoxOfBlanksAsEmptyText)
             EXPECT_FALSE(row->value(col).isNull()) << col.toStdString() << c.box;
             EXPECT_EQ(row->value(col).toString(), QString::fromLatin1(c.stored)) << col.toStdString() << c.box;
         }
-        Db::Run(QStringLiteral("DELETE FROM stock_items"));
+        TestRows::Write(QStringLiteral("DELETE FROM stock_items"));
     }
 }
 
@@ -639,9 +640,9 @@ TEST_F(StockWindows, UnitsListSavesTheLineAndOnRequestItsUnits)
         const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 1);
         const QString barcode = QStringLiteral("L%1").arg(line);
         StockRows::AddUnit(QStringLiteral("stock_items"), line, barcode, barcode);
-        Db::Run(QStringLiteral("UPDATE stock_items SET Part_Number = NULL, Unit_Price = '4', Sales_Price = '10' "
-                               "WHERE Barcode_No = ?"),
-                {barcode});
+        TestRows::Write(QStringLiteral("UPDATE stock_items SET Part_Number = NULL, Unit_Price = '4', Sales_Price = '10' "
+                                       "WHERE Barcode_No = ?"),
+                        {barcode});
         if (c.throughWindow) {
             ASSERT_TRUE(OpenUnitsList(int(line)));
             StockItemListFrm *list = unitsList();

@@ -6,8 +6,15 @@
 
 namespace TestRows {
 
+void Write(const QString &sql, const QVariantList &binds, QSqlDatabase db)
+{
+    const UnitFixture fixture;
+    Db::Exec(sql, binds, db);
+}
+
 void Insert(const QString &table, const QVariantMap &row, QSqlDatabase db)
 {
+    const UnitFixture fixture;
     Db::Exec(Db::InsertStatement(table, row.keys()), row.values(), db);
 }
 

@@ -9,7 +9,14 @@
 
 namespace TestRows {
 
-// One row; every value bound.
+// Held while a test writes unit rows straight into the tables (which every connection
+// refuses outside the unit place), so that a fixture can put a unit in any state.
+using UnitFixture = Db::UnitWriteScope;
+
+// A fixture's own statement (every value bound), which may write the unit tables too.
+void Write(const QString &sql, const QVariantList &binds = {}, QSqlDatabase db = Db::ControlCN());
+
+// One row; every value bound. Any table, the unit tables too.
 void Insert(const QString &table, const QVariantMap &row, QSqlDatabase db = Db::ControlCN());
 
 // A Contacts row of that account and type, keyed as the system keys it; the other

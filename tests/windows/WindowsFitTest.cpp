@@ -28,6 +28,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/PdfReading.h"
 #include "support/ScopedHook.h"
+#include "support/TestRows.h"
 #include "support/WindowTest.h"
 
 #include <QAbstractItemView>
@@ -72,6 +73,7 @@ protected:
     // A row or two in every list the road fills, so that the grids show their headers.
     void Rows()
     {
+        const TestRows::UnitFixture fixture;
         for (const char *sql : {
                  "INSERT INTO Contacts (IDREF, Account_No, Account_Name, Status, Last_Payment, Balance) VALUES "
                  "('ACC001CUSTOMER', 'ACC001', 'Acme Co', 'Customer', '2026-12-22 00:00:00', '12.50'), "
@@ -366,7 +368,7 @@ void StoreRow(const QString &table, const QVariantMap &given, ValueOf valueOf)
         cols << col;
         vals << (given.contains(col) ? given.value(col) : valueOf(table, col, info.value(2).toString()));
     }
-    Db::Exec(Db::InsertStatement(table, cols), vals);
+    TestRows::Write(Db::InsertStatement(table, cols), vals);
 }
 
 // The rows the windows below open on: a customer, a return and its credit, an invoice with
