@@ -31,7 +31,8 @@ constexpr int kCredits = 20000;
 constexpr int kAccounts = 10000;
 constexpr int kRuns = 3;
 
-// Answers the save dialog with the benchmark's file; says every message on stderr.
+// Answers the save dialog with the name it proposes, a new file each run (an export
+// never replaces an earlier one's file); says every message on stderr.
 class BenchDesktop : public QuietDesktop {
 public:
     QString file;
@@ -42,7 +43,11 @@ public:
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
         return Seams::Answer::OK;
     }
-    QString saveFile(const Seams::FileChoice &) override { return file; }
+    QString saveFile(const Seams::FileChoice &choice) override
+    {
+        file = choice.fileName;
+        return file;
+    }
     QDateTime now() override { return QDateTime(QDate(2006, 1, 9), QTime(14, 5)); }
 };
 
@@ -172,7 +177,6 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     auto *desktop = new BenchDesktop;
-    desktop->file = QDir(dir.path()).filePath(QStringLiteral("transactions.csv"));
     Seams::install(std::unique_ptr<Seams::Provider>(desktop));
     bool boundsMet = true;
     try {
