@@ -47,6 +47,11 @@ void openConnection(QSqlDatabase db, const QString &sql = QString())
     // file before then, once they outgrow the cache, they would take the exclusive lock
     // and shut every other workstation's reads out until the commit.
     q.exec(QStringLiteral("PRAGMA cache_spill=OFF"));
+    // Changed pages cannot leave the cache, so in the engine's 2 MB the clean index pages
+    // a long transaction reads would be dropped and read again for every row; 64 MiB holds
+    // them. Savepoint journals and sorts stay in memory too.
+    q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+    q.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
 }
 
 // Statements kept per connection handle, keyed by their text. One in use (a caller
