@@ -315,10 +315,10 @@ int main(int argc, char **argv)
         Db::Run(QStringLiteral("CREATE TABLE kept_units AS SELECT * FROM stock_items WHERE Batch_Code IN (?, ?)"),
                 {kSmallLine, kBigLine}, restorer);
         for (const sqlite3_int64 line : {kSmallLine, sqlite3_int64(kBigLine)}) {
-            // Medians: a removal of 50 units is mostly its commit, which another program's
-            // writes on the machine can hold up once in a while.
+            // Medians, and more rounds for the small line: a removal of 50 units is mostly its
+            // commit, which another program's writes on the machine can hold up once in a while.
             std::vector<double> p, r;
-            for (int round = 0; round < 10; ++round) {
+            for (int round = 0; round < (line == kSmallLine ? 30 : 10); ++round) {
                 for (int side = 0; side < 2; ++side) {
                     const bool isProgram = (side == 0) == (round % 2 == 0);
                     const double t0 = wallNow();
