@@ -1,8 +1,11 @@
 #pragma once
 // The raw sqlite3 twin of the benchmarks: the program's statements run through the
-// engine's own interface on the same file, with the program's connection settings.
+// engine's own interface on the same file, at the engine's own settings (its defaults
+// are the program's journal and sync: rollback journal, full sync). The program's
+// other settings are its own cost to bear, so the twin does not copy them.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -18,10 +21,8 @@ public:
         if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             throw std::runtime_error("open");
         sqlite3_busy_timeout(m_db, 10000);
-        exec("PRAGMA journal_mode=DELETE");
-        exec("PRAGMA synchronous=FULL");
-        exec("PRAGMA foreign_keys=OFF");
-        exec("PRAGMA cache_spill=OFF");
+        if (pragma("journal_mode") != "delete" || pragma("synchronous") != "2")
+            throw std::runtime_error("the engine's defaults are not a rollback journal with full sync");
     }
     ~Raw()
     {
@@ -29,7 +30,23 @@ public:
         sqlite3_close(m_db);
     }
     void exec(const char *sql) { sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+    std::string pragma(const std::string &name)
+    {
+        sqlite3_stmt *s = nullptr;
+        std::string value;
+        if (sqlite3_prepare_v2(m_db, ("PRAGMA " + name).c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            value = reinterpret_cast<const char *>(sqlite3_column_text(s, 0));
+        sqlite3_finalize(s);
+        return value;
+    }
     sqlite3 *handle() const { return m_db; }
+    // The texts of the statements the twin has run.
+    std::vector<std::string> texts() const
+    {
+        std::vector<std::string> t;
+        for (const auto &s : m_kept) t.push_back(s.first);
+        return t;
+    }
     // A kept statement, reset and ready to bind.
     sqlite3_stmt *stmt(const std::string &sql)
     {
@@ -146,10 +163,12 @@ inline std::string recountStatement(bool countInternal)
     return std::string(
                "UPDATE stock_batch SET Quantity_available = c.available, Allocated = c.allocated, Faulty = c.faulty "
                "FROM (SELECT count(*) FILTER (WHERE Condition <> 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' "
-               "COLLATE NOCASE AND Status IS NOT 'Sold' COLLATE NOCASE AND Location IS NOT 'SUPPLIER' COLLATE NOCASE) "
-               "AS available, count(*) FILTER (WHERE Allocated = 'TRUE' COLLATE NOCASE) AS allocated, count(*) FILTER "
-               "(WHERE Condition = 'FAULTY' COLLATE NOCASE AND Allocated = 'FALSE' COLLATE NOCASE) AS faulty FROM "
-               "stock_items WHERE Batch_Code = ? AND Multi_Item = 'FALSE' COLLATE NOCASE") +
+               "COLLATE NOCASE AND Status IS NOT 'Sold' COLLATE NOCASE AND Location IS NOT 'SUPPLIER' COLLATE NOCASE "
+               "AND NOT (stock_items.Despatch_No IS NOT NULL AND EXISTS (SELECT 1 FROM despatch pd WHERE "
+               "pd.Despatch_No = stock_items.Despatch_No AND pd.Status = 'Pending'))) AS available, count(*) FILTER "
+               "(WHERE Allocated = 'TRUE' COLLATE NOCASE) AS allocated, count(*) FILTER (WHERE Condition = 'FAULTY' "
+               "COLLATE NOCASE AND Allocated = 'FALSE' COLLATE NOCASE) AS faulty FROM stock_items WHERE Batch_Code = ? "
+               "AND Multi_Item = 'FALSE' COLLATE NOCASE") +
            (countInternal ? "" : " AND Location <> 'INTERNAL' COLLATE NOCASE") +
            ") AS c WHERE stock_batch.Batch_Code = ? AND coalesce(trim(stock_batch.Multi_Item), '') <> 'TRUE' "
            "COLLATE NOCASE";
@@ -165,6 +184,22 @@ inline void rawRecount(Raw &raw, sqlite3_int64 line)
     sqlite3_bind_int64(s, 2, line);
     raw.step(s);
     sqlite3_reset(s);
+}
+
+// The twin's statements that the program's connection has not prepared (but those the
+// program runs through a Qt query, which keeps none): each of them words a statement
+// other than the program's.
+inline std::vector<std::string> notTheProgramsOwn(const Raw &raw, sqlite3 *program,
+                                                  const std::vector<std::string> &throughQt = {})
+{
+    std::vector<std::string> missing;
+    for (const std::string &text : raw.texts()) {
+        bool found = std::find(throughQt.begin(), throughQt.end(), text) != throughQt.end();
+        for (sqlite3_stmt *s = sqlite3_next_stmt(program, nullptr); s && !found; s = sqlite3_next_stmt(program, s))
+            found = text == sqlite3_sql(s);
+        if (!found) missing.push_back(text);
+    }
+    return missing;
 }
 
 inline double wallNow()

@@ -22,6 +22,7 @@
 #include "reports/ProgramPrinter.h"
 #include "stock/StockValues.h"
 #include "RawTwin.h"
+#include "Reader.h"
 #include "StockBenchData.h"
 
 #include "Tally.h"
@@ -32,11 +33,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -163,45 +162,8 @@ FinishFigures finishOn(int units, int lines)
 }
 
 constexpr int kAddUnits = 20000;
-constexpr int kAddRounds = 3; // per side
+constexpr int kAddRounds = 5; // per side
 constexpr qint64 kAddCategoryId = 3;
-
-// A second workstation reading every 2 ms while an add runs, with the program's wait
-// for a lock: the longest any read took.
-class Reader {
-public:
-    explicit Reader(const std::string &path) : m_thread([this, path] { run(path); }) {}
-    double stop()
-    {
-        m_done = true;
-        m_thread.join();
-        return m_longestMs;
-    }
-    int refused() const { return m_refused; }
-
-private:
-    void run(const std::string &path)
-    {
-        sqlite3 *h = nullptr;
-        sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(h, Db::DefaultBusyTimeoutMs);
-        sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(h, "SELECT MIN(PO_No) FROM purchase_order", -1, &s, nullptr);
-        while (!m_done) {
-            const double t0 = RawTwin::wallNow();
-            if (sqlite3_step(s) != SQLITE_ROW) ++m_refused;
-            sqlite3_reset(s);
-            m_longestMs = std::max(m_longestMs, (RawTwin::wallNow() - t0) * 1000);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        sqlite3_finalize(s);
-        sqlite3_close(h);
-    }
-    std::atomic<bool> m_done{false};
-    double m_longestMs = 0;
-    int m_refused = 0;
-    std::thread m_thread; // last: it starts once the others are set
-};
 
 struct AddRound {
     double ms = 0;        // the whole add
@@ -291,7 +253,8 @@ AddRound rawAdd(RawTwin::Raw &raw, int round)
     sqlite3_stmt *unit = raw.stmt(
         "INSERT INTO stock_items (Category, Manufacturer, Model_Name, Serial_No, Specification, Status, Quantity, "
         "Multi_Item, Direct, Despatch_Status, Location, Engineer, Cosmetic_Damage, PO_No, Supplier_No, Grade, "
-        "Condition, Allocated, Batch_Code, Entry_Date) SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
+        "Condition, Allocated, Batch_Code, Entry_Date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?)");
     sqlite3_stmt *code = raw.stmt("UPDATE stock_items SET Barcode_No = ? WHERE id = ? AND NOT EXISTS (SELECT 1 FROM "
                                   "stock_items WHERE Barcode_No = ?) AND NOT EXISTS (SELECT 1 FROM released_items "
                                   "WHERE Barcode_No = ?)");
@@ -340,7 +303,8 @@ AddRound rawAdd(RawTwin::Raw &raw, int round)
 struct AddFigures {
     double ms = 0, rawMs = 0;  // medians
     AddRound held, rawHeld;    // the round whose read was held longest past its commit
-    int refused = 0;           // reads that failed, over all rounds
+    int refused = 0, rawRefused = 0; // reads that failed, over all rounds
+    std::vector<std::string> unlike; // the twin's statements that are not the program's
     qint64 cacheBytes = 0, cacheAfterBytes = 0, rawCacheBytes = 0;
     qint64 populatePeakBytes = 0; // the engine's memory at its highest while the 1,000,000 units went in
 };
@@ -376,8 +340,10 @@ AddFigures multipleAdd(bool onStock)
         r.push_back(b.ms);
         if (longer(b, f.rawHeld)) f.rawHeld = b;
         f.rawCacheBytes = std::max(f.rawCacheBytes, b.cacheBytes);
-        f.refused += a.refused + b.refused;
+        f.refused += a.refused;
+        f.rawRefused += b.refused;
     }
+    f.unlike = RawTwin::notTheProgramsOwn(raw, Db::Handle(Db::ControlCN()));
     Db::CloseConnections();
     f.ms = median(p);
     f.rawMs = median(r);
@@ -390,8 +356,9 @@ void printAdd(const char *onto, const AddFigures &add)
 {
     std::printf("Multiple add, %d units onto %s, median: %.2f ms (raw %.2f ms)\n", kAddUnits, onto, add.ms, add.rawMs);
     std::printf("  a second workstation's longest read: %.2f ms beside a recount and commit of %.2f ms (raw %.2f ms "
-                "beside %.2f ms); %d reads failed\n",
-                add.held.readMs, add.held.commitMs, add.rawHeld.readMs, add.rawHeld.commitMs, add.refused);
+                "beside %.2f ms); %d reads failed (raw %d)\n",
+                add.held.readMs, add.held.commitMs, add.rawHeld.readMs, add.rawHeld.commitMs, add.refused, add.rawRefused);
+    for (const std::string &text : add.unlike) std::printf("  the twin's statement is not the program's: %s\n", text.c_str());
     std::printf("  page cache at the last unit: %.1f MiB (raw %.1f MiB), after the commit %.1f MiB\n", mib(add.cacheBytes),
                 mib(add.rawCacheBytes), mib(add.cacheAfterBytes));
 }
@@ -399,7 +366,8 @@ void printAdd(const char *onto, const AddFigures &add)
 void tallyAdd(BenchBounds::Tally &tally, const char *onto, const AddFigures &add)
 {
     const std::string what = std::string("Multiple add onto ") + onto;
-    tally.Ratio((what + ", to its raw twin").c_str(), add.ms, add.rawMs, 3.0);
+    tally.Ratio((what + ", to its raw twin").c_str(), add.ms, add.rawMs, 1.1);
+    if (!add.unlike.empty()) tally.Missed((what + ": the twin's statements").c_str(), double(add.unlike.size()), "not the program's");
     // Readers wait for the add's commit only, never for the add itself.
     tally.Millis((what + ": longest read beside it").c_str(), add.held.readMs, add.held.commitMs + 50);
     if (add.refused > 0) tally.Missed((what + ": reads beside it").c_str(), add.refused, "some failed");

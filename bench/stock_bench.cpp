@@ -1,18 +1,22 @@
 // Stock procedures on a database of 1,000,000 units in 20,000 lines, each run through
 // the program's own code and through a raw sqlite3 twin that runs the same statements
-// on the same file (same journal mode and synchronous setting), the two alternating.
+// on the same file at the engine's own settings, the two alternating.
 // Prints both figures, their ratio and the bound.
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
 #include "data/Database.h"
+#include "settings/FinanceAdmin.h"
 #include "stock/ItemLookup.h"
 #include "stock/StockCount.h"
+#include "stock/StockItemEdit.h"
 #include "stock/StockMoves.h"
+#include "stock/UnitPlace.h"
 #include "stock/UnitAdd.h"
 #include "StockBenchData.h"
 
 #include "QuietDesktop.h"
 #include "RawTwin.h"
+#include "Reader.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -22,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <set>
@@ -129,6 +134,48 @@ Row compare(const char *name, int rounds, int per, const std::function<void(int)
     return {name, p / n, r / n, unit, scale, bound};
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The process's peak memory from now on: the high-water mark is set back to what it holds.
+void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// "VmHWM" (the peak) or "VmRSS" (now), in MB.
+double memoryMB(const std::string &field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) * 1024 / 1e6;
+    return 0;
+}
+
+// Held by an order past 'Pending', as the stock procedures word it for a unit row.
+const std::string kPastPending =
+    "((stock_items.Despatch_No IS NOT NULL AND EXISTS (SELECT 1 FROM despatch pd WHERE pd.Despatch_No = "
+    "stock_items.Despatch_No AND pd.Status = 'Pending')) OR (COALESCE(stock_items.Allocated, '') = 'TRUE' COLLATE "
+    "NOCASE AND EXISTS (SELECT 1 FROM sales_order go WHERE go.Sales_Order_No = stock_items.Sales_Order_No AND "
+    "go.Status <> 'Pending')))";
+
+// Remove All as the program does it: the first held unit looked for, the rest deleted,
+// the line recounted, one transaction.
+void rawRemoveAll(Raw &raw, sqlite3_int64 line)
+{
+    raw.run("BEGIN IMMEDIATE");
+    sqlite3_stmt *s = raw.stmt("SELECT Barcode_No FROM stock_items WHERE Batch_Code = ? AND " + kPastPending +
+                               " ORDER BY id LIMIT 1");
+    sqlite3_bind_int64(s, 1, line);
+    if (raw.step(s) == SQLITE_ROW) throw std::runtime_error("a held unit");
+    sqlite3_reset(s);
+    s = raw.stmt("DELETE FROM stock_items WHERE Batch_Code = ? AND NOT " + kPastPending);
+    sqlite3_bind_int64(s, 1, line);
+    raw.step(s);
+    sqlite3_reset(s);
+    RawTwin::rawRecount(raw, line);
+    raw.run("COMMIT");
+}
+
 QString pick(const char *prefix, int i)
 {
     static std::mt19937 rng(7);
@@ -148,6 +195,9 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "populating %d units in %d lines...\n", kUnits, kLines);
     populate();
     Raw raw(Db::DatabasePath().toStdString());
+    // Units taken out are put back on a connection of their own, so that each side then
+    // starts from another workstation's change, as the other side does.
+    QSqlDatabase restorer = Db::OpenConnection(QStringLiteral("bench_restore"), Db::DatabasePath());
     auto *desk = new QuietDesktop;
     Seams::install(std::unique_ptr<Seams::Provider>(desk));
     OstrevanBas::CurrentUser = QStringLiteral("bench");
@@ -155,6 +205,11 @@ int main(int argc, char **argv)
 
     std::vector<Row> rows;
     long sink = 0;
+    // The read held longest past the commit beside it, and the reads that failed.
+    struct HeldRead {
+        double readMs = -1e9, commitMs = 0;
+        int refused = 0;
+    } releaseRead, rawReleaseRead;
     // Both sides look up the same keys: each draws from its own copy of the sequence.
     auto lookups = [&](const char *name, const char *prefix) {
         std::vector<std::string> keys;
@@ -215,31 +270,71 @@ int main(int argc, char **argv)
             if (std::string k = pick("BC", i).toStdString(); drawn.insert(k).second) keys.push_back(k);
         int batchNo = 0;
         auto restore = [&](int from) {
-            Db::TransactionGuard tx;
-            for (int i = from; i < from + 500; ++i) Stock::Quiet::ReturnItem(QString::fromStdString(keys[i]));
+            Db::TransactionGuard tx(restorer);
+            for (int i = from; i < from + 500; ++i) Stock::Quiet::ReturnItem(QString::fromStdString(keys[i]), restorer);
             tx.commit();
         };
+        // A second workstation reads beside each side; the program's reads wait for its
+        // commit only.
         double p = 0, r = 0;
         for (int round = 0; round < 6; ++round) {
             const int from = (batchNo++) * 500;
             for (int side = 0; side < 2; ++side) {
                 const bool isProgram = (side == 0) == (round % 2 == 0);
+                Reader reader(Db::DatabasePath().toStdString());
                 const double t0 = wallNow();
+                double committing = 0;
                 if (isProgram) {
                     Db::TransactionGuard tx;
                     for (int i = from; i < from + 500; ++i)
                         sink += Stock::Quiet::ReleaseStockItem(QString::fromStdString(keys[i]), true).ok();
+                    committing = wallNow();
                     tx.commit();
                 } else {
                     raw.run("BEGIN IMMEDIATE");
                     for (int i = from; i < from + 500; ++i) rawMove(raw, keys[i], true, true);
+                    committing = wallNow();
                     raw.run("COMMIT");
                 }
-                (isProgram ? p : r) += wallNow() - t0;
+                const double end = wallNow();
+                (isProgram ? p : r) += end - t0;
+                const double readMs = reader.stop(), commitMs = (end - committing) * 1000;
+                HeldRead &held = isProgram ? releaseRead : rawReleaseRead;
+                if (readMs - commitMs > held.readMs - held.commitMs) held = {readMs, commitMs};
+                (isProgram ? releaseRead : rawReleaseRead).refused += reader.refused();
                 restore(from);
             }
         }
-        rows.push_back({"500 releases in one transaction", p / 6, r / 6, "ms", 1e3, 1.5});
+        rows.push_back({"500 releases in one transaction", p / 6, r / 6, "ms", 1e3, 1.1});
+    }
+
+    // Remove All on a line of 50 units and on the line of 5,000, committed; the units are
+    // put back (untimed) before the other side runs.
+    {
+        constexpr sqlite3_int64 kSmallLine = 2;
+        Db::Run(QStringLiteral("CREATE TABLE kept_units AS SELECT * FROM stock_items WHERE Batch_Code IN (?, ?)"),
+                {kSmallLine, kBigLine}, restorer);
+        for (const sqlite3_int64 line : {kSmallLine, sqlite3_int64(kBigLine)}) {
+            // Medians, and more rounds for the small line: a removal of 50 units is mostly its
+            // commit, which another program's writes on the machine can hold up once in a while.
+            std::vector<double> p, r;
+            for (int round = 0; round < (line == kSmallLine ? 30 : 10); ++round) {
+                for (int side = 0; side < 2; ++side) {
+                    const bool isProgram = (side == 0) == (round % 2 == 0);
+                    const double t0 = wallNow();
+                    if (isProgram)
+                        sink += StockItemEdit::RemoveAllUnits(int(line)).ok();
+                    else
+                        rawRemoveAll(raw, line);
+                    (isProgram ? p : r).push_back(wallNow() - t0);
+                    Db::Run(QStringLiteral("INSERT INTO stock_items SELECT * FROM kept_units WHERE Batch_Code = ?"),
+                            {line}, restorer);
+                }
+            }
+            rows.push_back({line == kSmallLine ? "Remove All, 50-unit line" : "Remove All, 5,000-unit line", median(p),
+                            median(r), "ms", 1e3, 1.1});
+        }
+        Db::Run(QStringLiteral("DROP TABLE kept_units"), {}, restorer);
     }
 
     {
@@ -277,8 +372,42 @@ int main(int argc, char **argv)
         if (r.unitsAdded != 20000) std::fprintf(stderr, "several-units add wrote %d units\n", r.unitsAdded);
     }
 
+    // The twins run the program's own statements, word for word.
+    // (RefreshQty reads its lines through a Qt query, which keeps no statement to compare.)
+    const std::vector<std::string> unlike =
+        RawTwin::notTheProgramsOwn(raw, Db::Handle(Db::ControlCN()),
+                                   {"SELECT Batch_Code FROM stock_batch WHERE Multi_Item = 'FALSE' COLLATE NOCASE"});
+    for (const std::string &text : unlike) std::printf("the twin's statement is not the program's: %s\n", text.c_str());
+
+    // Every unit repriced from the settings, on 1,100,000 units: the process's memory at its
+    // highest meanwhile.
+    constexpr int kRepriced = 1100000;
+    constexpr double kRepriceBoundMB = 600;
+    double repriceMB = 0, repriceSeconds = 0, beforeMB = 0;
+    {
+        restorer = QSqlDatabase(); // the program has no such connection
+        Db::CloseConnection(QStringLiteral("bench_restore"));
+        const int have = Db::Scalar(QStringLiteral("SELECT count(*) FROM stock_items")).toInt();
+        Db::TransactionGuard tx;
+        Db::Run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                               "INSERT INTO stock_items (Barcode_No, Serial_No, Batch_Code, Category, Manufacturer, "
+                               "Model_Name, Specification, Status, Location, Sales_Price, Unit_Price, Allocated, "
+                               "Quantity, Multi_Item) SELECT 'XBC' || i, 'XSN' || i, 2 + (i % ?), 'LAPTOP', 'ACME', "
+                               "'QX9', 'SPEC', 'In Stock', 'SHELF', '10', '4', 'FALSE', 1, 'FALSE' FROM n"),
+                {kRepriced - have, kLines - 1});
+        tx.commit();
+        resetPeakMemory();
+        beforeMB = memoryMB("VmRSS");
+        const double t0 = wallNow();
+        Settings::ApplyFinance(QStringLiteral("2.5"), QStringLiteral("10"), [](Currency p) { Stock::RepriceByPercent(p); });
+        repriceSeconds = wallNow() - t0;
+        repriceMB = memoryMB("VmHWM");
+    }
+
     std::printf("\n%-34s %12s %12s %7s %7s  %s\n", "operation", "program", "raw sqlite3", "ratio", "bound", "met");
-    bool allMet = addSeconds < 3.0;
+    const bool repriceMet = repriceMB > 0 && repriceMB < kRepriceBoundMB;
+    const bool readMet = releaseRead.readMs <= releaseRead.commitMs + 50 && releaseRead.refused == 0;
+    bool allMet = addSeconds < 3.0 && unlike.empty() && repriceMet && readMet;
     for (const Row &row : rows) {
         const double ratio = row.program / row.raw;
         if (row.bound <= 0) {
@@ -292,6 +421,13 @@ int main(int argc, char **argv)
     }
     std::printf("%-34s %9.2f s  %12s %7s %6.1f s  %s\n", "several-units add, 20,000 units", addSeconds, "", "", 3.0,
                 addSeconds < 3.0 ? "yes" : "NO");
+    std::printf("%-34s %9.1f ms beside a commit of %.1f ms (raw %.1f beside %.1f), %d failed (raw %d): bound "
+                "the commit + 50 ms  %s\n",
+                "a read beside the 500 releases", releaseRead.readMs, releaseRead.commitMs, rawReleaseRead.readMs,
+                rawReleaseRead.commitMs, releaseRead.refused, rawReleaseRead.refused, readMet ? "yes" : "NO");
+    std::printf("%-34s %7.0f MB %25s %7.0f MB  %s\n", "repricing 1,100,000 units, peak", repriceMB, "", kRepriceBoundMB,
+                repriceMet ? "yes" : "NO");
+    std::printf("  (the process held %.0f MB before it; the reprice took %.1f s)\n", beforeMB, repriceSeconds);
     std::fprintf(stderr, "(%ld)\n", sink);
     Db::CloseConnections();
     return allMet ? 0 : 1;

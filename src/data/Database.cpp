@@ -125,6 +125,11 @@ void openConnection(QSqlDatabase db, const QString &sql = QString())
     // file before then, once they outgrow the cache, they would take the exclusive lock
     // and shut every other workstation's reads out until the commit.
     q.exec(QStringLiteral("PRAGMA cache_spill=OFF"));
+    // Changed pages cannot leave the cache, so in the engine's 2 MB the clean index pages
+    // a long transaction reads would be dropped and read again for every row; 64 MiB holds
+    // them. Savepoint journals and sorts stay in memory too.
+    q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+    q.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
 }
 
 // Statements kept per connection handle, keyed by their text. One in use (a caller
@@ -573,6 +578,45 @@ QList<QVariantList> RowValues(const QString &sql, const QVariantList &binds, QSq
     QList<QVariantList> rows;
     while (s.step()) rows.append(rowValues(s.get()));
     return rows;
+}
+
+struct Repeated::Held {
+    Lease lease;
+    Held(QSqlDatabase db, const QString &sql) : lease(db, sql) {}
+    // Binds and steps; the statement is reset and unbound when `done` goes, also after a
+    // refusal, so the next run starts afresh.
+    struct Done {
+        sqlite3_stmt *s;
+        ~Done()
+        {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+    };
+};
+
+Repeated::Repeated(const QString &sql, QSqlDatabase db) : m_held(std::make_unique<Held>(db, sql)) {}
+Repeated::~Repeated() = default;
+
+void Repeated::run(const QVariantList &binds)
+{
+    const Held::Done done{m_held->lease.get()};
+    m_held->lease.bind(binds);
+    m_held->lease.step();
+}
+
+int Repeated::execCount(const QVariantList &binds)
+{
+    run(binds);
+    return sqlite3_changes(m_held->lease.handle());
+}
+
+QVariant Repeated::scalar(const QVariantList &binds)
+{
+    const Held::Done done{m_held->lease.get()};
+    m_held->lease.bind(binds);
+    if (!m_held->lease.step() || sqlite3_column_count(m_held->lease.get()) < 1) return QVariant();
+    return columnValue(m_held->lease.get(), 0);
 }
 
 sqlite3 *Handle(QSqlDatabase db)

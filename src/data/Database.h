@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <memory>
 #include <optional>
 
 struct sqlite3;
@@ -76,6 +77,24 @@ std::optional<QVariantList> FirstValues(const QString &sql, const QVariantList &
                                         QSqlDatabase db = ControlCN());
 // Every row's values in column order: for long lists, no name per cell.
 QList<QVariantList> RowValues(const QString &sql, const QVariantList &binds = {}, QSqlDatabase db = ControlCN());
+// One statement run many times in a row, as a loop over many units does: taken from
+// the kept ones (or prepared) once and held, so that each run binds its values and
+// steps it, no more. It is reset after every run, so it holds no lock between them.
+class Repeated {
+public:
+    explicit Repeated(const QString &sql, QSqlDatabase db = ControlCN());
+    ~Repeated();
+    Repeated(const Repeated &) = delete;
+    Repeated &operator=(const Repeated &) = delete;
+    // As Run, ExecCount and Scalar.
+    void run(const QVariantList &binds);
+    int execCount(const QVariantList &binds);
+    QVariant scalar(const QVariantList &binds);
+
+private:
+    struct Held;
+    std::unique_ptr<Held> m_held;
+};
 // The engine's own handle of an open connection (null when it is not open).
 sqlite3 *Handle(QSqlDatabase db);
 // Statements kept for this connection (tests read it).

@@ -39,17 +39,22 @@ std::optional<QVariantMap> findLine(const BookInEntry &e, std::optional<qint64> 
     return Db::FirstRow(sql + QStringLiteral(" ORDER BY id LIMIT 1"), binds, db);
 }
 
-void recordBarcode(const QString &barcode, QSqlDatabase db)
+const QString kRecordBarcode = QStringLiteral("INSERT INTO barcode (Barcode) VALUES (?)");
+
+void recordBarcode(const QString &barcode, QSqlDatabase db) { Db::Run(kRecordBarcode, {barcode}, db); }
+
+// Gives a new unit its generated barcode while no other unit holds it. Bound: the
+// barcode, the unit's id, the barcode twice.
+const QString &giveBarcodeStatement()
 {
-    Db::Exec(QStringLiteral("INSERT INTO barcode (Barcode) VALUES (?)"), {barcode}, db);
+    static const QString sql = QStringLiteral("UPDATE stock_items SET Barcode_No = ? WHERE id = ? AND ") +
+                               Stock::BarcodeFreeCondition();
+    return sql;
 }
 
-// Gives a new unit its generated barcode while no other unit holds it.
 bool giveGeneratedBarcode(qint64 unitId, const QString &barcode, QSqlDatabase db)
 {
-    return Db::ExecCount(QStringLiteral("UPDATE stock_items SET Barcode_No = ? WHERE id = ? AND ") +
-                             Stock::BarcodeFreeCondition(),
-                         {barcode, unitId, barcode, barcode}, db) == 1;
+    return Db::ExecCount(giveBarcodeStatement(), {barcode, unitId, barcode, barcode}, db) == 1;
 }
 
 } // namespace
@@ -276,6 +281,49 @@ MultiResult BookSeveralUnits(const BookInEntry &e, int quantity, const Stock::Pr
     }
 
     const QString model = e.model.trimmed();
+    // Every unit takes the same columns, only its serial and entry time differ: the
+    // statement is built once and those two values are set in place for each unit.
+    Columns cols = {{QStringLiteral("Category"), e.category},
+                    {QStringLiteral("Manufacturer"), stored(e.manufacturer)},
+                    {QStringLiteral("Model_Name"), stored(e.model)},
+                    {QStringLiteral("Serial_No"), QString()},
+                    {QStringLiteral("Specification"), e.specification.trimmed()},
+                    {QStringLiteral("Status"), QStringLiteral("In Stock")},
+                    {QStringLiteral("Quantity"), 1},
+                    {QStringLiteral("Multi_Item"), Db::FlagText(false)},
+                    {QStringLiteral("Direct"), Db::FlagText(false)},
+                    {QStringLiteral("Despatch_Status"), Db::FlagText(false)}};
+    Db::AddColumnIf(cols, !e.location.isEmpty(), "Location", e.location.trimmed());
+    cols.append({QStringLiteral("Engineer"), e.user});
+    Db::AddColumnIf(cols, !report.isEmpty(), "Fault_Report", report.toUpper());
+    cols.append({QStringLiteral("Cosmetic_Damage"), Db::FlagText(!report.isEmpty())});
+    cols.append({QStringLiteral("PO_No"), poNo});
+    Db::AddColumnIf(cols, !e.supplier.isEmpty(), "Supplier_No", e.supplier.left(8));
+    Db::AddColumnIf(cols, !unitCost.isZero(), "Unit_Price", unitCost.toDbText());
+    Db::AddColumnIf(cols, !unitSell.isZero(), "Sales_Price", unitSell.toDbText());
+    Db::AddColumnIf(cols, !e.grade.trimmed().isEmpty(), "Grade", e.grade.trimmed());
+    Db::AddColumnIf(cols, !e.condition.trimmed().isEmpty(), "Condition", e.condition.trimmed());
+    cols.append({QStringLiteral("Allocated"), Db::FlagText(false)});
+    cols.append({QStringLiteral("Batch_Code"), r.batchCode});
+    cols.append({QStringLiteral("Entry_Date"), QString()});
+    QStringList names;
+    QVariantList values;
+    for (const auto &c : cols) {
+        names << c.first;
+        values << c.second;
+    }
+    const qsizetype serialAt = names.indexOf(QStringLiteral("Serial_No"));
+    const qsizetype dateAt = names.indexOf(QStringLiteral("Entry_Date"));
+    Db::Repeated insertUnit(Db::InsertStatement(QStringLiteral("stock_items"), names), db);
+    // Found through the serial number ("+" keeps the line's index out of it): through the
+    // line, each check would walk every unit the add has written so far.
+    Db::Repeated serialTaken(QStringLiteral("SELECT 1 WHERE EXISTS (SELECT 1 FROM stock_items WHERE Serial_No = ? AND "
+                                            "+Batch_Code = ?) OR EXISTS (SELECT 1 FROM released_items WHERE "
+                                            "Serial_No = ? AND +Batch_Code = ?)"),
+                             db);
+    Db::Repeated giveBarcode(giveBarcodeStatement(), db);
+    Db::Repeated barcodeRow(kRecordBarcode, db);
+
     struct Finish {
         const Stock::Progress &p;
         ~Finish() { if (p.finish) p.finish(); }
@@ -283,45 +331,18 @@ MultiResult BookSeveralUnits(const BookInEntry &e, int quantity, const Stock::Pr
     if (progress.start) progress.start(quantity);
     for (int piece = 1; piece <= quantity; ++piece) {
         QString serial;
-        // Found through the serial number ("+" keeps the line's index out of it): through the
-        // line, each check would walk every unit the add has written so far.
         do {
             ++running;
             serial = stored(model + QString::number(r.batchCode) + QString::number(running));
-        } while (Db::Scalar(QStringLiteral("SELECT 1 WHERE EXISTS (SELECT 1 FROM stock_items WHERE Serial_No = ? AND "
-                                           "+Batch_Code = ?) OR EXISTS (SELECT 1 FROM released_items WHERE Serial_No = ? "
-                                           "AND +Batch_Code = ?)"),
-                            {serial, r.batchCode, serial, r.batchCode}, db)
-                     .isValid());
-        Columns cols = {{QStringLiteral("Category"), e.category},
-                        {QStringLiteral("Manufacturer"), stored(e.manufacturer)},
-                        {QStringLiteral("Model_Name"), stored(e.model)},
-                        {QStringLiteral("Serial_No"), serial},
-                        {QStringLiteral("Specification"), e.specification.trimmed()},
-                        {QStringLiteral("Status"), QStringLiteral("In Stock")},
-                        {QStringLiteral("Quantity"), 1},
-                        {QStringLiteral("Multi_Item"), Db::FlagText(false)},
-                        {QStringLiteral("Direct"), Db::FlagText(false)},
-                        {QStringLiteral("Despatch_Status"), Db::FlagText(false)}};
-        Db::AddColumnIf(cols, !e.location.isEmpty(), "Location", e.location.trimmed());
-        cols.append({QStringLiteral("Engineer"), e.user});
-        Db::AddColumnIf(cols, !report.isEmpty(), "Fault_Report", report.toUpper());
-        cols.append({QStringLiteral("Cosmetic_Damage"), Db::FlagText(!report.isEmpty())});
-        cols.append({QStringLiteral("PO_No"), poNo});
-        Db::AddColumnIf(cols, !e.supplier.isEmpty(), "Supplier_No", e.supplier.left(8));
-        Db::AddColumnIf(cols, !unitCost.isZero(), "Unit_Price", unitCost.toDbText());
-        Db::AddColumnIf(cols, !unitSell.isZero(), "Sales_Price", unitSell.toDbText());
-        Db::AddColumnIf(cols, !e.grade.trimmed().isEmpty(), "Grade", e.grade.trimmed());
-        Db::AddColumnIf(cols, !e.condition.trimmed().isEmpty(), "Condition", e.condition.trimmed());
-        cols.append({QStringLiteral("Allocated"), Db::FlagText(false)});
-        cols.append({QStringLiteral("Batch_Code"), r.batchCode});
-        cols.append({QStringLiteral("Entry_Date"), Dates::StoredDateTime(Seams::Now())});
-        Db::InsertWhere(QStringLiteral("stock_items"), cols, QString(), {}, db);
+        } while (serialTaken.scalar({serial, r.batchCode, serial, r.batchCode}).isValid());
+        values[serialAt] = serial;
+        values[dateAt] = Dates::StoredDateTime(Seams::Now());
+        insertUnit.run(values);
         const qint64 unitId = Db::LastInsertId(db);
         const QString barcode = Stock::GeneratedBarcode(r.batchCode, unitId);
-        if (!giveGeneratedBarcode(unitId, barcode, db))
+        if (giveBarcode.execCount({barcode, unitId, barcode, barcode}) != 1)
             throw AppError(ErrorNumber::Generic, Stock::BarcodeHeldMessage() + QStringLiteral(" (") + barcode + QLatin1Char(')'));
-        recordBarcode(barcode, db);
+        barcodeRow.run({barcode});
         r.serials << serial;
         r.barcodes << barcode;
         if (progress.step) progress.step(piece, serial);

@@ -54,3 +54,24 @@ TEST_F(DbFixture, SecondWorkstationSeesCommittedWrites)
     }
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM users"), {}, other).toInt(), 1);
 }
+
+// Every connection on the file has the same settings, also one opened again after a
+// close: a long transaction keeps its changes in memory until it commits (so other
+// workstations read on), in a cache that holds the pages it reads as well.
+TEST_F(DbFixture, EveryConnectionHasTheSameSettings)
+{
+    const std::pair<const char *, const char *> settings[] = {
+        {"journal_mode", "delete"}, {"synchronous", "2"}, {"foreign_keys", "0"},
+        {"cache_spill", "0"},       {"cache_size", "-65536"}, {"temp_store", "2"}};
+    const auto check = [&](QSqlDatabase db, const char *which) {
+        for (const auto &[name, value] : settings)
+            EXPECT_EQ(Db::Scalar(QStringLiteral("PRAGMA %1").arg(QLatin1String(name)), {}, db).toString(),
+                      QString::fromLatin1(value))
+                << which << ": " << name;
+    };
+    check(Db::ControlCN(), "control");
+    check(Db::PrintCN(), "print");
+    check(secondWorkstation(), "second workstation");
+    Db::Close(Db::ControlCN());
+    check(Db::ControlCN(), "control opened again");
+}

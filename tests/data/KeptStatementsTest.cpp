@@ -116,3 +116,35 @@ TEST_F(KeptStatements, RefuseWrongBindCountsAndBadTextWithTheEngineMessage)
     EXPECT_THROW(Db::Run(insert, {QStringLiteral("k")}), AppError);
     EXPECT_EQ(Db::ExecCount(insert, {QStringLiteral("m")}), 1);
 }
+
+// A statement held for a loop is one kept statement, run again and again with new values;
+// after every run, one read to its first row and one refused too, it holds no lock and
+// runs again; the same text used meanwhile gives a statement of its own.
+TEST_F(KeptStatements, HeldForALoopRunAgainAndHoldNoLockBetweenRuns)
+{
+    Db::Run(QStringLiteral("CREATE TABLE u (k TEXT UNIQUE)"));
+    QSqlDatabase second = secondWorkstation();
+    Db::SetBusyTimeout(0, second);
+    const auto otherWrites = [&] {
+        try {
+            return Db::ExecCount(QStringLiteral("UPDATE u SET k = k"), {}, second) >= 0;
+        } catch (const AppError &) {
+            return false;
+        }
+    };
+    const int before = Db::KeptStatementCount();
+    const QString count = QStringLiteral("SELECT count(*) FROM u WHERE k <> ?");
+    Db::Repeated insert(QStringLiteral("INSERT INTO u VALUES (?)"));
+    Db::Repeated rows(count);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(insert.execCount({QString::number(i)}), 1);
+        EXPECT_EQ(rows.scalar({QStringLiteral("none")}).toInt(), i + 1);
+        EXPECT_TRUE(otherWrites()) << i;
+        EXPECT_EQ(Db::Scalar(count, {QStringLiteral("0")}).toInt(), i);
+    }
+    EXPECT_THROW(insert.run({QStringLiteral("0")}), AppError);
+    EXPECT_TRUE(otherWrites());
+    insert.run({QStringLiteral("3")});
+    EXPECT_EQ(rows.scalar({QStringLiteral("3")}).toInt(), 3);
+    EXPECT_EQ(Db::KeptStatementCount(), before + 2);
+}
