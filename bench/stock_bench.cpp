@@ -399,7 +399,7 @@ int main(int argc, char **argv)
         resetPeakMemory();
         beforeMB = memoryMB("VmRSS");
         const double t0 = wallNow();
-        Settings::ApplyFinance(QStringLiteral("2.5"), QStringLiteral("10"), [](Currency p) { Stock::RepriceByPercent(p); });
+        Settings::ApplyFinance(QStringLiteral("2.5"), QStringLiteral("10"), [](Currency p) { return Stock::RepriceByPercent(p); });
         repriceSeconds = wallNow() - t0;
         repriceMB = memoryMB("VmHWM");
     }
