@@ -151,24 +151,23 @@ double memoryMB(const std::string &field)
     return 0;
 }
 
-// Held by an order past 'Pending', as the stock procedures word it for a unit row.
-const std::string kPastPending =
-    "((stock_items.Despatch_No IS NOT NULL AND EXISTS (SELECT 1 FROM despatch pd WHERE pd.Despatch_No = "
-    "stock_items.Despatch_No AND pd.Status = 'Pending')) OR (COALESCE(stock_items.Allocated, '') = 'TRUE' COLLATE "
-    "NOCASE AND EXISTS (SELECT 1 FROM sales_order go WHERE go.Sales_Order_No = stock_items.Sales_Order_No AND "
-    "go.Status <> 'Pending')))";
+// Held by an order or a despatch at all, as the stock procedures word it for a unit row.
+const std::string kHeld =
+    "(COALESCE(stock_items.Allocated, '') = 'TRUE' COLLATE NOCASE OR (stock_items.Sales_Order_No IS NOT NULL AND "
+    "EXISTS (SELECT 1 FROM sales_order po WHERE po.Sales_Order_No = stock_items.Sales_Order_No AND po.Status = "
+    "'Pending')) OR (stock_items.Despatch_No IS NOT NULL AND EXISTS (SELECT 1 FROM despatch pd WHERE pd.Despatch_No = "
+    "stock_items.Despatch_No AND pd.Status = 'Pending')))";
 
 // Remove All as the program does it: the first held unit looked for, the rest deleted,
 // the line recounted, one transaction.
 void rawRemoveAll(Raw &raw, sqlite3_int64 line)
 {
     raw.run("BEGIN IMMEDIATE");
-    sqlite3_stmt *s = raw.stmt("SELECT Barcode_No FROM stock_items WHERE Batch_Code = ? AND " + kPastPending +
-                               " ORDER BY id LIMIT 1");
+    sqlite3_stmt *s = raw.stmt("SELECT Barcode_No FROM stock_items WHERE Batch_Code = ? AND " + kHeld + " ORDER BY id LIMIT 1");
     sqlite3_bind_int64(s, 1, line);
     if (raw.step(s) == SQLITE_ROW) throw std::runtime_error("a held unit");
     sqlite3_reset(s);
-    s = raw.stmt("DELETE FROM stock_items WHERE Batch_Code = ? AND NOT " + kPastPending);
+    s = raw.stmt("DELETE FROM stock_items WHERE Batch_Code = ?");
     sqlite3_bind_int64(s, 1, line);
     raw.step(s);
     sqlite3_reset(s);
@@ -312,6 +311,12 @@ int main(int argc, char **argv)
     // put back (untimed) before the other side runs.
     {
         constexpr sqlite3_int64 kSmallLine = 2;
+        {
+            // Remove All takes a line no order holds a unit of: the allocated units go free first.
+            const Db::UnitWriteScope fixture;
+            Db::Run(QStringLiteral("UPDATE stock_items SET Allocated = 'FALSE' WHERE Batch_Code IN (?, ?)"), {kSmallLine, kBigLine},
+                    restorer);
+        }
         Db::Run(QStringLiteral("CREATE TABLE kept_units AS SELECT * FROM stock_items WHERE Batch_Code IN (?, ?)"),
                 {kSmallLine, kBigLine}, restorer);
         for (const sqlite3_int64 line : {kSmallLine, sqlite3_int64(kBigLine)}) {
@@ -327,6 +332,7 @@ int main(int argc, char **argv)
                     else
                         rawRemoveAll(raw, line);
                     (isProgram ? p : r).push_back(wallNow() - t0);
+                    const Db::UnitWriteScope fixture; // the removed units put back, untimed
                     Db::Run(QStringLiteral("INSERT INTO stock_items SELECT * FROM kept_units WHERE Batch_Code = ?"),
                             {line}, restorer);
                 }
@@ -388,6 +394,7 @@ int main(int argc, char **argv)
         restorer = QSqlDatabase(); // the program has no such connection
         Db::CloseConnection(QStringLiteral("bench_restore"));
         const int have = Db::Scalar(QStringLiteral("SELECT count(*) FROM stock_items")).toInt();
+        const Db::UnitWriteScope fixture; // bench rows put units anywhere
         Db::TransactionGuard tx;
         Db::Run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                                "INSERT INTO stock_items (Barcode_No, Serial_No, Batch_Code, Category, Manufacturer, "
