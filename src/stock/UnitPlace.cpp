@@ -150,10 +150,10 @@ private:
 const QString kLineNotDirect = QStringLiteral("trim(coalesce(stock_batch.Direct, '')) <> 'TRUE' COLLATE NOCASE");
 
 // A quantity sale row that leaves stock sold gives up its share of its line's
-// Allocated; a row supplied direct never took any.
+// Allocated; a row supplied direct never took any. Called for quantity rows only.
 void soldFromLine(const QVariantMap &row, QSqlDatabase db)
 {
-    if (!Db::Flag(row.value(QStringLiteral("Multi_Item"))) || Db::Flag(row.value(QStringLiteral("Direct")))) return;
+    if (Db::Flag(row.value(QStringLiteral("Direct")))) return;
     const QVariant q = row.value(QStringLiteral("Quantity"));
     const qint64 quantity = q.isNull() || q.toString().trimmed().isEmpty() ? 1 : q.toLongLong();
     if (quantity <= 0) return;
@@ -705,13 +705,11 @@ LeftUnit leftUnit(qint64 returnNo, const QString &barcode, QSqlDatabase db)
     return l;
 }
 
-// One conditional change of the unit's row where its return left it; an empty set
-// changes nothing. A unit in stock has its line recounted: what it is now decides
-// whether it is for sale.
+// One conditional change of the unit's row where its return left it. A unit in stock
+// has its line recounted: what it is now decides whether it is for sale.
 Outcome changeWhereLeft(const LeftUnit &l, qint64 returnNo, const QString &barcode, const QString &set,
                         const QVariantList &binds, QSqlDatabase db)
 {
-    if (set.isEmpty()) return Outcome::Done();
     const QString where = l.unit.inStock ? stockWhereLeft(l.table) : releasedWhereLeft(l.table);
     if (Db::ExecCount(QStringLiteral("UPDATE ") + l.table + QStringLiteral(" SET ") + set +
                           QStringLiteral(" WHERE Barcode_No = ? AND ") + where,

@@ -113,6 +113,12 @@ TEST_F(Disposals, UnitRepairedSellsItAsSecondUserWhereItStands)
     EXPECT_EQ(itemStatus("R1"), QStringLiteral("Repaired"));
     EXPECT_FALSE(UnitRepaired(1, QStringLiteral("R1")).ok());
     EXPECT_EQ(UnitRepaired(1, QStringLiteral("NONE")).text, QStringLiteral("Item was not found in either Database!"));
+
+    // A quantity sale row is the sale's record: it stays as it was sold.
+    const QVariantMap sale = row("released_items", "Q1", "Status, Condition, Fault_Report, Return_No");
+    ASSERT_TRUE(UnitRepaired(1, QStringLiteral("Q1")).ok());
+    EXPECT_EQ(row("released_items", "Q1", "Status, Condition, Fault_Report, Return_No"), sale);
+    EXPECT_EQ(itemStatus("Q1"), QStringLiteral("Repaired"));
 }
 
 TEST_F(Disposals, DespatchToCustomerJoinsOnlyAPendingReturnDespatch)
@@ -161,6 +167,18 @@ TEST_F(Disposals, SendToSupplierPutsItInStockAtTheSupplier)
     ASSERT_TRUE(SaveRepairSheet(1, QStringLiteral("R1"), sheet).ok());
     EXPECT_EQ(row("returned_items", "R1", "Customer_No, Cost_Of_Time, Warranty"),
               (QVariantMap{{"Customer_No", "ACC9"}, {"Cost_Of_Time", "12.5"}, {"Warranty", "kept"}}));
+}
+
+// A quantity sale whose line is gone has nowhere to go back to: nothing is claimed or marked.
+TEST_F(Disposals, ARestockToALineThatIsGoneChangesNothing)
+{
+    unit("released_items", "Q9", 99, "TRUE", 5, "Sold", nullptr);
+    item("Q9", 2);
+    const Outcome o = RepairAndRestock(1, QStringLiteral("Q9"));
+    EXPECT_FALSE(o.ok());
+    EXPECT_EQ(o.text, QStringLiteral("The Stock Batch was not found in the Database!"));
+    EXPECT_EQ(itemStatus("Q9"), QString());
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM restocked_items WHERE Barcode_No = 'Q9'")).toInt(), 0);
 }
 
 TEST_F(Disposals, AMoveTheDatabaseRefusesUndoesTheWholeDisposal)

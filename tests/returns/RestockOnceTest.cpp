@@ -22,6 +22,8 @@ using Stock::UnitAction;
 
 namespace {
 
+const QDateTime Now(QDate(2026, 12, 15), QTime(10, 0));
+
 const QString Moved = QStringLiteral("This item is no longer where its return left it: it has gone back into stock since, "
                                      "and may be on another order or despatched again. Nothing has been changed.");
 
@@ -113,6 +115,9 @@ TEST_F(RestockOnce, AUnitPutBackFromTheUnitWindowIsLeftWhereItIsByItsReturn)
     pendingCredit(2, 1);
     const std::pair<const char *, std::function<Outcome()>> paths[] = {
         {"Repair and Restock", [] { return RepairAndRestock(1, QStringLiteral("U1")); }},
+        {"Unit Repaired", [] { return UnitRepaired(1, QStringLiteral("U1")); }},
+        {"Despatch to Customer",
+         [] { return DespatchToCustomer(1, QStringLiteral("U1"), QString(), true, QStringLiteral("ACC001"), QStringLiteral("ann"), Now); }},
         {"Send to Supplier", [] { return SendToSupplier(1, QStringLiteral("U1")); }},
         {"credit completion", [] { return CompleteCredit(2); }},
     };
@@ -304,28 +309,40 @@ TEST_F(RestockOnce, APopupAndRepairAndRestockAtOnceGiveTheSaleBackOnce)
     }
 }
 
-// A return puts its unit back only from where it left it: not once a later return holds
+// A return disposes of its unit only where it left it: not once a later return holds
 // the unit, nor once it is back in stock by a way that left no claim.
-TEST_F(RestockOnce, AReturnRestocksItsUnitOnlyWhereItLeftIt)
+TEST_F(RestockOnce, AReturnDisposesOfItsUnitOnlyWhereItLeftIt)
 {
+    const std::pair<const char *, std::function<Outcome(int returnNo)>> disposals[] = {
+        {"Repair and Restock", [](int r) { return RepairAndRestock(r, QStringLiteral("U1")); }},
+        {"Unit Repaired", [](int r) { return UnitRepaired(r, QStringLiteral("U1")); }},
+        {"Despatch to Customer",
+         [](int r) { return DespatchToCustomer(r, QStringLiteral("U1"), QString(), true, QStringLiteral("ACC001"), QStringLiteral("ann"), Now); }},
+        {"Send to Supplier", [](int r) { return SendToSupplier(r, QStringLiteral("U1")); }},
+    };
     // Credited without a disposal, then returned again.
     CompleteReturn(1);
     addReturn(2);
     ASSERT_TRUE(RecordScan(2, QStringLiteral("U1"), 0, 1, QString()).outcome.ok());
     const QVariantMap onLaterReturn = unit("released_items", "U1");
-    Outcome o = RepairAndRestock(1, QStringLiteral("U1"));
-    EXPECT_EQ(o.text, Moved);
-    EXPECT_EQ(unit("released_items", "U1"), onLaterReturn);
-    EXPECT_EQ(count("stock_items", "U1"), 0);
+    for (const auto &[name, dispose] : disposals) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(dispose(1).text, Moved);
+        EXPECT_EQ(unit("released_items", "U1"), onLaterReturn);
+        EXPECT_EQ(count("stock_items", "U1"), 0);
+    }
 
-    // Back in stock with no claim (as a hand restock from before the claims left it).
+    // Back in stock with no claim (as a hand restock from before the claims left it),
+    // carrying the later return.
     ASSERT_TRUE(Stock::Quiet::ReturnItem(QStringLiteral("U1")).ok());
     const QVariantMap inStock = unit("stock_items", "U1");
-    for (int returnNo : {1, 2}) {
-        o = RepairAndRestock(returnNo, QStringLiteral("U1"));
-        EXPECT_EQ(o.text, Moved) << returnNo;
+    for (const auto &[name, dispose] : disposals) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(dispose(1).text, Moved);
         EXPECT_EQ(unit("stock_items", "U1"), inStock);
     }
+    EXPECT_EQ(RepairAndRestock(2, QStringLiteral("U1")).text, Moved);
+    EXPECT_EQ(unit("stock_items", "U1"), inStock);
 }
 
 // A scan offers of a quantity sale only what its other returns have not taken: 5 sold, 3

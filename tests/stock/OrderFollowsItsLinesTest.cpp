@@ -1,5 +1,6 @@
 // Every path that changes a pending order's lines, on an order with a unit, a unit
-// booked in for it, a unit back from an earlier sale and a quantity sale row: after
+// booked in for it, a unit back from an earlier sale, a quantity sale row and one
+// supplied direct: after
 // each, the pro-forma's lines add up to its totals, the hand-over and completion
 // invoice lines that add up to the order's Net and charge the customer its Gross, and
 // every line's counts equal a recount.
@@ -80,6 +81,11 @@ public:
         const Sales::AllocationResult q = Sales::AllocateQuantity(order, quantityOf(2), charges());
         ASSERT_TRUE(q.ok()) << q.message.toStdString();
         saleRow = q.barcode;
+        Sales::QuantityRequest direct = quantityOf(1);
+        direct.suppliedDirect = true;
+        const Sales::AllocationResult d = Sales::AllocateQuantity(order, direct, charges());
+        ASSERT_TRUE(d.ok()) << d.message.toStdString();
+        directRow = d.barcode;
         seams->clear();
     }
 
@@ -140,7 +146,8 @@ public:
     }
 
     // A serialised line's counts are what a recount makes of them; a quantity line's 10
-    // are on its shelf, on orders (its rows in stock) or sold (its rows released).
+    // are on its shelf, on orders (its rows in stock) or sold (its rows released), but
+    // for what its rows supplied direct took: nothing.
     void countsEqualARecount()
     {
         for (qint64 line : {lineA, lineK}) {
@@ -149,7 +156,8 @@ public:
             EXPECT_EQ(shown, counts(line)) << "line " << line;
         }
         auto sum = [&](const char *table) {
-            return Db::Scalar(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM %1 WHERE Batch_Code = ?").arg(QLatin1String(table)),
+            return Db::Scalar(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM %1 WHERE Batch_Code = ? AND COALESCE(Direct, '') <> 'TRUE'")
+                                  .arg(QLatin1String(table)),
                               {cables})
                 .toLongLong();
         };
@@ -221,7 +229,7 @@ public:
     }
 
     qint64 lineA = 0, lineK = 0, cables = 0, order = 0;
-    QString saleRow;
+    QString saleRow, directRow;
 };
 
 namespace {
@@ -300,12 +308,18 @@ const PathCase kPaths[] = {
      [](OrderFollowsItsLines &f) {
          return Sales::AllocateUnit(f.order, QStringLiteral("U2"), std::nullopt, std::nullopt, f.charges()).ok();
      }},
+    {"OrderWindowAddTheUnitBookedInForIt", Then::Job,
+     [](OrderFollowsItsLines &f) {
+         return Sales::AllocateUnit(f.order, QStringLiteral("K1"), std::nullopt, std::nullopt, f.charges()).ok();
+     }},
     {"UnitWindowAddToOrder", Then::Job,
      [](OrderFollowsItsLines &f) { return Sales::AllocateShownUnit(f.order, QStringLiteral("U2"), f.charges()) == Sales::UnitAdded::Added; }},
     {"OrderWindowRemoveAUnit", Then::Job,
      [](OrderFollowsItsLines &f) { return Sales::DeleteItems(f.order, {QStringLiteral("U1")}, f.charges()).text.isEmpty(); }},
     {"OrderWindowRemoveTheQuantityRow", Then::Job,
      [](OrderFollowsItsLines &f) { return Sales::DeleteItems(f.order, {f.saleRow}, f.charges()).text.isEmpty(); }},
+    {"OrderWindowRemoveTheRowSuppliedDirect", Then::Job,
+     [](OrderFollowsItsLines &f) { return Sales::DeleteItems(f.order, {f.directRow}, f.charges()).text.isEmpty(); }},
     {"OrderWindowPrice", Then::Job,
      [](OrderFollowsItsLines &f) { return Sales::UpdateItemPrice(f.order, QStringLiteral("R1"), QStringLiteral("99.99")).ok(); }},
     {"QuantityAllocation", Then::Job, [](OrderFollowsItsLines &f) { return Sales::AllocateQuantity(f.order, f.quantityOf(3), f.charges()).ok(); }},
@@ -343,4 +357,37 @@ TEST_F(OrderFollowsItsLines, ReleaseNamesTheHolderBeforeAskingAnything)
     EXPECT_TRUE(seams->prompts.isEmpty());
     EXPECT_EQ(seams->messageTexts(),
               QStringList{QStringLiteral("Item U1 is on Sales Order %1, so it cannot be released. Nothing has been changed.").arg(order)});
+}
+
+// A quantity sale row is a line of its order, never a unit an order can take.
+TEST_F(OrderFollowsItsLines, AQuantitySaleRowIsNoUnitToAllocate)
+{
+    const auto why = Stock::WhyNotForOrder(order, saleRow);
+    ASSERT_TRUE(why.has_value());
+    EXPECT_EQ(why->message, QStringLiteral("This Item - %1 - is a line of a quantity sale and cannot be allocated.").arg(saleRow));
+}
+
+// A stored charge that is no number stops each step that gives the order its totals
+// again: it says why, and nothing is written.
+TEST_F(OrderFollowsItsLines, AStoredChargeThatIsNoNumberStopsTheStep)
+{
+    Db::Exec(QStringLiteral("UPDATE sales_order SET Carriage_Net = 'ten' WHERE Sales_Order_No = ?"), {order});
+    const std::pair<const char *, std::function<Outcome()>> steps[] = {
+        {"the unit window's price", [] {
+             int batch = 0;
+             return StockItemEdit::SaveUnitEdits(QStringLiteral("K1"), editsOf(QStringLiteral("K1"), "212.34"), batch);
+         }},
+        {"a quantity allocation", [this] {
+             const Sales::AllocationResult r = Sales::AllocateQuantity(order, quantityOf(1), charges());
+             return r.ok() ? Outcome::Done() : Outcome::Failed(0, r.message);
+         }},
+    };
+    for (const auto &[name, step] : steps) {
+        SCOPED_TRACE(name);
+        const QStringList before = TestRows::DumpAll();
+        const Outcome o = step();
+        EXPECT_FALSE(o.ok());
+        EXPECT_TRUE(o.text.startsWith(QStringLiteral("Sales Order %1 : ").arg(order))) << o.text.toStdString();
+        EXPECT_EQ(TestRows::DumpAll(), before);
+    }
 }

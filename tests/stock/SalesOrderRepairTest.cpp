@@ -50,15 +50,16 @@ TEST_F(Repair, AnOrderWithNoUnitsOnlySaysSo)
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM invoice_items")).toInt(), 0);
 }
 
-// The tool moves only what its order still holds: a unit back from a return, one at the
-// supplier and one a despatch not yet gone holds stay where they are, named with the
-// reason; the unit and the quantity row the order really left in stock go, their lines'
-// counts following. An order still pending keeps every line.
+// The tool moves only what its order still holds: a unit back from a return (carrying it,
+// or restocked by it once repaired where it stood), one at the supplier and one a
+// despatch not yet gone holds stay where they are, named with the reason; the unit and
+// the quantity rows the order really left in stock go, their lines' counts following (a
+// row supplied direct took nothing from its line). An order still pending keeps every line.
 TEST_F(Repair, OnlyWhatTheOrderStillHoldsIsReleased)
 {
     const qint64 line = addLine();
     const qint64 cables = addLine(QStringLiteral("CABLES"), QStringLiteral("TRUE"));
-    Db::Exec(QStringLiteral("UPDATE stock_batch SET Quantity_available = 5, Allocated = 3 WHERE Batch_Code = ?"), {cables});
+    Db::Exec(QStringLiteral("UPDATE stock_batch SET Quantity_available = 5, Allocated = 5 WHERE Batch_Code = ?"), {cables});
     Db::Exec(QStringLiteral("INSERT INTO sales_order (Sales_Order_No, Status) VALUES (12, 'Complete'), (13, 'Pending')"));
     Db::Exec(QStringLiteral("INSERT INTO despatch (Despatch_No, Sales_Order_No, Status) VALUES (40, 12, 'Pending')"));
     const QVariantMap sold = {{QStringLiteral("Sales_Order_No"), 12}, {QStringLiteral("Status"), QStringLiteral("Sold")},
@@ -71,23 +72,33 @@ TEST_F(Repair, OnlyWhatTheOrderStillHoldsIsReleased)
     addUnit(QStringLiteral("stock_items"), QStringLiteral("BACK"), line,
             with({{QStringLiteral("Status"), QStringLiteral("In Stock")}, {QStringLiteral("Allocated"), QStringLiteral("FALSE")},
                   {QStringLiteral("Return_No"), 5}}));
+    addUnit(QStringLiteral("stock_items"), QStringLiteral("MENDED"), line,
+            with({{QStringLiteral("Status"), QStringLiteral("In Stock")}, {QStringLiteral("Allocated"), QStringLiteral("FALSE")}}));
+    Db::Exec(QStringLiteral("INSERT INTO restocked_items (Return_No, Barcode_No, Quantity) VALUES (6, 'MENDED', 1)"));
     addUnit(QStringLiteral("stock_items"), QStringLiteral("SUP"), line,
             with({{QStringLiteral("Location"), QStringLiteral("SUPPLIER")}, {QStringLiteral("Allocated"), QStringLiteral("FALSE")}}));
     addUnit(QStringLiteral("stock_items"), QStringLiteral("GOING"), line, with({{QStringLiteral("Despatch_No"), 40}}));
     addUnit(QStringLiteral("stock_items"), QStringLiteral("LEFT"), line, with({}));
     addUnit(QStringLiteral("stock_items"), QStringLiteral("ROW"), cables,
             with({{QStringLiteral("Multi_Item"), QStringLiteral("TRUE")}, {QStringLiteral("Quantity"), 3}}));
+    addUnit(QStringLiteral("stock_items"), QStringLiteral("DIRECT"), cables,
+            with({{QStringLiteral("Multi_Item"), QStringLiteral("TRUE")}, {QStringLiteral("Quantity"), 2},
+                  {QStringLiteral("Direct"), QStringLiteral("TRUE")}}));
     addUnit(QStringLiteral("stock_items"), QStringLiteral("OPEN"), line,
             {{QStringLiteral("Sales_Order_No"), 13}, {QStringLiteral("Allocated"), QStringLiteral("TRUE")}});
+    addUnit(QStringLiteral("stock_items"), QStringLiteral("OPENROW"), cables,
+            {{QStringLiteral("Sales_Order_No"), 13}, {QStringLiteral("Allocated"), QStringLiteral("TRUE")},
+             {QStringLiteral("Multi_Item"), QStringLiteral("TRUE")}, {QStringLiteral("Quantity"), 2}});
     ASSERT_TRUE(CheckItemQty(line));
 
     FixInvoiceItems(12);
     EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("Success\n\nLeft where they are:\nBACK came back by Return 5\n"
-                                                                "SUP is with the supplier\n"
+                                                                "MENDED came back by Return 6\nSUP is with the supplier\n"
                                                                 "GOING is on Despatch 40, which has not gone yet")});
-    for (const char *b : {"BACK", "SUP", "GOING", "OPEN"}) EXPECT_EQ(count(QStringLiteral("stock_items"), QString::fromLatin1(b)), 1) << b;
-    for (const char *b : {"LEFT", "ROW"}) EXPECT_EQ(count(QStringLiteral("released_items"), QString::fromLatin1(b)), 1) << b;
-    EXPECT_EQ(counts(cables), QStringLiteral("5/0/0"));
+    for (const char *b : {"BACK", "MENDED", "SUP", "GOING", "OPEN", "OPENROW"})
+        EXPECT_EQ(count(QStringLiteral("stock_items"), QString::fromLatin1(b)), 1) << b;
+    for (const char *b : {"LEFT", "ROW", "DIRECT"}) EXPECT_EQ(count(QStringLiteral("released_items"), QString::fromLatin1(b)), 1) << b;
+    EXPECT_EQ(counts(cables), QStringLiteral("5/2/0"));
     const QString shown = counts(line);
     ASSERT_TRUE(CheckItemQty(line));
     EXPECT_EQ(counts(line), shown);
@@ -96,7 +107,8 @@ TEST_F(Repair, OnlyWhatTheOrderStillHoldsIsReleased)
     const QString before = counts(line);
     FixInvoiceItems(13);
     EXPECT_EQ(seams->messageTexts(),
-              QStringList{QStringLiteral("Nothing was changed.\n\nLeft where they are:\nOPEN is on Sales Order 13, which is still pending")});
+              QStringList{QStringLiteral("Nothing was changed.\n\nLeft where they are:\nOPEN is on Sales Order 13, which is still pending\n"
+                                         "OPENROW is on Sales Order 13, which is still pending")});
     EXPECT_EQ(count(QStringLiteral("stock_items"), QStringLiteral("OPEN")), 1);
     EXPECT_EQ(counts(line), before);
 }

@@ -1,7 +1,11 @@
 // Every path that adds, removes, reprices, releases, disposes of or restocks a unit,
-// against a unit an order in despatch holds, one an invoiced order holds and one booked
-// in for another order: each does its job or is refused with nothing written, and every
-// order completed afterwards is invoiced its stored Net and charges its stored Gross.
+// against a unit of each place the rules tell apart (an order in despatch holds it, an
+// invoiced order holds it, it is booked in for another order, booked in and handed over
+// with it, on its return's note, allocated to an order that went on without it, sent back
+// to the customer without a note, at the supplier, free with its old order's number):
+// each does its job or is refused with nothing written, its lines' counts are what a
+// recount makes of them, and every order completed afterwards is invoiced its stored Net
+// and charges its stored Gross.
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"
 
@@ -62,36 +66,54 @@ public:
         Db::Run(QStringLiteral("PRAGMA synchronous = OFF"));
         OstrevanBas::IsAdmin = true;
         OstrevanBas::CanBookIn = true;
-        lineA = StockRows::AddLine(QStringLiteral("QXA"));
-        lineB = StockRows::AddLine(QStringLiteral("QXB"));
-        lineK = StockRows::AddLine(QStringLiteral("QXK"));
+        // A line of its own for each unit, named after it.
+        for (const char *b : {"UA", "UB", "K1", "KH", "UN", "UL", "US", "UP", "UF"})
+            lines.insert(QString::fromLatin1(b), StockRows::AddLine(QStringLiteral("QX") + QLatin1Char(b[1])));
+        lineA = lines.value(QStringLiteral("UA"));
+        lineB = lines.value(QStringLiteral("UB"));
+        lineK = lines.value(QStringLiteral("K1"));
         cables = StockRows::AddLine(QStringLiteral("CABLE"), 10, {{QStringLiteral("Multi_Item"), QStringLiteral("TRUE")}});
         dropShipped = StockRows::AddLine(QStringLiteral("DROP"), 0,
                                          {{QStringLiteral("Multi_Item"), QStringLiteral("TRUE")},
                                           {QStringLiteral("Direct"), QStringLiteral("TRUE")}});
-        for (const auto &[line, barcode] : {std::pair{lineA, "UA"}, std::pair{lineB, "UB"}})
-            StockRows::AddUnit(QStringLiteral("stock_items"), line, QString::fromLatin1(barcode),
-                               QStringLiteral("S-") + QString::fromLatin1(barcode), {{QStringLiteral("Sales_Price"), QStringLiteral("100")}});
-        Stock::CheckItemQty(lineA);
-        Stock::CheckItemQty(lineB);
+        const QStringList soldOnce = {QStringLiteral("UA"), QStringLiteral("UB"), QStringLiteral("UN"), QStringLiteral("US"),
+                                      QStringLiteral("UP"), QStringLiteral("UF")};
+        for (const QString &b : soldOnce)
+            StockRows::AddUnit(QStringLiteral("stock_items"), lines.value(b), b, QStringLiteral("S-") + b,
+                               {{QStringLiteral("Sales_Price"), QStringLiteral("100")}});
+        for (qint64 line : lines) Stock::CheckItemQty(line);
 
-        // Both sold once on one order, returned, and put back into stock by hand; the
+        // All sold once on one order, returned, and put back into stock by hand; the
         // return's credit is still to be completed.
-        const qint64 sold = addOrder();
-        allocate(sold, QStringLiteral("UA"));
-        allocate(sold, QStringLiteral("UB"));
+        sold = addOrder();
+        for (const QString &b : soldOnce) allocate(sold, b);
         handOver(sold);
         completeDespatches();
         returned = Returns::NewReturn(QStringLiteral("ann"), std::nullopt, seams->clock);
         const qint64 invoice = Db::Scalar(QStringLiteral("SELECT Invoice_No FROM invoice WHERE Sales_Order_No = ?"), {sold}).toLongLong();
-        for (const char *b : {"UA", "UB"}) {
-            ASSERT_TRUE(Returns::RecordScan(returned, QString::fromLatin1(b), invoice, 1, QString()).outcome.ok()) << b;
+        for (const QString &b : soldOnce) {
+            ASSERT_TRUE(Returns::RecordScan(returned, b, invoice, 1, QString()).outcome.ok()) << b.toStdString();
             seams->answers << Answer::Yes;
-            ASSERT_EQ(Stock::RestockUnit(QString::fromLatin1(b)), Stock::UnitAction::Done) << b;
+            ASSERT_EQ(Stock::RestockUnit(b), Stock::UnitAction::Done) << b.toStdString();
         }
         Db::Exec(QStringLiteral("INSERT INTO credits (Return_No, Status, Customer_No, Gross) VALUES (?, 'Pending', 'BAY01', '10')"),
                  {returned});
         credit = Db::LastInsertId();
+        // From the return: one unit onto its note, one sent back without a note, one to the
+        // supplier; UF stays where it went, free, with its old order's number.
+        ASSERT_TRUE(Returns::DespatchToCustomer(returned, QStringLiteral("UN"), QString(), true, QStringLiteral("BAY01"),
+                                                QStringLiteral("ann"), seams->clock)
+                        .ok());
+        ASSERT_TRUE(Returns::DespatchToCustomer(returned, QStringLiteral("US"), QString(), false, QStringLiteral("BAY01"),
+                                                QStringLiteral("ann"), seams->clock)
+                        .ok());
+        ASSERT_TRUE(Returns::SendToSupplier(returned, QStringLiteral("UP")).ok());
+        // Allocated to the completed order and on no despatch, as the older system could
+        // leave a unit its order went on without.
+        StockRows::AddUnit(QStringLiteral("stock_items"), lines.value(QStringLiteral("UL")), QStringLiteral("UL"), QStringLiteral("S-UL"),
+                           {{QStringLiteral("Sales_Price"), QStringLiteral("100")}, {QStringLiteral("Sales_Order_No"), sold},
+                            {QStringLiteral("Allocated"), QStringLiteral("TRUE")}});
+        Stock::CheckItemQty(lines.value(QStringLiteral("UL")));
 
         // Onto an order in despatch; onto an order with a drop-shipped line, invoiced at
         // its hand-over; and a new unit booked in for an order still pending.
@@ -107,22 +129,32 @@ public:
         ASSERT_TRUE(given.ok) << given.message.toStdString();
         ASSERT_TRUE(Db::Scalar(QStringLiteral("SELECT 1 FROM invoice WHERE Sales_Order_No = ?"), {invoiced}).isValid());
         bookedFor = addOrder();
+        bookIn("K1", bookedFor);
+        // And one booked in for an order that went for despatch with it, unallocated.
+        handedOver = addOrder();
+        bookIn("KH", handedOver);
+        ASSERT_TRUE(handOver(handedOver).ok);
+        otherOrder = addOrder();
+        seams->clear();
+    }
+
+    void bookIn(const char *barcode, qint64 order)
+    {
+        const QString b = QString::fromLatin1(barcode);
         Purchasing::BookInEntry e;
         e.category = QStringLiteral("LAPTOP");
         e.manufacturer = QStringLiteral("ACME");
-        e.model = QStringLiteral("QXK");
+        e.model = QStringLiteral("QX") + QLatin1Char(barcode[1]);
         e.specification = QStringLiteral("2GB RAM");
         e.sell = QStringLiteral("100");
         e.grade = QStringLiteral("A");
         e.condition = QStringLiteral("NEW");
         e.location = QStringLiteral("SHELF1");
         e.user = QStringLiteral("ann");
-        e.serial = QStringLiteral("S-K1");
-        e.salesOrderNo = int(bookedFor);
-        ASSERT_EQ(Purchasing::BookUnit(e, QStringLiteral("K1")).outcome, Purchasing::BookOutcome::Booked);
-        ASSERT_EQ(unitValue(QStringLiteral("K1"), QStringLiteral("Batch_Code")).toLongLong(), lineK);
-        otherOrder = addOrder();
-        seams->clear();
+        e.serial = QStringLiteral("S-") + b;
+        e.salesOrderNo = int(order);
+        ASSERT_EQ(Purchasing::BookUnit(e, b).outcome, Purchasing::BookOutcome::Booked);
+        ASSERT_EQ(unitValue(b, QStringLiteral("Batch_Code")).toLongLong(), lines.value(b));
     }
 
     // A pending order of ann's for BAY01.
@@ -237,25 +269,57 @@ public:
         EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM stock_items s JOIN released_items r ON r.Barcode_No = s.Barcode_No")).toInt(), 0);
     }
 
-    ScriptedSeams &desk() { return *seams; }
+    // Every unit's line shows what a recount makes of it.
+    void countsEqualARecount()
+    {
+        for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+            const QString shown = counts(it.value());
+            ASSERT_TRUE(Stock::CheckItemQty(it.value()));
+            EXPECT_EQ(counts(it.value()), shown) << "the line of " << it.key().toStdString();
+        }
+    }
 
+    ScriptedSeams &desk() { return *seams; }
+    // The unit of kTargets[which], the order it carries and its line.
+    Target target(int which) const;
+
+    QMap<QString, qint64> lines; // by the barcode of its unit
     qint64 lineA = 0, lineB = 0, lineK = 0, cables = 0, dropShipped = 0;
-    qint64 returned = 0, credit = 0, inDespatch = 0, invoiced = 0, bookedFor = 0;
+    qint64 sold = 0, returned = 0, credit = 0, inDespatch = 0, invoiced = 0, bookedFor = 0, handedOver = 0;
     qint64 otherOrder = 0; // pending and empty: where the allocations try to take the unit
 };
 
 namespace {
 
 using Path = std::function<bool(UnitPlaceRoad &, const Target &)>;
+// What each path does to each target: one letter a target, in the order of kTargets
+// (J: its job; R: refused, nothing written).
 struct PathCase {
     const char *name;
-    Then inDespatch, invoiced, bookedIn;
+    const char *then;
     Path run;
 };
 
+// The places a unit can be in, told apart by the rules.
+const struct {
+    const char *name;
+    const char *barcode;
+} kTargets[] = {
+    {"InDespatch", "UA"},            // allocated to an order in despatch, on its despatch
+    {"Invoiced", "UB"},              // allocated to an order invoiced at its hand-over
+    {"BookedInForAnother", "K1"},    // booked in for a pending order, unallocated
+    {"BookedInAndHandedOver", "KH"}, // booked in for an order and on its despatch, unallocated
+    {"OnItsReturnsNote", "UN"},      // sent back to the customer on its return's despatch
+    {"LeftByItsOrder", "UL"},        // allocated to a completed order, on no despatch
+    {"SentBackWithoutANote", "US"},  // sent back to the customer, still in stock as sold
+    {"AtTheSupplier", "UP"},         // sent to the supplier from its return
+    {"FreeWithItsOldOrder", "UF"},   // back in stock with the number of the order it went out on
+};
+constexpr int kTargetCount = int(std::size(kTargets));
+
 Despatch::DespatchView pendingDespatchOf(const Target &t) { return UnitPlaceRoad::viewOf(UnitPlaceRoad::despatchOf(t.barcode)); }
 
-bool unitWindowUpdate(const Target &t)
+StockItemEdit::UnitEdits editsOf(const Target &t, std::optional<Currency> price)
 {
     StockItemEdit::UnitEdits e;
     const QVariantMap u = *StockItemEdit::StockUnit(t.barcode);
@@ -270,9 +334,14 @@ bool unitWindowUpdate(const Target &t)
     e.specification = text("Specification");
     e.stockCode = text("Stock_Code");
     e.unitPrice = Currency::fromVariant(u.value(QStringLiteral("Unit_Price")));
-    e.salesPrice = *Currency::parse(QStringLiteral("249.99"));
+    e.salesPrice = price.value_or(Currency::fromVariant(u.value(QStringLiteral("Sales_Price"))));
+    return e;
+}
+
+bool unitWindowUpdate(const Target &t, std::optional<Currency> price)
+{
     int batch = 0;
-    return StockItemEdit::SaveUnitEdits(t.barcode, e, batch).ok();
+    return StockItemEdit::SaveUnitEdits(t.barcode, editsOf(t, price), batch).ok();
 }
 
 bool unitsListUpdate(const Target &t)
@@ -293,98 +362,131 @@ bool toCustomer(UnitPlaceRoad &f, const Target &t, bool note)
         .ok();
 }
 
+// A step of the place called as it stands, in a transaction of its own.
+bool committed(const std::function<bool()> &step)
+{
+    Db::TransactionGuard tx;
+    if (!step()) return false;
+    tx.commit();
+    return true;
+}
+
 const PathCase kPaths[] = {
-    {"OrderWindowAdd", Then::Refused, Then::Refused, Then::Refused,
+    {"OrderWindowAdd", "RRRRRRRRJ",
      [](UnitPlaceRoad &f, const Target &t) {
          return Sales::AllocatePickedUnits(f.otherOrder, {t.barcode}, false, Sales::OrderCharges{}) != 0;
      }},
     // What the windows call once they have looked and asked for a price: the statement
     // itself refuses, whatever the look before it saw.
-    {"Allocation", Then::Refused, Then::Refused, Then::Refused,
+    {"Allocation", "RRRRRRRRJ",
      [](UnitPlaceRoad &f, const Target &t) {
          return Sales::AllocateUnit(f.otherOrder, t.barcode, std::nullopt, std::nullopt, Sales::OrderCharges{}).ok();
      }},
-    {"OrderWindowPrice", Then::Refused, Then::Refused, Then::Job,
+    {"OrderWindowPrice", "RRJRRRRRR",
      [](UnitPlaceRoad &, const Target &t) {
          return Sales::UpdateItemPrice(t.order, t.barcode, QStringLiteral("249.99")).ok() &&
                 UnitPlaceRoad::unitValue(t.barcode, QStringLiteral("Sales_Price")).toString() == QLatin1String("249.99");
      }},
-    {"OrderWindowRemove", Then::Refused, Then::Refused, Then::Job,
+    {"PriceOnTheOrderStatement", "RRJRRRRRR",
+     [](UnitPlaceRoad &, const Target &t) {
+         return committed([&] { return Stock::RepriceOnOrder(t.order, t.barcode, *Currency::parse(QStringLiteral("249.99"))).ok(); });
+     }},
+    {"OrderWindowRemove", "RRJRRRRRR",
      [](UnitPlaceRoad &, const Target &t) {
          return Sales::DeleteItems(t.order, {t.barcode}, Sales::OrderCharges{}).text.isEmpty() &&
                 UnitPlaceRoad::unitValue(t.barcode, QStringLiteral("Sales_Order_No")).isNull();
      }},
-    {"OrderWindowDelete", Then::Refused, Then::Refused, Then::Job,
-     [](UnitPlaceRoad &, const Target &t) { return Sales::DeleteOrder(t.order).ok(); }},
-    {"CancelOrder", Then::Job, Then::Refused, Then::Refused,
+    // Another order's window names a unit it does not have: it says so, and the unit
+    // stays where it is.
+    {"OrderWindowRemoveFromAnotherOrder", "JJJJJJJJJ",
+     [](UnitPlaceRoad &f, const Target &t) {
+         const QVariant order = UnitPlaceRoad::unitValue(t.barcode, QStringLiteral("Sales_Order_No"));
+         return Sales::DeleteItems(f.otherOrder, {t.barcode}, Sales::OrderCharges{}).text ==
+                    QStringLiteral("This Item - %1 - is no longer on this order.").arg(t.barcode) &&
+                UnitPlaceRoad::unitValue(t.barcode, QStringLiteral("Sales_Order_No")) == order;
+     }},
+    {"RemoveFromTheOrderStatement", "RRJRRRRRR",
+     [](UnitPlaceRoad &, const Target &t) {
+         return committed([&] {
+             const Stock::OffOrder off = Stock::TakeOffOrder(t.order, {t.barcode}, false);
+             return off.outcome.ok() && off.notOnOrder.isEmpty();
+         });
+     }},
+    {"OrderWindowDelete", "RRJRRRRRR", [](UnitPlaceRoad &, const Target &t) { return Sales::DeleteOrder(t.order).ok(); }},
+    {"CancelOrder", "JRRJRRRRR",
      [](UnitPlaceRoad &, const Target &t) {
          const Despatch::DespatchView v = pendingDespatchOf(t);
          return v.despatchNo > 0 && Despatch::CancelOrder(v).next == Despatch::Next::ShowPending;
      }},
-    {"UnitWindowAddToOrder", Then::Refused, Then::Refused, Then::Refused,
+    {"UnitWindowAddToOrder", "RRRRRRRRJ",
      [](UnitPlaceRoad &f, const Target &t) {
          return Sales::AllocateShownUnit(f.otherOrder, t.barcode, Sales::OrderCharges{}) == Sales::UnitAdded::Added;
      }},
-    {"UnitWindowUpdate", Then::Refused, Then::Refused, Then::Job, [](UnitPlaceRoad &, const Target &t) { return unitWindowUpdate(t); }},
-    {"UnitWindowRestock", Then::Refused, Then::Refused, Then::Refused,
+    {"UnitWindowUpdate", "RRJRRRJJJ",
+     [](UnitPlaceRoad &, const Target &t) { return unitWindowUpdate(t, *Currency::parse(QStringLiteral("249.99"))); }},
+    // Its price as it stands: whoever holds the unit, the rest of the window is saved.
+    {"UnitWindowUpdateKeepingItsPrice", "JJJJJJJJJ", [](UnitPlaceRoad &, const Target &t) { return unitWindowUpdate(t, std::nullopt); }},
+    {"UnitWindowRestock", "RRRRRRRRR",
      [](UnitPlaceRoad &f, const Target &t) {
          f.desk().answers << Answer::Yes;
          return Stock::RestockUnit(t.barcode) == Stock::UnitAction::Done;
      }},
-    {"UnitWindowRelease", Then::Refused, Then::Refused, Then::Refused,
+    {"UnitWindowRelease", "RRRRRRJJJ",
      [](UnitPlaceRoad &f, const Target &t) {
          f.desk().answers << Answer::Yes;
          f.desk().inputs.enqueue(QStringLiteral("scrapped"));
          return Stock::ReleaseUnit(t.barcode, QStringLiteral("In Stock"), QStringLiteral("NEW")) == Stock::UnitAction::Done;
      }},
     // Every price in stock up by a tenth: but for what an order past pending holds.
-    {"SettingsPricePercent", Then::Job, Then::Job, Then::Job,
+    {"SettingsPricePercent", "JJJJJJJJJ",
      [](UnitPlaceRoad &, const Target &) {
          return Settings::ApplyFinance(QStringLiteral("2.5"), QStringLiteral("10"), [](Currency p) { return Stock::RepriceByPercent(p); });
      }},
-    {"UnitsListAddToSalesOrder", Then::Refused, Then::Refused, Then::Refused,
+    {"UnitsListAddToSalesOrder", "RRRRRRRRJ",
      [](UnitPlaceRoad &f, const Target &t) {
          return Sales::AllocatePickedUnits(f.otherOrder, {t.barcode}, true, Sales::OrderCharges{}) != 0;
      }},
-    {"UnitsListUpdate", Then::Refused, Then::Refused, Then::Job, [](UnitPlaceRoad &, const Target &t) { return unitsListUpdate(t); }},
-    {"UnitsListRemoveAll", Then::Refused, Then::Refused, Then::Refused,
+    {"UnitsListUpdate", "RRJRRRJJJ", [](UnitPlaceRoad &, const Target &t) { return unitsListUpdate(t); }},
+    {"UnitsListRemoveAll", "RRRRRRJJJ",
      [](UnitPlaceRoad &, const Target &t) { return StockItemEdit::RemoveAllUnits(int(t.line)).ok(); }},
-    {"QuantityLineAllocation", Then::Refused, Then::Refused, Then::Job,
+    {"QuantityLineAllocation", "RRJRRRRRR",
      [](UnitPlaceRoad &f, const Target &t) {
          return Sales::AllocateQuantity(t.order, UnitPlaceRoad::quantityOf(f.cables, 2), Sales::OrderCharges{}).ok();
      }},
-    {"HandOver", Then::Refused, Then::Refused, Then::Job,
-     [](UnitPlaceRoad &, const Target &t) { return UnitPlaceRoad::handOver(t.order).ok; }},
-    {"DespatchCompletion", Then::Job, Then::Job, Then::Refused,
+    {"HandOver", "RRJRRRRRR", [](UnitPlaceRoad &, const Target &t) { return UnitPlaceRoad::handOver(t.order).ok; }},
+    {"DespatchCompletion", "JJRJJRRRR",
      [](UnitPlaceRoad &, const Target &t) {
          const Despatch::DespatchView v = pendingDespatchOf(t);
          return v.despatchNo > 0 && Despatch::Override(v).next == Despatch::Next::ShowComplete;
      }},
-    {"RepairAndRestock", Then::Refused, Then::Refused, Then::Refused,
+    {"RepairAndRestock", "RRRRRRRRR",
      [](UnitPlaceRoad &f, const Target &t) { return Returns::RepairAndRestock(f.returned, t.barcode).ok(); }},
-    {"UnitRepaired", Then::Refused, Then::Refused, Then::Refused,
+    {"UnitRepaired", "RRRRRRJJJ",
      [](UnitPlaceRoad &f, const Target &t) { return Returns::UnitRepaired(f.returned, t.barcode).ok(); }},
-    {"DespatchToCustomer", Then::Refused, Then::Refused, Then::Refused,
-     [](UnitPlaceRoad &f, const Target &t) { return toCustomer(f, t, true); }},
-    {"DespatchToCustomerWithoutANote", Then::Refused, Then::Refused, Then::Refused,
-     [](UnitPlaceRoad &f, const Target &t) { return toCustomer(f, t, false); }},
-    {"SendToSupplier", Then::Refused, Then::Refused, Then::Refused,
+    {"DespatchToCustomer", "RRRRRRJJJ", [](UnitPlaceRoad &f, const Target &t) { return toCustomer(f, t, true); }},
+    {"DespatchToCustomerWithoutANote", "RRRRRRJJJ", [](UnitPlaceRoad &f, const Target &t) { return toCustomer(f, t, false); }},
+    {"SendToSupplier", "RRRRRRJRJ",
      [](UnitPlaceRoad &f, const Target &t) { return Returns::SendToSupplier(f.returned, t.barcode).ok(); }},
     // The credit completes; the units its return lists, in stock on other orders, stay there.
-    {"Credit", Then::Job, Then::Job, Then::Job,
+    {"Credit", "JJJJJJJJJ",
      [](UnitPlaceRoad &f, const Target &t) {
          const QVariant before = UnitPlaceRoad::unitValue(t.barcode, QStringLiteral("Sales_Order_No"));
          return Returns::CompleteCredit(f.credit).ok() && UnitPlaceRoad::unitValue(t.barcode, QStringLiteral("Sales_Order_No")) == before;
      }},
-    {"CreditReturnToStock", Then::Refused, Then::Refused, Then::Refused,
+    {"CreditReturnToStock", "RRRRRRRRR",
      [](UnitPlaceRoad &f, const Target &t) { return Stock::ReturnCreditedUnit(t.barcode, Stock::CreditReturn::ToStock, f.returned).outcome.ok(); }},
-    {"CreditReturnAsFaulty", Then::Refused, Then::Refused, Then::Refused,
+    {"CreditReturnAsFaulty", "RRRRRRRRR",
      [](UnitPlaceRoad &f, const Target &t) { return Stock::ReturnCreditedUnit(t.barcode, Stock::CreditReturn::AsFaulty, f.returned).outcome.ok(); }},
 };
 
-const char *const kTargetNames[] = {"InDespatch", "Invoiced", "BookedInForAnother"};
-
 } // namespace
+
+Target UnitPlaceRoad::target(int which) const
+{
+    const QString b = QString::fromLatin1(kTargets[which].barcode);
+    const QVariant order = unitValue(b, QStringLiteral("Sales_Order_No"));
+    return {kTargets[which].name, b, order.isNull() ? 0 : order.toLongLong(), lines.value(b)};
+}
 
 class UnitPlacePaths : public UnitPlaceRoad, public ::testing::WithParamInterface<std::tuple<int, int>> {};
 
@@ -392,25 +494,24 @@ TEST_P(UnitPlacePaths, DoesItsJobOrIsRefusedWithNothingWritten)
 {
     const auto [path, which] = GetParam();
     const PathCase &p = kPaths[path];
-    const Target targets[] = {{kTargetNames[0], QStringLiteral("UA"), inDespatch, lineA},
-                              {kTargetNames[1], QStringLiteral("UB"), invoiced, lineB},
-                              {kTargetNames[2], QStringLiteral("K1"), bookedFor, lineK}};
-    const Then expected[] = {p.inDespatch, p.invoiced, p.bookedIn};
-    const Target &t = targets[which];
+    ASSERT_EQ(int(qstrlen(p.then)), kTargetCount) << p.name;
+    const Target t = target(which);
+    const Then expected = p.then[which] == 'J' ? Then::Job : Then::Refused;
     const QStringList before = TestRows::DumpAll();
     const bool done = p.run(*this, t);
-    EXPECT_EQ(done ? Then::Job : Then::Refused, expected[which]) << seams->messageTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(done ? Then::Job : Then::Refused, expected) << seams->messageTexts().join(QLatin1Char('\n')).toStdString();
     if (!done) {
         EXPECT_EQ(TestRows::DumpAll(), before);
     }
+    countsEqualARecount();
     completeEverythingAndCheckTheMoney();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPathAndUnit, UnitPlacePaths,
-                         ::testing::Combine(::testing::Range(0, int(std::size(kPaths))), ::testing::Range(0, 3)),
+                         ::testing::Combine(::testing::Range(0, int(std::size(kPaths))), ::testing::Range(0, kTargetCount)),
                          [](const ::testing::TestParamInfo<std::tuple<int, int>> &info) {
                              return std::string(kPaths[std::get<0>(info.param)].name) + "_" +
-                                    kTargetNames[std::get<1>(info.param)];
+                                    kTargets[std::get<1>(info.param)].name;
                          });
 
 // The recount counts as available only what is free: a unit booked in for an order and
@@ -421,11 +522,72 @@ TEST_F(UnitPlaceRoad, AUnitOnADespatchNotYetGoneIsNotAvailable)
         StockRows::AddUnit(QStringLiteral("stock_items"), lineK, QString::fromLatin1(b), QStringLiteral("S-") + QString::fromLatin1(b));
     ASSERT_TRUE(handOver(bookedFor).ok);
     const qint64 d = despatchOf(QStringLiteral("K1"));
-    ASSERT_TRUE(Despatch::MarkPicked(d, false, 0, {QStringLiteral("K1")}, Despatch::SignedIn()).ok());
+    // A unit of another despatch among the scanned ones is left as it is.
+    const QVariant otherStatus = unitValue(QStringLiteral("UA"), QStringLiteral("Status"));
+    ASSERT_TRUE(Despatch::MarkPicked(d, false, 0, {QStringLiteral("K1"), QStringLiteral("UA")}, Despatch::SignedIn()).ok());
+    EXPECT_EQ(unitValue(QStringLiteral("UA"), QStringLiteral("Status")), otherStatus);
     ASSERT_TRUE(Stock::CheckItemQty(lineK));
     EXPECT_EQ(counts(lineK), QStringLiteral("2/0/0"));
     EXPECT_EQ(Sales::AllocatePickedUnits(addOrder(), {QStringLiteral("K1")}, false, Sales::OrderCharges{}), 0);
     EXPECT_EQ(seams->lastMessage(), QStringLiteral("This Item - K1 - is on Despatch %1 and cannot be allocated.").arg(d));
+}
+
+// Every refusal that names what holds the unit names it as it is: the allocation, the
+// release, the price, the removal of its line's units and its return's disposals. Each
+// is asked of the place in a transaction rolled back after it.
+TEST_F(UnitPlaceRoad, EveryRefusalNamesWhatHoldsTheUnit)
+{
+    auto despatch = [](const char *b) { return QStringLiteral("Despatch %1").arg(despatchOf(QString::fromLatin1(b))); };
+    auto order = [](qint64 no) { return QStringLiteral("Sales Order %1").arg(no); };
+    const struct {
+        const char *barcode;
+        QString holder;     // empty: nothing holds it
+        QString allocation; // why it cannot go onto another order; empty: it can
+        bool priceIsHeld;   // an order past pending holds its price
+    } cases[] = {
+        {"UA", despatch("UA"), QStringLiteral("is on ") + despatch("UA"), true},
+        {"UB", despatch("UB"), QStringLiteral("is on ") + despatch("UB"), true},
+        {"K1", order(bookedFor), QStringLiteral("is on ") + order(bookedFor), false},
+        {"KH", despatch("KH"), QStringLiteral("is on ") + despatch("KH"), true},
+        {"UN", despatch("UN"), QStringLiteral("is on ") + despatch("UN"), true},
+        {"UL", order(sold), QString(), true},
+        {"US", QString(), QStringLiteral("is marked Sold"), false},
+        {"UP", QString(), QStringLiteral("is with the supplier"), false},
+        {"UF", QString(), QString(), false},
+    };
+    auto rolledBack = [](const std::function<QString()> &ask) {
+        Db::TransactionGuard tx;
+        return ask();
+    };
+    auto held = [](const QString &b, const QString &holder, const char *because) {
+        return holder.isEmpty() ? QString()
+                                : QStringLiteral("Item %1 is on %2, so %3. Nothing has been changed.").arg(b, holder, QLatin1String(because));
+    };
+    for (const auto &c : cases) {
+        const QString b = QString::fromLatin1(c.barcode);
+        SCOPED_TRACE(c.barcode);
+        const QString allocation = rolledBack([&] { return Stock::AllocateToOrder(otherOrder, b, std::nullopt).message; });
+        if (b == QLatin1String("UL")) {
+            EXPECT_EQ(allocation, QStringLiteral("This Item - UL - has already been allocated to an Order"));
+        } else if (b == QLatin1String("UF")) {
+            EXPECT_EQ(allocation, QString());
+        } else {
+            EXPECT_EQ(allocation, QStringLiteral("This Item - %1 - %2 and cannot be allocated.").arg(b, c.allocation));
+        }
+        EXPECT_EQ(rolledBack([&] { return Stock::ReleaseByHand(b, QStringLiteral("scrapped"), QStringLiteral("ann"), QStringLiteral("NEW"), false).text; }),
+                  held(b, c.holder, "it cannot be released"));
+        const qint64 id = unitValue(b, QStringLiteral("id")).toLongLong();
+        EXPECT_EQ(rolledBack([&] { return Stock::RepriceUnit(id, *Currency::parse(QStringLiteral("1.23"))).text; }),
+                  c.priceIsHeld ? held(b, c.holder, "its sell price cannot change") : QString());
+        EXPECT_EQ(rolledBack([&] { return Stock::RemoveLineUnits(lines.value(b)).text; }),
+                  held(b, c.holder, "the units of this line cannot be removed"));
+        EXPECT_EQ(Stock::LeftByReturn(returned, b).outcome.text,
+                  c.holder.isEmpty() ? QString()
+                                     : QStringLiteral("Item %1 is on %2 and no longer where its return left it. Nothing has been changed.")
+                                           .arg(b, c.holder));
+    }
+    EXPECT_EQ(Stock::AllocateToOrder(otherOrder, QStringLiteral("NONE"), std::nullopt).message,
+              QStringLiteral("This Item - NONE - could not be found."));
 }
 
 // A return's note sends only its own units: the return's other unit, put back into
