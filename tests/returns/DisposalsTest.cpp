@@ -41,11 +41,7 @@ protected:
                             {QString::fromLatin1(barcode)}).value_or(QVariantMap());
     }
     static QString itemStatus(const char *barcode) { return row("returned_items", barcode, "Status").value("Status").toString(); }
-    static QString counts(int line)
-    {
-        const auto r = Db::FirstRow(QStringLiteral("SELECT Quantity_available, Allocated, Faulty FROM stock_batch WHERE Batch_Code = ?"), {line});
-        return QStringLiteral("%1/%2/%3").arg(r->value("Quantity_available").toInt()).arg(r->value("Allocated").toInt()).arg(r->value("Faulty").toInt());
-    }
+    static QString counts(int line) { return StockRows::Counts(line); }
 };
 
 } // namespace

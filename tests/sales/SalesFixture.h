@@ -83,13 +83,5 @@ protected:
     {
         return Db::Scalar(QStringLiteral("SELECT %1 FROM stock_items WHERE Barcode_No = ?").arg(column), {barcode});
     }
-    static QString counts(qint64 batch)
-    {
-        const auto r = Db::FirstRow(
-            QStringLiteral("SELECT Quantity_available, Allocated, Faulty FROM stock_batch WHERE Batch_Code = ?"), {batch});
-        return r ? QStringLiteral("%1/%2/%3").arg(r->value(QStringLiteral("Quantity_available")).toString(),
-                                                   r->value(QStringLiteral("Allocated")).toString(),
-                                                   r->value(QStringLiteral("Faulty")).toString())
-                 : QString();
-    }
+    static QString counts(qint64 batch) { return StockRows::Counts(batch); }
 };

@@ -114,21 +114,7 @@ public:
         return Purchasing::BookUnit(e, QString::fromLatin1(barcode)).outcome;
     }
 
-    Sales::QuantityRequest quantityOf(int n) const
-    {
-        Sales::QuantityRequest r;
-        r.batchCode = cables;
-        r.availableText = Db::Scalar(QStringLiteral("SELECT Quantity_available FROM stock_batch WHERE Batch_Code = ?"), {cables}).toString();
-        r.quantityText = QString::number(n);
-        r.category = QStringLiteral("CABLES");
-        r.manufacturer = QStringLiteral("ACME");
-        r.modelName = QStringLiteral("LEAD");
-        r.location = QStringLiteral("BIN");
-        r.poNo = QStringLiteral("0");
-        r.sellPrice = QStringLiteral("50");
-        r.costPrice = QStringLiteral("20");
-        return r;
-    }
+    Sales::QuantityRequest quantityOf(int n) const { return StockRows::CablesRequest(cables, n); }
 
     bool releaseByHand(const QString &barcode)
     {
@@ -137,13 +123,7 @@ public:
         return Stock::ReleaseUnit(barcode, QStringLiteral("In Stock"), QStringLiteral("NEW")) == Stock::UnitAction::Done;
     }
 
-    static QString counts(qint64 batch)
-    {
-        const auto r = Db::FirstRow(QStringLiteral("SELECT Quantity_available, Allocated, Faulty FROM stock_batch WHERE Batch_Code = ?"), {batch});
-        return QStringLiteral("%1/%2/%3").arg(r->value(QStringLiteral("Quantity_available")).toLongLong())
-            .arg(r->value(QStringLiteral("Allocated")).toLongLong())
-            .arg(r->value(QStringLiteral("Faulty")).toLongLong());
-    }
+    static QString counts(qint64 batch) { return StockRows::Counts(batch); }
 
     // A serialised line's counts are what a recount makes of them; a quantity line's 10
     // are on its shelf, on orders (its rows in stock) or sold (its rows released), but

@@ -2,6 +2,7 @@
 // A small stock database: lines and units written directly, and readers for the checks.
 #include "core/OstrevanBas.h"
 #include "data/Database.h"
+#include "support/StockRows.h"
 #include "support/TestDatabase.h"
 #include "support/TestRows.h"
 
@@ -64,14 +65,5 @@ protected:
                           {barcode})
             .toInt();
     }
-    // "available/allocated/faulty"
-    QString counts(qint64 batch)
-    {
-        const auto r = Db::FirstRow(QStringLiteral("SELECT Quantity_available, Allocated, Faulty FROM stock_batch "
-                                                   "WHERE Batch_Code = ?"),
-                                    {batch});
-        return QStringLiteral("%1/%2/%3")
-            .arg(r->value(QStringLiteral("Quantity_available")).toString(), r->value(QStringLiteral("Allocated")).toString(),
-                 r->value(QStringLiteral("Faulty")).toString());
-    }
+    QString counts(qint64 batch) { return StockRows::Counts(batch); }
 };

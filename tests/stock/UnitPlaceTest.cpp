@@ -168,36 +168,14 @@ public:
     {
         return Db::Scalar(QStringLiteral("SELECT %1 FROM stock_items WHERE Barcode_No = ?").arg(column), {barcode});
     }
-    static QString counts(qint64 batch)
-    {
-        const auto r = Db::FirstRow(
-            QStringLiteral("SELECT Quantity_available, Allocated, Faulty FROM stock_batch WHERE Batch_Code = ?"), {batch});
-        return QStringLiteral("%1/%2/%3").arg(r->value(QStringLiteral("Quantity_available")).toString(),
-                                               r->value(QStringLiteral("Allocated")).toString(),
-                                               r->value(QStringLiteral("Faulty")).toString());
-    }
+    static QString counts(qint64 batch) { return StockRows::Counts(batch); }
 
     void allocate(qint64 order, const QString &barcode)
     {
         ASSERT_TRUE(Sales::AllocateUnit(order, barcode, std::nullopt, std::nullopt, Sales::OrderCharges{}).ok()) << barcode.toStdString();
     }
 
-    static Sales::QuantityRequest quantityOf(qint64 line, int n)
-    {
-        Sales::QuantityRequest r;
-        r.batchCode = line;
-        r.availableText = Db::Scalar(QStringLiteral("SELECT Quantity_available FROM stock_batch WHERE Batch_Code = ?"), {line}).toString();
-        r.quantityText = QString::number(n);
-        r.category = QStringLiteral("CABLES");
-        r.manufacturer = QStringLiteral("ACME");
-        r.modelName = QStringLiteral("LEAD");
-        r.location = QStringLiteral("BIN");
-        r.supplier = QStringLiteral("SUP1");
-        r.poNo = QStringLiteral("0");
-        r.sellPrice = QStringLiteral("50");
-        r.costPrice = QStringLiteral("20");
-        return r;
-    }
+    static Sales::QuantityRequest quantityOf(qint64 line, int n) { return StockRows::CablesRequest(line, n, QStringLiteral("SUP1")); }
 
     static Despatch::HandOverResult handOver(qint64 order)
     {

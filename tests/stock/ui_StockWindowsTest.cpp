@@ -75,14 +75,7 @@ frmAnotherModel *openAddWindow(qint64 batch, const QString &serial = QString())
 
 int changesSoFar() { return Db::Scalar(QStringLiteral("SELECT total_changes()")).toInt(); }
 
-QString lineCounts(qint64 batch)
-{
-    const auto r = Db::FirstRow(
-        QStringLiteral("SELECT Quantity_available, Allocated, Faulty FROM stock_batch WHERE Batch_Code = ?"), {batch});
-    return QStringLiteral("%1/%2/%3")
-        .arg(r->value(QStringLiteral("Quantity_available")).toString(), r->value(QStringLiteral("Allocated")).toString(),
-             r->value(QStringLiteral("Faulty")).toString());
-}
+QString lineCounts(qint64 batch) { return StockRows::Counts(batch); }
 
 class StockWindows : public WindowTest {};
 

@@ -68,4 +68,32 @@ int Count(const QString &table, const QString &barcode)
     return Db::Scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE Barcode_No = ?").arg(table), {barcode}).toInt();
 }
 
+QString Counts(qint64 batch)
+{
+    const auto r = Db::FirstRow(
+        QStringLiteral("SELECT Quantity_available, Allocated, Faulty FROM stock_batch WHERE Batch_Code = ?"), {batch});
+    return r ? QStringLiteral("%1/%2/%3").arg(r->value(QStringLiteral("Quantity_available")).toString(),
+                                               r->value(QStringLiteral("Allocated")).toString(),
+                                               r->value(QStringLiteral("Faulty")).toString())
+             : QString();
+}
+
+Sales::QuantityRequest CablesRequest(qint64 batch, int n, const QString &supplier)
+{
+    Sales::QuantityRequest r;
+    r.batchCode = batch;
+    r.availableText =
+        Db::Scalar(QStringLiteral("SELECT Quantity_available FROM stock_batch WHERE Batch_Code = ?"), {batch}).toString();
+    r.quantityText = QString::number(n);
+    r.category = QStringLiteral("CABLES");
+    r.manufacturer = QStringLiteral("ACME");
+    r.modelName = QStringLiteral("LEAD");
+    r.location = QStringLiteral("BIN");
+    r.supplier = supplier;
+    r.poNo = QStringLiteral("0");
+    r.sellPrice = QStringLiteral("50");
+    r.costPrice = QStringLiteral("20");
+    return r;
+}
+
 } // namespace StockRows

@@ -1,5 +1,7 @@
 #pragma once
 // Stock rows for window tests: a line, units in stock or released, a purchase order.
+#include "sales/Allocation.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -12,5 +14,9 @@ qint64 AddUnit(const QString &table, qint64 batch, const QString &barcode, const
                const QVariantMap &extra = {});
 void AddPurchaseOrder(int poNo, const QString &deliveryDate, const QString &supplier);
 int Count(const QString &table, const QString &barcode);
+// A line's "available/allocated/faulty"; empty when there is no such line.
+QString Counts(qint64 batch);
+// An order's request for n of a quantity line of cables, priced 50 (cost 20).
+Sales::QuantityRequest CablesRequest(qint64 batch, int n, const QString &supplier = {});
 
 } // namespace StockRows
