@@ -224,19 +224,7 @@ struct PathCase {
 
 StockItemEdit::UnitEdits editsOf(const QString &barcode, const char *price)
 {
-    StockItemEdit::UnitEdits e;
-    const QVariantMap u = *StockItemEdit::StockUnit(barcode);
-    auto text = [&](const char *c) { return u.value(QString::fromLatin1(c)).toString(); };
-    e.manufacturer = text("Manufacturer");
-    e.modelName = text("Model_Name");
-    e.faultReport = text("Fault_Report");
-    e.grade = text("Grade");
-    e.condition = text("Condition");
-    e.location = text("Location");
-    e.serialNo = text("Serial_No");
-    e.specification = text("Specification");
-    e.stockCode = text("Stock_Code");
-    e.unitPrice = Currency::fromVariant(u.value(QStringLiteral("Unit_Price")));
+    StockItemEdit::UnitEdits e = StockRows::StoredUnitEdits(barcode);
     e.salesPrice = *Currency::parse(QString::fromLatin1(price));
     return e;
 }

@@ -299,20 +299,8 @@ Despatch::DespatchView pendingDespatchOf(const Target &t) { return UnitPlaceRoad
 
 StockItemEdit::UnitEdits editsOf(const Target &t, std::optional<Currency> price)
 {
-    StockItemEdit::UnitEdits e;
-    const QVariantMap u = *StockItemEdit::StockUnit(t.barcode);
-    auto text = [&](const char *c) { return u.value(QString::fromLatin1(c)).toString(); };
-    e.manufacturer = text("Manufacturer");
-    e.modelName = text("Model_Name");
-    e.faultReport = text("Fault_Report");
-    e.grade = text("Grade");
-    e.condition = text("Condition");
-    e.location = text("Location");
-    e.serialNo = text("Serial_No");
-    e.specification = text("Specification");
-    e.stockCode = text("Stock_Code");
-    e.unitPrice = Currency::fromVariant(u.value(QStringLiteral("Unit_Price")));
-    e.salesPrice = price.value_or(Currency::fromVariant(u.value(QStringLiteral("Sales_Price"))));
+    StockItemEdit::UnitEdits e = StockRows::StoredUnitEdits(t.barcode);
+    if (price) e.salesPrice = *price;
     return e;
 }
 

@@ -96,4 +96,23 @@ Sales::QuantityRequest CablesRequest(qint64 batch, int n, const QString &supplie
     return r;
 }
 
+StockItemEdit::UnitEdits StoredUnitEdits(const QString &barcode)
+{
+    StockItemEdit::UnitEdits e;
+    const QVariantMap u = *StockItemEdit::StockUnit(barcode);
+    auto text = [&](const char *c) { return u.value(QString::fromLatin1(c)).toString(); };
+    e.manufacturer = text("Manufacturer");
+    e.modelName = text("Model_Name");
+    e.faultReport = text("Fault_Report");
+    e.grade = text("Grade");
+    e.condition = text("Condition");
+    e.location = text("Location");
+    e.serialNo = text("Serial_No");
+    e.specification = text("Specification");
+    e.stockCode = text("Stock_Code");
+    e.unitPrice = Currency::fromVariant(u.value(QStringLiteral("Unit_Price")));
+    e.salesPrice = Currency::fromVariant(u.value(QStringLiteral("Sales_Price")));
+    return e;
+}
+
 } // namespace StockRows

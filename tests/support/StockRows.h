@@ -1,6 +1,7 @@
 #pragma once
 // Stock rows for window tests: a line, units in stock or released, a purchase order.
 #include "sales/Allocation.h"
+#include "stock/StockItemEdit.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -18,5 +19,7 @@ int Count(const QString &table, const QString &barcode);
 QString Counts(qint64 batch);
 // An order's request for n of a quantity line of cables, priced 50 (cost 20).
 Sales::QuantityRequest CablesRequest(qint64 batch, int n, const QString &supplier = {});
+// The unit window's edits of a unit in stock, as the file holds them.
+StockItemEdit::UnitEdits StoredUnitEdits(const QString &barcode);
 
 } // namespace StockRows
