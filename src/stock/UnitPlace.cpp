@@ -479,7 +479,6 @@ namespace {
 // Came back since its sale: it carries a return, or a return put it back into stock.
 QString cameBack(const QString &t)
 {
-    const Db::UnitWriteScope place;
     return QStringLiteral("(%1.Return_No IS NOT NULL OR EXISTS (SELECT 1 FROM restocked_items c WHERE c.Barcode_No = %1.Barcode_No "
                           "AND c.Return_No IS NOT NULL))")
         .arg(t);
