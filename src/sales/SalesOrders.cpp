@@ -10,7 +10,6 @@
 #include "stock/QuantityLine.h"
 #include "stock/UnitPlace.h"
 
-
 namespace Sales {
 
 namespace {
@@ -19,7 +18,6 @@ using OstrevanBas::CurrentUser;
 
 Currency R(Currency x) { return RoundCurrency(x, 2); }
 
-
 QVariant textOrNull(const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); }
 
 Outcome refused(const Access &a)
@@ -27,7 +25,6 @@ Outcome refused(const Access &a)
     if (a.refusal == Refusal::NotPending) return Outcome::Failed(0, NotPendingMessage(), Seams::Icon::Exclamation);
     return Outcome::Failed();
 }
-
 
 } // namespace
 
