@@ -154,6 +154,8 @@ TEST_P(EveryRemoval, IsRefusedNamingTheHolderOrDoneWithTheCountsARecount)
     const bool reaches = inStock || QLatin1String(r.name) == QLatin1String("LineRemove");
     if (held && reaches) {
         EXPECT_EQ(refused, refusal(h, barcode, r.because));
+        // Nothing was asked first.
+        EXPECT_EQ(seams->messageTexts().size(), QLatin1String(r.name) == QLatin1String("Release") ? 1 : 0);
         EXPECT_EQ(TestRows::DumpAll(), before);
     } else if (QLatin1String(r.name) == QLatin1String("Release") && !inStock) {
         EXPECT_EQ(refused, QStringLiteral("This machine is not in the Stock Database and is already Released/Sold"));
