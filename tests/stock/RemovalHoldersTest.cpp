@@ -95,6 +95,17 @@ public:
         ASSERT_TRUE(o.ok()) << barcode.toStdString() << " " << o.text.toStdString();
     }
 
+    // A sale row of the line, sold on order 9 and listed by the open return.
+    void listedSaleRow(const QString &barcode, qint64 line, int quantity)
+    {
+        addUnit(QStringLiteral("released_items"), barcode, line,
+                {{QStringLiteral("Multi_Item"), QStringLiteral("TRUE")}, {QStringLiteral("Quantity"), quantity},
+                 {QStringLiteral("Status"), QStringLiteral("Sold")}, {QStringLiteral("Sales_Order_No"), 9},
+                 {QStringLiteral("Return_No"), kOpenReturn}});
+        Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Quantity) VALUES (?, ?, ?)"),
+                 {kOpenReturn, barcode, quantity});
+    }
+
     qint64 lineId(qint64 batch) const
     {
         return Db::Scalar(QStringLiteral("SELECT id FROM stock_batch WHERE Batch_Code = ?"), {batch}).toLongLong();
@@ -194,15 +205,32 @@ TEST_F(Removals, RemoveAllSaysHowManyUnitsAreHeld)
     EXPECT_EQ(TestRows::DumpAll(), before);
 }
 
+// The unit window's Restock of a sale row that a return still pending lists puts what
+// is still out back, and leaves the row for the return's window.
+TEST_F(Removals, ARestockByHandLeavesTheSaleRowAReturnStillLists)
+{
+    const qint64 cables = lines.value(QStringLiteral("QFR"));
+    listedSaleRow(QStringLiteral("QSCAN"), cables, 2);
+    desk().answers << Answer::Yes;
+    ASSERT_EQ(Stock::RestockUnit(QStringLiteral("QSCAN")), Stock::UnitAction::Done);
+    EXPECT_EQ(counts(cables), QStringLiteral("12/0/0"));
+    EXPECT_EQ(StockRows::Count(QStringLiteral("released_items"), QStringLiteral("QSCAN")), 1);
+    EXPECT_TRUE(Returns::UnitRepaired(kOpenReturn, QStringLiteral("QSCAN")).ok());
+    // Once the return is done with it, the next sale row restocked by hand goes.
+    Db::Exec(QStringLiteral("UPDATE return_s SET Status = 'Complete' WHERE Return_No = ?"), {kOpenReturn});
+    listedSaleRow(QStringLiteral("QDONE"), cables, 1);
+    desk().answers << Answer::Yes;
+    ASSERT_EQ(Stock::RestockUnit(QStringLiteral("QDONE")), Stock::UnitAction::Done);
+    EXPECT_EQ(StockRows::Count(QStringLiteral("released_items"), QStringLiteral("QDONE")), 0);
+    EXPECT_EQ(counts(cables), QStringLiteral("13/0/0"));
+}
+
 // A line marked deleted (as an older file may hold one) takes nothing back: the put-back
 // says so and changes nothing, from the return and from the unit window alike.
 TEST_F(Removals, APutBackIntoALineThatIsGoneSaysSoAndChangesNothing)
 {
     const qint64 cables = lines.value(QStringLiteral("QFR"));
-    addUnit(QStringLiteral("released_items"), QStringLiteral("QGONE"), cables,
-            {{QStringLiteral("Multi_Item"), QStringLiteral("TRUE")}, {QStringLiteral("Quantity"), 2}, {QStringLiteral("Status"), QStringLiteral("Sold")},
-             {QStringLiteral("Sales_Order_No"), 9}, {QStringLiteral("Return_No"), kOpenReturn}});
-    Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Quantity) VALUES (?, 'QGONE', 2)"), {kOpenReturn});
+    listedSaleRow(QStringLiteral("QGONE"), cables, 2);
     Db::Exec(QStringLiteral("UPDATE stock_batch SET Status = 'Deleted' WHERE Batch_Code = ?"), {cables});
     const QString gone = QStringLiteral("Stock line %1 has been removed, so nothing can go back into it. Nothing has been changed.").arg(cables);
     const QStringList before = TestRows::DumpAll();

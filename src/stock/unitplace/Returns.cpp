@@ -228,8 +228,11 @@ PutBackResult PutBack(const QString &barcode, qint64 returnNo, const PutBackWay 
             Db::Run(QStringLiteral("UPDATE released_items SET Location = 'SUPPLIER', Fault_Report = ? WHERE id = ?"), {report, id}, db);
         else if (!raiseLineCount(r.batchCode, shelf, claim.quantity, db))
             r.outcome = lineGone();
+        // A return still pending keeps the sale row it lists: its window still looks for it.
         if (r.outcome && way.takeOutSaleRow &&
-            Db::ExecCount(QStringLiteral("DELETE FROM released_items WHERE id = ?"), {id}, db) != 1)
+            Db::ExecCount(QStringLiteral("DELETE FROM released_items WHERE id = ? AND NOT ") + onPendingReturn(QStringLiteral("released_items")),
+                          {id}, db) != 1 &&
+            !Db::Scalar(QStringLiteral("SELECT 1 FROM released_items WHERE id = ?"), {id}, db).isValid())
             r.outcome = Outcome::NotFound(barcode + QStringLiteral(" : this item could not be found!"));
         return r;
     }
