@@ -39,12 +39,17 @@ QString creditLimit(const QVariant &v)
 
 QByteArray Windows1252(const QString &t) { return HtmlMail::ToWindows1252(t, HtmlMail::Outside::QuestionMark); }
 
-void WriteLines(const QString &path, const QStringList &lines)
+QByteArray FileBytes(const QStringList &lines)
 {
     QByteArray bytes;
     for (const QString &line : lines) bytes += Windows1252(line) + "\r\n";
+    return bytes;
+}
+
+void WriteLines(const QString &path, const QStringList &lines)
+{
     QString error;
-    if (!HtmlMail::WriteWholeFile(path, bytes, &error)) throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error: ") + error);
+    if (!HtmlMail::WriteWholeFile(path, FileBytes(lines), &error)) throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error: ") + error);
 }
 
 QString FieldText(const QString &t, QChar quote)
