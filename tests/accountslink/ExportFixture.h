@@ -110,11 +110,12 @@ protected:
         return paths;
     }
     int pendingRows() const { return Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM export_in_flight")).toInt(); }
-    // The user takes whatever name the save dialog proposes.
+    // The user takes whatever name the save dialog proposes, and gives up after twenty
+    // dialogs: an export that offers a name it then refuses would go on for ever.
     void acceptProposals()
     {
         seams->onSaveFile = [this](const Seams::FileChoice &c) {
-            if (seams->saveFiles.isEmpty()) seams->saveFiles.enqueue(c.fileName);
+            if (seams->saveFiles.isEmpty() && seams->fileDialogs.size() <= 20) seams->saveFiles.enqueue(c.fileName);
         };
     }
     struct Killed {};

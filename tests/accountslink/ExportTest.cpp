@@ -223,8 +223,10 @@ TEST_F(ExportTest, AnExportNeverTakesANameAnotherFileOrFolderHolds)
             else WriteLines(held, c.empty ? QStringList() : QStringList{QStringLiteral("EARLIER")});
         };
         if (!c.afterTheDialog) hold();
+        bool late = c.afterTheDialog;
         ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
-            if (at == ExportStep::Reserved && c.afterTheDialog) hold();
+            if (at == ExportStep::Reserved && late) hold();
+            late = false;
         });
         seams->clear();
         seams->saveFiles.enqueue(held);
