@@ -25,7 +25,9 @@ public:
     Writer(const Writer &) = delete;
     Writer &operator=(const Writer &) = delete;
 
-    // False once anything has failed; later pieces are skipped and commit() says why.
+    // False once anything has failed (creating the temporary too); later pieces are
+    // skipped and commit() says why.
+    bool ok() const { return m_error == 0; }
     bool append(const QByteArray &bytes);
     // Flushes, closes and puts the file in place; Done only when all of it succeeded.
     Outcome commit();

@@ -38,8 +38,5 @@ private:
 // Skips the test, saying so on a line of its own, when the disk is not there.
 #define SKIP_WITHOUT_FULL_DISK(disk)                                                                                   \
     do {                                                                                                               \
-        if (!(disk).mounted()) {                                                                                       \
-            std::fprintf(stderr, "Skipped: no full disk to write on: %s\n", qPrintable((disk).whyNot()));              \
-            GTEST_SKIP() << "no full disk to write on: " << qPrintable((disk).whyNot());                               \
-        }                                                                                                              \
+        if (!(disk).mounted()) GTEST_SKIP() << "no full disk to write on: " << qPrintable((disk).whyNot());            \
     } while (0)
