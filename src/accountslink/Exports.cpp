@@ -5,6 +5,7 @@
 #include "accountslink/PendingExports.h"
 #include "core/Handler.h"
 #include "core/HtmlMail.h"
+#include "core/WholeFile.h"
 #include "core/Lookups.h"
 #include "core/Seams.h"
 #include "data/Database.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
-#include <QStorageInfo>
 #include <QStringConverter>
 
 namespace AccountsLink {
@@ -125,17 +125,10 @@ QString freeName(QSqlDatabase db, const QString &path)
     }
 }
 
-// A file of this export that cannot be made or written, with its folder and what to do;
-// a folder without room for the bytes wanted is named as full.
-AppError folderFault(const QString &path, const QString &why, qint64 wanted = 0)
+// A file of this export that cannot be made in its folder, with the folder and what to do.
+AppError folderFault(const QString &path, const QString &why)
 {
     const QFileInfo f(path);
-    const QStorageInfo disk(f.absolutePath());
-    if (wanted > 0 && disk.isValid() && disk.bytesAvailable() < wanted)
-        return AppError(ErrorNumber::PathFileAccess,
-                        QStringLiteral("Path/File access error: the folder %1 is full, so %2 cannot be written there.\r\nMake "
-                                       "room in that folder, or save the export in another, and export again.")
-                            .arg(f.absolutePath(), f.fileName()));
     return AppError(ErrorNumber::PathFileAccess,
                     QStringLiteral("Path/File access error: %1 cannot be written in the folder %2 (%3).\r\nSave the export in "
                                    "a folder this computer can write to, or have that folder put right, and export again.")
@@ -248,10 +241,12 @@ void writeAndMark(QSqlDatabase db, PendingExport &p, QStringList &skipped)
     const QByteArray bytes = FileBytes(lines);
     p.size = bytes.size();
     p.hash = HashOf(bytes);
-    QString error;
-    if (!HtmlMail::WriteWholeFile(p.working, bytes, &error)) throw folderFault(p.final, error, bytes.size());
+    // The writer names the file it wrote; the user knows only the name chosen.
+    const QString workingName = QFileInfo(p.working).fileName(), finalName = QFileInfo(p.final).fileName();
+    const Outcome written = WholeFile::Write(p.working, bytes);
+    if (!written) throw AppError(written.number, QString(written.text).replace(workingName, finalName));
     if (QFileInfo(p.working).size() != bytes.size() || FileHash(p.working) != p.hash.toString())
-        throw folderFault(p.final, QStringLiteral("the file on the disk is not what was written"), bytes.size());
+        throw folderFault(p.final, QStringLiteral("the disk does not hold what was written"));
     Reached(ExportStep::FileWritten);
     QSet<qint64> orders;
     for (const InvoiceDocument *inv : invoices) {

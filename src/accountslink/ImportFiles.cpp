@@ -6,6 +6,7 @@
 #include "data/Dates.h"
 #include "core/Helpers.h"
 #include "core/HtmlMail.h"
+#include "core/WholeFile.h"
 
 
 namespace AccountsLink {
@@ -48,8 +49,8 @@ QByteArray FileBytes(const QStringList &lines)
 
 void WriteLines(const QString &path, const QStringList &lines)
 {
-    QString error;
-    if (!HtmlMail::WriteWholeFile(path, FileBytes(lines), &error)) throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error: ") + error);
+    const Outcome written = WholeFile::Write(path, FileBytes(lines));
+    if (!written) throw AppError(written.number, written.text);
 }
 
 QString FieldText(const QString &t, QChar quote)

@@ -11,6 +11,7 @@
 #include "core/ui/QtSeams.h"
 #include "core/ui/Openers.h"
 #include "data/Database.h"
+#include "support/FullDisk.h"
 #include "support/ProgramEntries.h"
 #include "support/TestRows.h"
 
@@ -318,6 +319,48 @@ TEST_F(ExportTest, ANameTheFolderTakesIsTakenAndAFolderThatRefusesIsNamed)
     EXPECT_EQ(status("invoice", "Invoice_No", 40), QStringLiteral("Complete"));
     EXPECT_EQ(pendingRows(), 0);
     EXPECT_TRUE(QDir(share).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// On a disk with no block free, or one block free for a file that needs two: nothing is
+// marked, no file is left or changed, and the message says which folder's disk is full.
+// Once there is room, the same documents go out whole.
+TEST_F(ExportTest, AFullDiskMarksNothingAndSaysWhichFolderIsFull)
+{
+    FullDisk disk(256 * 1024);
+    SKIP_WITHOUT_FULL_DISK(disk);
+    WriteLines(disk.filePath(QStringLiteral("earlier.csv")), {QStringLiteral("SI,EARLIER")});
+    const QMap<QString, QByteArray> before = disk.files();
+    const QString path = disk.filePath(QStringLiteral("transactions.csv"));
+    int documents = 0;
+    for (int blocks : {0, 1}) {
+        SCOPED_TRACE(blocks);
+        for (const int wanted = blocks ? 91 : 9; documents < wanted; ++documents) {
+            addOrder(1000 + documents, "ACC-C1", "10", "1.75", QVariant(), QVariant(), QVariant());
+            addInvoice(1 + documents, 1000 + documents, QStringLiteral("2006-01-05"));
+        }
+        ASSERT_TRUE(disk.leaveFree(blocks));
+        ASSERT_GT(FileBytes(QStringList(documents, QStringLiteral("SI,ACC-C1,4000,1,05/01/2006,'10', '',10,T1,1.75"))).size(),
+                  blocks * disk.blockSize());
+        seams->clear();
+        seams->saveFiles.enqueue(path);
+        SageExport();
+        ASSERT_EQ(seams->messages.size(), 1);
+        EXPECT_TRUE(seams->lastMessage().startsWith(QStringLiteral("Error in OstrevanBas.SageExport : 75 : The disk that holds "
+                                                                  "the folder \"%1\" is full: \"transactions.csv\" was not written")
+                                                        .arg(disk.path())))
+            << seams->lastMessage().toStdString();
+        EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM invoice WHERE Status <> 'Complete'")).toInt(), 0);
+        EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM sales_order WHERE Status <> 'Complete'")).toInt(), 0);
+        EXPECT_EQ(disk.files(), before);
+        EXPECT_EQ(pendingRows(), 0);
+    }
+    ASSERT_TRUE(disk.leaveFree(8));
+    seams->clear();
+    seams->saveFiles.enqueue(path);
+    SageExport();
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    EXPECT_EQ(readFile(path).count(QStringLiteral("\r\n")), documents);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM invoice WHERE Status = 'Uploaded'")).toInt(), documents);
 }
 
 TEST_F(ExportTest, TwoWorkstationsExportingAtOnceTakeEachDocumentOnce)
