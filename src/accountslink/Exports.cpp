@@ -5,9 +5,9 @@
 #include "accountslink/PendingExports.h"
 #include "core/Handler.h"
 #include "core/HtmlMail.h"
-#include "core/WholeFile.h"
 #include "core/Lookups.h"
 #include "core/Seams.h"
+#include "core/WholeFile.h"
 #include "data/Database.h"
 
 #include <QDir>
