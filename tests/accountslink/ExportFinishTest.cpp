@@ -1,7 +1,9 @@
 #include "accountslink/ExportFixture.h"
 
+#include <functional>
 #include <optional>
 #include <sqlite3.h>
+#include <utility>
 
 using namespace AccountsLink;
 
@@ -643,5 +645,57 @@ TEST_F(ExportTest, AnUndoThatMeetsTheCommitLeavesTheExportAndItsFile)
     EXPECT_EQ(readFile(path), QStringLiteral("SI,ACC001,4000,1,05/01/2006,'20', '',10,T1,1.75\r\n"));
     EXPECT_EQ(status("invoice", "Invoice_No", 20), QStringLiteral("Uploaded"));
     EXPECT_EQ(pendingRows(), 0);
+    EXPECT_TRUE(workingFiles().isEmpty());
+}
+
+// Another computer records an export to the same name just after this one's dialog has
+// closed: the earlier row holds the name, so this export does not take it, says whose
+// it is and offers the next.
+TEST_F(ExportTest, ANameRecordedByAnotherExportAfterTheDialogIsNotTaken)
+{
+    struct Killed {};
+    struct Racing : ScriptedSeams {
+        std::function<void()> afterDialog;
+        bool dialogShown = false;
+        QString saveFile(const Seams::FileChoice &choice) override
+        {
+            dialogShown = true;
+            return ScriptedSeams::saveFile(choice);
+        }
+        // Asked once the dialog has closed, before the export records its row.
+        QString computerName() override
+        {
+            if (dialogShown && afterDialog) std::exchange(afterDialog, nullptr)();
+            return hostName;
+        }
+    };
+    auto *racing = new Racing;
+    racing->clock = seams->clock;
+    const QString path = out("t.csv"), next = out("t-2.csv");
+    racing->saveFiles << path << next;
+    racing->afterDialog = [&] {
+        racing->hostName = QStringLiteral("WORKSTATION2");
+        racing->saveFiles.prepend(path);
+        ExportStepHook previous = SetExportStepHook([](ExportStep at) {
+            if (at == ExportStep::Reserved) throw Killed{};
+        });
+        EXPECT_THROW(SageExport(secondWorkstation()), Killed);
+        SetExportStepHook(std::move(previous));
+        Db::CloseConnection(QStringLiteral("Workstation2"));
+        racing->hostName = QStringLiteral("WORKSTATION1");
+    };
+    auto previous = Seams::install(std::unique_ptr<Seams::Provider>(racing));
+    addOrder(10, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+    addInvoice(20, 10, QStringLiteral("2006-01-05"));
+    SageExport();
+    const QStringList said = racing->messageTexts();
+    const bool raced = !racing->afterDialog;
+    Seams::install(std::move(previous));
+    EXPECT_TRUE(raced);
+    EXPECT_EQ(said, QStringList{path + QStringLiteral(" is the file of a transactions export that WORKSTATION2 has not finished "
+                                                      "yet.\r\nSave this export under another name.")});
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(readFile(next), QStringLiteral("SI,ACC001,4000,1,05/01/2006,'20', '',10,T1,1.75\r\n"));
+    EXPECT_EQ(pendingRows(), 1); // the other computer's, left to it
     EXPECT_TRUE(workingFiles().isEmpty());
 }
