@@ -1,7 +1,8 @@
 #include "core/HtmlMail.h"
 
+#include "core/WholeFile.h"
+
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace HtmlMail {
@@ -83,11 +84,9 @@ QString MailtoLink(const QString &address, const QString &subject, const QString
 
 bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(path);
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!ok && error) *error = file.errorString();
-    if (!ok) file.cancelWriting();
-    return ok;
+    const Outcome written = WholeFile::Write(path, bytes);
+    if (!written && error) *error = written.text;
+    return written.ok();
 }
 
 } // namespace HtmlMail
