@@ -1,6 +1,5 @@
 #include "core/HtmlMail.h"
 
-#include "core/WholeFile.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -80,13 +79,6 @@ QString MailtoLink(const QString &address, const QString &subject, const QString
     const QByteArray path = QUrl::toPercentEncoding(QLatin1Char('"') + attachmentPath + QLatin1Char('"'), "/");
     return QLatin1String("mailto:") + QString::fromLatin1(addr) + QLatin1String("?subject=") + QString::fromLatin1(subj) +
            QLatin1String("&Attach=") + QString::fromLatin1(path);
-}
-
-bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString *error)
-{
-    const Outcome written = WholeFile::Write(path, bytes);
-    if (!written && error) *error = written.text;
-    return written.ok();
 }
 
 } // namespace HtmlMail

@@ -26,9 +26,6 @@ QString Escape(const QString &text);
 // parameters to the link.
 QString MailtoLink(const QString &address, const QString &subject, const QString &attachmentPath);
 
-// WholeFile::Write with its text; new code calls that directly.
-bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
-
 } // namespace HtmlMail
 
 namespace HtmlMail {
