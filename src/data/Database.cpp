@@ -116,20 +116,7 @@ void openConnection(QSqlDatabase db, const QString &sql = QString())
 {
     if (!db.open()) fail(db.lastError(), sql);
     sqlite3_set_authorizer(Handle(db), authorizeUnitWrites, nullptr);
-    QSqlQuery q(db);
-    // Rollback journal: WAL needs shared memory, which a file on a network share cannot give.
-    q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-    q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-    q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
-    // A transaction keeps its changed pages in memory until it commits. Written into the
-    // file before then, once they outgrow the cache, they would take the exclusive lock
-    // and shut every other workstation's reads out until the commit.
-    q.exec(QStringLiteral("PRAGMA cache_spill=OFF"));
-    // Changed pages cannot leave the cache, so in the engine's 2 MB the clean index pages
-    // a long transaction reads would be dropped and read again for every row; 64 MiB holds
-    // them. Savepoint journals and sorts stay in memory too.
-    q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
-    q.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    for (const char *setting : ConnectionSettings) sqlite3_exec(Handle(db), setting, nullptr, nullptr, nullptr);
 }
 
 // Statements kept per connection handle, keyed by their text. One in use (a caller
@@ -683,6 +670,14 @@ UnitWriteScope::~UnitWriteScope() { --(m_writer == UnitWriter::Place ? t_placeSt
 
 bool InTransaction(QSqlDatabase db) { return g_depth.value(connectionKey(db)) > 0; }
 
+namespace {
+// The engine takes a cache size as the pragma is prepared: run anew each time, never kept.
+void setCacheSize(QSqlDatabase db, const char *setting)
+{
+    if (sqlite3 *h = Handle(db)) sqlite3_exec(h, setting, nullptr, nullptr, nullptr);
+}
+} // namespace
+
 bool EngineInTransaction(QSqlDatabase db)
 {
     sqlite3 *h = Handle(db);
@@ -699,6 +694,7 @@ TransactionGuard::TransactionGuard(QSqlDatabase db) : m_db(db)
         Run(QStringLiteral("SAVEPOINT ") + m_savepoint, {}, m_db);
     } else {
         Run(QStringLiteral("BEGIN IMMEDIATE"), {}, m_db);
+        setCacheSize(m_db, WriteCacheSize);
     }
     g_depth[key] = depth + 1;
 }
@@ -720,6 +716,7 @@ TransactionGuard::~TransactionGuard()
         quietly(QStringLiteral("RELEASE ") + m_savepoint);
     } else {
         quietly(QStringLiteral("ROLLBACK"));
+        setCacheSize(m_db, ReadCacheSize);
     }
 }
 
@@ -731,6 +728,7 @@ void TransactionGuard::commit()
     else
         Run(QStringLiteral("COMMIT"), {}, m_db);
     m_done = true;
+    if (!m_nested) setCacheSize(m_db, ReadCacheSize);
     const QString key = connectionKey(m_db);
     g_depth[key] = qMax(0, g_depth.value(key) - 1);
 }
