@@ -5,13 +5,14 @@
 // changes (the engine keeps them in memory until the commit: its journal holds one copy
 // of each), the process's memory at its highest and after the step, and the longest
 // read beside it against the commit.
-//   Bounds: the peak at most the changed pages + 50 MB; afterwards within 50 MB of where
-//   the process stood before; the read at most the commit + 50 ms, none failed.
+//   Bounds: what the step takes at its highest (over what the process held before it) at
+//   most the changed pages + 50 MB; afterwards within 50 MB of where the process stood
+//   before; the longest read at most the longest commit + 50 ms, none failed.
 #include "core/OstrevanBas.h"
 #include "data/Database.h"
 #include "settings/FinanceAdmin.h"
 #include "stock/StockCount.h"
-#include "stock/UnitPlace.h"
+#include "stock/unitplace/UnitPlace.h"
 
 #include "QuietDesktop.h"
 #include "Reader.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <malloc.h>
 #include <functional>
@@ -53,15 +55,21 @@ struct StepFigures {
 };
 
 // Taken as the engine commits: the journal then holds the original of every changed page.
+// And the longest commit, as the engine timed it.
 struct CommitWatch {
     std::string journal;
-    double changedMB = 0, at = 0;
+    double changedMB = 0, longestCommitMs = 0;
     static int hook(void *self)
     {
         auto *w = static_cast<CommitWatch *>(self);
-        const qint64 bytes = QFileInfo(QString::fromStdString(w->journal)).size();
-        w->changedMB = std::max(w->changedMB, bytes / 1e6);
-        w->at = RawTwin::wallNow();
+        w->changedMB = std::max(w->changedMB, QFileInfo(QString::fromStdString(w->journal)).size() / 1e6);
+        return 0;
+    }
+    static int profile(unsigned, void *self, void *stmt, void *nanoseconds)
+    {
+        auto *w = static_cast<CommitWatch *>(self);
+        if (std::strncmp(sqlite3_sql(static_cast<sqlite3_stmt *>(stmt)), "COMMIT", 6) == 0)
+            w->longestCommitMs = std::max(w->longestCommitMs, *static_cast<sqlite3_int64 *>(nanoseconds) / 1e6);
         return 0;
     }
 };
@@ -74,6 +82,7 @@ StepFigures runStep(const QString &master, const std::function<void()> &step)
     Db::SetDBConnection();
     CommitWatch watch{Db::DatabasePath().toStdString() + "-journal"};
     sqlite3_commit_hook(Db::Handle(Db::ControlCN()), &CommitWatch::hook, &watch);
+    sqlite3_trace_v2(Db::Handle(Db::ControlCN()), SQLITE_TRACE_PROFILE, &CommitWatch::profile, &watch);
     StepFigures f;
     f.beforeMB = memoryMB("VmRSS");
     resetPeakMemory();
@@ -88,9 +97,10 @@ StepFigures runStep(const QString &master, const std::function<void()> &step)
     malloc_trim(0);
     f.trimmedMB = memoryMB("VmRSS");
     f.seconds = end - t0;
-    f.commitMs = (end - watch.at) * 1000;
+    f.commitMs = watch.longestCommitMs;
     f.changedMB = watch.changedMB;
     sqlite3_commit_hook(Db::Handle(Db::ControlCN()), nullptr, nullptr);
+    sqlite3_trace_v2(Db::Handle(Db::ControlCN()), 0, nullptr, nullptr);
     Db::CloseConnections();
     return f;
 }
@@ -98,11 +108,12 @@ StepFigures runStep(const QString &master, const std::function<void()> &step)
 void report(BenchBounds::Tally &tally, const std::string &what, const StepFigures &f)
 {
     std::printf("%s: %.1f s; pages changed %.0f MB; memory %.0f MB before, %.0f MB at the most, %.0f MB after "
-                "(%.0f MB once the allocator gives back what it can); longest read %.1f ms beside a commit of %.1f ms, "
+                "(%.0f MB once the allocator gives back what it can); longest read %.1f ms beside a longest commit of %.1f ms, "
                 "%d failed\n",
                 what.c_str(), f.seconds, f.changedMB, f.beforeMB, f.peakMB, f.afterMB, f.trimmedMB, f.readMs, f.commitMs,
                 f.refused);
-    tally.Millis((what + ": peak MB, to changed pages + 50").c_str(), f.peakMB, f.changedMB + 50);
+    // What the step takes at its highest, over what the process held before it.
+    tally.Millis((what + ": MB taken at the most, to changed pages + 50").c_str(), f.peakMB - f.beforeMB, f.changedMB + 50);
     tally.Millis((what + ": MB after, to before + 50").c_str(), f.afterMB, f.beforeMB + 50);
     tally.Millis((what + ": longest read ms, to the commit + 50").c_str(), f.readMs, f.commitMs + 50);
     if (f.refused > 0) tally.Missed((what + ": reads beside it").c_str(), f.refused, "some failed");

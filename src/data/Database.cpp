@@ -15,6 +15,9 @@
 
 #include <sqlite3.h>
 #include <unordered_map>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace Db {
 
@@ -676,6 +679,27 @@ void setCacheSize(QSqlDatabase db, const char *setting)
 {
     if (sqlite3 *h = Handle(db)) sqlite3_exec(h, setting, nullptr, nullptr, nullptr);
 }
+
+int cacheBytes(QSqlDatabase db)
+{
+    int used = 0, highest = 0;
+    if (sqlite3 *h = Handle(db)) sqlite3_db_status(h, SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+    return used;
+}
+
+// Once a write transaction has ended. Pages it held (all it changed stay in memory until
+// the end) are freed as the cache goes back to its read size; after a long write the
+// allocator is told to give them back to the system rather than keep them for the process.
+void endWrite(QSqlDatabase db, int heldBytes)
+{
+    setCacheSize(db, ReadCacheSize);
+#ifdef __GLIBC__
+    constexpr int kLongWriteBytes = 32 * 1024 * 1024;
+    if (heldBytes > kLongWriteBytes) malloc_trim(0);
+#else
+    Q_UNUSED(heldBytes);
+#endif
+}
 } // namespace
 
 bool EngineInTransaction(QSqlDatabase db)
@@ -715,20 +739,22 @@ TransactionGuard::~TransactionGuard()
         quietly(QStringLiteral("ROLLBACK TO ") + m_savepoint);
         quietly(QStringLiteral("RELEASE ") + m_savepoint);
     } else {
+        const int held = cacheBytes(m_db);
         quietly(QStringLiteral("ROLLBACK"));
-        setCacheSize(m_db, ReadCacheSize);
+        endWrite(m_db, held);
     }
 }
 
 void TransactionGuard::commit()
 {
     if (m_done) return;
+    const int held = m_nested ? 0 : cacheBytes(m_db);
     if (m_nested)
         Run(QStringLiteral("RELEASE ") + m_savepoint, {}, m_db);
     else
         Run(QStringLiteral("COMMIT"), {}, m_db);
     m_done = true;
-    if (!m_nested) setCacheSize(m_db, ReadCacheSize);
+    if (!m_nested) endWrite(m_db, held);
     const QString key = connectionKey(m_db);
     g_depth[key] = qMax(0, g_depth.value(key) - 1);
 }
