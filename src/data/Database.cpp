@@ -205,7 +205,8 @@ int bindOne(sqlite3_stmt *s, int i, const QVariant &v)
     }
 }
 
-// A cell as the Qt driver reads it.
+// A cell as the Qt driver reads it. Text is taken as the file stores it (UTF-8): asked
+// for as UTF-16, the engine would make a copy of its own first.
 QVariant columnValue(sqlite3_stmt *s, int i)
 {
     switch (sqlite3_column_type(s, i)) {
@@ -214,9 +215,10 @@ QVariant columnValue(sqlite3_stmt *s, int i)
     case SQLITE_BLOB:
         return QByteArray(static_cast<const char *>(sqlite3_column_blob(s, i)), sqlite3_column_bytes(s, i));
     case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
-    default:
-        return QString(static_cast<const QChar *>(sqlite3_column_text16(s, i)),
-                       sqlite3_column_bytes16(s, i) / int(sizeof(QChar)));
+    default: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+        return QString::fromUtf8(text, sqlite3_column_bytes(s, i));
+    }
     }
 }
 
