@@ -1,12 +1,18 @@
 #pragma once
 // The raw sqlite3 twin of the benchmarks: the program's statements run through the
-// engine's own interface on the same file, at the engine's own settings (its defaults
-// are the program's journal and sync: rollback journal, full sync). The program's
-// other settings are its own cost to bear, so the twin does not copy them.
+// engine's own interface on the same file, either at the engine's own settings (its
+// defaults are the program's journal and sync: rollback journal, full sync) or at the
+// program's (its connection settings and its page cache for a write, from the one list
+// the program runs). A program's figure is held to the better of the two.
+#include "data/Database.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -14,22 +20,41 @@
 
 namespace RawTwin {
 
+enum class Settings { Engine, Program };
+inline const char *settingsName(Settings s) { return s == Settings::Engine ? "engine's defaults" : "program's settings"; }
+
 class Raw {
 public:
-    explicit Raw(const std::string &path)
+    explicit Raw(const std::string &path, Settings settings = Settings::Engine) : m_settings(settings)
     {
         if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             throw std::runtime_error("open");
-        sqlite3_busy_timeout(m_db, 10000);
+        sqlite3_busy_timeout(m_db, Db::DefaultBusyTimeoutMs);
         if (pragma("journal_mode") != "delete" || pragma("synchronous") != "2")
             throw std::runtime_error("the engine's defaults are not a rollback journal with full sync");
+        if (settings == Settings::Program)
+            for (const char *setting : Db::ConnectionSettings) exec(setting);
     }
     ~Raw()
     {
         for (auto &s : m_kept) sqlite3_finalize(s.second);
         sqlite3_close(m_db);
     }
+    Raw(const Raw &) = delete;
+    Raw &operator=(const Raw &) = delete;
     void exec(const char *sql) { sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+    Settings settings() const { return m_settings; }
+    // A write transaction, with the page cache the settings give one.
+    void begin()
+    {
+        run("BEGIN IMMEDIATE");
+        if (m_settings == Settings::Program) exec(Db::WriteCacheSize);
+    }
+    void commit()
+    {
+        run("COMMIT");
+        if (m_settings == Settings::Program) exec(Db::ReadCacheSize);
+    }
     std::string pragma(const std::string &name)
     {
         sqlite3_stmt *s = nullptr;
@@ -76,6 +101,7 @@ public:
     static void text(sqlite3_stmt *s, int i, const std::string &t) { sqlite3_bind_text(s, i, t.c_str(), int(t.size()), SQLITE_TRANSIENT); }
 
 private:
+    Settings m_settings;
     sqlite3 *m_db = nullptr;
     std::vector<std::pair<std::string, sqlite3_stmt *>> m_kept;
 };
@@ -106,7 +132,10 @@ inline std::string insertMove(const char *table)
 inline void rawMove(Raw &raw, const std::string &barcode, bool release, bool nested)
 {
     const char *from = release ? "stock_items" : "released_items";
-    raw.run(nested ? "SAVEPOINT sp_1" : "BEGIN IMMEDIATE");
+    if (nested)
+        raw.run("SAVEPOINT sp_1");
+    else
+        raw.begin();
     sqlite3_stmt *sel = raw.stmt(std::string("SELECT * FROM ") + from + " WHERE Barcode_No = ? ORDER BY id LIMIT 1");
     Raw::text(sel, 1, barcode);
     if (raw.step(sel) != SQLITE_ROW) throw std::runtime_error("no unit");
@@ -154,7 +183,10 @@ inline void rawMove(Raw &raw, const std::string &barcode, bool release, bool nes
     sqlite3_bind_int64(del, 1, id);
     raw.step(del);
     sqlite3_reset(del);
-    raw.run(nested ? "RELEASE sp_1" : "COMMIT");
+    if (nested)
+        raw.run("RELEASE sp_1");
+    else
+        raw.commit();
 }
 
 // The recount as the program words it; RefreshQty's form counts "INTERNAL" units too.
@@ -189,11 +221,11 @@ inline void rawRecount(Raw &raw, sqlite3_int64 line)
 // The twin's statements that the program's connection has not prepared (but those the
 // program runs through a Qt query, which keeps none): each of them words a statement
 // other than the program's.
-inline std::vector<std::string> notTheProgramsOwn(const Raw &raw, sqlite3 *program,
+inline std::vector<std::string> notTheProgramsOwn(const std::vector<std::string> &twinTexts, sqlite3 *program,
                                                   const std::vector<std::string> &throughQt = {})
 {
     std::vector<std::string> missing;
-    for (const std::string &text : raw.texts()) {
+    for (const std::string &text : twinTexts) {
         bool found = std::find(throughQt.begin(), throughQt.end(), text) != throughQt.end();
         for (sqlite3_stmt *s = sqlite3_next_stmt(program, nullptr); s && !found; s = sqlite3_next_stmt(program, s))
             found = text == sqlite3_sql(s);
@@ -201,10 +233,93 @@ inline std::vector<std::string> notTheProgramsOwn(const Raw &raw, sqlite3 *progr
     }
     return missing;
 }
+inline std::vector<std::string> notTheProgramsOwn(const Raw &raw, sqlite3 *program,
+                                                  const std::vector<std::string> &throughQt = {})
+{
+    return notTheProgramsOwn(raw.texts(), program, throughQt);
+}
 
 inline double wallNow()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+// The CPU time of the calling thread: the timed side's own, not a reader's beside it.
+inline double cpuNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The program and its two twins, one at each setting.
+enum Side { ProgramSide, EngineTwin, ProgramTwin };
+constexpr int kSides = 3;
+inline Settings twinSettings(int side) { return side == EngineTwin ? Settings::Engine : Settings::Program; }
+// Who goes at which place in a round: each side goes first, second and last in turn.
+inline int sideAt(int round, int place) { return (round + place) % kSides; }
+
+// A side's time, wall and CPU, summed or as medians over its rounds.
+struct Time {
+    double wall = 0, cpu = 0;
+};
+inline double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+inline Time median(const std::vector<Time> &times)
+{
+    std::vector<double> w, c;
+    for (const Time &t : times) {
+        w.push_back(t.wall);
+        c.push_back(t.cpu);
+    }
+    return {medianOf(w), medianOf(c)};
+}
+// Times one call of `f`.
+template <class F> Time timed(F &&f)
+{
+    const double w0 = wallNow(), c0 = cpuNow();
+    f();
+    return {wallNow() - w0, cpuNow() - c0};
+}
+
+// The three sides' times over their rounds: medians and ranges, and the program's ratio
+// to the better twin, wall and CPU each.
+struct Trio {
+    std::array<std::vector<Time>, kSides> runs;
+    void add(int side, Time t) { runs[side].push_back(t); }
+    Time at(int side) const { return median(runs[side]); }
+    double wallRatio() const { return ratio(&Time::wall); }
+    double cpuRatio() const { return ratio(&Time::cpu); }
+    double worstRatio() const { return std::max(wallRatio(), cpuRatio()); }
+
+private:
+    double ratio(double Time::*part) const
+    {
+        const double better = std::min(at(EngineTwin).*part, at(ProgramTwin).*part);
+        return better > 0 ? at(ProgramSide).*part / better : 1e300;
+    }
+};
+// "median [lowest-highest]" of one side's wall or CPU times, `scale` turning seconds into the unit.
+inline std::string spread(const std::vector<Time> &runs, double Time::*part, double scale)
+{
+    std::vector<double> v;
+    for (const Time &t : runs) v.push_back(t.*part * scale);
+    std::sort(v.begin(), v.end());
+    char text[80] = "-";
+    if (!v.empty()) std::snprintf(text, sizeof text, "%.2f [%.2f-%.2f]", medianOf(v), v.front(), v.back());
+    return text;
+}
+// One operation's figures: each side's wall, then CPU, with the ratios to the better twin.
+inline void printTrio(const char *what, const Trio &t, const char *unit, double scale)
+{
+    std::printf("%s (%s, median [range] of %zu rounds)\n", what, unit, t.runs[ProgramSide].size());
+    for (double Time::*part : {&Time::wall, &Time::cpu})
+        std::printf("  %-4s program %-26s engine's defaults %-26s program's settings %-26s %5.2fx\n",
+                    part == &Time::wall ? "wall" : "CPU", spread(t.runs[ProgramSide], part, scale).c_str(),
+                    spread(t.runs[EngineTwin], part, scale).c_str(), spread(t.runs[ProgramTwin], part, scale).c_str(),
+                    part == &Time::wall ? t.wallRatio() : t.cpuRatio());
 }
 
 } // namespace RawTwin

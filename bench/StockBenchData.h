@@ -1,6 +1,9 @@
 #pragma once
-// The stock benchmarks' database: 1,000,000 units in 20,000 serialised lines.
+// The stock benchmarks' database: 1,000,000 units (or as many as asked) in 20,000 serialised lines.
 #include "data/Database.h"
+
+#include <QDir>
+#include <QFile>
 
 namespace StockBench {
 
@@ -10,7 +13,7 @@ constexpr int kBigLine = 1;         // holds the first 5,000 units
 constexpr int kBigLineUnits = 5000;
 constexpr int kCategoryLast = 4021; // lines 2..4021 form the category "BIG" (about 200,000 units)
 
-inline void populate()
+inline void fill(int units)
 {
     const Db::UnitWriteScope fixture; // bench rows put units anywhere
     Db::TransactionGuard tx;
@@ -30,9 +33,30 @@ inline void populate()
         "'QX9', 'SPEC', 'In Stock', 'SHELF', 'eng', 'FALSE', 'ok', 1, 'SUPP', '10', '4', 'A', "
         "CASE WHEN i % 17 = 0 THEN 'FAULTY' ELSE 'NEW' END, CASE WHEN i % 23 = 0 THEN 'TRUE' ELSE 'FALSE' END, 1, "
         "'FALSE', 'SC' || i, '2026-01-01T00:00:00' FROM n"),
-             {kUnits, kBigLineUnits, kBigLine, kBigLineUnits, kLines});
+             {units, kBigLineUnits, kBigLine, kBigLineUnits, kLines});
     tx.commit();
     Db::Exec(QStringLiteral("ANALYZE"));
+}
+
+// Fills the open file. Making a million units takes minutes on a slow disk: where
+// OSTREVAN_BENCH_FILES names a folder, the file made once is kept there and copied in
+// on the next run.
+inline void populate(int units = kUnits)
+{
+    const QString folder = qEnvironmentVariable("OSTREVAN_BENCH_FILES");
+    if (folder.isEmpty()) return fill(units);
+    const QString kept = QDir(folder).filePath(QStringLiteral("stock-%1.db").arg(units));
+    const QString path = Db::DatabasePath();
+    if (!QFile::exists(kept)) {
+        fill(units);
+        Db::CloseConnections();
+        QFile::copy(path, kept);
+    } else {
+        Db::CloseConnections();
+        QFile::remove(path);
+        QFile::copy(kept, path);
+    }
+    Db::SetDBConnection();
 }
 
 } // namespace StockBench

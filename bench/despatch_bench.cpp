@@ -1,7 +1,8 @@
 // Completing a picked despatch of 500 units from 25 lines on the stock benchmark's
-// database (1,000,000 units in 20,000 lines), through the program and through a raw
-// sqlite3 twin of the same statements on the same file, the two alternating, each
-// round on a fresh despatch. Prints both figures, their ratio and the bound.
+// database (1,000,000 units in 20,000 lines), through the program and through raw
+// sqlite3 twins of the same statements on the same file (at the engine's defaults and
+// at the program's settings), the three taking turns, each round on a fresh despatch.
+// Prints the figures, wall and CPU, the ratios to the better twin and the bounds.
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"
 #include "data/Database.h"
@@ -26,6 +27,7 @@ constexpr int kLinesPerDespatch = 25;
 constexpr int kUnitsPerLine = 20;
 constexpr int kRounds = 6; // per side
 constexpr double kBoundMs = 250;
+constexpr double kRatioBound = 1.1; // to the better twin, wall and CPU
 const QString kCustomer = QStringLiteral("C1");
 
 struct Prepared {
@@ -92,7 +94,7 @@ void rawComplete(Raw &raw, const Prepared &p)
     raw.step(s);
     sqlite3_reset(s);
 
-    raw.run("BEGIN IMMEDIATE");
+    raw.begin();
     s = raw.stmt(std::string("UPDATE despatch SET Despatcher = ? WHERE ") + kHeld);
     Raw::text(s, 1, "bench");
     bindHeld(s, 2, p.despatch);
@@ -154,7 +156,7 @@ void rawComplete(Raw &raw, const Prepared &p)
     sqlite3_bind_int64(s, 2, p.despatch);
     raw.step(s);
     sqlite3_reset(s);
-    raw.run("COMMIT");
+    raw.commit();
 }
 
 } // namespace
@@ -170,31 +172,33 @@ int main(int argc, char **argv)
     Db::Run(QStringLiteral("INSERT INTO Contacts (IDREF, Account_No, Account_Name, Status, Balance) "
                            "VALUES (?, ?, 'Bench Ltd', 'Customer', '0')"),
             {OstrevanBas::ContactIdRef(kCustomer, QStringLiteral("Customer")), kCustomer});
-    Raw raw(Db::DatabasePath().toStdString());
+    Raw engineTwin(Db::DatabasePath().toStdString(), RawTwin::Settings::Engine);
+    Raw programTwin(Db::DatabasePath().toStdString(), RawTwin::Settings::Program);
+    Raw *twins[RawTwin::kSides] = {nullptr, &engineTwin, &programTwin};
     Seams::install(std::make_unique<QuietDesktop>());
     OstrevanBas::CurrentUser = QStringLiteral("bench");
 
-    double program = 0, twin = 0, worst = 0;
+    RawTwin::Trio trio;
     int completed = 0;
-    for (int round = 0; round < 2 * kRounds; ++round) {
-        const Prepared p = prepare(round);
-        const bool isProgram = (round / 2 + round) % 2 == 0; // program, twin, twin, program, ...
-        const double t0 = RawTwin::wallNow();
-        if (isProgram) {
-            completed += Despatch::Complete(p.view).next == Despatch::Next::ShowComplete;
-        } else {
-            rawComplete(raw, p);
+    for (int block = 0; block < kRounds; ++block)
+        for (int place = 0; place < RawTwin::kSides; ++place) {
+            const Prepared p = prepare(block * RawTwin::kSides + place);
+            const int side = RawTwin::sideAt(block, place);
+            trio.add(side, RawTwin::timed([&] {
+                if (side == RawTwin::ProgramSide)
+                    completed += Despatch::Complete(p.view).next == Despatch::Next::ShowComplete;
+                else
+                    rawComplete(*twins[side], p);
+            }));
         }
-        const double took = RawTwin::wallNow() - t0;
-        (isProgram ? program : twin) += took;
-        if (isProgram && took > worst) worst = took;
-    }
     if (completed != kRounds) std::fprintf(stderr, "only %d of %d completions completed\n", completed, kRounds);
-    const double programMs = program / kRounds * 1e3, twinMs = twin / kRounds * 1e3;
-    std::printf("\n%-44s %10s %12s %7s %9s  %s\n", "operation", "program", "raw sqlite3", "ratio", "bound", "met");
-    std::printf("%-44s %7.1f ms %9.1f ms %6.2fx %6.0f ms  %s\n", "complete a 500-unit despatch of 25 lines", programMs,
-                twinMs, programMs / twinMs, kBoundMs, programMs < kBoundMs ? "yes" : "NO");
-    std::printf("%-44s %7.1f ms\n", "slowest program round", worst * 1e3);
+    std::printf("\n");
+    RawTwin::printTrio("complete a 500-unit despatch of 25 lines", trio, "ms", 1e3);
+    const double programMs = trio.at(RawTwin::ProgramSide).wall * 1e3;
+    const bool met = programMs < kBoundMs && trio.worstRatio() <= kRatioBound;
+    std::printf("%-44s %7.1f ms (bound %.0f ms); to the better twin %.2fx wall, %.2fx CPU (bound %.1fx)  %s\n",
+                "complete a 500-unit despatch, median", programMs, kBoundMs, trio.wallRatio(), trio.cpuRatio(), kRatioBound,
+                met ? "yes" : "NO");
     Db::CloseConnections();
-    return programMs < kBoundMs ? 0 : 1;
+    return met ? 0 : 1;
 }

@@ -2,14 +2,15 @@
 // benchmark's shape of data: units spread over the lines of purchase order 1.
 //   Finish's database work for one unit against 1,000,000 units in 20,000 lines and
 //   against 10,000 units, both in lines of the same size (200 lines) and in the same
-//   20,000 lines, with a raw sqlite3 twin of the same statements run alternately on
-//   the same file. Finish recounts the unit's line, so only lines of one size show
-//   how it grows with the file;
+//   20,000 lines, with raw sqlite3 twins of the same statements (at the engine's
+//   defaults and at the program's settings) taking turns with it on the same file.
+//   Finish recounts the unit's line, so only lines of one size show how it grows with
+//   the file;
 //   the list of 10,000 pending orders (query alone and the window's refresh);
 //   a 200-line order laid out and written as PDF, reads included;
 //   a multiple add of 20,000 units onto the stock benchmark's 1,000,000 units and onto a
-//   new file, with its raw twin run alternately, while a second workstation reads all
-//   along: the add's time, how long that workstation's longest read was held (at most
+//   new file, with its raw twins taking turns with it, each on a fresh copy of one file,
+//   while a second workstation reads all along: the add's time, how long that workstation's longest read was held (at most
 //   the add's commit) and the pages the add holds in memory until it commits.
 #include "core/Currency.h"
 #include "core/Seams.h"
@@ -29,12 +30,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -87,56 +90,66 @@ Purchasing::BookInEntry entry(int line, int serial)
     return e;
 }
 
-// The same statements through the sqlite3 C interface, prepared each time as the program does.
-struct Raw {
-    sqlite3 *db = nullptr;
-    explicit Raw(const QString &path) { sqlite3_open(path.toUtf8().constData(), &db); sqlite3_busy_timeout(db, 5000); }
-    ~Raw() { sqlite3_close(db); }
-    void exec(const char *sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-    // Runs one statement with text/int binds; returns whether it gave a row.
-    bool run(const char *sql, std::initializer_list<QVariant> binds)
-    {
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-        int i = 1;
-        for (const QVariant &b : binds) {
-            if (b.typeId() == QMetaType::Int || b.typeId() == QMetaType::LongLong)
-                sqlite3_bind_int64(st, i++, b.toLongLong());
-            else {
-                const QByteArray t = b.toString().toUtf8();
-                sqlite3_bind_text(st, i++, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            }
-        }
-        const bool row = sqlite3_step(st) == SQLITE_ROW;
-        sqlite3_finalize(st);
-        return row;
-    }
-    void book(int line, int serial)
-    {
-        const QString model = QStringLiteral("M%1").arg(line), sn = QStringLiteral("RAW%1").arg(serial);
-        exec("BEGIN IMMEDIATE");
-        run("SELECT 1 FROM stock_items WHERE Manufacturer = ? AND Model_Name = ? AND Serial_No = ? LIMIT 1",
-            {QStringLiteral("ACME"), model, sn});
-        run("SELECT id, Batch_Code FROM stock_batch WHERE Model_Specification = ? AND Manufacturer = ? AND Model_Name = ? "
-            "AND Batch_Code IS NOT NULL AND IFNULL(Status, '') <> 'Deleted' AND PO_No = ? ORDER BY id LIMIT 1",
-            {QStringLiteral("SPEC"), QStringLiteral("ACME"), model, 1});
-        run("INSERT INTO stock_items (Category, Manufacturer, Model_Name, Serial_No, Status, Batch_Code, PO_No) "
-            "SELECT 'CAT', 'ACME', ?, ?, 'In Stock', ?, 1 WHERE NOT EXISTS (SELECT 1 FROM stock_items WHERE "
-            "Manufacturer = 'ACME' AND Model_Name = ? AND Serial_No = ?)",
-            {model, sn, line, model, sn});
-        const qint64 id = sqlite3_last_insert_rowid(db);
-        const QString barcode = QStringLiteral("%1-%2").arg(line).arg(QString::number(id, 16).toUpper());
-        run("UPDATE stock_items SET Barcode_No = ? WHERE id = ? AND NOT EXISTS (SELECT 1 FROM stock_items WHERE "
-            "Barcode_No = ?) AND NOT EXISTS (SELECT 1 FROM released_items WHERE Barcode_No = ?)",
-            {barcode, id, barcode, barcode});
-        run("INSERT INTO barcode (Barcode) VALUES (?)", {barcode});
-        run(RawTwin::kRecount.c_str(), {line, line});
-        exec("COMMIT");
-    }
+void bindTexts(sqlite3_stmt *s, int from, std::initializer_list<std::string> texts)
+{
+    for (const std::string &t : texts) RawTwin::Raw::text(s, from++, t);
+}
+
+// A unit's texts and its line, made before the timing.
+struct Booking {
+    int line = 0;
+    std::string model, serial;
 };
 
+// The same statements through the sqlite3 C interface, kept prepared as the program keeps
+// its own. The unit's barcode is made from the row the insert is to take, read before the
+// timing.
+void rawBook(RawTwin::Raw &raw, const Booking &b, const std::string &barcode, sqlite3_int64 expectedId)
+{
+    using RawTwin::Raw;
+    raw.begin();
+    sqlite3_stmt *s = raw.stmt("SELECT 1 FROM stock_items WHERE Manufacturer = ? AND Model_Name = ? AND Serial_No = ? LIMIT 1");
+    bindTexts(s, 1, {"ACME", b.model, b.serial});
+    raw.step(s);
+    sqlite3_reset(s);
+    s = raw.stmt("SELECT id, Batch_Code FROM stock_batch WHERE Model_Specification = ? AND Manufacturer = ? AND "
+                 "Model_Name = ? AND Batch_Code IS NOT NULL AND IFNULL(Status, '') <> 'Deleted' AND PO_No = ? ORDER BY id "
+                 "LIMIT 1");
+    bindTexts(s, 1, {"SPEC", "ACME", b.model});
+    sqlite3_bind_int64(s, 4, 1);
+    raw.step(s);
+    sqlite3_reset(s);
+    s = raw.stmt("INSERT INTO stock_items (Category, Manufacturer, Model_Name, Serial_No, Status, Batch_Code, PO_No) "
+                 "SELECT 'CAT', 'ACME', ?, ?, 'In Stock', ?, 1 WHERE NOT EXISTS (SELECT 1 FROM stock_items WHERE "
+                 "Manufacturer = 'ACME' AND Model_Name = ? AND Serial_No = ?)");
+    bindTexts(s, 1, {b.model, b.serial});
+    sqlite3_bind_int64(s, 3, b.line);
+    bindTexts(s, 4, {b.model, b.serial});
+    raw.step(s);
+    sqlite3_reset(s);
+    if (sqlite3_last_insert_rowid(raw.handle()) != expectedId) throw std::runtime_error("the unit took another row");
+    s = raw.stmt("UPDATE stock_items SET Barcode_No = ? WHERE id = ? AND NOT EXISTS (SELECT 1 FROM stock_items WHERE "
+                 "Barcode_No = ?) AND NOT EXISTS (SELECT 1 FROM released_items WHERE Barcode_No = ?)");
+    bindTexts(s, 1, {barcode});
+    sqlite3_bind_int64(s, 2, expectedId);
+    bindTexts(s, 3, {barcode, barcode});
+    raw.step(s);
+    sqlite3_reset(s);
+    s = raw.stmt("INSERT INTO barcode (Barcode) VALUES (?)");
+    bindTexts(s, 1, {barcode});
+    raw.step(s);
+    sqlite3_reset(s);
+    RawTwin::rawRecount(raw, b.line);
+    raw.commit();
+}
+
+sqlite3_int64 nextUnitId()
+{
+    return Db::Scalar(QStringLiteral("SELECT coalesce(max(id), 0) + 1 FROM stock_items")).toLongLong();
+}
+
 struct FinishFigures {
-    double program = 0, raw = 0;
+    RawTwin::Trio trio; // milliseconds
 };
 
 FinishFigures finishOn(int units, int lines)
@@ -145,20 +158,30 @@ FinishFigures finishOn(int units, int lines)
     Db::SetDataFolder(dir.path());
     Db::SetDBConnection();
     populate(units, lines);
-    Raw raw(Db::DatabasePath());
-    std::vector<double> p, r;
-    for (int i = 0; i < 200; ++i) {
+    RawTwin::Raw engineTwin(Db::DatabasePath().toStdString(), RawTwin::Settings::Engine);
+    RawTwin::Raw programTwin(Db::DatabasePath().toStdString(), RawTwin::Settings::Program);
+    RawTwin::Raw *twins[RawTwin::kSides] = {nullptr, &engineTwin, &programTwin};
+    FinishFigures f;
+    for (int i = 0; i < 201; ++i) {
         const int line = 1 + (i * 97) % lines;
-        QElapsedTimer t;
-        t.start();
-        Purchasing::BookUnit(entry(line, i), QString());
-        p.push_back(t.nsecsElapsed() / 1e6);
-        t.restart();
-        raw.book(line, i);
-        r.push_back(t.nsecsElapsed() / 1e6);
+        for (int place = 0; place < RawTwin::kSides; ++place) {
+            const int side = RawTwin::sideAt(i, place);
+            const int serial = i * RawTwin::kSides + side;
+            const Purchasing::BookInEntry e = entry(line, serial);
+            const Booking b{line, "M" + std::to_string(line), "RAW" + std::to_string(serial)};
+            const sqlite3_int64 id = nextUnitId();
+            const std::string barcode = Stock::GeneratedBarcode(line, id).toStdString();
+            const RawTwin::Time t = RawTwin::timed([&] {
+                if (side == RawTwin::ProgramSide)
+                    Purchasing::BookUnit(e, QString());
+                else
+                    rawBook(*twins[side], b, barcode, id);
+            });
+            f.trio.add(side, {t.wall * 1e3, t.cpu * 1e3});
+        }
     }
     Db::CloseConnections();
-    return {median(p), median(r)};
+    return f;
 }
 
 constexpr int kAddUnits = 20000;
@@ -167,6 +190,7 @@ constexpr qint64 kAddCategoryId = 3;
 
 struct AddRound {
     double ms = 0;        // the whole add
+    double cpuMs = 0;     // the CPU the adding thread took
     double commitMs = 0;  // from its last unit on: the recount and the commit
     double readMs = 0;    // the reading workstation's longest read meanwhile
     int refused = 0;      // its reads that failed
@@ -196,9 +220,11 @@ AddRound programAdd(int round)
         a.cacheBytes = cacheUsed(Db::Handle(Db::ControlCN()));
     };
     Reader reader(Db::DatabasePath().toStdString());
+    const double cpu0 = RawTwin::cpuNow();
     t.start();
     const Purchasing::MultiResult r = Purchasing::BookSeveralUnits(e, kAddUnits, progress);
     a.ms = t.nsecsElapsed() / 1e6;
+    a.cpuMs = (RawTwin::cpuNow() - cpu0) * 1000;
     a.readMs = reader.stop();
     a.refused = reader.refused();
     a.commitMs = a.ms - lastUnit;
@@ -206,22 +232,37 @@ AddRound programAdd(int round)
     return a;
 }
 
-void bindTexts(sqlite3_stmt *s, int from, std::initializer_list<std::string> texts)
+sqlite3_int64 nextId(RawTwin::Raw &raw, const char *table)
 {
-    for (const std::string &t : texts) RawTwin::Raw::text(s, from++, t);
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(raw.handle(), (std::string("SELECT coalesce(max(id), 0) + 1 FROM ") + table).c_str(), -1, &s, nullptr);
+    sqlite3_step(s);
+    const sqlite3_int64 id = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return id;
 }
 
 // The add's statements through the engine's own interface: a new line and its code,
 // then for each unit the serial check, the unit, its barcode and its barcode row; the
-// recount; one transaction.
-AddRound rawAdd(RawTwin::Raw &raw, int round)
+// recount; one transaction. The texts are made before the timing, from the rows the
+// line and the units are to take.
+AddRound rawAdd(RawTwin::Raw &raw, const std::string &path, int round)
 {
     using RawTwin::Raw;
-    const std::string model = "RA" + std::to_string(round);
+    const std::string model = "MA" + std::to_string(round);
+    const sqlite3_int64 expectedLine = nextId(raw, "stock_batch"), firstUnit = nextId(raw, "stock_items");
+    const sqlite3_int64 batch = std::stoll(std::to_string(kAddCategoryId) + std::to_string(expectedLine));
+    const std::string batchText = std::to_string(batch);
+    std::vector<std::string> serials, barcodes;
+    for (int piece = 1; piece <= kAddUnits; ++piece) {
+        serials.push_back(model + batchText + std::to_string(piece));
+        barcodes.push_back(Stock::GeneratedBarcode(batch, firstUnit + piece - 1).toStdString());
+    }
+    const std::string entered = Dates::StoredDateTime(QDateTime::currentDateTime()).toStdString();
     AddRound a;
-    Reader reader(Db::DatabasePath().toStdString());
-    const double t0 = RawTwin::wallNow();
-    raw.run("BEGIN IMMEDIATE");
+    Reader reader(path);
+    const double t0 = RawTwin::wallNow(), cpu0 = RawTwin::cpuNow();
+    raw.begin();
     sqlite3_stmt *s = raw.stmt("SELECT id, Batch_Code, Quantity_available, Faulty, Cost_Price, Sales_Price FROM "
                                "stock_batch WHERE Model_Specification = ? AND Manufacturer = ? AND Model_Name = ? AND "
                                "Batch_Code IS NOT NULL AND IFNULL(Status, '') <> 'Deleted' ORDER BY id LIMIT 1");
@@ -240,7 +281,7 @@ AddRound rawAdd(RawTwin::Raw &raw, int round)
     bindTexts(s, 1, {"MEMORY"});
     const qint64 prefix = raw.step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
     sqlite3_reset(s);
-    const sqlite3_int64 batch = std::stoll(std::to_string(prefix) + std::to_string(lineId));
+    if (lineId != expectedLine || prefix != kAddCategoryId) throw std::runtime_error("the line took another row");
     s = raw.stmt("UPDATE stock_batch SET Batch_Code = ? WHERE id = ? AND NOT EXISTS (SELECT 1 FROM stock_batch WHERE "
                  "Batch_Code = ? AND id <> ?)");
     for (int i : {1, 3}) sqlite3_bind_int64(s, i, batch);
@@ -259,9 +300,8 @@ AddRound rawAdd(RawTwin::Raw &raw, int round)
                                   "stock_items WHERE Barcode_No = ?) AND NOT EXISTS (SELECT 1 FROM released_items "
                                   "WHERE Barcode_No = ?)");
     sqlite3_stmt *row = raw.stmt("INSERT INTO barcode (Barcode) VALUES (?)");
-    const std::string batchText = std::to_string(batch);
     for (int piece = 1; piece <= kAddUnits; ++piece) {
-        const std::string serial = model + batchText + std::to_string(piece);
+        const std::string &serial = serials[piece - 1], &barcode = barcodes[piece - 1];
         bindTexts(check, 1, {serial});
         sqlite3_bind_int64(check, 2, batch);
         bindTexts(check, 3, {serial});
@@ -274,11 +314,11 @@ AddRound rawAdd(RawTwin::Raw &raw, int round)
         sqlite3_bind_int64(unit, 14, 1);
         bindTexts(unit, 15, {"SUPP", "A", "NEW", "FALSE"});
         sqlite3_bind_int64(unit, 19, batch);
-        bindTexts(unit, 20, {Dates::StoredDateTime(QDateTime::currentDateTime()).toStdString()});
+        bindTexts(unit, 20, {entered});
         raw.step(unit);
         sqlite3_reset(unit);
         const sqlite3_int64 id = sqlite3_last_insert_rowid(raw.handle());
-        const std::string barcode = Stock::GeneratedBarcode(batch, id).toStdString();
+        if (id != firstUnit + piece - 1) throw std::runtime_error("a unit took another row");
         bindTexts(code, 1, {barcode});
         sqlite3_bind_int64(code, 2, id);
         bindTexts(code, 3, {barcode, barcode});
@@ -291,9 +331,10 @@ AddRound rawAdd(RawTwin::Raw &raw, int round)
     const double lastUnit = RawTwin::wallNow();
     a.cacheBytes = cacheUsed(raw.handle());
     RawTwin::rawRecount(raw, batch);
-    raw.run("COMMIT");
+    raw.commit();
     const double end = RawTwin::wallNow();
     a.ms = (end - t0) * 1000;
+    a.cpuMs = (RawTwin::cpuNow() - cpu0) * 1000;
     a.commitMs = (end - lastUnit) * 1000;
     a.readMs = reader.stop();
     a.refused = reader.refused();
@@ -301,20 +342,21 @@ AddRound rawAdd(RawTwin::Raw &raw, int round)
 }
 
 struct AddFigures {
-    double ms = 0, rawMs = 0;  // medians
-    AddRound held, rawHeld;    // the round whose read was held longest past its commit
-    int refused = 0, rawRefused = 0; // reads that failed, over all rounds
+    RawTwin::Trio trio;              // milliseconds
+    AddRound held[RawTwin::kSides];  // each side's round whose read was held longest past its commit
+    int refused[RawTwin::kSides] = {}; // reads that failed, over all rounds
     std::vector<std::string> unlike; // the twin's statements that are not the program's
-    qint64 cacheBytes = 0, cacheAfterBytes = 0, rawCacheBytes = 0;
+    qint64 cacheBytes[RawTwin::kSides] = {}, cacheAfterBytes = 0;
     qint64 populatePeakBytes = 0; // the engine's memory at its highest while the 1,000,000 units went in
 };
 
 // Onto the stock benchmark's units, or onto a new file (which, as the program's files,
-// has no statistics for the planner).
+// has no statistics for the planner). Every side's every round starts from a fresh copy
+// of one file.
 AddFigures multipleAdd(bool onStock)
 {
-    QTemporaryDir dir;
-    Db::SetDataFolder(dir.path());
+    QTemporaryDir masterDir;
+    Db::SetDataFolder(masterDir.path());
     Db::SetDBConnection();
     AddFigures f;
     if (onStock) {
@@ -325,28 +367,35 @@ AddFigures multipleAdd(bool onStock)
         f.populatePeakBytes = peak;
     }
     Db::Run(QStringLiteral("INSERT INTO categories (id, Category) VALUES (?, 'MEMORY')"), {kAddCategoryId});
-    RawTwin::Raw raw(Db::DatabasePath().toStdString());
-    std::vector<double> p, r;
-    for (int round = 0; round < kAddRounds; ++round) {
-        const AddRound a = programAdd(round);
-        p.push_back(a.ms);
-        const auto longer = [round](const AddRound &x, const AddRound &held) {
-            return round == 0 || x.readMs - x.commitMs > held.readMs - held.commitMs;
-        };
-        if (longer(a, f.held)) f.held = a;
-        f.cacheBytes = std::max(f.cacheBytes, a.cacheBytes);
-        f.cacheAfterBytes = std::max(f.cacheAfterBytes, cacheUsed(Db::Handle(Db::ControlCN())));
-        const AddRound b = rawAdd(raw, round);
-        r.push_back(b.ms);
-        if (longer(b, f.rawHeld)) f.rawHeld = b;
-        f.rawCacheBytes = std::max(f.rawCacheBytes, b.cacheBytes);
-        f.refused += a.refused;
-        f.rawRefused += b.refused;
-    }
-    f.unlike = RawTwin::notTheProgramsOwn(raw, Db::Handle(Db::ControlCN()));
+    const QString master = Db::DatabasePath();
     Db::CloseConnections();
-    f.ms = median(p);
-    f.rawMs = median(r);
+    std::vector<std::string> twinTexts;
+    for (int round = 0; round < kAddRounds; ++round) {
+        for (int place = 0; place < RawTwin::kSides; ++place) {
+            const int side = RawTwin::sideAt(round, place);
+            QTemporaryDir copyDir;
+            Db::SetDataFolder(copyDir.path());
+            if (!QFile::copy(master, Db::DatabasePath())) throw std::runtime_error("the file could not be copied");
+            AddRound a;
+            if (side == RawTwin::ProgramSide) {
+                Db::SetDBConnection();
+                a = programAdd(round);
+                f.cacheAfterBytes = std::max(f.cacheAfterBytes, cacheUsed(Db::Handle(Db::ControlCN())));
+                for (const std::string &text : RawTwin::notTheProgramsOwn(twinTexts, Db::Handle(Db::ControlCN())))
+                    if (std::find(f.unlike.begin(), f.unlike.end(), text) == f.unlike.end()) f.unlike.push_back(text);
+                Db::CloseConnections();
+            } else {
+                RawTwin::Raw raw(Db::DatabasePath().toStdString(), RawTwin::twinSettings(side));
+                a = rawAdd(raw, Db::DatabasePath().toStdString(), round);
+                twinTexts = raw.texts();
+            }
+            f.trio.add(side, {a.ms, a.cpuMs});
+            AddRound &held = f.held[side];
+            if (f.trio.runs[side].size() == 1 || a.readMs - a.commitMs > held.readMs - held.commitMs) held = a;
+            f.cacheBytes[side] = std::max(f.cacheBytes[side], a.cacheBytes);
+            f.refused[side] += a.refused;
+        }
+    }
     return f;
 }
 
@@ -354,23 +403,36 @@ double mib(qint64 bytes) { return bytes / (1024.0 * 1024.0); }
 
 void printAdd(const char *onto, const AddFigures &add)
 {
-    std::printf("Multiple add, %d units onto %s, median: %.2f ms (raw %.2f ms)\n", kAddUnits, onto, add.ms, add.rawMs);
-    std::printf("  a second workstation's longest read: %.2f ms beside a recount and commit of %.2f ms (raw %.2f ms "
-                "beside %.2f ms); %d reads failed (raw %d)\n",
-                add.held.readMs, add.held.commitMs, add.rawHeld.readMs, add.rawHeld.commitMs, add.refused, add.rawRefused);
+    using RawTwin::EngineTwin;
+    using RawTwin::ProgramSide;
+    using RawTwin::ProgramTwin;
+    RawTwin::printTrio((std::string("Multiple add, ") + std::to_string(kAddUnits) + " units onto " + onto).c_str(),
+                       add.trio, "ms", 1);
+    std::printf("  a second workstation's longest read: %.2f ms beside a recount and commit of %.2f ms (twins %.2f "
+                "beside %.2f, %.2f beside %.2f); %d reads failed (twins %d, %d)\n",
+                add.held[ProgramSide].readMs, add.held[ProgramSide].commitMs, add.held[EngineTwin].readMs,
+                add.held[EngineTwin].commitMs, add.held[ProgramTwin].readMs, add.held[ProgramTwin].commitMs,
+                add.refused[ProgramSide], add.refused[EngineTwin], add.refused[ProgramTwin]);
     for (const std::string &text : add.unlike) std::printf("  the twin's statement is not the program's: %s\n", text.c_str());
-    std::printf("  page cache at the last unit: %.1f MiB (raw %.1f MiB), after the commit %.1f MiB\n", mib(add.cacheBytes),
-                mib(add.rawCacheBytes), mib(add.cacheAfterBytes));
+    std::printf("  page cache at the last unit: %.1f MiB (twins %.1f, %.1f MiB), after the commit %.1f MiB\n",
+                mib(add.cacheBytes[ProgramSide]), mib(add.cacheBytes[EngineTwin]), mib(add.cacheBytes[ProgramTwin]),
+                mib(add.cacheAfterBytes));
 }
 
 void tallyAdd(BenchBounds::Tally &tally, const char *onto, const AddFigures &add)
 {
     const std::string what = std::string("Multiple add onto ") + onto;
-    tally.Ratio((what + ", to its raw twin").c_str(), add.ms, add.rawMs, 1.1);
+    const RawTwin::Trio &t = add.trio;
+    tally.Ratio((what + ", wall, to the better twin").c_str(), t.at(RawTwin::ProgramSide).wall,
+                t.at(RawTwin::ProgramSide).wall / t.wallRatio(), 1.1);
+    tally.Ratio((what + ", CPU, to the better twin").c_str(), t.at(RawTwin::ProgramSide).cpu,
+                t.at(RawTwin::ProgramSide).cpu / t.cpuRatio(), 1.1);
     if (!add.unlike.empty()) tally.Missed((what + ": the twin's statements").c_str(), double(add.unlike.size()), "not the program's");
     // Readers wait for the add's commit only, never for the add itself.
-    tally.Millis((what + ": longest read beside it").c_str(), add.held.readMs, add.held.commitMs + 50);
-    if (add.refused > 0) tally.Missed((what + ": reads beside it").c_str(), add.refused, "some failed");
+    const AddRound &held = add.held[RawTwin::ProgramSide];
+    tally.Millis((what + ": longest read beside it").c_str(), held.readMs, held.commitMs + 50);
+    if (add.refused[RawTwin::ProgramSide] > 0)
+        tally.Missed((what + ": reads beside it").c_str(), add.refused[RawTwin::ProgramSide], "some failed");
 }
 
 } // namespace
@@ -384,12 +446,11 @@ int main(int argc, char **argv)
     const FinishFigures sameLines = finishOn(10000, 10000 / (1000000 / kLines));
     const FinishFigures thinLines = finishOn(10000, kLines);
     const FinishFigures big = finishOn(1000000, kLines);
-    std::printf("Finish, one unit, median: 1,000,000 units in %d lines %.2f ms (raw %.2f ms)\n", kLines, big.program,
-                big.raw);
-    std::printf("  10,000 units in lines of the same size: %.2f ms (raw %.2f ms); ratio %.2f (raw %.2f)\n",
-                sameLines.program, sameLines.raw, big.program / sameLines.program, big.raw / sameLines.raw);
-    std::printf("  10,000 units in %d lines: %.2f ms (raw %.2f ms); ratio %.2f (raw %.2f)\n", kLines,
-                thinLines.program, thinLines.raw, big.program / thinLines.program, big.raw / thinLines.raw);
+    using RawTwin::ProgramSide;
+    RawTwin::printTrio("Finish, one unit, 1,000,000 units in 20,000 lines", big.trio, "ms", 1);
+    RawTwin::printTrio("Finish, 10,000 units in lines of the same size", sameLines.trio, "ms", 1);
+    RawTwin::printTrio("Finish, 10,000 units in 20,000 lines", thinLines.trio, "ms", 1);
+    const double bigMs = big.trio.at(ProgramSide).wall;
 
     QTemporaryDir dir;
     Db::SetDataFolder(dir.path());
@@ -446,9 +507,9 @@ int main(int argc, char **argv)
     printAdd("a new file", newAdd);
 
     BenchBounds::Tally tally;
-    tally.Ratio("Finish, 1,000,000 units, to its raw twin", big.program, big.raw, 3.0);
+    tally.Ratio("Finish, 1,000,000 units, wall, to the better twin", bigMs, bigMs / big.trio.wallRatio(), 3.0);
     // Finish recounts one line: against lines of one size it must not grow with the file.
-    tally.Ratio("Finish, 1,000,000 units, to 10,000 in lines of one size", big.program, sameLines.program, 3.0);
+    tally.Ratio("Finish, 1,000,000 units, to 10,000 in lines of one size", bigMs, sameLines.trio.at(ProgramSide).wall, 3.0);
     tally.Millis("pending list, window refresh", median(w), 15000);
     tally.Millis("200-line order to PDF", median(pdf), 4000);
     tallyAdd(tally, "1,000,000 units", stockAdd);

@@ -1,11 +1,11 @@
 // Stock procedures on a database of 1,000,000 units in 20,000 lines, each run through
-// the program's own code and through a raw sqlite3 twin that runs the same statements
-// on the same file at the engine's own settings, the two alternating.
-// Prints both figures, their ratio and the bound.
+// the program's own code and through raw sqlite3 twins that run the same statements on
+// the same file, one at the engine's own settings and one at the program's, the three
+// taking turns to go first. Prints the figures, wall and CPU, the ratio to the better
+// twin and the bound.
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
 #include "data/Database.h"
-#include "settings/FinanceAdmin.h"
 #include "stock/ItemLookup.h"
 #include "stock/StockCount.h"
 #include "stock/StockItemEdit.h"
@@ -25,8 +25,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
-#include <fstream>
 #include <functional>
 #include <random>
 #include <set>
@@ -39,6 +37,10 @@ namespace {
 using RawTwin::Raw;
 using RawTwin::rawMove;
 using RawTwin::kRefresh;
+using RawTwin::kSides;
+using RawTwin::ProgramSide;
+using RawTwin::Time;
+using RawTwin::Trio;
 using RawTwin::wallNow;
 
 using StockBench::kBigLine;
@@ -99,57 +101,37 @@ long rawFind(Raw &raw, const std::string &text)
 
 // ---- timing -----------------------------------------------------------------
 
-double cpuNow()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 struct Row {
     const char *operation;
-    double program = 0, raw = 0; // seconds per operation
+    Trio trio; // seconds per operation
     const char *unit;
     double scale;
-    double bound; // highest ratio allowed; 0: none
+    double bound; // highest ratio to the better twin allowed, wall and CPU; 0: none
 };
 
-// Runs program and twin in turn, `rounds` times each, `per` operations a round.
+// Runs the program and each twin in turn, `rounds` times each, `per` operations a round.
 Row compare(const char *name, int rounds, int per, const std::function<void(int)> &program,
-            const std::function<void(int)> &twin, double bound, bool cpu = false, const char *unit = "us",
+            const std::function<void(Raw &, int)> &twin, Raw *twins[kSides], double bound, const char *unit = "us",
             double scale = 1e6)
 {
-    auto clock = cpu ? cpuNow : wallNow;
-    double p = 0, r = 0;
-    for (int round = 0; round < rounds; ++round) {
-        const bool programFirst = round % 2 == 0;
-        for (int side = 0; side < 2; ++side) {
-            const bool isProgram = (side == 0) == programFirst;
-            const double t0 = clock();
-            for (int i = 0; i < per; ++i) (isProgram ? program : twin)(round * per + i);
-            (isProgram ? p : r) += clock() - t0;
+    Row row{name, {}, unit, scale, bound};
+    for (int round = 0; round < rounds; ++round)
+        for (int place = 0; place < kSides; ++place) {
+            const int side = RawTwin::sideAt(round, place);
+            Time t = RawTwin::timed([&] {
+                for (int i = 0; i < per; ++i) {
+                    if (side == ProgramSide)
+                        program(round * per + i);
+                    else
+                        twin(*twins[side], round * per + i);
+                }
+            });
+            row.trio.add(side, {t.wall / per, t.cpu / per});
         }
-    }
-    const double n = double(rounds) * per;
-    return {name, p / n, r / n, unit, scale, bound};
+    return row;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// The process's peak memory from now on: the high-water mark is set back to what it holds.
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-// "VmHWM" (the peak) or "VmRSS" (now), in MB.
-double memoryMB(const std::string &field)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) * 1024 / 1e6;
-    return 0;
-}
+using RawTwin::medianOf;
 
 // Held by an order or a despatch at all, as the stock procedures word it for a unit row.
 const std::string kHeld =
@@ -162,7 +144,7 @@ const std::string kHeld =
 // the line recounted, one transaction.
 void rawRemoveAll(Raw &raw, sqlite3_int64 line)
 {
-    raw.run("BEGIN IMMEDIATE");
+    raw.begin();
     sqlite3_stmt *s = raw.stmt("SELECT Barcode_No FROM stock_items WHERE Batch_Code = ? AND " + kHeld + " ORDER BY id LIMIT 1");
     sqlite3_bind_int64(s, 1, line);
     if (raw.step(s) == SQLITE_ROW) throw std::runtime_error("a held unit");
@@ -172,7 +154,7 @@ void rawRemoveAll(Raw &raw, sqlite3_int64 line)
     raw.step(s);
     sqlite3_reset(s);
     RawTwin::rawRecount(raw, line);
-    raw.run("COMMIT");
+    raw.commit();
 }
 
 QString pick(const char *prefix, int i)
@@ -193,9 +175,11 @@ int main(int argc, char **argv)
     Db::SetDBConnection();
     std::fprintf(stderr, "populating %d units in %d lines...\n", kUnits, kLines);
     populate();
-    Raw raw(Db::DatabasePath().toStdString());
+    Raw engineTwin(Db::DatabasePath().toStdString(), RawTwin::Settings::Engine);
+    Raw programTwin(Db::DatabasePath().toStdString(), RawTwin::Settings::Program);
+    Raw *twins[kSides] = {nullptr, &engineTwin, &programTwin};
     // Units taken out are put back on a connection of their own, so that each side then
-    // starts from another workstation's change, as the other side does.
+    // starts from another workstation's change, as the others do.
     QSqlDatabase restorer = Db::OpenConnection(QStringLiteral("bench_restore"), Db::DatabasePath());
     auto *desk = new QuietDesktop;
     Seams::install(std::unique_ptr<Seams::Provider>(desk));
@@ -208,107 +192,110 @@ int main(int argc, char **argv)
     struct HeldRead {
         double readMs = -1e9, commitMs = 0;
         int refused = 0;
-    } releaseRead, rawReleaseRead;
-    // Both sides look up the same keys: each draws from its own copy of the sequence.
+    } heldRead[kSides];
+    // Every side looks up the same keys.
     auto lookups = [&](const char *name, const char *prefix) {
         std::vector<std::string> keys;
-        for (int i = 0; i < 4000; ++i) keys.push_back(pick(prefix, i).toStdString());
+        for (int i = 0; i < 4500; ++i) keys.push_back(pick(prefix, i).toStdString());
+        std::vector<QString> programKeys; // the program's own form, made before the timing
+        for (const std::string &k : keys) programKeys.push_back(QString::fromStdString(k));
         rows.push_back(compare(
-            name, 8, 500,
-            [&](int i) { sink += long(Stock::FindItem(QString::fromStdString(keys[i % keys.size()])).kind); },
-            [&](int i) { sink += rawFind(raw, keys[i % keys.size()]); }, 2.0));
+            name, 9, 500, [&](int i) { sink += long(Stock::FindItem(programKeys[i % keys.size()]).kind); },
+            [&](Raw &raw, int i) { sink += rawFind(raw, keys[i % keys.size()]); }, twins, 1.1));
     };
-    // Warm both sides' page cache the same way.
+    // Warm every side's page cache the same way.
     for (int i = 0; i < 2000; ++i) {
-        Stock::FindItem(pick("BC", i));
-        rawFind(raw, pick("BC", i).toStdString());
+        const QString key = pick("BC", i);
+        Stock::FindItem(key);
+        for (Raw *raw : {&engineTwin, &programTwin}) rawFind(*raw, key.toStdString());
     }
     lookups("item check by barcode", "BC");
     lookups("item check by serial", "SN");
     lookups("item check by stock code", "SC");
 
-    // The recounts write each time, so their wall time is mostly the commit: CPU too.
-    for (const bool cpu : {false, true}) {
-        rows.push_back(compare(
-            cpu ? "CheckItemQty, CPU" : "CheckItemQty, 5,000-unit line", 6, 20, [&](int) { sink += Stock::CheckItemQty(kBigLine); },
-            [&](int) { RawTwin::rawRecount(raw, kBigLine); },
-            2.0, cpu, "ms", 1e3));
+    // The recounts write each time, so their wall time is mostly the commit.
+    rows.push_back(compare(
+        "CheckItemQty, 5,000-unit line", 6, 20, [&](int) { sink += Stock::CheckItemQty(kBigLine); },
+        [&](Raw &raw, int) { RawTwin::rawRecount(raw, kBigLine); }, twins, 2.0, "ms", 1e3));
 
-        // Every serialised line recounted: the codes read first, then the lines in chunks of
-        // 200, each chunk one transaction, as the program does.
-        rows.push_back(compare(
-            cpu ? "RefreshQty, CPU" : "RefreshQty, all 20,000 lines", 2, 1, [&](int) { sink += Stock::RefreshQty(QString()); },
-            [&](int) {
-                std::vector<sqlite3_int64> codes;
-                sqlite3_stmt *sel = raw.stmt("SELECT Batch_Code FROM stock_batch WHERE Multi_Item = 'FALSE' COLLATE NOCASE");
-                while (raw.step(sel) == SQLITE_ROW)
-                    if (sqlite3_column_type(sel, 0) != SQLITE_NULL) codes.push_back(sqlite3_column_int64(sel, 0));
-                sqlite3_reset(sel);
-                for (size_t from = 0; from < codes.size(); from += 200) {
-                    raw.run("BEGIN IMMEDIATE");
-                    for (size_t j = from; j < std::min(codes.size(), from + 200); ++j) {
-                        sqlite3_stmt *s = raw.stmt(kRefresh);
-                        sqlite3_bind_int64(s, 1, codes[j]);
-                        sqlite3_bind_int64(s, 2, codes[j]);
-                        raw.step(s);
-                        sqlite3_reset(s);
-                    }
-                    raw.run("COMMIT");
+    // Every serialised line recounted: the codes read first, then the lines in chunks of
+    // 200, each chunk one transaction, as the program does.
+    rows.push_back(compare(
+        "RefreshQty, all 20,000 lines", 3, 1, [&](int) { sink += Stock::RefreshQty(QString()); },
+        [&](Raw &raw, int) {
+            std::vector<sqlite3_int64> codes;
+            sqlite3_stmt *sel = raw.stmt("SELECT Batch_Code FROM stock_batch WHERE Multi_Item = 'FALSE' COLLATE NOCASE");
+            while (raw.step(sel) == SQLITE_ROW)
+                if (sqlite3_column_type(sel, 0) != SQLITE_NULL) codes.push_back(sqlite3_column_int64(sel, 0));
+            sqlite3_reset(sel);
+            for (size_t from = 0; from < codes.size(); from += 200) {
+                raw.begin();
+                for (size_t j = from; j < std::min(codes.size(), from + 200); ++j) {
+                    sqlite3_stmt *s = raw.stmt(kRefresh);
+                    sqlite3_bind_int64(s, 1, codes[j]);
+                    sqlite3_bind_int64(s, 2, codes[j]);
+                    raw.step(s);
+                    sqlite3_reset(s);
                 }
-            },
-            0, cpu, "ms", 1e3));
-    }
+                raw.commit();
+            }
+        },
+        twins, 0, "ms", 1e3));
 
     // 500 releases in one transaction, committed; the units are put back (untimed)
-    // before the other side runs.
+    // before the next side runs.
     {
+        constexpr int kRounds = 6;
         std::vector<std::string> keys;
         // Distinct: a unit drawn twice would be gone from stock the second time.
         std::set<std::string> drawn;
-        for (int i = 0; int(keys.size()) < 500 * 6; ++i)
+        for (int i = 0; int(keys.size()) < 500 * kRounds; ++i)
             if (std::string k = pick("BC", i).toStdString(); drawn.insert(k).second) keys.push_back(k);
-        int batchNo = 0;
+        std::vector<QString> programKeys;
+        for (const std::string &k : keys) programKeys.push_back(QString::fromStdString(k));
         auto restore = [&](int from) {
             Db::TransactionGuard tx(restorer);
-            for (int i = from; i < from + 500; ++i) Stock::Quiet::ReturnItem(QString::fromStdString(keys[i]), restorer);
+            for (int i = from; i < from + 500; ++i) Stock::Quiet::ReturnItem(programKeys[i], restorer);
             tx.commit();
         };
         // A second workstation reads beside each side; the program's reads wait for its
         // commit only.
-        double p = 0, r = 0;
-        for (int round = 0; round < 6; ++round) {
-            const int from = (batchNo++) * 500;
-            for (int side = 0; side < 2; ++side) {
-                const bool isProgram = (side == 0) == (round % 2 == 0);
+        Row row{"500 releases in one transaction", {}, "ms", 1e3, 1.1};
+        for (int round = 0; round < kRounds; ++round) {
+            const int from = round * 500;
+            for (int place = 0; place < kSides; ++place) {
+                const int side = RawTwin::sideAt(round, place);
                 Reader reader(Db::DatabasePath().toStdString());
-                const double t0 = wallNow();
-                double committing = 0;
-                if (isProgram) {
-                    Db::TransactionGuard tx;
-                    for (int i = from; i < from + 500; ++i)
-                        sink += Stock::Quiet::ReleaseStockItem(QString::fromStdString(keys[i]), true).ok();
-                    committing = wallNow();
-                    tx.commit();
-                } else {
-                    raw.run("BEGIN IMMEDIATE");
-                    for (int i = from; i < from + 500; ++i) rawMove(raw, keys[i], true, true);
-                    committing = wallNow();
-                    raw.run("COMMIT");
-                }
-                const double end = wallNow();
-                (isProgram ? p : r) += end - t0;
+                double committing = 0, end = 0;
+                const Time t = RawTwin::timed([&] {
+                    if (side == ProgramSide) {
+                        Db::TransactionGuard tx;
+                        for (int i = from; i < from + 500; ++i)
+                            sink += Stock::Quiet::ReleaseStockItem(programKeys[i], true).ok();
+                        committing = wallNow();
+                        tx.commit();
+                    } else {
+                        Raw &raw = *twins[side];
+                        raw.begin();
+                        for (int i = from; i < from + 500; ++i) rawMove(raw, keys[i], true, true);
+                        committing = wallNow();
+                        raw.commit();
+                    }
+                    end = wallNow();
+                });
+                row.trio.add(side, t);
                 const double readMs = reader.stop(), commitMs = (end - committing) * 1000;
-                HeldRead &held = isProgram ? releaseRead : rawReleaseRead;
-                if (readMs - commitMs > held.readMs - held.commitMs) held = {readMs, commitMs};
-                (isProgram ? releaseRead : rawReleaseRead).refused += reader.refused();
+                HeldRead &held = heldRead[side];
+                if (readMs - commitMs > held.readMs - held.commitMs) held = {readMs, commitMs, held.refused};
+                held.refused += reader.refused();
                 restore(from);
             }
         }
-        rows.push_back({"500 releases in one transaction", p / 6, r / 6, "ms", 1e3, 1.1});
+        rows.push_back(row);
     }
 
     // Remove All on a line of 50 units and on the line of 5,000, committed; the units are
-    // put back (untimed) before the other side runs.
+    // put back (untimed) before the next side runs.
     {
         constexpr sqlite3_int64 kSmallLine = 2;
         {
@@ -322,23 +309,22 @@ int main(int argc, char **argv)
         for (const sqlite3_int64 line : {kSmallLine, sqlite3_int64(kBigLine)}) {
             // Medians, and more rounds for the small line: a removal of 50 units is mostly its
             // commit, which another program's writes on the machine can hold up once in a while.
-            std::vector<double> p, r;
-            for (int round = 0; round < (line == kSmallLine ? 30 : 10); ++round) {
-                for (int side = 0; side < 2; ++side) {
-                    const bool isProgram = (side == 0) == (round % 2 == 0);
-                    const double t0 = wallNow();
-                    if (isProgram)
-                        sink += StockItemEdit::RemoveAllUnits(int(line)).ok();
-                    else
-                        rawRemoveAll(raw, line);
-                    (isProgram ? p : r).push_back(wallNow() - t0);
+            Row row{line == kSmallLine ? "Remove All, 50-unit line" : "Remove All, 5,000-unit line", {}, "ms", 1e3, 1.1};
+            for (int round = 0; round < (line == kSmallLine ? 30 : 9); ++round) {
+                for (int place = 0; place < kSides; ++place) {
+                    const int side = RawTwin::sideAt(round, place);
+                    row.trio.add(side, RawTwin::timed([&] {
+                        if (side == ProgramSide)
+                            sink += StockItemEdit::RemoveAllUnits(int(line)).ok();
+                        else
+                            rawRemoveAll(*twins[side], line);
+                    }));
                     const Db::UnitWriteScope fixture; // the removed units put back, untimed
                     Db::Run(QStringLiteral("INSERT INTO stock_items SELECT * FROM kept_units WHERE Batch_Code = ?"),
                             {line}, restorer);
                 }
             }
-            rows.push_back({line == kSmallLine ? "Remove All, 50-unit line" : "Remove All, 5,000-unit line", median(p),
-                            median(r), "ms", 1e3, 1.1});
+            rows.push_back(row);
         }
         Db::Run(QStringLiteral("DROP TABLE kept_units"), {}, restorer);
     }
@@ -346,17 +332,19 @@ int main(int argc, char **argv)
     {
         std::vector<std::string> keys;
         for (int i = 0; i < 400; ++i) keys.push_back(pick("BC", i).toStdString());
+        std::vector<QString> programKeys;
+        for (const std::string &k : keys) programKeys.push_back(QString::fromStdString(k));
         rows.push_back(compare(
-            "release + return, CPU", 8, 25,
+            "release + return", 9, 25,
             [&](int i) {
-                const QString b = QString::fromStdString(keys[i % keys.size()]);
+                const QString &b = programKeys[i % keys.size()];
                 sink += Stock::ReleaseStockItem(b, true) + Stock::ReturnItem(b);
             },
-            [&](int i) {
+            [&](Raw &raw, int i) {
                 rawMove(raw, keys[i % keys.size()], true, false);
                 rawMove(raw, keys[i % keys.size()], false, false);
             },
-            1.5, true, "ms", 1e3));
+            twins, 1.5, "ms", 1e3));
     }
 
     // The several-units add of 20,000 units onto a new line: a bound in seconds.
@@ -378,63 +366,44 @@ int main(int argc, char **argv)
         if (r.unitsAdded != 20000) std::fprintf(stderr, "several-units add wrote %d units\n", r.unitsAdded);
     }
 
+    restorer = QSqlDatabase();
+    Db::CloseConnection(QStringLiteral("bench_restore"));
+
     // The twins run the program's own statements, word for word.
     // (RefreshQty reads its lines through a Qt query, which keeps no statement to compare.)
-    const std::vector<std::string> unlike =
-        RawTwin::notTheProgramsOwn(raw, Db::Handle(Db::ControlCN()),
-                                   {"SELECT Batch_Code FROM stock_batch WHERE Multi_Item = 'FALSE' COLLATE NOCASE"});
+    std::vector<std::string> unlike;
+    for (const Raw *raw : {&engineTwin, &programTwin})
+        for (const std::string &text : RawTwin::notTheProgramsOwn(
+                 *raw, Db::Handle(Db::ControlCN()),
+                 {"SELECT Batch_Code FROM stock_batch WHERE Multi_Item = 'FALSE' COLLATE NOCASE"}))
+            unlike.push_back(text);
     for (const std::string &text : unlike) std::printf("the twin's statement is not the program's: %s\n", text.c_str());
 
-    // Every unit repriced from the settings, on 1,100,000 units: the process's memory at its
-    // highest meanwhile.
-    constexpr int kRepriced = 1100000;
-    constexpr double kRepriceBoundMB = 600;
-    double repriceMB = 0, repriceSeconds = 0, beforeMB = 0;
-    {
-        restorer = QSqlDatabase(); // the program has no such connection
-        Db::CloseConnection(QStringLiteral("bench_restore"));
-        const int have = Db::Scalar(QStringLiteral("SELECT count(*) FROM stock_items")).toInt();
-        const Db::UnitWriteScope fixture; // bench rows put units anywhere
-        Db::TransactionGuard tx;
-        Db::Run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                               "INSERT INTO stock_items (Barcode_No, Serial_No, Batch_Code, Category, Manufacturer, "
-                               "Model_Name, Specification, Status, Location, Sales_Price, Unit_Price, Allocated, "
-                               "Quantity, Multi_Item) SELECT 'XBC' || i, 'XSN' || i, 2 + (i % ?), 'LAPTOP', 'ACME', "
-                               "'QX9', 'SPEC', 'In Stock', 'SHELF', '10', '4', 'FALSE', 1, 'FALSE' FROM n"),
-                {kRepriced - have, kLines - 1});
-        tx.commit();
-        resetPeakMemory();
-        beforeMB = memoryMB("VmRSS");
-        const double t0 = wallNow();
-        Settings::ApplyFinance(QStringLiteral("2.5"), QStringLiteral("10"), [](Currency p) { return Stock::RepriceByPercent(p); });
-        repriceSeconds = wallNow() - t0;
-        repriceMB = memoryMB("VmHWM");
-    }
-
-    std::printf("\n%-34s %12s %12s %7s %7s  %s\n", "operation", "program", "raw sqlite3", "ratio", "bound", "met");
-    const bool repriceMet = repriceMB > 0 && repriceMB < kRepriceBoundMB;
-    const bool readMet = releaseRead.readMs <= releaseRead.commitMs + 50 && releaseRead.refused == 0;
-    bool allMet = addSeconds < 3.0 && unlike.empty() && repriceMet && readMet;
+    std::printf("\nThe program against its raw twins, at the engine's defaults and at the program's settings;\n"
+                "each ratio is to the better twin\n");
+    for (const Row &row : rows) RawTwin::printTrio(row.operation, row.trio, row.unit, row.scale);
+    const HeldRead &read = heldRead[ProgramSide];
+    const bool readMet = read.readMs <= read.commitMs + 50 && read.refused == 0;
+    bool allMet = addSeconds < 3.0 && unlike.empty() && readMet;
+    std::printf("\n%-34s %7s %7s %7s  %s\n", "operation", "wall", "CPU", "bound", "met");
     for (const Row &row : rows) {
-        const double ratio = row.program / row.raw;
         if (row.bound <= 0) {
-            std::printf("%-34s %9.1f %-2s %9.1f %-2s %6.2fx %7s  %s\n", row.operation, row.program * row.scale, row.unit,
-                        row.raw * row.scale, row.unit, ratio, "-", "-");
+            std::printf("%-34s %6.2fx %6.2fx %7s  %s\n", row.operation, row.trio.wallRatio(), row.trio.cpuRatio(), "-", "-");
             continue;
         }
-        std::printf("%-34s %9.1f %-2s %9.1f %-2s %6.2fx %6.1fx  %s\n", row.operation, row.program * row.scale, row.unit,
-                    row.raw * row.scale, row.unit, ratio, row.bound, ratio <= row.bound ? "yes" : "NO");
-        allMet = allMet && ratio <= row.bound;
+        const bool met = row.trio.worstRatio() <= row.bound;
+        std::printf("%-34s %6.2fx %6.2fx %6.1fx  %s\n", row.operation, row.trio.wallRatio(), row.trio.cpuRatio(), row.bound,
+                    met ? "yes" : "NO");
+        allMet = allMet && met;
     }
-    std::printf("%-34s %9.2f s  %12s %7s %6.1f s  %s\n", "several-units add, 20,000 units", addSeconds, "", "", 3.0,
+    std::printf("%-34s %9.2f s  %12s %6.1f s  %s\n", "several-units add, 20,000 units", addSeconds, "", 3.0,
                 addSeconds < 3.0 ? "yes" : "NO");
-    std::printf("%-34s %9.1f ms beside a commit of %.1f ms (raw %.1f beside %.1f), %d failed (raw %d): bound "
-                "the commit + 50 ms  %s\n",
-                "a read beside the 500 releases", releaseRead.readMs, releaseRead.commitMs, rawReleaseRead.readMs,
-                rawReleaseRead.commitMs, releaseRead.refused, rawReleaseRead.refused, readMet ? "yes" : "NO");
-    std::printf("%-34s %7.0f MB %25s %7.0f MB  %s\n", "repricing 1,100,000 units, peak", repriceMB, "", kRepriceBoundMB,
-                repriceMet ? "yes" : "NO");
-    std::printf("  (the process held %.0f MB before it; the reprice took %.1f s)\n", beforeMB, repriceSeconds);
+    std::printf("%-34s %9.1f ms beside a commit of %.1f ms (twins %.1f beside %.1f, %.1f beside %.1f), %d failed "
+                "(twins %d, %d): bound the commit + 50 ms  %s\n",
+                "a read beside the 500 releases", read.readMs, read.commitMs, heldRead[RawTwin::EngineTwin].readMs,
+                heldRead[RawTwin::EngineTwin].commitMs, heldRead[RawTwin::ProgramTwin].readMs,
+                heldRead[RawTwin::ProgramTwin].commitMs, read.refused, heldRead[RawTwin::EngineTwin].refused,
+                heldRead[RawTwin::ProgramTwin].refused, readMet ? "yes" : "NO");
     std::fprintf(stderr, "(%ld)\n", sink);
     Db::CloseConnections();
     return allMet ? 0 : 1;

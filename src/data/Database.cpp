@@ -15,6 +15,9 @@
 
 #include <sqlite3.h>
 #include <unordered_map>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace Db {
 
@@ -116,20 +119,7 @@ void openConnection(QSqlDatabase db, const QString &sql = QString())
 {
     if (!db.open()) fail(db.lastError(), sql);
     sqlite3_set_authorizer(Handle(db), authorizeUnitWrites, nullptr);
-    QSqlQuery q(db);
-    // Rollback journal: WAL needs shared memory, which a file on a network share cannot give.
-    q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-    q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-    q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
-    // A transaction keeps its changed pages in memory until it commits. Written into the
-    // file before then, once they outgrow the cache, they would take the exclusive lock
-    // and shut every other workstation's reads out until the commit.
-    q.exec(QStringLiteral("PRAGMA cache_spill=OFF"));
-    // Changed pages cannot leave the cache, so in the engine's 2 MB the clean index pages
-    // a long transaction reads would be dropped and read again for every row; 64 MiB holds
-    // them. Savepoint journals and sorts stay in memory too.
-    q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
-    q.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    for (const char *setting : ConnectionSettings) sqlite3_exec(Handle(db), setting, nullptr, nullptr, nullptr);
 }
 
 // Statements kept per connection handle, keyed by their text. One in use (a caller
@@ -215,7 +205,8 @@ int bindOne(sqlite3_stmt *s, int i, const QVariant &v)
     }
 }
 
-// A cell as the Qt driver reads it.
+// A cell as the Qt driver reads it. Text is taken as the file stores it (UTF-8): asked
+// for as UTF-16, the engine would make a copy of its own first.
 QVariant columnValue(sqlite3_stmt *s, int i)
 {
     switch (sqlite3_column_type(s, i)) {
@@ -224,9 +215,10 @@ QVariant columnValue(sqlite3_stmt *s, int i)
     case SQLITE_BLOB:
         return QByteArray(static_cast<const char *>(sqlite3_column_blob(s, i)), sqlite3_column_bytes(s, i));
     case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
-    default:
-        return QString(static_cast<const QChar *>(sqlite3_column_text16(s, i)),
-                       sqlite3_column_bytes16(s, i) / int(sizeof(QChar)));
+    default: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+        return QString::fromUtf8(text, sqlite3_column_bytes(s, i));
+    }
     }
 }
 
@@ -683,6 +675,35 @@ UnitWriteScope::~UnitWriteScope() { --(m_writer == UnitWriter::Place ? t_placeSt
 
 bool InTransaction(QSqlDatabase db) { return g_depth.value(connectionKey(db)) > 0; }
 
+namespace {
+// The engine takes a cache size as the pragma is prepared: run anew each time, never kept.
+void setCacheSize(QSqlDatabase db, const char *setting)
+{
+    if (sqlite3 *h = Handle(db)) sqlite3_exec(h, setting, nullptr, nullptr, nullptr);
+}
+
+int cacheBytes(QSqlDatabase db)
+{
+    int used = 0, highest = 0;
+    if (sqlite3 *h = Handle(db)) sqlite3_db_status(h, SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+    return used;
+}
+
+// Once a write transaction has ended. Pages it held (all it changed stay in memory until
+// the end) are freed as the cache goes back to its read size; after a long write the
+// allocator is told to give them back to the system rather than keep them for the process.
+void endWrite(QSqlDatabase db, int heldBytes)
+{
+    setCacheSize(db, ReadCacheSize);
+#ifdef __GLIBC__
+    constexpr int kLongWriteBytes = 32 * 1024 * 1024;
+    if (heldBytes > kLongWriteBytes) malloc_trim(0);
+#else
+    Q_UNUSED(heldBytes);
+#endif
+}
+} // namespace
+
 bool EngineInTransaction(QSqlDatabase db)
 {
     sqlite3 *h = Handle(db);
@@ -699,6 +720,7 @@ TransactionGuard::TransactionGuard(QSqlDatabase db) : m_db(db)
         Run(QStringLiteral("SAVEPOINT ") + m_savepoint, {}, m_db);
     } else {
         Run(QStringLiteral("BEGIN IMMEDIATE"), {}, m_db);
+        setCacheSize(m_db, WriteCacheSize);
     }
     g_depth[key] = depth + 1;
 }
@@ -719,18 +741,22 @@ TransactionGuard::~TransactionGuard()
         quietly(QStringLiteral("ROLLBACK TO ") + m_savepoint);
         quietly(QStringLiteral("RELEASE ") + m_savepoint);
     } else {
+        const int held = cacheBytes(m_db);
         quietly(QStringLiteral("ROLLBACK"));
+        endWrite(m_db, held);
     }
 }
 
 void TransactionGuard::commit()
 {
     if (m_done) return;
+    const int held = m_nested ? 0 : cacheBytes(m_db);
     if (m_nested)
         Run(QStringLiteral("RELEASE ") + m_savepoint, {}, m_db);
     else
         Run(QStringLiteral("COMMIT"), {}, m_db);
     m_done = true;
+    if (!m_nested) endWrite(m_db, held);
     const QString key = connectionKey(m_db);
     g_depth[key] = qMax(0, g_depth.value(key) - 1);
 }

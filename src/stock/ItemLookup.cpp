@@ -4,6 +4,10 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 namespace Stock {
 
 namespace {
@@ -52,6 +56,19 @@ QString unitStatement(const QString &table, const QString &column)
            QStringLiteral(" = ? LIMIT 1");
 }
 
+// The places of the unit's columns in the order of their names: a row is filled from the
+// end without a search for each name.
+const std::vector<int> &unitColumnsByName()
+{
+    static const std::vector<int> order = [] {
+        std::vector<int> o(unitColumns().size());
+        std::iota(o.begin(), o.end(), 0);
+        std::sort(o.begin(), o.end(), [](int a, int b) { return unitColumns().at(a) < unitColumns().at(b); });
+        return o;
+    }();
+    return order;
+}
+
 std::optional<ItemFound> unitWhere(ItemKind kind, const QString &statement, const QString &text, QSqlDatabase db)
 {
     const auto values = Db::FirstValues(statement, {text}, db);
@@ -60,7 +77,7 @@ std::optional<ItemFound> unitWhere(ItemKind kind, const QString &statement, cons
     f.kind = kind;
     const QStringList &cols = unitColumns();
     const int n = int(cols.size());
-    for (int i = 0; i < n; ++i) f.row.insert(cols.at(i), values->at(i));
+    for (int i : unitColumnsByName()) f.row.insert(f.row.cend(), cols.at(i), values->at(i));
     const QVariant despatch = f.row.value(QStringLiteral("Despatch_No"));
     f.despatchNo = despatch.isNull() ? 0 : despatch.toLongLong();
     const QVariant po = f.row.value(QStringLiteral("PO_No"));

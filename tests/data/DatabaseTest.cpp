@@ -55,23 +55,56 @@ TEST_F(DbFixture, SecondWorkstationSeesCommittedWrites)
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM users"), {}, other).toInt(), 1);
 }
 
+namespace {
+// A pragma's value now (a kept statement would give the value it was prepared with).
+QString pragma(const char *name, QSqlDatabase db = Db::ControlCN())
+{
+    QSqlQuery q = Db::Exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(name)), {}, db);
+    return q.next() ? q.value(0).toString() : QString();
+}
+} // namespace
+
 // Every connection on the file has the same settings, also one opened again after a
 // close: a long transaction keeps its changes in memory until it commits (so other
-// workstations read on), in a cache that holds the pages it reads as well.
+// workstations read on).
 TEST_F(DbFixture, EveryConnectionHasTheSameSettings)
 {
     const std::pair<const char *, const char *> settings[] = {
         {"journal_mode", "delete"}, {"synchronous", "2"}, {"foreign_keys", "0"},
-        {"cache_spill", "0"},       {"cache_size", "-65536"}, {"temp_store", "2"}};
+        {"cache_spill", "0"},       {"cache_size", "-2000"}, {"temp_store", "2"}};
     const auto check = [&](QSqlDatabase db, const char *which) {
-        for (const auto &[name, value] : settings)
-            EXPECT_EQ(Db::Scalar(QStringLiteral("PRAGMA %1").arg(QLatin1String(name)), {}, db).toString(),
-                      QString::fromLatin1(value))
-                << which << ": " << name;
+        for (const auto &[name, value] : settings) EXPECT_EQ(pragma(name, db), QString::fromLatin1(value)) << which << ": " << name;
     };
     check(Db::ControlCN(), "control");
     check(Db::PrintCN(), "print");
     check(secondWorkstation(), "second workstation");
     Db::Close(Db::ControlCN());
     check(Db::ControlCN(), "control opened again");
+}
+
+// Look-ups run in the engine's own small cache; a write transaction holds the pages it
+// reads in a large one until it ends, however it ends, and only then.
+TEST_F(DbFixture, OnlyAWriteTransactionHasTheLargeCache)
+{
+    const QString small = QStringLiteral("-2000"), large = QStringLiteral("-65536");
+    {
+        Db::TransactionGuard tx;
+        EXPECT_EQ(pragma("cache_size"), large);
+        {
+            Db::TransactionGuard inner;
+            inner.commit();
+        }
+        EXPECT_EQ(pragma("cache_size"), large) << "after a savepoint";
+        tx.commit();
+    }
+    EXPECT_EQ(pragma("cache_size"), small) << "after the commit";
+    {
+        Db::TransactionGuard tx;
+        {
+            Db::TransactionGuard inner;
+        }
+        EXPECT_EQ(pragma("cache_size"), large) << "after a savepoint rolled back";
+    }
+    EXPECT_EQ(pragma("cache_size"), small) << "after the rollback";
+    EXPECT_EQ(pragma("cache_size", Db::PrintCN()), small) << "another connection";
 }

@@ -97,6 +97,17 @@ TEST_F(SettingsApply, TenPercentIsAtomicRoundedAndNotCompounded)
     EXPECT_EQ(Price(QStringLiteral("stock_batch"), 1), QStringLiteral("99.00"));
 }
 
+// The units are repriced a part at a time: each of a stock larger than any part (its
+// rows numbered with gaps) exactly once.
+TEST_F(SettingsApply, EveryUnitOfALargeStockRepricedOnce)
+{
+    TestRows::Write(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4500) "
+                                   "INSERT INTO stock_items (id, Sales_Price, Allocated) SELECT 10 + 3 * i, '10', 'FALSE' FROM n"));
+    EXPECT_TRUE(ApplyFinance(QStringLiteral("2.5"), QStringLiteral("10"), reprice));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM stock_items WHERE id > 10 AND CAST(Sales_Price AS REAL) = 11")), 4500);
+    EXPECT_EQ(Price(QStringLiteral("stock_items"), 2), QStringLiteral("0.06"));
+}
+
 TEST_F(SettingsApply, RefusedOrFailedApplyChangesNothing)
 {
     EXPECT_THROW(ApplyFinance(QStringLiteral("2"), QStringLiteral("10abc"), reprice), AppError);

@@ -3,6 +3,8 @@
 #include "stock/StockValues.h"
 #include "stock/unitplace/Place.h"
 
+#include <limits>
+
 namespace Stock {
 
 using namespace Place;
@@ -49,12 +51,18 @@ Outcome RepriceByPercent(Currency percent, QSqlDatabase db)
     const QString free = QStringLiteral("Sales_Price IS NOT NULL AND NOT ") + pastPending(QStringLiteral("stock_items"));
     Follow follow;
     follow.ordersWhere(free, {}, db);
-    const auto rows = Db::Rows(QStringLiteral("SELECT id, Sales_Price FROM stock_items WHERE ") + free, {}, db);
-    for (const QVariantMap &r : rows)
-        Db::Run(QStringLiteral("UPDATE stock_items SET Sales_Price = ? WHERE id = ?"),
-                {AddPercent(Currency::fromVariant(r.value(QStringLiteral("Sales_Price"))), percent, 2).toDbText(),
-                 r.value(QStringLiteral("id"))},
-                db);
+    // A slice of units at a time in the order of their rows: memory for the rows read
+    // stays the same whatever the size of the stock.
+    const QString slice = QStringLiteral("SELECT id, Sales_Price FROM stock_items WHERE id > ? AND ") + free +
+                          QStringLiteral(" ORDER BY id LIMIT 2000");
+    Db::Repeated reprice(QStringLiteral("UPDATE stock_items SET Sales_Price = ? WHERE id = ?"), db);
+    for (qint64 after = std::numeric_limits<qint64>::min();;) {
+        const QList<QVariantList> rows = Db::RowValues(slice, {after}, db);
+        if (rows.isEmpty()) break;
+        for (const QVariantList &r : rows)
+            reprice.run({AddPercent(Currency::fromVariant(r.at(1)), percent, 2).toDbText(), r.at(0)});
+        after = rows.last().at(0).toLongLong();
+    }
     return follow.run(db);
 }
 
