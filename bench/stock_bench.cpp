@@ -10,7 +10,7 @@
 #include "stock/StockCount.h"
 #include "stock/StockItemEdit.h"
 #include "stock/StockMoves.h"
-#include "stock/UnitPlace.h"
+#include "stock/unitplace/UnitPlace.h"
 #include "stock/UnitAdd.h"
 #include "StockBenchData.h"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What order and despatch a unit is on, its price, and whether it is in stock, sold,
-# returned or at the supplier change only in the unit place (stock/UnitPlace.cpp, with
-# the moves of stock/StockMoves.cpp under it). The connections refuse most such writes
+# returned or at the supplier change only in the unit place (the folder stock/unitplace/,
+# with the moves of stock/StockMoves.cpp under it). The connections refuse most such writes
 # as they are prepared (data/Database.h); this reads the source for the rest, and for
 # paths no test runs. Reads every source file's statements (comments dropped, the string
 # pieces of each statement joined) and fails, naming the file and the statement, when one
@@ -25,7 +25,7 @@ cd "$SRC" || exit 2
 find . -name '*.cpp' -o -name '*.h' | sort | perl -e '
 use strict;
 use warnings;
-my %place = map { $_ => 1 } qw(./stock/UnitPlace.cpp ./stock/UnitPlace.h ./stock/StockMoves.cpp ./stock/StockMoves.h);
+my %place = map { $_ => 1 } qw(./stock/StockMoves.cpp ./stock/StockMoves.h);
 my %creates = map { $_ => 1 } qw(./purchasing/BookIn.cpp ./stock/UnitAdd.cpp);
 # A unit table as a statement may name it: with a schema, quoted, or both.
 my $q = qr/(?:\\?["`\[\]])/;
@@ -35,7 +35,7 @@ my $watched = qr/\b(?:Sales_Order_No|Despatch_No|Allocated|Sales_Price|Status|Re
 my $status = 0;
 while (my $file = <STDIN>) {
     chomp $file;
-    next if $place{$file};
+    next if $place{$file} || $file =~ m{^\./stock/unitplace/};
     open(my $fh, "<", $file) or die "$file: $!";
     local $/;
     my $text = <$fh>;

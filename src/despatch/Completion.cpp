@@ -6,7 +6,7 @@
 #include "core/Seams.h"
 #include "sales/SalesOrders.h"
 #include "stock/StockMoves.h"
-#include "stock/UnitPlace.h"
+#include "stock/unitplace/UnitPlace.h"
 
 #include <QList>
 

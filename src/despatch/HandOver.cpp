@@ -7,7 +7,7 @@
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
 #include "stock/OrderTotals.h"
-#include "stock/UnitPlace.h"
+#include "stock/unitplace/UnitPlace.h"
 
 namespace Despatch {
 

@@ -7,7 +7,7 @@
 #include "core/Lookups.h"
 #include "sales/SalesOrders.h"
 #include "stock/StockCount.h"
-#include "stock/UnitPlace.h"
+#include "stock/unitplace/UnitPlace.h"
 
 #include <QSet>
 

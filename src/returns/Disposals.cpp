@@ -1,7 +1,7 @@
 #include "returns/Disposals.h"
 
 #include "core/Helpers.h"
-#include "stock/UnitPlace.h"
+#include "stock/unitplace/UnitPlace.h"
 
 namespace Returns {
 

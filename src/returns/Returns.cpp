@@ -5,7 +5,7 @@
 #include "core/Lookups.h"
 #include "sales/SalesOrders.h"
 #include "stock/CreditReturns.h"
-#include "stock/UnitPlace.h"
+#include "stock/unitplace/UnitPlace.h"
 
 namespace Returns {
 

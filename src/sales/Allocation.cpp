@@ -4,7 +4,7 @@
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
 #include "stock/QuantityLine.h"
-#include "stock/UnitPlace.h"
+#include "stock/unitplace/UnitPlace.h"
 
 #include <cmath>
 

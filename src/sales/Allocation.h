@@ -33,7 +33,7 @@ struct UnitForOrder {
 };
 std::optional<UnitForOrder> FindUnit(const QString &barcode, QSqlDatabase db = Db::ControlCN());
 
-// Allocates the unit to the order while it is free for it (stock/UnitPlace.h):
+// Allocates the unit to the order while it is free for it (stock/unitplace/UnitPlace.h):
 // the price is written when given, the line's own zero price takes linePrice when
 // given, the line is recounted and the order's totals stored.
 AllocationResult AllocateUnit(qint64 orderNo, const QString &barcode, std::optional<Currency> price,

@@ -3,7 +3,7 @@
 #include "core/Seams.h"
 #include "sales/Allocation.h"
 #include "stock/QuantityLine.h"
-#include "stock/UnitPlace.h"
+#include "stock/unitplace/UnitPlace.h"
 
 #include <optional>
 

@@ -8,7 +8,7 @@
 #include "core/Seams.h"
 #include "sales/CardDetails.h"
 #include "stock/QuantityLine.h"
-#include "stock/UnitPlace.h"
+#include "stock/unitplace/UnitPlace.h"
 
 namespace Sales {
 

@@ -2,7 +2,7 @@
 
 #include "data/AppError.h"
 #include "core/Currency.h"
-#include "stock/UnitPlace.h"
+#include "stock/unitplace/UnitPlace.h"
 #include "stock/StockValues.h"
 
 namespace Stock {

@@ -11,12 +11,6 @@ const QString kStillOut = QStringLiteral(
 
 Outcome refused(const QString &text) { return Outcome::Failed(0, text, Seams::Icon::Exclamation, QStringLiteral("Invalid Request")); }
 
-Outcome moved()
-{
-    return refused(QStringLiteral("This item is no longer where its return left it: it has gone back into stock since, "
-                                  "and may be on another order or despatched again. Nothing has been changed."));
-}
-
 bool exists(const QString &sql, const QVariantList &binds, QSqlDatabase db) { return Db::Scalar(sql, binds, db).isValid(); }
 
 // Why a claim from a return was refused, for the message.
@@ -26,11 +20,11 @@ Outcome whyNot(const QString &barcode, qint64 returnNo, bool soldRow, bool quant
                {returnNo, barcode}, db))
         return Outcome::Failed(0, QStringLiteral("This item has already been set as Restocked."), Seams::Icon::None,
                                QStringLiteral("Info"));
-    if (!soldRow) return moved();
+    if (!soldRow) return NoLongerWhereReturnLeft();
     const auto item = Db::FirstRow(QStringLiteral("SELECT Quantity FROM returned_items WHERE Return_No = ? AND Barcode_No = ?"),
                                    {returnNo, barcode}, db);
     if (!item) return refused(QStringLiteral("Item %1 could not be found on return %2: nothing has been changed.").arg(barcode).arg(returnNo));
-    if (!quantityLine) return moved();
+    if (!quantityLine) return NoLongerWhereReturnLeft();
     const qint64 out = Db::Scalar(QStringLiteral("SELECT ") + kStillOut, {barcode, barcode}, db).toLongLong();
     return refused(QStringLiteral("Only %1 of this sale have not gone back into stock yet, so the %2 on this return cannot be restocked. "
                                   "Nothing has been changed.")
@@ -39,6 +33,15 @@ Outcome whyNot(const QString &barcode, qint64 returnNo, bool soldRow, bool quant
 }
 
 } // namespace
+
+Outcome NoLongerWhereReturnLeft(const QString &barcode, const QString &holder)
+{
+    if (holder.isEmpty())
+        return refused(QStringLiteral("This item is no longer where its return left it: it has gone back into stock since, "
+                                      "and may be on another order or despatched again. Nothing has been changed."));
+    return refused(QStringLiteral("Item %1 is on %2 and no longer where its return left it. Nothing has been changed.")
+                       .arg(barcode, holder));
+}
 
 RestockClaim ClaimRestock(const QString &barcode, qint64 returnNo, QSqlDatabase db)
 {
@@ -72,7 +75,7 @@ RestockClaim ClaimRestock(const QString &barcode, qint64 returnNo, QSqlDatabase 
                                       : 1;
     } else if (!sold) {
         claim.outcome = exists(QStringLiteral("SELECT 1 FROM stock_items WHERE Barcode_No = ?"), {barcode}, db)
-            ? moved()
+            ? NoLongerWhereReturnLeft()
             : Outcome::NotFound(barcode + QStringLiteral(" : this item could not be found!"));
         return claim;
     } else if (quantityLine) {

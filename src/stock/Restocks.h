@@ -22,4 +22,8 @@ struct RestockClaim {
 // A unit that goes back closes every return listing it: none can put it back again.
 RestockClaim ClaimRestock(const QString &barcode, qint64 returnNo, QSqlDatabase db);
 
+// The refusal for an item that has gone on from where its return left it, naming what
+// holds it when something does (a holder needs the barcode).
+Outcome NoLongerWhereReturnLeft(const QString &barcode = QString(), const QString &holder = QString());
+
 } // namespace Stock

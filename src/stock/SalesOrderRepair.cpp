@@ -4,7 +4,7 @@
 #include "core/Seams.h"
 #include "data/Database.h"
 #include "stock/StockMoves.h"
-#include "stock/UnitPlace.h"
+#include "stock/unitplace/UnitPlace.h"
 
 #include <QStringList>
 

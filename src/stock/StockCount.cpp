@@ -3,7 +3,7 @@
 #include "data/AppError.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
-#include "stock/UnitPlace.h"
+#include "stock/unitplace/UnitPlace.h"
 
 namespace Stock {
 

@@ -3,7 +3,7 @@
 #include "core/Helpers.h"
 #include "data/Database.h"
 #include "stock/StockCount.h"
-#include "stock/UnitPlace.h"
+#include "stock/unitplace/UnitPlace.h"
 
 namespace StockItemEdit {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Moving a unit between stock (stock_items) and released stock (released_items),
-// and the invoice line of a sold unit. Only the unit place (stock/UnitPlace.h) moves
-// units: it says where a unit must be before it moves.
+// and the invoice line of a sold unit. Only the unit place (stock/unitplace/UnitPlace.h)
+// moves units: it says where a unit must be before it moves.
 //
 // Each procedure runs inside the caller's transaction when one is open (as a
 // savepoint) and in its own otherwise. A unit is never left in both tables or in

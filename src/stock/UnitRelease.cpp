@@ -2,7 +2,7 @@
 
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
-#include "stock/UnitPlace.h"
+#include "stock/unitplace/UnitPlace.h"
 
 namespace Stock {
 

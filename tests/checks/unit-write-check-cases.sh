@@ -37,7 +37,7 @@ cases=(
     'stock/StockItemEdit.cpp|void f() { Db::Exec(QStringLiteral("UPDATE stock_items SET Location = ? WHERE id = ?")); }|passes'
     'stock/UnitAdd.cpp|void f() { Db::InsertWhere(QStringLiteral("stock_items"), cols, QString(), {}, db); }|passes'
     'sales/SalesOrders.cpp|// UPDATE stock_items SET Sales_Price = ? in a comment|passes'
-    'stock/UnitPlace.cpp|void f() { Db::Run(QStringLiteral("DELETE FROM stock_items WHERE id = ?")); }|passes'
+    'stock/unitplace/Returns.cpp|void f() { Db::Run(QStringLiteral("DELETE FROM stock_items WHERE id = ?")); }|passes'
 )
 check_source_cases "${cases[@]}"
 

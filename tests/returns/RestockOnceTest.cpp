@@ -6,7 +6,7 @@
 #include "data/Database.h"
 #include "stock/CreditReturns.h"
 #include "stock/StockMoves.h"
-#include "stock/UnitPlace.h"
+#include "stock/unitplace/UnitPlace.h"
 #include "stock/UnitRelease.h"
 #include "sales/Allocation.h"
 #include "support/LockWait.h"

@@ -5,7 +5,7 @@
 #include "settings/DataMisc.h"
 #include "settings/FinanceAdmin.h"
 #include "settings/ProductAdmin.h"
-#include "stock/UnitPlace.h"
+#include "stock/unitplace/UnitPlace.h"
 #include "support/TestDatabase.h"
 #include "support/TestRows.h"
 

@@ -17,7 +17,7 @@
 #include "stock/SalesOrderRepair.h"
 #include "stock/StockCount.h"
 #include "stock/StockItemEdit.h"
-#include "stock/UnitPlace.h"
+#include "stock/unitplace/UnitPlace.h"
 #include "stock/UnitRelease.h"
 #include "support/PdfReading.h"
 #include "support/StockRows.h"

@@ -22,7 +22,7 @@
 #include "stock/CreditReturns.h"
 #include "stock/StockCount.h"
 #include "stock/StockItemEdit.h"
-#include "stock/UnitPlace.h"
+#include "stock/unitplace/UnitPlace.h"
 #include "stock/UnitRelease.h"
 #include "support/StockRows.h"
 #include "support/TestDatabase.h"

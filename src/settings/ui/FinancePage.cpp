@@ -4,7 +4,7 @@
 #include "core/OstrevanBas.h"
 #include "core/ui/GridHelpers.h"
 #include "settings/FinanceAdmin.h"
-#include "stock/UnitPlace.h"
+#include "stock/unitplace/UnitPlace.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,0 +1,113 @@
+#include "stock/StockCount.h"
+#include "stock/StockMoves.h"
+#include "stock/StockValues.h"
+#include "stock/unitplace/Place.h"
+
+namespace Stock {
+
+using namespace Place;
+
+Outcome RepriceUnit(qint64 unitId, Currency price, QSqlDatabase db)
+{
+    const Db::UnitWriteScope place;
+    const auto row = Db::FirstRow(QStringLiteral("SELECT Barcode_No, Sales_Price FROM stock_items WHERE id = ?"), {unitId}, db);
+    if (!row) return Outcome::NotFound(QString());
+    const auto stored = MoneyValue(*row, QStringLiteral("Sales_Price"));
+    if (stored && *stored == price) return Outcome::Done();
+    if (Db::ExecCount(QStringLiteral("UPDATE stock_items SET Sales_Price = ? WHERE id = ? AND NOT ") +
+                          pastPending(QStringLiteral("stock_items")),
+                      {price.toDbText(), unitId}, db) != 1)
+        return heldRefusal(Db::Text(row->value(QStringLiteral("Barcode_No"))).trimmed(), QStringLiteral("its sell price cannot change"), db);
+    // The unit may be a line of an order still pending: that order costs what its lines do.
+    Follow follow;
+    follow.ordersWhere(QStringLiteral("id = ?"), {unitId}, db);
+    return follow.run(db);
+}
+
+Outcome RepriceLineUnits(qint64 batchCode, Currency price, QSqlDatabase db)
+{
+    const Db::UnitWriteScope place;
+    const QList<QVariantMap> heldUnits =
+        Db::Rows(QStringLiteral("SELECT Barcode_No, Sales_Price FROM stock_items WHERE Batch_Code = ? AND ") +
+                     pastPending(QStringLiteral("stock_items")) + QStringLiteral(" ORDER BY id"),
+                 {batchCode}, db);
+    for (const QVariantMap &u : heldUnits) {
+        const auto stored = MoneyValue(u, QStringLiteral("Sales_Price"));
+        if (!stored || *stored != price)
+            return heldRefusal(Db::Text(u.value(QStringLiteral("Barcode_No"))).trimmed(), QStringLiteral("its sell price cannot change"), db);
+    }
+    const QString free = QStringLiteral("Batch_Code = ? AND NOT ") + pastPending(QStringLiteral("stock_items"));
+    Follow follow;
+    follow.ordersWhere(free, {batchCode}, db);
+    Db::Run(QStringLiteral("UPDATE stock_items SET Sales_Price = ? WHERE ") + free, {price.toDbText(), batchCode}, db);
+    return follow.run(db);
+}
+
+Outcome RepriceByPercent(Currency percent, QSqlDatabase db)
+{
+    const Db::UnitWriteScope place;
+    const QString free = QStringLiteral("Sales_Price IS NOT NULL AND NOT ") + pastPending(QStringLiteral("stock_items"));
+    Follow follow;
+    follow.ordersWhere(free, {}, db);
+    const auto rows = Db::Rows(QStringLiteral("SELECT id, Sales_Price FROM stock_items WHERE ") + free, {}, db);
+    for (const QVariantMap &r : rows)
+        Db::Run(QStringLiteral("UPDATE stock_items SET Sales_Price = ? WHERE id = ?"),
+                {AddPercent(Currency::fromVariant(r.value(QStringLiteral("Sales_Price"))), percent, 2).toDbText(),
+                 r.value(QStringLiteral("id"))},
+                db);
+    return follow.run(db);
+}
+
+namespace {
+
+// The first unit of a line that an order or a despatch holds at all.
+std::optional<QString> firstHeldOfLine(qint64 batchCode, QSqlDatabase db)
+{
+    const QVariant b = Db::Scalar(QStringLiteral("SELECT Barcode_No FROM stock_items WHERE Batch_Code = ? AND ") +
+                                      held(QStringLiteral("stock_items")) + QStringLiteral(" ORDER BY id LIMIT 1"),
+                                  {batchCode}, db);
+    if (!b.isValid()) return std::nullopt;
+    return Db::Text(b).trimmed();
+}
+
+} // namespace
+
+Outcome RemoveLineUnits(qint64 batchCode, QSqlDatabase db)
+{
+    const Db::UnitWriteScope place;
+    if (const auto b = firstHeldOfLine(batchCode, db))
+        return heldRefusal(*b, QStringLiteral("the units of this line cannot be removed"), db);
+    Db::Run(QStringLiteral("DELETE FROM stock_items WHERE Batch_Code = ?"), {batchCode}, db);
+    return Quiet::CheckItemQty(batchCode, db);
+}
+
+std::optional<Outcome> WhyNotReleased(const QString &barcode, QSqlDatabase db)
+{
+    const Db::UnitWriteScope place;
+    if (!Db::Scalar(QStringLiteral("SELECT 1 FROM stock_items WHERE Barcode_No = ? AND ") + held(QStringLiteral("stock_items")),
+                    {barcode.trimmed()}, db)
+             .isValid())
+        return std::nullopt;
+    return heldRefusal(barcode.trimmed(), QStringLiteral("it cannot be released"), db);
+}
+
+Outcome ReleaseByHand(const QString &barcode, const QString &cause, const QString &picker, const QString &condition,
+                      bool invoiceLine, QSqlDatabase db)
+{
+    const Db::UnitWriteScope place;
+    const auto row = Db::FirstRow(QStringLiteral("SELECT id, Batch_Code FROM stock_items WHERE Barcode_No = ? ORDER BY id LIMIT 1"),
+                                  {barcode}, db);
+    if (!row) return Outcome::NotFound(QString());
+    const qint64 batchCode = RequiredWholeNumber(*row, QStringLiteral("Batch_Code"));
+    // An order or a despatch that holds the unit keeps it: it comes off the order first.
+    if (Db::ExecCount(QStringLiteral("UPDATE stock_items SET Status = 'Released', "
+                                     "Fault_Report = trim(coalesce(Fault_Report, '')) || ' - RELEASED - ' || ?, "
+                                     "Item_Picker = ?, Condition = ? WHERE id = ? AND NOT ") +
+                          held(QStringLiteral("stock_items")),
+                      {NonNull(cause), picker, NonNull(condition), row->value(QStringLiteral("id"))}, db) != 1)
+        return heldRefusal(barcode, QStringLiteral("it cannot be released"), db);
+    if (const Outcome moved = Quiet::ReleaseStockItem(barcode, invoiceLine, db); !moved) return moved;
+    return Quiet::CheckItemQty(batchCode, db);
+}
+
+} // namespace Stock
