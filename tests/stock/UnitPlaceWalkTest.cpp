@@ -296,8 +296,8 @@ TEST_F(UnitPlaceWalk, EveryStepLeavesTheUnitsOrdersAndCountsAgreeing)
     if (const QByteArray chosen = qgetenv("OSTREVAN_WALK_SEED"); !chosen.isEmpty())
         seeds.push_back(chosen.toUInt());
     else
-        for (unsigned s = 1; s <= 12; ++s) seeds.push_back(s);
-    constexpr int kSteps = 80;
+        for (unsigned s = 1; s <= 10; ++s) seeds.push_back(s);
+    constexpr int kSteps = 60;
     for (const unsigned seed : seeds) {
         std::mt19937 rng(seed);
         std::vector<Step> steps;

@@ -163,16 +163,16 @@ Outcome MarkAtSupplier(qint64 returnNo, const QString &barcode, QSqlDatabase db 
 
 // Every way back into stock. The claim first (from the return when returnNo is above 0,
 // by hand otherwise); then a unit moves back 'In Stock' (FAULTY, or at the supplier,
-// as asked, with the suffix on its fault report), while a quantity sale row stays in
-// released stock as the sale's record (at the supplier it is marked so; taken out when
-// asked). What the claim gives is added once to the line it came from: a quantity
-// line's count of the shelf (nothing at the supplier, whose stock is not for sale); a
-// unit's line is recounted, or with raiseCounter its count of the shelf raised by one.
+// as asked, else in the condition it came back with, with the suffix on its fault
+// report), while a quantity sale row stays in released stock as the sale's record (at
+// the supplier it is marked so; taken out when asked). What the claim gives is added
+// once to the line it came from: a quantity line's count of the shelf (nothing at the
+// supplier, whose stock is not for sale); a unit's line is recounted, so the unit counts
+// as what it is.
 enum class Shelf { Available, Faulty, Supplier };
 struct PutBackWay {
     Shelf shelf = Shelf::Available;
     QString faultSuffix;
-    bool raiseCounter = false;
     bool takeOutSaleRow = false;
 };
 struct PutBackResult {
