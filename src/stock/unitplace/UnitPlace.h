@@ -99,7 +99,7 @@ Outcome SendReturnDespatch(qint64 despatchNo, QSqlDatabase db = Db::ControlCN())
 // left there released without invoice lines (a quantity row gives up its share of its
 // line's Allocated). A line is left where it is, and named with the reason, while its
 // order is still pending, while a despatch not yet gone holds it, once it has come back
-// by a return, and while it is at the supplier.
+// (by a return, or put back by any way into stock), and while it is at the supplier.
 struct OrderRepair {
     bool any = false;      // the order had lines in stock at all
     QStringList moved;     // as stored
