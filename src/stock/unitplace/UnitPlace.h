@@ -111,11 +111,14 @@ OrderRepair ReleaseOrderLines(qint64 orderNo, QSqlDatabase db = Db::ControlCN())
 
 // ---- The stock windows -------------------------------------------------------------
 
-// A unit's or a line's price may change while no order past 'Pending' holds the unit
-// (an order still pending gets its totals again). Refused, naming the holder, when the
-// price would change on a unit that may not.
-Outcome RepriceUnit(qint64 unitId, Currency price, QSqlDatabase db = Db::ControlCN());
-Outcome RepriceLineUnits(qint64 batchCode, Currency price, QSqlDatabase db = Db::ControlCN());
+// A unit's or a line's price may change while no order past 'Pending' holds the unit;
+// its cost, when given, changes in the same step whoever holds it. An order still
+// pending gets its totals again. Refused, naming the holder, when the price would
+// change on a unit that may not: then neither changes.
+Outcome RepriceUnit(qint64 unitId, Currency price, std::optional<Currency> cost = std::nullopt,
+                    QSqlDatabase db = Db::ControlCN());
+Outcome RepriceLineUnits(qint64 batchCode, Currency price, std::optional<Currency> cost = std::nullopt,
+                         QSqlDatabase db = Db::ControlCN());
 // Every unit price in stock changed by a percentage, leaving the units an order past
 // 'Pending' holds at the price it sells them at.
 Outcome RepriceByPercent(Currency percent, QSqlDatabase db = Db::ControlCN());
