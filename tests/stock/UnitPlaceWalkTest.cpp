@@ -4,7 +4,8 @@
 // and the repair tool. After every step: each unit lies in one table, every line's
 // counts equal a recount, every pending order's totals are what its lines and charges
 // come to, a refused step wrote nothing, and the repair tool left every unit put back
-// where it was. A failure prints the seed and the shortest failing sequence found;
+// where it was. The walk starts from the order's fixture with one sale more, made and
+// open on a return. A failure prints the seed and the shortest failing sequence found;
 // OSTREVAN_WALK_SEED=<n> walks that seed alone.
 #include "OrderPaths.h"
 
@@ -46,6 +47,18 @@ public:
     {
         OrderFollowsItsLines::SetUp();
         firstOrder = order;
+        // A sale already made and a return open for it, so that a short walk reaches the
+        // ways back into stock.
+        for (const char *b : {"W1", "W2"})
+            StockRows::AddUnit(QStringLiteral("stock_items"), lineA, QString::fromLatin1(b), QStringLiteral("S-") + QString::fromLatin1(b),
+                               {{QStringLiteral("Sales_Price"), QStringLiteral("60")}, {QStringLiteral("Unit_Price"), QStringLiteral("20")}});
+        ASSERT_TRUE(Stock::CheckItemQty(lineA));
+        ASSERT_TRUE(newOrder());
+        for (const char *b : {"W1", "W2"})
+            ASSERT_TRUE(Sales::AllocateUnit(order, QString::fromLatin1(b), std::nullopt, std::nullopt, charges()).ok()) << b;
+        QString why;
+        ASSERT_TRUE(handOverAndComplete(&why)) << why.toStdString();
+        firstReturn = Returns::NewReturn(QStringLiteral("ann"), std::nullopt, Now);
         // Every walk starts from this file as the fixture left it.
         Db::CloseConnections();
         start = dataFolder() + QStringLiteral("/start.db");
@@ -61,7 +74,7 @@ public:
         Db::SetDBConnection();
         Db::Run(QStringLiteral("PRAGMA synchronous = OFF"));
         order = firstOrder;
-        returnNo = 0;
+        returnNo = firstReturn;
         booked = 0;
         putBack.clear();
         seams->clear();
@@ -122,10 +135,13 @@ public:
         return StockItemEdit::SaveUnitEdits(b, e, batch).ok();
     }
 
-    // Fix Invoice Items on one of the orders: it did something when it says "Success".
+    // Fix Invoice Items on one of the orders that units in stock name (else on any): it
+    // did something when it says "Success".
     bool repairTool(int arg)
     {
-        const QList<QVariantMap> orders = Db::Rows(QStringLiteral("SELECT Sales_Order_No FROM sales_order ORDER BY Sales_Order_No"));
+        QList<QVariantMap> orders = Db::Rows(QStringLiteral("SELECT DISTINCT Sales_Order_No FROM stock_items WHERE Sales_Order_No IS NOT NULL "
+                                                            "ORDER BY Sales_Order_No"));
+        if (orders.isEmpty()) orders = Db::Rows(QStringLiteral("SELECT Sales_Order_No FROM sales_order ORDER BY Sales_Order_No"));
         const qint64 o = orders.at(arg % orders.size()).value(QStringLiteral("Sales_Order_No")).toLongLong();
         QStringList back;
         for (const QString &b : putBack)
@@ -138,14 +154,20 @@ public:
     bool scan(int arg, bool fault)
     {
         if (returnNo == 0) return false;
-        const QString b = pick(QStringLiteral("SELECT Barcode_No FROM released_items WHERE Multi_Item = 'FALSE' ORDER BY id"), arg);
+        // A sold unit on no return yet, of the sale the return is for once it has one.
+        const QString b = pick(QStringLiteral("SELECT u.Barcode_No FROM released_items u, return_s r WHERE r.Return_No = ? AND "
+                                              "u.Multi_Item = 'FALSE' AND u.Return_No IS NULL AND "
+                                              "COALESCE(r.Sales_Order_No, 0) IN (0, u.Sales_Order_No) ORDER BY u.id"),
+                               arg, {returnNo});
         if (b.isEmpty()) return false;
         return Returns::RecordScan(returnNo, b, 0, 1, fault ? QStringLiteral(" - DEAD ON ARRIVAL") : QString()).outcome.ok();
     }
 
     bool creditPopup(int arg, Stock::CreditReturn kind)
     {
-        const auto item = returnedItem(QStringLiteral("EXISTS (SELECT 1 FROM credits c WHERE c.Return_No = r.Return_No)"), arg);
+        const auto item = returnedItem(QStringLiteral("EXISTS (SELECT 1 FROM credits c WHERE c.Return_No = r.Return_No) AND "
+                                                      "EXISTS (SELECT 1 FROM released_items u WHERE u.Barcode_No = i.Barcode_No)"),
+                                       arg);
         if (!item) return false;
         return putBackIf(Stock::ReturnCreditedUnit(item->second, kind, item->first).outcome.ok(), item->second);
     }
@@ -184,7 +206,7 @@ public:
     std::pair<int, std::string> replay(const std::vector<Step> &steps);
     std::string describe(const std::vector<Step> &steps) const;
 
-    qint64 firstOrder = 0, returnNo = 0;
+    qint64 firstOrder = 0, firstReturn = 0, returnNo = 0;
     int booked = 0;
     QString start;
     QSet<QString> putBack;
@@ -241,7 +263,7 @@ std::vector<WalkOp> walkOps()
     const std::pair<const char *, int> often[] = {{"HandOverAndComplete", 3}, {"NewOrder", 2},           {"NewReturn", 2},
                                                   {"ScanAReturn", 4},         {"ScanAReturnDeadOnArrival", 4}, {"CreditTheReturn", 3},
                                                   {"CreditReturnToStock", 3}, {"CreditReturnAsFaulty", 2}, {"RepairAndRestock", 2},
-                                                  {"UnitWindowRestock", 2},   {"RepairTool", 2}};
+                                                  {"UnitWindowRestock", 3},   {"RepairTool", 4}};
     for (WalkOp &op : ops)
         for (const auto &[name, weight] : often)
             if (QLatin1String(op.name) == QLatin1String(name)) op.weight = weight;
