@@ -10,8 +10,8 @@
 
 namespace AccountsLink {
 
-// The transactions export: the dialog proposes the day's name, or the next one no file
-// holds. A row naming the chosen file and a working file beside it is committed first.
+// The transactions export: the dialog proposes the day's name, or the next one that no
+// file and no unfinished export holds. A row naming the chosen file and a working file beside it is committed first.
 // Then, in one transaction, the working file is made and the chosen name taken with an
 // empty file of this export alone (an earlier export's file is never replaced: the user
 // picks another name), every 'Complete' invoice (with its order) and credit note is
@@ -25,11 +25,12 @@ namespace AccountsLink {
 // are reported.
 void SageExport(QSqlDatabase db = Db::ControlCN());
 // Finishes the exports of every computer. This computer's: one stopped before its
-// commit is undone; one committed has its working file put in place, or is finished by
-// the file at its name however that was changed since (the change is told); only when
-// its folder reads and neither file is there are its documents given back to 'Complete',
-// with a message. Throws AppError when a file cannot be put in place or its folder
-// cannot be reached or read: the row stays. Another computer's: one stopped before its
+// commit is undone (in a folder that cannot be read, or with files that cannot be
+// removed, the row stays and the message says so); one committed has its working file
+// put in place, or is finished by the file at its name, however either was changed
+// since (the change is told); only when its folder reads and neither holds its lines
+// are its documents given back to 'Complete', with a message. Throws AppError when a
+// file cannot be put in place or its folder cannot be reached or read: the row stays. Another computer's: one stopped before its
 // commit is undone once its working file is found (without it, it may still be
 // running); one committed is put in place from its working file, or cleared when the
 // file at its name is the one written, told by its content; otherwise one message says

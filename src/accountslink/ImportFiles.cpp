@@ -6,6 +6,7 @@
 #include "data/Dates.h"
 #include "core/Helpers.h"
 #include "core/HtmlMail.h"
+#include "core/WholeFile.h"
 
 
 namespace AccountsLink {
@@ -39,12 +40,17 @@ QString creditLimit(const QVariant &v)
 
 QByteArray Windows1252(const QString &t) { return HtmlMail::ToWindows1252(t, HtmlMail::Outside::QuestionMark); }
 
-void WriteLines(const QString &path, const QStringList &lines)
+QByteArray FileBytes(const QStringList &lines)
 {
     QByteArray bytes;
     for (const QString &line : lines) bytes += Windows1252(line) + "\r\n";
-    QString error;
-    if (!HtmlMail::WriteWholeFile(path, bytes, &error)) throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error: ") + error);
+    return bytes;
+}
+
+void WriteLines(const QString &path, const QStringList &lines)
+{
+    const Outcome written = WholeFile::Write(path, FileBytes(lines));
+    if (!written) throw AppError(written.number, written.text);
 }
 
 QString FieldText(const QString &t, QChar quote)

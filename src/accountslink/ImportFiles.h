@@ -11,6 +11,8 @@ namespace AccountsLink {
 
 // Windows-1252 bytes of the text; a character outside it becomes "?".
 QByteArray Windows1252(const QString &text);
+// The file's bytes of the lines, each ended by CR LF.
+QByteArray FileBytes(const QStringList &lines);
 // Writes the lines, each ended by CR LF, replacing the file whole. Throws AppError.
 void WriteLines(const QString &path, const QStringList &lines);
 

@@ -4,12 +4,12 @@
 #include "core/Helpers.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
+#include "core/WholeFile.h"
 #include "data/Database.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlQuery>
 
 namespace OstrevanBas {
@@ -94,13 +94,9 @@ void SetLogo()
         if (!QDir().mkpath(folder)) fileFailure(QStringLiteral("Cannot create the folder"), folder, QString());
         const auto logo = firstRowValue(QStringLiteral("Logo"));
         if (!logo || logo->isNull()) return; // an existing file stays as it is
-        // Written to a temporary file and renamed into place, so that another
-        // workstation never reads half a logo.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) fileFailure(QStringLiteral("Cannot write"), path, file.errorString());
-        const QByteArray bytes = logo->toByteArray();
-        if (file.write(bytes) != bytes.size() || !file.commit())
-            fileFailure(QStringLiteral("Cannot write"), path, file.errorString());
+        // Whole or not at all, so that another workstation never reads half a logo.
+        const Outcome written = WholeFile::Write(path, logo->toByteArray());
+        if (!written) throw AppError(written.number, written.text);
     } catch (const AppError &e) {
         ReportError(Module, QStringLiteral("SetLogo"), e.number(), e.description());
     }

@@ -1,7 +1,7 @@
 #include "core/HtmlMail.h"
 
+
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace HtmlMail {
@@ -79,15 +79,6 @@ QString MailtoLink(const QString &address, const QString &subject, const QString
     const QByteArray path = QUrl::toPercentEncoding(QLatin1Char('"') + attachmentPath + QLatin1Char('"'), "/");
     return QLatin1String("mailto:") + QString::fromLatin1(addr) + QLatin1String("?subject=") + QString::fromLatin1(subj) +
            QLatin1String("&Attach=") + QString::fromLatin1(path);
-}
-
-bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString *error)
-{
-    QSaveFile file(path);
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!ok && error) *error = file.errorString();
-    if (!ok) file.cancelWriting();
-    return ok;
 }
 
 } // namespace HtmlMail

@@ -26,10 +26,6 @@ QString Escape(const QString &text);
 // parameters to the link.
 QString MailtoLink(const QString &address, const QString &subject, const QString &attachmentPath);
 
-// Writes the bytes as the whole file (replacing any earlier one) through a save
-// file, so a failed write leaves the old file as it was. False with the reason on failure.
-bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
-
 } // namespace HtmlMail
 
 namespace HtmlMail {

@@ -3,8 +3,8 @@
 #include "data/AppError.h"
 #include "core/Helpers.h"
 #include "core/HtmlMail.h"
+#include "core/WholeFile.h"
 
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -190,10 +190,13 @@ qint64 WriteCsv(const Export &e, const QString &path, Step &step, QSqlDatabase d
         }
 
     step.set(Step::OpenFile);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw AppError(ErrorNumber::Generic, QStringLiteral("Cannot write ") + path + QStringLiteral(": ") +
-                                                 file.errorString());
+    WholeFile::Writer file(path);
+    // The writer says what failed, and removes what it had written.
+    auto failed = [&file] {
+        const Outcome why = file.commit();
+        return AppError(why.number, why.text);
+    };
+    if (!file.ok()) throw failed();
     step.set(Step::HeaderNames);
     QByteArray line;
     if (wanted.isEmpty()) line = "\"\"";
@@ -203,7 +206,7 @@ qint64 WriteCsv(const Export &e, const QString &path, Step &step, QSqlDatabase d
     }
     line.append("\r\n");
     step.set(Step::PreFieldNo);
-    if (file.write(line) < 0) throw AppError(ErrorNumber::Generic, file.errorString());
+    if (!file.append(line)) throw failed();
 
     step.set(Step::PostFieldNo);
     const QString sql = runStatement(e.table, e.condition.sql, wanted);
@@ -235,13 +238,13 @@ qint64 WriteCsv(const Export &e, const QString &path, Step &step, QSqlDatabase d
         q.finish();
         // The file is written only between runs, while the database is not being read.
         if (buffer.size() >= (1 << 16)) {
-            if (file.write(buffer) < 0) throw AppError(ErrorNumber::Generic, file.errorString());
+            if (!file.append(buffer)) throw failed();
             buffer.clear();
         }
         return true;
     });
-    if (!buffer.isEmpty() && file.write(buffer) < 0) throw AppError(ErrorNumber::Generic, file.errorString());
-    if (!file.commit()) throw AppError(ErrorNumber::Generic, QStringLiteral("Cannot write ") + path);
+    if (!file.append(buffer)) throw failed();
+    if (const Outcome written = file.commit(); !written) throw AppError(written.number, written.text);
     return rows;
 }
 

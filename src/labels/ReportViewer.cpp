@@ -3,6 +3,7 @@
 #include "core/Handler.h"
 #include "core/HtmlMail.h"
 #include "core/Seams.h"
+#include "core/WholeFile.h"
 #include "data/Database.h"
 
 #include <QDir>
@@ -45,9 +46,8 @@ void storeViewer(const QString &viewer)
     const QByteArray ansi = HtmlMail::ToWindows1252(viewer, HtmlMail::Outside::QuestionMark);
     if (HtmlMail::FromWindows1252(ansi) != viewer)
         throw AppError(ErrorNumber::Generic, QStringLiteral("The path cannot be written in the ANSI code page: ") + viewer);
-    QString error;
-    if (!HtmlMail::WriteWholeFile(ReportsIniPath(), ansi + "\r\n", &error))
-        throw AppError(ErrorNumber::Generic, QStringLiteral("Cannot write ") + ReportsIniPath() + QStringLiteral(": ") + error);
+    const Outcome saved = WholeFile::Write(ReportsIniPath(), ansi + "\r\n");
+    if (!saved) throw AppError(saved.number, saved.text);
 }
 
 void askAndStore()

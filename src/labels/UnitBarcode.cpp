@@ -1,5 +1,6 @@
 #include "labels/UnitBarcode.h"
 
+#include "core/SymbolCharacters.h"
 #include "labels/LabelTemplates.h"
 
 namespace Labels {
@@ -10,7 +11,7 @@ std::optional<QString> BarcodeRefusal(const QString &barcode, const LabelCarries
     for (const QChar c : barcode) {
         if (c.category() == QChar::Other_Control)
             return QStringLiteral("The barcode holds a control character, which no label can carry. Scan or type it again.");
-        if (c.unicode() > 0xFF)
+        if (!OstrevanBas::SymbolCarries(c))
             return QStringLiteral("The barcode holds a character that no label can carry. Scan or type it again.");
     }
     // Only the two-across label is printed with the unit's barcode on it.

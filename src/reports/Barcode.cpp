@@ -1,5 +1,6 @@
 #include "reports/Barcode.h"
 
+#include "core/SymbolCharacters.h"
 #include "data/AppError.h"
 
 #include <zint.h>
@@ -20,7 +21,7 @@ BarcodeSymbol MakeBarcode(Symbology symbology, const QString &data, double narro
     symbol->whitespace_width = 0;
     symbol->height = 50;
     for (const QChar c : data)
-        if (c.unicode() > 0xFF)
+        if (!OstrevanBas::SymbolCarries(c))
             throw AppError(ErrorNumber::Generic, QStringLiteral("The barcode %1 cannot be made: it holds %2").arg(data, c));
     const QByteArray bytes = data.toLatin1();
     const int rc = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char *>(bytes.constData()),

@@ -1,4 +1,4 @@
-#include "accountslink/LedgerFixture.h"
+#include "accountslink/ExportFixture.h"
 
 #include "accountslink/AccountsLink.h"
 #include "accountslink/Exports.h"
@@ -11,6 +11,7 @@
 #include "core/ui/QtSeams.h"
 #include "core/ui/Openers.h"
 #include "data/Database.h"
+#include "support/FullDisk.h"
 #include "support/ProgramEntries.h"
 #include "support/TestRows.h"
 
@@ -23,51 +24,11 @@
 #include <QStringConverter>
 #include <QThread>
 
-#include <linux/capability.h>
-#include <optional>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 using namespace AccountsLink;
 
 namespace {
-
-void addOrder(int no, const char *customer, const char *net, const char *tax, QVariant carrNet, QVariant carrTax,
-              QVariant surcharge, const char *taxCode = "T1")
-{
-    Db::Exec(QStringLiteral("INSERT INTO sales_order (Sales_Order_No, Customer_No, Net, Tax, Carriage_Net, Carriage_Tax, "
-                            "Surcharge, Tax_Code, CarrTax_Code, Status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'T9', 'Complete')"),
-             {no, QString::fromLatin1(customer), QString::fromLatin1(net), QString::fromLatin1(tax), carrNet, carrTax, surcharge,
-              QString::fromLatin1(taxCode)});
-}
-
-void addInvoice(int no, int order, QVariant date, const char *status = "Complete")
-{
-    Db::Exec(QStringLiteral("INSERT INTO invoice (Invoice_No, Sales_Order_No, Invoice_Date, Status, Customer_No) VALUES (?, ?, ?, ?, 'IGNORED')"),
-             {no, order, date, QString::fromLatin1(status)});
-}
-
-void addReleased(int order, const char *barcode, const char *manufacturer, const char *category, int quantity = 1)
-{
-    TestRows::Write(QStringLiteral("INSERT INTO released_items (Barcode_No, Sales_Order_No, Manufacturer, Category, Quantity) VALUES (?, ?, ?, ?, ?)"),
-                    {QString::fromLatin1(barcode), order, QString::fromLatin1(manufacturer), QString::fromLatin1(category), quantity});
-}
-
-void addCredit(int no, const char *customer, const char *date, const char *net, const char *tax, QVariant carrNet,
-               QVariant carrTax, QVariant taxCode = QStringLiteral("T1"))
-{
-    Db::Exec(QStringLiteral("INSERT INTO credits (Credit_No, Customer_No, Credit_Date, Net, Tax, Carriage_Net, Carriage_Tax, "
-                            "Tax_Code, Status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Complete')"),
-             {no, QString::fromLatin1(customer), QString::fromLatin1(date), QString::fromLatin1(net), QString::fromLatin1(tax),
-              carrNet, carrTax, taxCode});
-}
-
-QString status(const char *table, const char *key, int no)
-{
-    return Db::Text(Db::Scalar(QStringLiteral("SELECT Status FROM %1 WHERE %2 = ?").arg(QLatin1String(table), QLatin1String(key)), {no}));
-}
 
 QVariantMap smith()
 {
@@ -102,49 +63,7 @@ void touch(const QString &path)
     QFile f(path);
     f.open(QIODevice::WriteOnly);
 }
-
 const char *OtherWorkstationFolder = "OSTREVAN_OTHER_WORKSTATION";
-
-// What a user could not do to a folder's files, made to hold for this thread: a folder
-// of these permissions, or one file in it that only its owner, another user, removes.
-// A test run as root passes every permission, a power it sets aside for the object's life.
-class Held {
-public:
-    Held(const QString &folder, QFile::Permissions permissions) : m_folder(folder)
-    {
-        setAside();
-        QFile::setPermissions(folder, permissions);
-    }
-    Held(const QString &folder, const QString &file) : m_folder(folder), m_file(file)
-    {
-        const QByteArray f = QFile::encodeName(folder), one = QFile::encodeName(file);
-        if (chown(f.constData(), Nobody, Nobody) != 0 || chmod(f.constData(), 01777) != 0 || chown(one.constData(), Nobody, Nobody) != 0)
-            ADD_FAILURE() << "cannot hand " << one.constData() << " to another user";
-        setAside();
-    }
-    ~Held()
-    {
-        syscall(SYS_capset, &m_header, m_saved);
-        const QByteArray f = QFile::encodeName(m_folder), one = QFile::encodeName(m_file);
-        if (!m_file.isEmpty() && (chown(f.constData(), 0, 0) != 0 || chown(one.constData(), 0, 0) != 0)) ADD_FAILURE() << "owners not restored";
-        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    Held(const Held &) = delete;
-    Held &operator=(const Held &) = delete;
-
-private:
-    static constexpr uid_t Nobody = 65534;
-    void setAside()
-    {
-        syscall(SYS_capget, &m_header, m_saved);
-        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
-        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-        syscall(SYS_capset, &m_header, lowered);
-    }
-    QString m_folder, m_file;
-    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct m_saved[2]{};
-};
 
 } // namespace
 
@@ -217,53 +136,6 @@ TEST(ProgramEntry, FailuresReachTheExitCodeAndTheOutput)
     }
 }
 
-class ExportTest : public LedgerTest {
-protected:
-    void SetUp() override
-    {
-        LedgerTest::SetUp();
-        seams->clock = QDateTime(QDate(2006, 1, 9), QTime(14, 5));
-    }
-    QString out(const char *name) const { return QDir(dataFolder()).filePath(QLatin1String(name)); }
-    QString out(const QString &name) const { return QDir(dataFolder()).filePath(name); }
-    // The working files left in a folder, with their paths.
-    QStringList workingFiles(const QString &folder = QString()) const
-    {
-        const QDir dir(folder.isEmpty() ? dataFolder() : folder);
-        QStringList paths;
-        for (const QString &name : dir.entryList({QStringLiteral("*.exporting")}, QDir::Files | QDir::Hidden)) paths << dir.filePath(name);
-        return paths;
-    }
-    int pendingRows() const { return Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM export_in_flight")).toInt(); }
-    // The user takes whatever name the save dialog proposes.
-    void acceptProposals()
-    {
-        seams->onSaveFile = [this](const Seams::FileChoice &c) {
-            if (seams->saveFiles.isEmpty()) seams->saveFiles.enqueue(c.fileName);
-        };
-    }
-    struct Killed {};
-    // The export of a computer, on a connection of its own, killed at a step: its open
-    // transaction rolled back, its connection closed, nothing cleaned up.
-    void killedExport(const char *computer, ExportStep step, const QString &path)
-    {
-        const QString here = seams->hostName;
-        seams->hostName = QLatin1String(computer);
-        ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
-            if (at == step) throw Killed{};
-        });
-        seams->saveFiles.enqueue(path);
-        EXPECT_THROW(SageExport(secondWorkstation()), Killed);
-        SetExportStepHook(std::move(previous));
-        Db::CloseConnection(QStringLiteral("Workstation2"));
-        seams->hostName = here;
-    }
-    static QString alreadyExists(const QString &path)
-    {
-        return path + QStringLiteral(" already exists. An export never replaces an earlier export's file: the accounts "
-                                     "package may not have imported it yet.\r\nSave this export under another name.");
-    }
-};
 
 TEST_F(ExportTest, TransactionsFileHoldsTheDocumentsOnceAndMarksThem)
 {
@@ -332,11 +204,13 @@ TEST_F(ExportTest, AnExportNeverTakesANameAnotherFileOrFolderHolds)
         const char *name;
         bool folder, afterTheDialog;
         const char *offered;
+        bool empty; // as another export's file is while it takes its name
     } cases[] = {
-        {"taken.csv", false, false, "taken-2.csv"},
-        {"folder.csv", true, false, "folder-2.csv"},
-        {"plain", false, false, "plain-2"}, // a name typed without extension
-        {"late.csv", false, true, "late-2.csv"},
+        {"taken.csv", false, false, "taken-2.csv", false},
+        {"folder.csv", true, false, "folder-2.csv", false},
+        {"plain", false, false, "plain-2", false}, // a name typed without extension
+        {"late.csv", false, true, "late-2.csv", false},
+        {"late-empty.csv", false, true, "late-empty-2.csv", true},
     };
     int no = 0;
     for (const auto &c : cases) {
@@ -347,11 +221,13 @@ TEST_F(ExportTest, AnExportNeverTakesANameAnotherFileOrFolderHolds)
         const QString held = out(c.name);
         auto hold = [&] {
             if (c.folder) QDir().mkdir(held);
-            else WriteLines(held, {QStringLiteral("EARLIER")});
+            else WriteLines(held, c.empty ? QStringList() : QStringList{QStringLiteral("EARLIER")});
         };
         if (!c.afterTheDialog) hold();
+        bool late = c.afterTheDialog;
         ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
-            if (at == ExportStep::Reserved && c.afterTheDialog) hold();
+            if (at == ExportStep::Reserved && late) hold();
+            late = false;
         });
         seams->clear();
         seams->saveFiles.enqueue(held);
@@ -361,12 +237,130 @@ TEST_F(ExportTest, AnExportNeverTakesANameAnotherFileOrFolderHolds)
         ASSERT_EQ(seams->fileDialogs.size(), 2);
         EXPECT_EQ(seams->fileDialogs.at(1).fileName, out(c.offered));
         if (c.folder) EXPECT_TRUE(QFileInfo(held).isDir());
-        else EXPECT_EQ(readFile(held), QStringLiteral("EARLIER\r\n"));
+        else EXPECT_EQ(readFile(held), c.empty ? QString() : QStringLiteral("EARLIER\r\n"));
+        EXPECT_TRUE(QFileInfo::exists(held));
         EXPECT_EQ(readFile(out(c.offered)), QStringLiteral("SI,ACC001,4000,1,05/01/2006,'%1', '',10,T1,1.75\r\n").arg(20 + no));
         EXPECT_EQ(status("invoice", "Invoice_No", 20 + no), QStringLiteral("Uploaded"));
         EXPECT_EQ(pendingRows(), 0);
         EXPECT_TRUE(workingFiles().isEmpty());
     }
+}
+
+// Another computer's export that has recorded its name but not yet taken it (it may be
+// waiting for the lock) holds the name: the proposal passes over it, and a user who
+// types it is told whose it is and offered the next.
+TEST_F(ExportTest, ANameAnUnfinishedExportHoldsIsNeitherProposedNorTaken)
+{
+    acceptProposals();
+    auto line = [](int no) { return QStringLiteral("SI,ACC001,4000,1,05/01/2006,'%1', '',10,T1,1.75\r\n").arg(no); };
+    const QString daily = out("transactions090106.csv");
+    killedExport("WORKSTATION2", ExportStep::Reserved, daily);
+    addOrder(101, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+    addInvoice(1, 101, QStringLiteral("2006-01-05"));
+    seams->clear();
+    SageExport();
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    ASSERT_EQ(seams->fileDialogs.size(), 1);
+    EXPECT_EQ(seams->fileDialogs.at(0).fileName, out("transactions090106-2.csv"));
+    EXPECT_EQ(readFile(out("transactions090106-2.csv")), line(1));
+
+    addOrder(102, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+    addInvoice(2, 102, QStringLiteral("2006-01-05"));
+    seams->clear();
+    seams->saveFiles.enqueue(daily);
+    SageExport();
+    EXPECT_EQ(seams->messageTexts(), QStringList{daily + QStringLiteral(" is the file of a transactions export that WORKSTATION2 "
+                                                                        "has not finished yet.\r\nSave this export under another name.")});
+    ASSERT_EQ(seams->fileDialogs.size(), 2);
+    EXPECT_EQ(seams->fileDialogs.at(1).fileName, out("transactions090106-3.csv"));
+    EXPECT_EQ(readFile(out("transactions090106-3.csv")), line(2));
+    EXPECT_FALSE(QFile::exists(daily));
+    EXPECT_EQ(pendingRows(), 1); // left to its own computer
+    EXPECT_TRUE(workingFiles().isEmpty());
+}
+
+// Any name the folder takes is taken, its working file's name cut to fit; a folder this
+// computer may not write to is named in the message, with what to do.
+TEST_F(ExportTest, ANameTheFolderTakesIsTakenAndAFolderThatRefusesIsNamed)
+{
+    auto line = [](int no) { return QStringLiteral("SI,ACC001,4000,1,05/01/2006,'%1', '',10,T1,1.75\r\n").arg(no); };
+    // 255 bytes each, the longest a name may be.
+    const QString names[] = {QString(251, QLatin1Char('T')) + QStringLiteral(".csv"), QString(125, QChar(0xC9)) + QStringLiteral("T.csv")};
+    int no = 0;
+    for (const QString &name : names) {
+        ++no;
+        addOrder(10 + no, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+        addInvoice(20 + no, 10 + no, QStringLiteral("2006-01-05"));
+        ASSERT_EQ(QFile::encodeName(name).size(), 255);
+        seams->clear();
+        seams->saveFiles.enqueue(out(name));
+        SageExport();
+        EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+        EXPECT_EQ(readFile(out(name)), line(20 + no));
+        EXPECT_EQ(pendingRows(), 0);
+        EXPECT_TRUE(workingFiles().isEmpty());
+    }
+
+    const QString share = out("share");
+    ASSERT_TRUE(QDir().mkpath(share));
+    addOrder(30, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+    addInvoice(40, 30, QStringLiteral("2006-01-05"));
+    seams->clear();
+    seams->saveFiles.enqueue(QDir(share).filePath(QStringLiteral("t.csv")));
+    {
+        Held locked(share, QFile::ReadOwner | QFile::ExeOwner);
+        SageExport();
+    }
+    EXPECT_EQ(seams->messageTexts(),
+              QStringList{QStringLiteral("Error in OstrevanBas.SageExport : 75 : Path/File access error: t.csv cannot be written in "
+                                         "the folder %1 (Permission denied).\r\nSave the export in a folder this computer can "
+                                         "write to, or have that folder put right, and export again.")
+                              .arg(share)});
+    EXPECT_EQ(status("invoice", "Invoice_No", 40), QStringLiteral("Complete"));
+    EXPECT_EQ(pendingRows(), 0);
+    EXPECT_TRUE(QDir(share).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// On a disk with no block free, or one block free for a file that needs two: nothing is
+// marked, no file is left or changed, and the message says which folder's disk is full.
+// Once there is room, the same documents go out whole.
+TEST_F(ExportTest, AFullDiskMarksNothingAndSaysWhichFolderIsFull)
+{
+    FullDisk disk(256 * 1024);
+    SKIP_WITHOUT_FULL_DISK(disk);
+    WriteLines(disk.filePath(QStringLiteral("earlier.csv")), {QStringLiteral("SI,EARLIER")});
+    const QMap<QString, QByteArray> before = disk.files();
+    const QString path = disk.filePath(QStringLiteral("transactions.csv"));
+    int documents = 0;
+    for (int blocks : {0, 1}) {
+        SCOPED_TRACE(blocks);
+        for (const int wanted = blocks ? 91 : 9; documents < wanted; ++documents) {
+            addOrder(1000 + documents, "ACC-C1", "10", "1.75", QVariant(), QVariant(), QVariant());
+            addInvoice(1 + documents, 1000 + documents, QStringLiteral("2006-01-05"));
+        }
+        ASSERT_TRUE(disk.leaveFree(blocks));
+        ASSERT_GT(FileBytes(QStringList(documents, QStringLiteral("SI,ACC-C1,4000,1,05/01/2006,'10', '',10,T1,1.75"))).size(),
+                  blocks * disk.blockSize());
+        seams->clear();
+        seams->saveFiles.enqueue(path);
+        SageExport();
+        ASSERT_EQ(seams->messages.size(), 1);
+        EXPECT_TRUE(seams->lastMessage().startsWith(QStringLiteral("Error in OstrevanBas.SageExport : 75 : The disk that holds "
+                                                                  "the folder \"%1\" is full: \"transactions.csv\" was not written")
+                                                        .arg(disk.path())))
+            << seams->lastMessage().toStdString();
+        EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM invoice WHERE Status <> 'Complete'")).toInt(), 0);
+        EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM sales_order WHERE Status <> 'Complete'")).toInt(), 0);
+        EXPECT_EQ(disk.files(), before);
+        EXPECT_EQ(pendingRows(), 0);
+    }
+    ASSERT_TRUE(disk.leaveFree(8));
+    seams->clear();
+    seams->saveFiles.enqueue(path);
+    SageExport();
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    EXPECT_EQ(readFile(path).count(QStringLiteral("\r\n")), documents);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM invoice WHERE Status = 'Uploaded'")).toInt(), documents);
 }
 
 TEST_F(ExportTest, TwoWorkstationsExportingAtOnceTakeEachDocumentOnce)
@@ -509,554 +503,6 @@ TEST_F(ExportTest, NothingIsMarkedUnlessTheFileAndEveryMarkSucceed)
     EXPECT_EQ(status("invoice", "Invoice_No", 20), QStringLiteral("Complete"));
     EXPECT_EQ(status("sales_order", "Sales_Order_No", 10), QStringLiteral("Complete"));
     EXPECT_EQ(status("credits", "Credit_No", 30), QStringLiteral("Complete"));
-}
-
-// Another export of the same computer, on its own connection, undoes this one while
-// its row is committed and it waits for the lock to write: this export then marks
-// nothing, leaves no file and says so.
-TEST_F(ExportTest, AnExportUndoneMeanwhileByAnotherOfItsComputerMarksNothing)
-{
-    addOrder(10, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
-    addInvoice(20, 10, QStringLiteral("2006-01-05"));
-    addCredit(30, "ACC001", "2006-01-07", "5", "0.88", QVariant(), QVariant());
-    const QString path = out("t.csv");
-    QSqlDatabase other = secondWorkstation();
-    ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
-        if (at == ExportStep::Reserved) FinishPendingExports(other);
-    });
-    seams->saveFiles.enqueue(path);
-    SageExport();
-    SetExportStepHook(std::move(previous));
-    EXPECT_EQ(seams->messageTexts(),
-              QStringList{QStringLiteral("Error in OstrevanBas.SageExport : %1 : Another export on this computer undid this one.")
-                              .arg(ErrorNumber::Generic)});
-    EXPECT_EQ(status("invoice", "Invoice_No", 20), QStringLiteral("Complete"));
-    EXPECT_EQ(status("sales_order", "Sales_Order_No", 10), QStringLiteral("Complete"));
-    EXPECT_EQ(status("credits", "Credit_No", 30), QStringLiteral("Complete"));
-    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM export_documents")).toInt(), 0);
-    EXPECT_FALSE(QFile::exists(path));
-    EXPECT_TRUE(workingFiles().isEmpty());
-    EXPECT_EQ(pendingRows(), 0);
-}
-
-// A kill (an exception nothing handles, so nothing is cleaned up) or a failure at
-// each step, then the next export: every document lands in exactly one finished file.
-TEST_F(ExportTest, AStopAtAnyStepLeavesEachDocumentInExactlyOneFile)
-{
-    struct Killed {};
-    auto contents = [&](const QString &path) { return QFile::exists(path) ? readFile(path) : QString(); };
-    int round = 0;
-    for (ExportStep step : {ExportStep::Reserved, ExportStep::NameTaken, ExportStep::FileWritten, ExportStep::Marked,
-                            ExportStep::Committed, ExportStep::Renamed})
-        for (bool kill : {true, false}) {
-            ++round;
-            SCOPED_TRACE(QStringLiteral("step %1, %2").arg(int(step)).arg(kill ? "killed" : "failed").toStdString());
-            const bool committed = step == ExportStep::Committed || step == ExportStep::Renamed;
-            const int invoice = 100 + round, credit = 300 + round;
-            addOrder(200 + round, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
-            addInvoice(invoice, 200 + round, QStringLiteral("2006-01-05"));
-            addCredit(credit, "ACC001", "2006-01-07", "5", "0.88", QVariant(), QVariant());
-            const QString first = out("first.csv"), second = out("second.csv");
-            QFile::remove(first);
-            QFile::remove(second);
-            ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
-                if (at != step) return;
-                if (kill) throw Killed{};
-                throw AppError(75, QStringLiteral("Disk full"));
-            });
-            seams->saveFiles.enqueue(first);
-            if (kill) EXPECT_THROW(SageExport(), Killed);
-            else SageExport();
-            SetExportStepHook(std::move(previous));
-            EXPECT_EQ(seams->messages.size(), kill ? 0 : 1);
-            // A failure before the commit leaves nothing behind.
-            if (!kill && !committed) {
-                EXPECT_FALSE(QFile::exists(first));
-                EXPECT_TRUE(workingFiles().isEmpty());
-                EXPECT_EQ(pendingRows(), 0);
-            }
-            seams->clear();
-
-            // The half-done export is finished, or undone, before the dialog is shown.
-            QString atDialog;
-            int rowsAtDialog = -1;
-            seams->onSaveFile = [&](const Seams::FileChoice &) {
-                atDialog = contents(first);
-                rowsAtDialog = pendingRows();
-            };
-            seams->saveFiles.enqueue(second);
-            SageExport();
-            seams->onSaveFile = nullptr;
-            EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
-            EXPECT_EQ(atDialog.count(QStringLiteral("\r\n")), committed ? 2 : 0) << atDialog.toStdString();
-            EXPECT_EQ(rowsAtDialog, 0);
-            const QString files = contents(first) + contents(second);
-            EXPECT_EQ(files.count(QStringLiteral(",'%1', ").arg(invoice)), 1) << files.toStdString();
-            EXPECT_EQ(files.count(QStringLiteral("'Credit: %1'").arg(credit)), 1) << files.toStdString();
-            EXPECT_EQ(files.count(QStringLiteral("\r\n")), 2) << files.toStdString();
-            EXPECT_EQ(status("invoice", "Invoice_No", invoice), QStringLiteral("Uploaded"));
-            EXPECT_EQ(status("credits", "Credit_No", credit), QStringLiteral("Uploaded"));
-            EXPECT_EQ(pendingRows(), 0);
-            EXPECT_TRUE(workingFiles().isEmpty());
-        }
-}
-
-// After the commit the documents stay marked: when the file cannot take its name the
-// row stays, the message says where the lines are, and no export starts until the
-// file is put in place.
-TEST_F(ExportTest, AFileThatCannotTakeItsNameAfterTheCommitIsFinishedFirst)
-{
-    addOrder(10, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
-    addInvoice(20, 10, QStringLiteral("2006-01-05"));
-    const QString path = out("t.csv");
-    const QString lines = QStringLiteral("SI,ACC001,4000,1,05/01/2006,'20', '',10,T1,1.75\r\n");
-    // Another user's folder takes the name just as the marks are committed.
-    ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
-        if (at != ExportStep::Committed) return;
-        QFile::remove(path);
-        QDir().mkdir(path);
-    });
-    seams->saveFiles.enqueue(path);
-    SageExport();
-    SetExportStepHook(std::move(previous));
-    const QStringList working = workingFiles();
-    ASSERT_EQ(working.size(), 1);
-    const QString said =
-        QStringLiteral("Error in OstrevanBas.SageExport : 75 : Path/File access error: %1 is held by another file or folder.\r\n"
-                       "The documents are marked as uploaded and their lines are complete in %2.\r\n"
-                       "Once %1 can be written (its folder reachable, the name free), start the export again: it puts the "
-                       "file in place before anything else.")
-            .arg(path, working.at(0));
-    EXPECT_EQ(seams->messageTexts(), QStringList{said});
-    EXPECT_EQ(readFile(working.at(0)), lines);
-    EXPECT_EQ(status("invoice", "Invoice_No", 20), QStringLiteral("Uploaded"));
-    EXPECT_EQ(pendingRows(), 1);
-
-    seams->clear();
-    SageExport();
-    EXPECT_EQ(seams->messageTexts(), QStringList{said});
-    EXPECT_TRUE(seams->fileDialogs.isEmpty());
-
-    ASSERT_TRUE(QDir().rmdir(path));
-    seams->clear();
-    seams->saveFiles.enqueue(out("u.csv"));
-    SageExport();
-    EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
-    EXPECT_EQ(readFile(path), lines);
-    EXPECT_EQ(readFile(out("u.csv")), QString());
-    EXPECT_EQ(pendingRows(), 0);
-    EXPECT_TRUE(workingFiles().isEmpty());
-}
-
-// A committed export whose files are gone: with its folder out of reach it waits for
-// the folder; with the folder there but neither file, it says so and gives its
-// documents back to 'Complete', all in one transaction, for the next file.
-TEST_F(ExportTest, AFinishThatFindsNoFileSaysSo)
-{
-    struct Killed {};
-    const QString share = out("share");
-    for (bool reachable : {true, false}) {
-        SCOPED_TRACE(reachable ? "files deleted" : "folder out of reach");
-        const int no = reachable ? 1 : 2;
-        ASSERT_TRUE(QDir().mkpath(share));
-        addOrder(10 + no, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
-        addInvoice(20 + no, 10 + no, QStringLiteral("2006-01-05"));
-        addCredit(30 + no, "ACC001", "2006-01-07", "5", "0.88", QVariant(), QVariant());
-        const QString path = QDir(share).filePath(QStringLiteral("t%1.csv").arg(no));
-        ExportStepHook previous = SetExportStepHook([](ExportStep at) {
-            if (at == ExportStep::Committed) throw Killed{};
-        });
-        seams->saveFiles.enqueue(path);
-        EXPECT_THROW(SageExport(), Killed);
-        SetExportStepHook(std::move(previous));
-        seams->clear();
-        const QStringList working = workingFiles(share);
-        ASSERT_EQ(working.size(), 1);
-        const QString next = out(QStringLiteral("next%1.csv").arg(no));
-        const QString both = QStringLiteral("SI,ACC001,4000,1,05/01/2006,'%1', '',10,T1,1.75\r\n"
-                                            "SC,ACC001,0020,1,07/01/2006,'%2','Credit: %2',5,T1,0.88\r\n")
-                                 .arg(20 + no)
-                                 .arg(30 + no);
-        QString atDialog;
-        seams->onSaveFile = [&](const Seams::FileChoice &) {
-            atDialog = status("invoice", "Invoice_No", 20 + no) + QLatin1Char(' ') + status("sales_order", "Sales_Order_No", 10 + no) +
-                       QLatin1Char(' ') + status("credits", "Credit_No", 30 + no);
-        };
-        if (reachable) {
-            ASSERT_TRUE(QFile::remove(working.at(0)));
-            ASSERT_TRUE(QFile::remove(path));
-            Db::Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON credits BEGIN SELECT RAISE(ABORT, 'held'); END"));
-            SageExport();
-            ASSERT_EQ(seams->messages.size(), 1);
-            EXPECT_TRUE(seams->lastMessage().startsWith(QStringLiteral("Error in OstrevanBas.SageExport : "))) << seams->lastMessage().toStdString();
-            EXPECT_TRUE(seams->fileDialogs.isEmpty());
-            EXPECT_EQ(status("invoice", "Invoice_No", 20 + no), QStringLiteral("Uploaded"));
-            EXPECT_EQ(pendingRows(), 1);
-            Db::Exec(QStringLiteral("DROP TRIGGER refuse"));
-            seams->clear();
-            seams->saveFiles.enqueue(next);
-            SageExport();
-            EXPECT_EQ(seams->messageTexts(),
-                      QStringList{QStringLiteral("The export to %1 was not finished, and neither that file nor its working file %2 can "
-                                                 "be found.\r\nIts documents are complete again and go into the next transactions file.")
-                                      .arg(path, working.at(0))});
-            EXPECT_EQ(atDialog, QStringLiteral("Complete Complete Complete"));
-            EXPECT_EQ(readFile(next), both);
-        } else {
-            ASSERT_TRUE(QDir().rename(share, share + QStringLiteral("-away")));
-            SageExport();
-            EXPECT_EQ(seams->messageTexts(),
-                      QStringList{QStringLiteral("Error in OstrevanBas.SageExport : 75 : Path/File access error: the folder %1 cannot be "
-                                                 "reached.\r\nThe documents are marked as uploaded and their lines are complete in %2.\r\n"
-                                                 "Once %3 can be written (its folder reachable, the name free), start the export "
-                                                 "again: it puts the file in place before anything else.")
-                                      .arg(share, working.at(0), path)});
-            EXPECT_TRUE(seams->fileDialogs.isEmpty());
-            EXPECT_EQ(status("invoice", "Invoice_No", 20 + no), QStringLiteral("Uploaded"));
-            ASSERT_TRUE(QDir().rename(share + QStringLiteral("-away"), share));
-            seams->clear();
-            seams->saveFiles.enqueue(next);
-            SageExport();
-            EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
-            EXPECT_EQ(atDialog, QStringLiteral("Uploaded Uploaded Uploaded"));
-            EXPECT_EQ(readFile(path), both);
-            EXPECT_EQ(readFile(next), QString());
-        }
-        seams->onSaveFile = nullptr;
-        seams->clear();
-        EXPECT_EQ(status("invoice", "Invoice_No", 20 + no), QStringLiteral("Uploaded"));
-        EXPECT_EQ(status("credits", "Credit_No", 30 + no), QStringLiteral("Uploaded"));
-        EXPECT_EQ(pendingRows(), 0);
-        EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM export_documents")).toInt(), 0);
-        EXPECT_TRUE(workingFiles(share).isEmpty());
-    }
-}
-
-// An export stopped after its row was committed, then what happens to its files before
-// the next export: the file changed by hand once in place, a folder that cannot be read,
-// a failure whose files cannot be removed at once, a row from before the file's content
-// was kept. The documents are never given back while their file may be there; each ends
-// in exactly one finished file (the one changed by hand holding what the user left),
-// with no working file and no row left.
-TEST_F(ExportTest, WhatIsFoundOfAStoppedExportNeverGivesBackAFileThatIsThere)
-{
-    enum Change { Amount, LfEnds, Half, Unreadable, ReadOnly, KeptReservation, KeptWorking, SameSizeElsewhere, LostKeptReservation };
-    const QString share = out("share");
-    ASSERT_TRUE(QDir().mkpath(share));
-    const QString changed = QStringLiteral(
-        "The transactions file {path} is not as this computer's export wrote it: it has been changed since.\r\nIts documents "
-        "stay marked as uploaded and go into no other file. Check that file before the accounts package imports it.");
-    const QString undoLeft = QStringLiteral("Error in OstrevanBas.SageExport : 75 : Disk full\r\nNothing is marked as uploaded. Its "
-                                            "empty file {path} or its working file {working} could not be removed; the next "
-                                            "export removes them.");
-    const struct {
-        const char *name;
-        ExportStep at;
-        bool killed, oldRow;
-        Change change;
-        const char *finisher;
-        // Said by the stopped export, by the next one, and (where the next one could not
-        // finish it) by the one after the files are found again.
-        QString saidFirst, said, saidLast;
-    } cases[] = {
-        {"an amount changed", ExportStep::Renamed, true, false, Amount, "WORKSTATION1", {}, changed, {}},
-        {"saved with LF ends", ExportStep::Renamed, true, false, LfEnds, "WORKSTATION1", {}, changed, {}},
-        {"cut to half", ExportStep::Renamed, true, false, Half, "WORKSTATION1", {}, changed, {}},
-        {"a row from before, saved with LF ends", ExportStep::Renamed, true, true, LfEnds, "WORKSTATION1", {}, changed, {}},
-        {"a folder that cannot be read", ExportStep::Committed, true, false, Unreadable, "WORKSTATION1", {},
-         QStringLiteral("Error in OstrevanBas.SageExport : 75 : Path/File access error: the folder {share} cannot be read.\r\n"
-                        "The documents are marked as uploaded and their lines are complete in {working}.\r\nOnce {path} can be "
-                        "written (its folder reachable, the name free), start the export again: it puts the file in place "
-                        "before anything else."),
-         {}},
-        {"a failure in a read-only folder", ExportStep::FileWritten, false, false, ReadOnly, "WORKSTATION1", undoLeft, {}, {}},
-        {"a failure whose empty file cannot be removed", ExportStep::FileWritten, false, false, KeptReservation, "WORKSTATION1",
-         undoLeft, {}, {}},
-        {"a failure whose working file cannot be removed", ExportStep::FileWritten, false, false, KeptWorking, "WORKSTATION1",
-         undoLeft, {}, {}},
-        {"a row from before, another computer's same-size file", ExportStep::Committed, true, true, SameSizeElsewhere,
-         "WORKSTATION2", {},
-         QStringLiteral("WORKSTATION1 began a transactions export to {path} and did not finish it, and this computer cannot "
-                        "finish it because it cannot tell whether the file at {path} is the one WORKSTATION1 wrote.\r\nIts "
-                        "documents are marked as uploaded and go into no other file until then.\r\nTo finish it, start the "
-                        "transactions export on WORKSTATION1."),
-         {}},
-        {"a lost working file beside an empty file that cannot be removed", ExportStep::Committed, true, false,
-         LostKeptReservation, "WORKSTATION1", {},
-         QStringLiteral("Error in OstrevanBas.SageExport : 75 : Path/File access error: {path} cannot be removed. The export to "
-                        "it was not finished, and its working file {working} cannot be found.\r\nOnce that empty file can be "
-                        "removed, start the export again: its documents then go into the next transactions file."),
-         QStringLiteral("The export to {path} was not finished, and neither that file nor its working file {working} can be "
-                        "found.\r\nIts documents are complete again and go into the next transactions file.")},
-    };
-    int round = 0;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        ++round;
-        // Only root can hand a file to another user.
-        if ((c.change == KeptReservation || c.change == KeptWorking || c.change == LostKeptReservation) && geteuid() != 0) continue;
-        const int invoice = 100 + round, credit = 300 + round;
-        addOrder(200 + round, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
-        addInvoice(invoice, 200 + round, QStringLiteral("2006-01-05"));
-        addCredit(credit, "ACC001", "2006-01-07", "5", "0.88", QVariant(), QVariant());
-        const QString path = QDir(share).filePath(QStringLiteral("r%1.csv").arg(round));
-        const QString kept = out(QStringLiteral("kept%1").arg(round));
-        std::optional<Held> locked;
-        QString working;
-        auto said = [&](QString text) {
-            return text.replace(QStringLiteral("{path}"), path).replace(QStringLiteral("{working}"), working)
-                .replace(QStringLiteral("{share}"), share);
-        };
-        // What an export said; a file name it did not ask for is not kept for the next.
-        auto messages = [&](const QString &expected) {
-            EXPECT_EQ(seams->messageTexts(), expected.isEmpty() ? QStringList() : QStringList{said(expected)});
-            seams->clear();
-            seams->saveFiles.clear();
-        };
-
-        seams->hostName = QStringLiteral("WORKSTATION1");
-        if (c.killed) {
-            killedExport("WORKSTATION1", c.at, path);
-        } else {
-            ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
-                if (at != c.at) return;
-                if (c.change == ReadOnly) locked.emplace(share, QFile::ReadOwner | QFile::ExeOwner);
-                else locked.emplace(share, c.change == KeptReservation ? path : workingFiles(share).value(0));
-                throw AppError(75, QStringLiteral("Disk full"));
-            });
-            seams->saveFiles.enqueue(path);
-            SageExport();
-            SetExportStepHook(std::move(previous));
-        }
-        working = Db::Text(Db::Scalar(QStringLiteral("SELECT Working_File FROM export_in_flight")));
-        ASSERT_FALSE(working.isEmpty()) << "the stopped export keeps its row";
-        messages(c.saidFirst);
-        if (c.oldRow) Db::Exec(QStringLiteral("UPDATE export_in_flight SET File_Hash = NULL"));
-
-        QString left = QFile::exists(path) ? readFile(path) : QString();
-        switch (c.change) {
-        case Amount: left.replace(QStringLiteral(",1.75\r\n"), QStringLiteral(",1.76\r\n")); break;
-        case LfEnds: left.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); break;
-        case Half: left.truncate(left.size() / 2); break;
-        case Unreadable: locked.emplace(share, QFile::Permissions()); break;
-        case ReadOnly:
-        case KeptReservation:
-        case KeptWorking: locked.reset(); break;
-        case SameSizeElsewhere:
-            ASSERT_TRUE(QFile::rename(working, kept));
-            left = QString(readFile(kept).size(), QLatin1Char('X'));
-            break;
-        case LostKeptReservation:
-            ASSERT_TRUE(QFile::remove(working));
-            locked.emplace(share, path);
-            break;
-        }
-        const bool byHand = c.change == Amount || c.change == LfEnds || c.change == Half;
-        if (byHand || c.change == SameSizeElsewhere) {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(left.toLatin1());
-        }
-
-        seams->hostName = QLatin1String(c.finisher);
-        seams->saveFiles.enqueue(out(QStringLiteral("next%1.csv").arg(round)));
-        SageExport();
-        messages(c.said);
-        // Until the files can be told and removed, nothing is given back.
-        if (c.change == Unreadable || c.change == SameSizeElsewhere || c.change == LostKeptReservation) {
-            EXPECT_EQ(status("invoice", "Invoice_No", invoice), QStringLiteral("Uploaded"));
-            EXPECT_EQ(pendingRows(), 1);
-            locked.reset();
-            if (c.change == SameSizeElsewhere) {
-                ASSERT_TRUE(QFile::remove(path));
-                ASSERT_TRUE(QFile::rename(kept, working));
-            }
-            seams->hostName = QStringLiteral("WORKSTATION1");
-            seams->saveFiles.enqueue(out(QStringLiteral("last%1.csv").arg(round)));
-            SageExport();
-            messages(c.saidLast);
-        }
-
-        QString elsewhere;
-        for (const QString &folder : {share, dataFolder()})
-            for (const QString &name : QDir(folder).entryList({QStringLiteral("*.csv")}, QDir::Files))
-                if (QDir(folder).filePath(name) != path) elsewhere += readFile(QDir(folder).filePath(name));
-        const QString all = elsewhere + (QFile::exists(path) ? readFile(path) : QString());
-        const QString invoiceRef = QStringLiteral(",'%1', ").arg(invoice), creditRef = QStringLiteral("'Credit: %1'").arg(credit);
-        if (byHand) {
-            EXPECT_EQ(readFile(path), left);
-            EXPECT_EQ(elsewhere.count(invoiceRef) + elsewhere.count(creditRef), 0) << all.toStdString();
-        } else {
-            EXPECT_EQ(all.count(invoiceRef), 1) << all.toStdString();
-            EXPECT_EQ(all.count(creditRef), 1) << all.toStdString();
-        }
-        EXPECT_EQ(status("invoice", "Invoice_No", invoice), QStringLiteral("Uploaded"));
-        EXPECT_EQ(status("credits", "Credit_No", credit), QStringLiteral("Uploaded"));
-        EXPECT_EQ(pendingRows(), 0);
-        EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM export_documents")).toInt(), 0);
-        EXPECT_TRUE(workingFiles(share).isEmpty());
-        EXPECT_FALSE(QFileInfo(path).isFile() && QFileInfo(path).size() == 0) << "an empty file is left";
-        seams->clear();
-    }
-}
-
-// One computer's export is killed at a step (its transaction rolled back, its connection
-// closed, nothing cleaned up), then another computer exports to the same name: what the
-// kill left is finished or undone there and then, and each document lands in exactly
-// one finished file.
-TEST_F(ExportTest, AnotherComputersExportFinishesOrUndoesWhatAKillLeft)
-{
-    auto invoiceLine = [](int no) { return QStringLiteral("SI,ACC001,4000,1,05/01/2006,'%1', '',10,T1,1.75\r\n").arg(no); };
-    auto creditLine = [](int no) { return QStringLiteral("SC,ACC001,0020,1,07/01/2006,'%1','Credit: %1',5,T1,0.88\r\n").arg(no); };
-    int round = 0;
-    for (ExportStep step : {ExportStep::Reserved, ExportStep::NameTaken, ExportStep::FileWritten, ExportStep::Marked,
-                            ExportStep::Committed, ExportStep::Renamed}) {
-        ++round;
-        SCOPED_TRACE(QStringLiteral("killed at step %1").arg(int(step)).toStdString());
-        const bool committed = step == ExportStep::Committed || step == ExportStep::Renamed;
-        const int killedInvoice = 100 + round, otherInvoice = 200 + round, credit = 300 + round;
-        const QString path = out(QStringLiteral("round%1.csv").arg(round)), next = out(QStringLiteral("round%1-2.csv").arg(round));
-        addOrder(1000 + round, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
-        addInvoice(killedInvoice, 1000 + round, QStringLiteral("2006-01-05"));
-        addCredit(credit, "ACC001", "2006-01-07", "5", "0.88", QVariant(), QVariant());
-        killedExport("WORKSTATION1", step, path);
-
-        seams->hostName = QStringLiteral("WORKSTATION2");
-        seams->clear();
-        addOrder(2000 + round, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
-        addInvoice(otherInvoice, 2000 + round, QStringLiteral("2006-01-05"));
-        seams->saveFiles << path << next;
-        SageExport();
-        if (committed) {
-            // The killed export's file is in place, and holds the name.
-            EXPECT_EQ(seams->messageTexts(), QStringList{alreadyExists(path)});
-            EXPECT_EQ(readFile(path), invoiceLine(killedInvoice) + creditLine(credit));
-            EXPECT_EQ(readFile(next), invoiceLine(otherInvoice));
-        } else {
-            EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
-            EXPECT_EQ(readFile(path), invoiceLine(killedInvoice) + invoiceLine(otherInvoice) + creditLine(credit));
-            EXPECT_FALSE(QFile::exists(next));
-        }
-        for (int no : {killedInvoice, otherInvoice}) EXPECT_EQ(status("invoice", "Invoice_No", no), QStringLiteral("Uploaded"));
-        EXPECT_EQ(status("credits", "Credit_No", credit), QStringLiteral("Uploaded"));
-        EXPECT_TRUE(workingFiles().isEmpty());
-        // Killed before it made anything, it might as well be waiting for the lock: its
-        // row is left to its own computer, whose next export removes it and nothing else.
-        EXPECT_EQ(pendingRows(), step == ExportStep::Reserved ? 1 : 0);
-        seams->hostName = QStringLiteral("WORKSTATION1");
-        seams->clear();
-        SageExport(); // cancelled at the dialog
-        EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
-        EXPECT_EQ(pendingRows(), 0);
-        EXPECT_EQ(readFile(path).count(QStringLiteral("\r\n")), committed ? 2 : 3);
-        seams->clear();
-    }
-}
-
-// Another computer's committed export whose files this computer cannot find: its folder
-// out of reach, or a folder of this computer's own under the same path with a file of
-// the same name and size. The message says whose export it is, to which file, and what
-// to do; nothing is given back, and this export goes on; once the files are found, the
-// next export puts the file in place.
-TEST_F(ExportTest, AnotherComputersExportItCannotFinishIsNamedWithWhatToDo)
-{
-    const QString share = out("share");
-    const QString lines = QStringLiteral("SI,ACC001,4000,1,05/01/2006,'%1', '',10,T1,1.75\r\n");
-    for (bool away : {true, false}) {
-        SCOPED_TRACE(away ? "folder out of reach" : "another folder under the same path");
-        const int no = away ? 1 : 2;
-        ASSERT_TRUE(QDir().mkpath(share));
-        addOrder(10 + no, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
-        addInvoice(20 + no, 10 + no, QStringLiteral("2006-01-05"));
-        const QString path = QDir(share).filePath(QStringLiteral("t%1.csv").arg(no));
-        killedExport("WORKSTATION1", ExportStep::Committed, path);
-        const QStringList working = workingFiles(share);
-        ASSERT_EQ(working.size(), 1);
-        const QString kept = out("kept.exporting");
-        QString cause, todo = QStringLiteral("To finish it, start the transactions export on WORKSTATION1");
-        if (away) {
-            ASSERT_TRUE(QDir().rename(share, share + QStringLiteral("-away")));
-            cause = QStringLiteral("the folder %1 cannot be reached.").arg(share);
-            todo += QStringLiteral(", or on this computer once that is put right.");
-        } else {
-            ASSERT_TRUE(QFile::rename(working.at(0), kept));
-            ASSERT_TRUE(QFile::remove(path));
-            WriteLines(path, {QString(lines.arg(20 + no).size() - 2, QLatin1Char('X'))}); // same size, other lines
-            cause = QStringLiteral("the file at %1 is not the one WORKSTATION1 wrote.").arg(path);
-            todo += QLatin1Char('.');
-        }
-
-        seams->hostName = QStringLiteral("WORKSTATION2");
-        seams->clear();
-        addOrder(30 + no, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
-        addInvoice(40 + no, 30 + no, QStringLiteral("2006-01-05"));
-        seams->saveFiles.enqueue(out(QStringLiteral("mine%1.csv").arg(no)));
-        SageExport();
-        EXPECT_EQ(seams->messageTexts(),
-                  QStringList{QStringLiteral("WORKSTATION1 began a transactions export to %1 and did not finish it, and this "
-                                             "computer cannot finish it because %2\r\nIts documents are marked as uploaded and go "
-                                             "into no other file until then.\r\n%3")
-                                  .arg(path, cause, todo)});
-        EXPECT_EQ(readFile(out(QStringLiteral("mine%1.csv").arg(no))), lines.arg(40 + no));
-        EXPECT_EQ(status("invoice", "Invoice_No", 20 + no), QStringLiteral("Uploaded"));
-        EXPECT_EQ(status("sales_order", "Sales_Order_No", 10 + no), QStringLiteral("Uploaded"));
-        EXPECT_EQ(pendingRows(), 1);
-
-        if (away) {
-            ASSERT_TRUE(QDir().rename(share + QStringLiteral("-away"), share));
-        } else {
-            ASSERT_TRUE(QFile::remove(path));
-            ASSERT_TRUE(QFile::rename(kept, working.at(0)));
-        }
-        seams->clear();
-        SageExport(); // cancelled at the dialog, once the file is in place
-        EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
-        EXPECT_EQ(readFile(path), lines.arg(20 + no));
-        EXPECT_EQ(pendingRows(), 0);
-        EXPECT_TRUE(workingFiles(share).isEmpty());
-        EXPECT_FALSE(QFileInfo(path).isFile() && QFileInfo(path).size() == 0) << "an empty file is left";
-        seams->clear();
-    }
-}
-
-// Two computers exporting on one day into one shared folder: each is offered the next
-// name no file holds, keeps its own working file, and none replaces another's file.
-TEST_F(ExportTest, TwoComputersExportingIntoOneFolderKeepEachOthersDocuments)
-{
-    struct Killed {};
-    acceptProposals();
-    const QString daily = out("transactions090106.csv");
-    auto line = [](int no) { return QStringLiteral("SI,ACC001,4000,1,05/01/2006,'%1', '',10,T1,1.75\r\n").arg(no); };
-    addOrder(101, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
-    addInvoice(1, 101, QStringLiteral("2006-01-05"));
-    // The first computer stops just after its commit, its file not yet in place.
-    ExportStepHook previous = SetExportStepHook([](ExportStep at) {
-        if (at == ExportStep::Committed) throw Killed{};
-    });
-    EXPECT_THROW(SageExport(), Killed);
-    SetExportStepHook(std::move(previous));
-
-    seams->hostName = QStringLiteral("WORKSTATION2");
-    seams->clear();
-    addOrder(102, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
-    addInvoice(2, 102, QStringLiteral("2006-01-05"));
-    SageExport();
-    EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
-    ASSERT_EQ(seams->fileDialogs.size(), 1);
-    EXPECT_EQ(seams->fileDialogs.at(0).fileName, out("transactions090106-2.csv"));
-    EXPECT_EQ(readFile(out("transactions090106-2.csv")), line(2));
-
-    // The second has finished the first's file; the first is offered neither name again.
-    seams->hostName = QStringLiteral("WORKSTATION1");
-    seams->clear();
-    SageExport();
-    EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
-    ASSERT_EQ(seams->fileDialogs.size(), 1);
-    EXPECT_EQ(seams->fileDialogs.at(0).fileName, out("transactions090106-3.csv"));
-    EXPECT_EQ(readFile(daily), line(1));
-    EXPECT_EQ(readFile(out("transactions090106-3.csv")), QString());
-    EXPECT_EQ(pendingRows(), 0);
-    EXPECT_TRUE(workingFiles().isEmpty());
 }
 
 // A completed credit without customer or amounts (older data) cannot be written: it

@@ -50,17 +50,3 @@ TEST(HtmlMail, MailtoLinkEncodesEveryPartSoNothingAddsRecipients)
     EXPECT_EQ(MailtoLink(QString(), QString(), QStringLiteral("f.html")), QStringLiteral("mailto:?subject=&Attach=%22f.html%22"));
 }
 
-TEST(HtmlMail, WholeFileReplacesEarlierContentAndReportsFailure)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("doc.html"));
-    ASSERT_TRUE(WriteWholeFile(path, "first document, longer"));
-    ASSERT_TRUE(WriteWholeFile(path, "\xA3" "2\r\n"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("\xA3" "2\r\n"));
-
-    QString why;
-    EXPECT_FALSE(WriteWholeFile(dir.filePath(QStringLiteral("missing/folder/doc.html")), "x", &why));
-    EXPECT_FALSE(why.isEmpty());
-}

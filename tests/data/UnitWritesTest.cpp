@@ -120,6 +120,32 @@ TEST_F(UnitWrites, EveryFormOfAWriteIsRefusedOutsideTheUnitPlace)
     }
 }
 
+// Each of the place's columns, in either table, is the place's to change; the unit's
+// other columns are any step's.
+TEST_F(UnitWrites, EachColumnOfTheUnitPlaceIsItsOwn)
+{
+    const char *placeColumns[] = {"Sales_Order_No", "Despatch_No", "Allocated", "Sales_Price", "Status", "Return_No"};
+    for (const char *table : {"stock_items", "released_items"}) {
+        for (const char *column : placeColumns) {
+            SCOPED_TRACE(std::string(table) + "." + column);
+            Db::TransactionGuard tx; // rolled back: each case starts from the fixture
+            const QString write = QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = 1").arg(QLatin1String(table), QLatin1String(column));
+            const QStringList fixture = TestRows::DumpAll();
+            EXPECT_FALSE(ran([&] { Db::ExecCount(write, {7}); }));
+            EXPECT_EQ(TestRows::DumpAll(), fixture);
+            const Db::UnitWriteScope place;
+            EXPECT_TRUE(ran([&] { Db::ExecCount(write, {7}); }));
+            EXPECT_NE(TestRows::DumpAll(), fixture);
+        }
+        SCOPED_TRACE(table);
+        Db::TransactionGuard tx;
+        EXPECT_TRUE(ran([&] {
+            Db::ExecCount(QStringLiteral("UPDATE %1 SET Notes = ?, Grade = ? WHERE id = 1").arg(QLatin1String(table)),
+                          {QStringLiteral("n"), QStringLiteral("B")});
+        }));
+    }
+}
+
 // Every connection the program opens refuses them: both named ones, another workstation's,
 // and each opened again after a close.
 TEST_F(UnitWrites, EveryConnectionRefusesThem)

@@ -1,4 +1,5 @@
 #include "LabelFixture.h"
+#include "labels/UnitBarcode.h"
 #include "labels/ui/PrintBas.h"
 #include "reports/Document.h"
 #include "support/PdfReading.h"
@@ -203,4 +204,43 @@ TEST_F(ItemLabelTest, AFailureAfterTheDialogIsReportedAndNothingSent)
     ASSERT_EQ(seams->messages.size(), 1);
     EXPECT_TRUE(seams->messages[0].text.startsWith(QLatin1String("Error in OstrevanBas.PrintDoubleLabel : ")));
     EXPECT_FALSE(pdf.written());
+}
+
+// A barcode the entry gives a unit (scanned or typed at booking in or in the unit
+// window) prints on its two-across label and reads back as it is, the label printer on
+// or off when it was given; one whose label cannot be printed is refused at the entry.
+TEST_F(ItemLabelTest, TheEntryTakesOnlyBarcodesTheLabelPrintsAsTheyAre)
+{
+    const QList<QRectF> labels = {QRectF(0, 0, 2990, 700), QRectF(2990, 0, 2990, 700)};
+    Reports::PrinterSetup stock = Reports::ProgramPrinter();
+    stock.pdfPageSize = QPageSize(QSizeF(4.25, 1.25), QPageSize::Inch);
+    Reports::SetProgramPrinter(stock);
+    const QString outside = QStringLiteral("The barcode holds a character that no label can carry. Scan or type it again.");
+    // Latin-1 at both ends, and beyond it Latin Extended-A (U+0100 to U+017F), -B, the
+    // euro sign and a character outside the basic plane.
+    const std::pair<QString, bool> characters[] = {
+        {QStringLiteral("A"), true},       {QStringLiteral("\u00e9"), true},  {QStringLiteral("\u00ff"), true},
+        {QStringLiteral("\u0100"), false}, {QStringLiteral("\u0141"), false}, {QStringLiteral("\u017f"), false},
+        {QStringLiteral("\u0180"), false}, {QStringLiteral("\u20ac"), false}, {QStringLiteral("\U0001F600"), false},
+    };
+    for (const bool labelPrinter : {false, true}) {
+        Db::Exec(QStringLiteral("DELETE FROM Global_Constants WHERE Type = 'Intermec'"));
+        if (labelPrinter) Db::Exec(QStringLiteral("INSERT INTO Global_Constants (Type, Name, Value) VALUES ('Intermec', '', 'TRUE')"));
+        for (const auto &[c, taken] : characters) {
+            const QString barcode = QStringLiteral("GA") + c + QStringLiteral("1");
+            SCOPED_TRACE(QStringLiteral("%1, label printer %2").arg(barcode, labelPrinter ? "on" : "off").toStdString());
+            const std::optional<QString> refusal = Labels::BarcodeRefusal(barcode, OstrevanBas::DoubleLabelCarries);
+            EXPECT_EQ(refusal, taken ? std::nullopt : std::optional<QString>(outside));
+            seams->clear();
+            QFile::remove(pdf.path());
+            seams->printerAnswers.enqueue(true);
+            OstrevanBas::PrintDoubleLabel(barcode, QStringLiteral("HP"), QStringLiteral("ProBook"), QStringLiteral("A1"), QString());
+            if (refusal) {
+                EXPECT_FALSE(pdf.written());
+                continue;
+            }
+            EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+            EXPECT_EQ(ReadCode128Each(pdf.path(), 0, labels, 203), (QStringList{barcode, barcode}));
+        }
+    }
 }

@@ -38,6 +38,43 @@ protected:
         d.down = QString::number(size.down);
         SaveTemplate(d);
     }
+    // A template ONE of the size with one label, its barcode at x, 60.
+    static void saveOneLabel(const QString &sizeText, const char *width, const char *height, qint64 x)
+    {
+        Design d;
+        d.name = QStringLiteral("ONE");
+        d.sizeText = sizeText;
+        d.fields = {{QStringLiteral("Barcode"), x, 60}};
+        d.leftOffset = d.topOffset = QStringLiteral("5");
+        d.width = QString::fromLatin1(width);
+        d.height = QString::fromLatin1(height);
+        d.across = d.down = QStringLiteral("1");
+        SaveTemplate(d);
+    }
+    // The symbol ONE prints of a stock line at the given dots an inch: its bars, twips
+    // from the page's origin; none when nothing was printed.
+    QList<QRectF> printOne(qint64 code, int dotsPerInch)
+    {
+        Reports::PrinterSetup printer = Reports::ProgramPrinter();
+        printer.pdfDotsPerInch = dotsPerInch;
+        Reports::SetProgramPrinter(printer);
+        QList<Reports::Document> printed;
+        ScopedHook<std::function<void(const Reports::Document &)>> watch(
+            Reports::OnPrinted, [&](const Reports::Document &d) { printed << d; });
+        PrintBas::PrintLargeSheetLabels(QStringLiteral("ONE"), QString::number(code));
+        QList<QRectF> bars;
+        for (const Reports::Document &d : printed)
+            for (const Reports::DrawOp &op : d.pages.value(0).ops)
+                if (op.kind == Reports::DrawOp::Kind::Bars) bars += op.bars;
+        return bars;
+    }
+    // The narrowest bar: one module.
+    static double moduleOf(const QList<QRectF> &bars)
+    {
+        double module = 1e9;
+        for (const QRectF &bar : bars) module = qMin(module, bar.width());
+        return module;
+    }
     // Each label of a size's sheet, twips.
     static QList<QRectF> sheetLabels(const QString &sizeText)
     {
@@ -260,4 +297,68 @@ TEST_F(SheetPrintTest, ACodeNoScannerCouldReadOnItsLabelIsToldBeforeAnythingPrin
     EXPECT_TRUE(seams->messages[0].text.startsWith(QLatin1String("The barcode 123456789012 is too long"))) << seams->lastMessage().toStdString();
     EXPECT_EQ(seams->messages[0].title, QStringLiteral("Invalid Template"));
     EXPECT_FALSE(pdf.written());
+}
+
+// With room on its label a sheet's symbol is drawn as the barcode font draws it, 15 twips
+// a module, as near as the printer's whole dots come without passing it: at each
+// resolution the narrowest bar is that many dots wide.
+TEST_F(SheetPrintTest, ASymbolWithRoomTakesTheFontsModuleOnWholeDots)
+{
+    AddStockLine(99999999, QStringLiteral("SC-8"));
+    saveOneLabel(kL7159, "63.5", "33.9", 60);
+    const struct Case {
+        int dotsPerInch, dots; // the widest module of whole dots no wider than 15 twips
+    } cases[] = {{203, 2}, {300, 3}, {360, 3}, {600, 6}, {1200, 12}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dotsPerInch);
+        const QList<QRectF> bars = printOne(99999999, c.dotsPerInch);
+        ASSERT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+        ASSERT_FALSE(bars.isEmpty());
+        EXPECT_NEAR(moduleOf(bars), c.dots * 1440.0 / c.dotsPerInch, 1e-6);
+    }
+}
+
+// A symbol moved right along its label, a dot at a time, keeps the font's module while
+// it fits with its quiet zones, then narrows a dot at a time, never below a module a
+// scanner reads, and is refused once no module fits: every symbol printed keeps ten
+// modules of blank inside its label on either side.
+TEST_F(SheetPrintTest, ASymbolNarrowsAsItsRoomShrinksAndNeverLeavesItsLabel)
+{
+    const int dotsPerInch = 300;
+    const double dot = 1440.0 / dotsPerInch;
+    saveOneLabel(kL7654, "45.7", "25.5", 60);
+    const QList<QRectF> roomy = printOne(57, dotsPerInch);
+    ASSERT_FALSE(roomy.isEmpty()) << seams->lastMessage().toStdString();
+    const double widest = moduleOf(roomy);
+    const double modules = std::round((roomy.last().right() - roomy.first().left()) / widest);
+    const QRectF label = sheetLabels(kL7654).first();
+    // From just before the font's module stops fitting until no module fits.
+    const qint64 from = qint64(label.width() - (modules + 10) * widest) - 20;
+    QList<double> taken;
+    bool refused = false;
+    for (qint64 x = from; !refused; x += 4) {
+        SCOPED_TRACE(x);
+        ASSERT_LT(x, label.width());
+        saveOneLabel(kL7654, "45.7", "25.5", x);
+        seams->clear();
+        const QList<QRectF> bars = printOne(57, dotsPerInch);
+        if (bars.isEmpty()) {
+            ASSERT_EQ(seams->messages.size(), 1);
+            EXPECT_TRUE(seams->messages[0].text.startsWith(QLatin1String("The barcode 57 is too long")))
+                << seams->lastMessage().toStdString();
+            refused = true;
+            continue;
+        }
+        ASSERT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+        const double module = moduleOf(bars);
+        EXPECT_GE(module, 7.2 - 1e-6);
+        EXPECT_LE(module, taken.isEmpty() ? widest : taken.last());
+        EXPECT_GE(bars.first().left() - 10 * module, label.left() - 1e-6);
+        EXPECT_LE(bars.last().right() + 10 * module, label.right() + 1e-6);
+        if (taken.isEmpty() || module < taken.last()) taken << module;
+    }
+    // The font's module, then each of whole dots down to the narrowest a scanner reads.
+    EXPECT_EQ(taken.size(), 2);
+    EXPECT_NEAR(taken.value(0), widest, 1e-6);
+    EXPECT_NEAR(taken.value(1), 2 * dot, 1e-6);
 }

@@ -184,3 +184,38 @@ TEST_F(OrderFollowsItsLines, ANewCostOnTheOrdersUnitsGivesTheOrderItsMarginAgain
         EXPECT_EQ(TestRows::DumpAll(), before);
     }
 }
+
+// The order's own tax codes price it: its goods at the sales code's rate, its carriage
+// at the carriage code's, each rate as the settings hold it.
+TEST_F(OrderFollowsItsLines, EachChargeIsTaxedAtItsOwnCodesRate)
+{
+    Db::Exec(QStringLiteral("INSERT INTO Global_Constants (Type, Name, Value) VALUES ('Tax_Code', 'T5', '5')"));
+    const struct Case {
+        const char *sales, *carriage;
+        Currency percent;        // the sales code's rate
+        const char *carriageTax; // of the order's 10.00 carriage
+        const char *price;       // a new price of a unit of the order, which prices it again
+    } cases[] = {
+        {"T1", "T0", Currency::fromRaw(175000), "0", "212.34"},
+        {"T0", "T1", Currency(), "1.75", "213.34"},
+        {"T5", "T5", Currency::fromUnits(5), "0.50", "214.34"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.sales) + "/" + c.carriage);
+        Db::Exec(QStringLiteral("UPDATE sales_order SET Tax_Code = ?, CarrTax_Code = ? WHERE Sales_Order_No = ?"),
+                 {QString::fromLatin1(c.sales), QString::fromLatin1(c.carriage), order});
+        int batch = 0;
+        ASSERT_TRUE(StockItemEdit::SaveUnitEdits(QStringLiteral("K1"), EditsOf(QStringLiteral("K1"), c.price), batch).ok());
+        const auto o = Db::FirstRow(QStringLiteral("SELECT Tax_Code, CarrTax_Code, Net, Tax, Carriage_Net, Carriage_Tax, "
+                                                   "Surcharge, Gross FROM sales_order WHERE Sales_Order_No = ?"),
+                                    {order});
+        const auto amount = [&](const char *column) { return Currency::fromVariant(o->value(QString::fromLatin1(column))); };
+        EXPECT_EQ(o->value(QStringLiteral("Tax_Code")).toString(), QString::fromLatin1(c.sales));
+        EXPECT_EQ(o->value(QStringLiteral("CarrTax_Code")).toString(), QString::fromLatin1(c.carriage));
+        EXPECT_EQ(amount("Carriage_Net"), Currency::fromUnits(10));
+        EXPECT_EQ(amount("Carriage_Tax"), *Currency::parse(QString::fromLatin1(c.carriageTax)));
+        EXPECT_EQ(amount("Tax"), ShareOf(amount("Net"), c.percent.raw(), 100 * Currency::Scale, 2));
+        EXPECT_EQ(amount("Gross"), amount("Net") + amount("Tax") + amount("Carriage_Net") + amount("Carriage_Tax") +
+                                       amount("Surcharge"));
+    }
+}

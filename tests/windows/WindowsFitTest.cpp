@@ -8,6 +8,7 @@
 #include "data/Schema.h"
 #include "despatch/ui/DespatchItemsFrm.h"
 #include "invoicing/ui/InvoiceFrm.h"
+#include "labels/ui/Report2frm.h"
 #include "purchasing/ui/BookInFrm.h"
 #include "purchasing/ui/POrderFrm.h"
 #include "returns/ui/ReturnDetailsFrm.h"
@@ -33,6 +34,10 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,6 +52,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTest>
 #include <QTextEdit>
 #include <QTableView>
 #include <QTableWidget>
@@ -284,6 +291,61 @@ TEST_F(WindowsFit, EveryWindowShowsItsTextsWhole)
     EXPECT_TRUE(unexpected.isEmpty()) << "windows that could not be built:\n" << unexpected.join(QLatin1Char('\n')).toStdString();
     for (const auto &[what, why] : expected)
         EXPECT_TRUE(notChecked.count(what)) << what.toStdString() << " now opens: check it and take it off the list (" << why.toStdString() << ")";
+}
+
+// The query window opened on each table stays within the main window's area, and the
+// table's last field can be scrolled to and ticked there.
+TEST_F(WindowsFit, TheQueryWindowReachesTheLastFieldOfEachTable)
+{
+    for (const QSize desktop : {QSize(1280, 800), QSize(1920, 1080)}) {
+        main->resize(desktop);
+        ASSERT_TRUE(Openers::Open(QStringLiteral("Reports")));
+        auto *w = Forms::Find<Report2frm>(QStringLiteral("Report2frm"));
+        ASSERT_NE(w, nullptr);
+        QWidget *area = Forms::MdiArea()->viewport();
+        for (int t = 0; t < w->cboTables->count(); ++t) {
+            const QString what = QStringLiteral("%1x%2 %3").arg(desktop.width()).arg(desktop.height()).arg(w->cboTables->itemText(t));
+            w->cboTables->setCurrentIndex(t);
+            w->cboTables_Click();
+            // The table's boxes, as the window's half-second timer builds them.
+            if (w->tmrClick.isActive()) w->tmrClick_Timer();
+            ASSERT_FALSE(w->fields().isEmpty()) << what.toStdString();
+            QCoreApplication::sendPostedEvents();
+            collect(what, OutsideTheChildArea(w));
+            collect(what, NotAtItsOwnSize(w));
+            for (QScrollBar *bar : w->fraFields->findChildren<QScrollBar *>())
+                if (bar->orientation() == Qt::Vertical && bar->isVisibleTo(w)) bar->setValue(bar->maximum());
+            QCoreApplication::sendPostedEvents();
+            // Its tick box, at the box's left.
+            QCheckBox *last = w->fields().last();
+            const QPoint tick(last->height() / 2, last->height() / 2);
+            if (area->childAt(last->mapTo(area, tick)) != last) {
+                collect(what, {QStringLiteral("%1 cannot be reached: at %2,%3 in an area %4x%5")
+                                   .arg(last->text()).arg(last->mapTo(area, tick).x()).arg(last->mapTo(area, tick).y())
+                                   .arg(area->width()).arg(area->height())});
+                continue;
+            }
+            QTest::mouseClick(last, Qt::LeftButton, {}, tick);
+            if (!last->isChecked()) collect(what, {QStringLiteral("%1 cannot be ticked").arg(last->text())});
+        }
+        // Many conditions scroll the same way: the window stays, "More..." can be reached.
+        for (int i = 0; i < 25; ++i) {
+            w->rows().last().field->setCurrentIndex(0);
+            w->rows().last().op->setCurrentIndex(0);
+            w->lblMore_Click();
+        }
+        QCoreApplication::sendPostedEvents();
+        const QString what = QStringLiteral("%1x%2 %3 conditions").arg(desktop.width()).arg(desktop.height()).arg(w->rows().size());
+        collect(what, OutsideTheChildArea(w));
+        for (QScrollBar *bar : w->fraCondition->findChildren<QScrollBar *>())
+            if (bar->orientation() == Qt::Vertical && bar->isVisibleTo(w)) bar->setValue(bar->maximum());
+        QCoreApplication::sendPostedEvents();
+        if (area->childAt(w->lblMore->mapTo(area, w->lblMore->rect().center())) != w->lblMore)
+            collect(what, {QStringLiteral("More... cannot be reached")});
+        Forms::UnloadAllForms();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(ProgramOpenerList, TheSharedListFillsEveryWordOfTheMainWindow)

@@ -11,6 +11,7 @@
 #include "invoicing/InvoiceHtml.h"
 #include "invoicing/Invoicing.h"
 #include "core/ui/Openers.h"
+#include "core/WholeFile.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -58,9 +59,8 @@ bool InvoiceFrm::CreateEmail()
                 throw AppError(ErrorNumber::Generic, existing.errorString());
             old = existing.readAll();
         }
-        QString error;
-        if (!HtmlMail::WriteWholeFile(chosen, Invoicing::AppendedDocument(old, html.document), &error))
-            throw AppError(ErrorNumber::Generic, error);
+        const Outcome saved = WholeFile::Write(chosen, Invoicing::AppendedDocument(old, html.document));
+        if (!saved) throw AppError(saved.number, saved.text);
         written = true;
     });
     return written;

@@ -18,8 +18,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollArea>
 
 using namespace OstrevanBas;
 
@@ -36,6 +38,42 @@ void colour(QLabel *label, QPalette::ColorRole role)
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, label->palette().color(role));
     label->setPalette(p);
+}
+
+// A frame's controls sit in a part of it that scrolls once they are taller than the frame,
+// which stays within the main window's area: a table's fields, or many conditions, need
+// not fit on the screen. The part starts just above the first control's design top.
+constexpr int ScrollTop = 210, ScrollEdge = 15; // twips
+
+QWidget *scrollingPart(QGroupBox *frame)
+{
+    auto *scroll = new QScrollArea(frame);
+    scroll->setObjectName(frame->objectName() + QStringLiteral("Scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *contents = new QWidget;
+    contents->setAutoFillBackground(false);
+    scroll->setWidget(contents);
+    return contents;
+}
+
+// Places a control of a frame's scrolling part at its design position in the frame.
+void placeInFrame(QWidget *w, int left, int top, int width, int height)
+{
+    w->setGeometry(px(left) - px(ScrollEdge), px(top) - px(ScrollTop), px(width), px(height));
+}
+
+// The frame, heightPx high, shows the part of its controls that fits; its controls
+// take the height the frame would have to show them all (ownHeight, twips).
+void fitFrame(QGroupBox *frame, QWidget *contents, int left, int width, int heightPx, int ownHeight)
+{
+    frame->setGeometry(px(left), px(720), px(width), heightPx);
+    QWidget *scroll = contents->parentWidget()->parentWidget();
+    scroll->setGeometry(px(ScrollEdge), px(ScrollTop), px(width) - 2 * px(ScrollEdge),
+                        std::max(0, heightPx - px(ScrollTop) - px(ScrollEdge)));
+    contents->setMinimumHeight(px(ownHeight) - px(ScrollTop) - px(ScrollEdge));
 }
 
 QStringList sorted(QStringList names)
@@ -68,9 +106,12 @@ Report2frm::Report2frm(QWidget *parent) : QWidget(parent)
     fraFields->setObjectName(QStringLiteral("fraFields"));
     fraCondition = new QGroupBox(QStringLiteral("Search Conditions"), this);
     fraCondition->setObjectName(QStringLiteral("fraCondition"));
+    m_fieldBoxes = scrollingPart(fraFields);
+    m_conditionRows = scrollingPart(fraCondition);
     std::tie(lblMore, lblLess) = MakeMoreLessLabels(fraCondition, this);
     for (QLabel *l : {lblMore, lblLess}) {
-        place(l, l == lblMore ? 240 : 5040, 720, 855, 255);
+        l->setParent(m_conditionRows);
+        placeInFrame(l, l == lblMore ? 240 : 5040, 720, 855, 255);
         l->hide();
     }
     tmrRemove.setInterval(250);
@@ -96,23 +137,44 @@ void Report2frm::PopTables()
     cboTables->setCurrentIndex(-1);
 }
 
-// Both frames take the larger height; the window follows the fields frame.
+// The height the main window's area leaves this window below its title; 0 while it is
+// no child window.
+int Report2frm::roomInArea() const
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (!sub || !sub->mdiArea()) return 0;
+    return sub->mdiArea()->viewport()->height() - (sub->height() - sub->contentsRect().height());
+}
+
+// Both frames take the larger height; the window follows the fields frame as far as the
+// main window's area lets it, and the frames scroll beyond.
 void Report2frm::frames(int fieldsHeight, bool windowToo)
 {
     m_fieldsHeight = fieldsHeight;
     const int conditions = m_rows.isEmpty() ? 735 : conditionFrameHeight(m_rowCount);
     const int both = std::max(m_fieldsHeight, conditions);
-    place(fraFields, 120, 720, 2775, both);
-    place(fraCondition, 3000, 720, 6015, both);
-    if (windowToo) setFixedSize(px(WindowWidth), px(both + 1180));
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) sub->adjustSize();
+    if (windowToo) {
+        int windowHeight = px(both + 1180);
+        if (const int room = roomInArea(); room > 0) windowHeight = std::min(windowHeight, std::max(room, px(1740)));
+        setFixedSize(px(WindowWidth), windowHeight);
+    }
+    const int framesHeight = std::min(px(both), height() - (px(both + 1180) - px(both)));
+    fitFrame(fraFields, m_fieldBoxes, 120, 2775, framesHeight, m_fieldsHeight);
+    fitFrame(fraCondition, m_conditionRows, 3000, 6015, framesHeight, conditions);
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (!sub) return;
+    sub->adjustSize();
+    if (QMdiArea *area = sub->mdiArea()) {
+        const int past = sub->geometry().bottom() + 1 - area->viewport()->height();
+        if (past > 0) sub->move(sub->x(), std::max(0, sub->y() - past));
+    }
 }
 
 void Report2frm::labels()
 {
     const int top = rowTop(m_rowCount) + 480;
-    place(lblMore, 240, top, 855, 255);
-    place(lblLess, 5040, top, 855, 255);
+    placeInFrame(lblMore, 240, top, 855, 255);
+    placeInFrame(lblLess, 5040, top, 855, 255);
     lblMore->show();
     lblLess->setVisible(m_rowCount > 1);
 }
@@ -141,12 +203,12 @@ void Report2frm::AddControls()
     const bool ok = Guarded(FormName, QStringLiteral("AddControls"), [&] {
         const int n = m_rowCount;
         const int top = rowTop(n);
-        Row row{new QComboBox(fraCondition), new QComboBox(fraCondition), new QLineEdit(fraCondition)};
-        place(row.field, 120, top, 2535, RowHeight);
+        Row row{new QComboBox(m_conditionRows), new QComboBox(m_conditionRows), new QLineEdit(m_conditionRows)};
+        placeInFrame(row.field, 120, top, 2535, RowHeight);
         row.field->addItems(sorted(columnNames()));
         row.field->setCurrentIndex(-1);
-        place(row.value, 4200, top, 1695, RowHeight);
-        place(row.op, 2760, top, 1335, RowHeight);
+        placeInFrame(row.value, 4200, top, 1695, RowHeight);
+        placeInFrame(row.op, 2760, top, 1335, RowHeight);
         row.op->addItems(SearchTerms::Operators());
         row.op->setCurrentIndex(-1);
         connect(row.value, &QLineEdit::returnPressed, this, &Report2frm::cbtGenerate_Click);
@@ -172,8 +234,8 @@ void Report2frm::RefreshControls()
             r.field->setCurrentIndex(-1);
         }
         frames(m_fieldsHeight, false);
-        place(lblMore, 240, rowTop(m_rowCount) + 480, 855, 255);
-        place(lblLess, 5040, rowTop(m_rowCount) + 480, 855, 255);
+        placeInFrame(lblMore, 240, rowTop(m_rowCount) + 480, 855, 255);
+        placeInFrame(lblLess, 5040, rowTop(m_rowCount) + 480, 855, 255);
         lblMore->show();
     });
 }
@@ -184,9 +246,9 @@ void Report2frm::FillFields()
         while (!m_fields.isEmpty()) delete m_fields.takeLast();
         const QStringList names = columnNames();
         for (int i = 1; i <= names.size(); ++i) {
-            auto *box = new QCheckBox(names.at(i - 1), fraFields);
+            auto *box = new QCheckBox(names.at(i - 1), m_fieldBoxes);
             box->setObjectName(QStringLiteral("chkField%1").arg(i));
-            place(box, 120, (i - 1) * BoxHeight + 240, 2535, BoxHeight);
+            placeInFrame(box, 120, (i - 1) * BoxHeight + 240, 2535, BoxHeight);
             box->show();
             m_fields << box;
         }

@@ -57,6 +57,7 @@ private:
     void FillFields();
     void RemoveControls(bool removeAll);
     QStringList columnNames();
+    int roomInArea() const;
     void frames(int fieldsHeight, bool windowToo);
     void labels();
 
@@ -65,6 +66,7 @@ private:
     QList<Row> m_rows;
     QList<QCheckBox *> m_fields;
     int m_fieldsHeight = 735;
+    QWidget *m_fieldBoxes = nullptr, *m_conditionRows = nullptr; // the frames' scrolling parts
 
 public:
     QComboBox *cboTables;

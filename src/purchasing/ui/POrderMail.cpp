@@ -6,6 +6,7 @@
 #include "core/HtmlMail.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
+#include "core/WholeFile.h"
 #include "core/ui/Openers.h"
 #include "core/ui/Forms.h"
 #include "purchasing/OrderMail.h"
@@ -69,9 +70,8 @@ bool POrderFrm::CreateEmail()
         const QString path = Seams::current().saveFile(
             {QString(), QStringLiteral("HTML Files(*.html)"), proposed});
         if (path.isEmpty()) return; // cancelled: nothing written
-        QString why;
-        if (!HtmlMail::WriteWholeFile(path, Purchasing::HtmlDocumentBytes(o), &why))
-            throw AppError(ErrorNumber::Generic, why);
+        const Outcome saved = WholeFile::Write(path, Purchasing::HtmlDocumentBytes(o));
+        if (!saved) throw AppError(saved.number, saved.text);
         emailFile = path;
         written = true;
     });

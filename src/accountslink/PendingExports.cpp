@@ -1,0 +1,371 @@
+#include "accountslink/PendingExports.h"
+
+#include "core/Handler.h"
+#include "core/Seams.h"
+#include "data/AppError.h"
+#include "data/Database.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <filesystem>
+#include <optional>
+#include <unistd.h>
+
+namespace AccountsLink {
+
+namespace Pending {
+
+const QString Writing = QStringLiteral("Writing"), Marked = QStringLiteral("Marked");
+
+namespace {
+
+ExportStepHook g_stepHook;
+
+// The longest name the folder takes, in bytes.
+qsizetype nameLimit(const QString &folder)
+{
+    const long limit = pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return limit > 0 ? qsizetype(limit) : 255;
+}
+
+// The path as the file system names it: its bytes, never a conversion through the locale.
+std::filesystem::path onDisk(const QString &path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    return std::filesystem::path(std::string(bytes.constData(), std::size_t(bytes.size())));
+}
+
+// Whether a path holds nothing for certain; in a folder that cannot be searched there is no telling.
+enum class Presence { Absent, Present, Unknown };
+
+Presence presence(const QString &path)
+{
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(onDisk(path), error);
+    if (status.type() == std::filesystem::file_type::not_found) return Presence::Absent;
+    return error ? Presence::Unknown : Presence::Present;
+}
+
+bool occupied(const QFileInfo &f) { return f.exists() || f.isSymLink(); }
+
+// The empty file an export takes its final name with, before anything is marked.
+bool isReservation(const QFileInfo &f) { return f.isFile() && !f.isSymLink() && f.size() == 0; }
+
+void removeReservation(const QString &path)
+{
+    if (isReservation(QFileInfo(path))) QFile::remove(path);
+}
+
+QString folderOf(const QString &path) { return QFileInfo(path).absolutePath(); }
+
+// What a file of an export holds against what the export wrote (told by content, or by
+// size alone on rows from before the content was kept): the lines written, others, a
+// file that cannot be told, nothing that holds lines (no file, or an empty one), or no
+// telling at all (the folder cannot be searched).
+enum class Content { Written, Changed, Untold, Nothing, Unknown };
+
+Content judge(const QString &path, const PendingExport &p)
+{
+    if (presence(path) == Presence::Unknown) return Content::Unknown;
+    const QFileInfo f(path);
+    if (!f.isFile() || (f.size() == 0 && p.size.toLongLong() > 0)) return Content::Nothing;
+    if (!p.size.isNull() && f.size() != p.size.toLongLong()) return Content::Changed;
+    if (p.hash.isNull()) return Content::Untold;
+    const QString now = FileHash(path);
+    if (now.isEmpty()) return Content::Untold;
+    return now == p.hash.toString() ? Content::Written : Content::Changed;
+}
+
+// What stands at an export's final name once its working file is gone.
+Content judgeFinal(const PendingExport &p)
+{
+    if (presence(p.working) == Presence::Unknown) return Content::Unknown;
+    return judge(p.final, p);
+}
+
+// Why an export cannot be finished from here, in words that follow "because", and
+// whether this computer can finish it once that is put right (otherwise only the
+// computer that wrote it can).
+struct Stuck {
+    QString cause;
+    bool laterHere;
+};
+
+QString unfinishedElsewhere(const PendingExport &p, const Stuck &s)
+{
+    return QStringLiteral("%1 began a transactions export to %2 and did not finish it, and this computer cannot finish it "
+                          "because %3\r\nIts documents are marked as uploaded and go into no other file until then.\r\n")
+               .arg(p.computer, p.final, s.cause) +
+           (s.laterHere ? QStringLiteral("To finish it, start the transactions export on %1, or on this computer once that is put right.")
+                        : QStringLiteral("To finish it, start the transactions export on %1."))
+               .arg(p.computer);
+}
+
+void tellChanged(const PendingExport &p)
+{
+    Seams::MsgBox(QStringLiteral("The transactions file %1 is not as this computer's export wrote it: it has been changed "
+                                 "since.\r\nIts documents stay marked as uploaded and go into no other file. Check that file "
+                                 "before the accounts package imports it.")
+                      .arg(p.final),
+                  Seams::Icon::Exclamation);
+}
+
+// Gives the documents of an export whose lines are gone back to the next export.
+void giveBack(QSqlDatabase db, const PendingExport &p)
+{
+    {
+        Db::TransactionGuard tx(db);
+        const QVariantList id{p.id}, id2{p.id, p.id};
+        Db::Run(QStringLiteral("UPDATE invoice SET Status = 'Complete' WHERE Status = 'Uploaded' AND Invoice_No IN "
+                               "(SELECT Document_No FROM export_documents WHERE Export_Id = ? AND Document = 'invoice')"), id, db);
+        Db::Run(QStringLiteral("UPDATE credits SET Status = 'Complete' WHERE Status = 'Uploaded' AND Credit_No IN "
+                               "(SELECT Document_No FROM export_documents WHERE Export_Id = ? AND Document = 'credits')"), id, db);
+        Db::Run(QStringLiteral("UPDATE sales_order SET Status = (SELECT d.Previous_Status FROM export_documents d WHERE "
+                               "d.Export_Id = ? AND d.Document = 'sales_order' AND d.Document_No = sales_order.Sales_Order_No) "
+                               "WHERE Status = 'Uploaded' AND Sales_Order_No IN "
+                               "(SELECT Document_No FROM export_documents WHERE Export_Id = ? AND Document = 'sales_order')"), id2, db);
+        Db::Run(QStringLiteral("DELETE FROM export_documents WHERE Export_Id = ?"), id, db);
+        // Another export of this computer may have dealt with it meanwhile.
+        if (Db::ExecCount(QStringLiteral("DELETE FROM export_in_flight WHERE id = ? AND State = 'Marked'"), id, db) != 1) return;
+        // The row goes only with its empty files.
+        removeReservation(p.final);
+        removeReservation(p.working);
+        if (isReservation(QFileInfo(p.final)) || isReservation(QFileInfo(p.working)))
+            throw AppError(ErrorNumber::PathFileAccess,
+                           QStringLiteral("Path/File access error: an empty file the export to %1 left in the folder %2 cannot "
+                                          "be removed. That export was not finished, and the lines it wrote can no longer be "
+                                          "found.\r\nOnce the empty files can be removed, start the export again: its documents "
+                                          "then go into the next transactions file.")
+                               .arg(p.final, folderOf(p.final)));
+        tx.commit();
+    }
+    Seams::MsgBox(QStringLiteral("The export to %1 was not finished, and the lines it wrote can no longer be found.\r\nIts "
+                                 "documents are complete again and go into the next transactions file.")
+                      .arg(p.final),
+                  Seams::Icon::Exclamation);
+}
+
+void cleared(QSqlDatabase db, const PendingExport &p)
+{
+    Db::TransactionGuard tx(db);
+    Db::Run(QStringLiteral("DELETE FROM export_documents WHERE Export_Id = ?"), {p.id}, db);
+    Db::Run(QStringLiteral("DELETE FROM export_in_flight WHERE id = ?"), {p.id}, db);
+    tx.commit();
+}
+
+// An export whose marks are committed: its working file takes the final name, over
+// nothing but the export's own empty reservation, once it is compared with what was
+// written. On the computer that wrote it, the file is the finished file whatever it
+// holds now; a change is told, never undone, and a file emptied gives its documents
+// back. Another computer finishes it only from what it can tell of it: the same path
+// may name a folder of that computer's own here, so only the writing computer gives its
+// documents back, or clears a row whose file it cannot tell by content. Throws Stuck
+// with the row kept.
+void finishMarked(QSqlDatabase db, const PendingExport &p, bool mine)
+{
+    const QFileInfo finalFile(p.final);
+    const QString folder = finalFile.absolutePath();
+    std::optional<Content> found;
+    if (QFileInfo(p.working).isFile()) {
+        if (occupied(finalFile) && !isReservation(finalFile)) {
+            // Without the working file another export has just put it in place.
+            if (QFile::exists(p.working)) throw Stuck{QStringLiteral("%1 is held by another file or folder.").arg(p.final), true};
+        } else {
+            const Content working = judge(p.working, p);
+            if (!mine && working != Content::Written)
+                throw Stuck{QStringLiteral("the lines %1 wrote for %2 have been changed since.").arg(p.computer, p.final), false};
+            if (working == Content::Nothing) {
+                giveBack(db, p);
+                return;
+            }
+            std::error_code error;
+            std::filesystem::rename(onDisk(p.working), onDisk(p.final), error);
+            if (error && QFile::exists(p.working))
+                throw Stuck{QStringLiteral("the file could not take the name %1 in the folder %2 (%3).")
+                                .arg(finalFile.fileName(), folder, QString::fromStdString(error.message())),
+                            true};
+            if (!error) found = working;
+        }
+    } else if (!finalFile.dir().exists()) {
+        throw Stuck{QStringLiteral("the folder %1 cannot be reached.").arg(folder), true};
+    }
+    if (!found) found = judgeFinal(p);
+    switch (*found) {
+    case Content::Unknown:
+        throw Stuck{QStringLiteral("the folder %1 cannot be read.").arg(folder), true};
+    case Content::Nothing:
+        if (!mine)
+            throw Stuck{QStringLiteral("neither %1 nor the lines written for it can be found from this computer.").arg(p.final),
+                        false};
+        giveBack(db, p);
+        return;
+    case Content::Changed:
+        if (!mine) throw Stuck{QStringLiteral("the file at %1 is not the one %2 wrote.").arg(p.final, p.computer), false};
+        break;
+    case Content::Untold:
+        if (!mine)
+            throw Stuck{QStringLiteral("it cannot tell whether the file at %1 is the one %2 wrote.").arg(p.final, p.computer), false};
+        break;
+    case Content::Written:
+        break;
+    }
+    Reached(ExportStep::Renamed);
+    cleared(db, p);
+    if (*found == Content::Changed) tellChanged(p);
+}
+
+// What an undo could not remove: nothing, files, or anything at all in a folder that
+// cannot be searched.
+enum class Left { Nothing, Files, Unread };
+
+// An export stopped before its marks were committed marked nothing: its files go with
+// its row, and the row stays while they cannot go or cannot be told. It makes its
+// working file and then takes its final name, both under the write lock, and no export
+// takes a name that an earlier standing row holds; so an empty file at that name is its
+// own, unless the export itself knows it took none or another standing row holds the
+// name. Another computer's export without its working file may yet be waiting for the
+// lock: it is left to that export, or to the next one of its computer.
+Left undoWriting(QSqlDatabase db, const PendingExport &p, bool mine)
+{
+    auto madeFiles = [&] { return !p.working.isEmpty() && QFileInfo(p.working).isFile(); };
+    if (!mine && !madeFiles()) return Left::Nothing;
+    Db::TransactionGuard tx(db);
+    // Looked at again under the lock: an export makes its files only while it holds it.
+    if (!mine && !madeFiles()) return Left::Nothing;
+    if (presence(p.working) == Presence::Unknown || presence(p.final) == Presence::Unknown) return Left::Unread;
+    // Gone meanwhile, or committed by the export itself: nothing to undo here.
+    if (Db::ExecCount(QStringLiteral("DELETE FROM export_in_flight WHERE id = ? AND State = 'Writing'"), {p.id}, db) != 1)
+        return Left::Nothing;
+    const bool working = madeFiles();
+    if (p.maybeNamed && (working || RowHolding(db, p.final).isEmpty())) {
+        // The working file goes last: it is what tells the empty file is this export's.
+        removeReservation(p.final);
+        if (isReservation(QFileInfo(p.final))) return Left::Files;
+    }
+    if (working && !QFile::remove(p.working) && presence(p.working) != Presence::Absent) return Left::Files;
+    tx.commit();
+    return Left::Nothing;
+}
+
+QString leftText(const PendingExport &p, Left left)
+{
+    if (left == Left::Unread)
+        return QStringLiteral("Nothing is marked as uploaded. The folder %1 cannot be read, so what the export left there "
+                              "cannot be removed; once that folder can be read, the next export removes it.")
+            .arg(folderOf(p.final));
+    return QStringLiteral("Nothing is marked as uploaded. Its empty file %1, or the lines it wrote beside it, could not be "
+                          "removed; the next export removes them.")
+        .arg(p.final);
+}
+
+} // namespace
+
+void Reached(ExportStep step)
+{
+    if (g_stepHook) g_stepHook(step);
+}
+
+QString WorkingName(const QString &path, const QString &computer, qint64 exportId)
+{
+    const QFileInfo f(path);
+    QString host = computer.left(64);
+    host.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
+    const QString tail = QStringLiteral(".%1.%2.exporting").arg(host).arg(exportId);
+    // The final name is cut, never the part that makes the name this export's alone.
+    const qsizetype limit = nameLimit(f.absolutePath());
+    QString name = f.fileName();
+    while (!name.isEmpty() && QFile::encodeName(QLatin1Char('~') + name + tail).size() > limit) {
+        name.chop(1);
+        if (!name.isEmpty() && name.back().isHighSurrogate()) name.chop(1);
+    }
+    return f.dir().filePath(QLatin1Char('~') + name + tail);
+}
+
+QString RowHolding(QSqlDatabase db, const QString &path, qint64 except, qint64 before)
+{
+    return Db::Text(Db::Scalar(QStringLiteral("SELECT Computer FROM export_in_flight WHERE Final_File = ? AND id <> ? "
+                                              "AND (? = 0 OR id < ?) ORDER BY id LIMIT 1"),
+                               {path, except, before, before}, db));
+}
+
+QString HashOf(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+QString FileHash(const QString &path)
+{
+    QFile f(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f)) return QString();
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QString StillPending(const PendingExport &p)
+{
+    return QStringLiteral("\r\nThe documents are marked as uploaded and their lines are complete beside it, in the folder "
+                          "%1.\r\nOnce %2 can be written (its folder reachable, the name free), start the export again: it "
+                          "puts the file in place before anything else.")
+        .arg(folderOf(p.final), p.final);
+}
+
+void FinishOwn(QSqlDatabase db, const PendingExport &p)
+{
+    try {
+        finishMarked(db, p, true);
+    } catch (const Stuck &s) {
+        throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error: ") + s.cause + StillPending(p));
+    }
+}
+
+QString UndoOwn(QSqlDatabase db, const PendingExport &p)
+{
+    Left left = Left::Nothing;
+    if (p.id) Caught([&] { left = undoWriting(db, p, true); }, [&](int, const QString &) { left = Left::Files; });
+    return left == Left::Nothing ? QString() : QStringLiteral("\r\n") + leftText(p, left);
+}
+
+} // namespace Pending
+
+using namespace Pending;
+
+ExportStepHook SetExportStepHook(ExportStepHook hook)
+{
+    ExportStepHook previous = std::move(g_stepHook);
+    g_stepHook = std::move(hook);
+    return previous;
+}
+
+void FinishPendingExports(QSqlDatabase db)
+{
+    const QString here = Seams::LocalComputerName();
+    QStringList told;
+    for (const QVariantList &r : Db::RowValues(QStringLiteral("SELECT id, Computer, State, Working_File, Final_File, File_Size, "
+                                                              "File_Hash FROM export_in_flight ORDER BY id"),
+                                               {}, db)) {
+        const PendingExport p{r.at(0).toLongLong(), Db::Text(r.at(1)), Db::Text(r.at(2)), Db::Text(r.at(3)), Db::Text(r.at(4)),
+                              r.at(5), r.at(6)};
+        const bool mine = p.computer.compare(here, Qt::CaseInsensitive) == 0;
+        if (p.state.compare(Writing, Qt::CaseInsensitive) == 0) {
+            const Left left = undoWriting(db, p, mine);
+            if (mine && left != Left::Nothing)
+                told << QStringLiteral("The transactions export to %1 was stopped before it finished.\r\n").arg(p.final) +
+                            leftText(p, left);
+        } else if (mine) {
+            FinishOwn(db, p);
+        } else {
+            try {
+                finishMarked(db, p, false);
+            } catch (const Stuck &s) {
+                told << unfinishedElsewhere(p, s);
+            }
+        }
+    }
+    if (!told.isEmpty()) Seams::MsgBox(told.join(QStringLiteral("\r\n\r\n")), Seams::Icon::Exclamation);
+}
+
+} // namespace AccountsLink

@@ -1,0 +1,44 @@
+#pragma once
+// What a transactions export leaves between its steps, named by its row, and how it is
+// finished or undone: by the export itself, or by the next export of any computer.
+#include "accountslink/Exports.h"
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+namespace AccountsLink::Pending {
+
+extern const QString Writing, Marked;
+
+struct PendingExport {
+    qint64 id = 0;
+    QString computer, state, working, final;
+    QVariant size, hash;
+    // False while the export itself knows it has not taken its name: an empty file
+    // there is then another's.
+    bool maybeNamed = true;
+};
+
+void Reached(ExportStep step);
+
+// Beside the final file, named after the computer and the row; its name fits wherever
+// the final name does.
+QString WorkingName(const QString &path, const QString &computer, qint64 exportId);
+// The computer of the earliest standing export row naming the file, other than `except`
+// and only among rows before `before` when that is given; empty when there is none.
+QString RowHolding(QSqlDatabase db, const QString &path, qint64 except = 0, qint64 before = 0);
+QString HashOf(const QByteArray &bytes);
+// Empty when the file cannot be read.
+QString FileHash(const QString &path);
+
+// This export, committed: its file takes its name. Throws AppError with the row kept.
+void FinishOwn(QSqlDatabase db, const PendingExport &p);
+// This export, stopped before its commit: its row and files go. What could not go, for
+// the failure's report (empty when nothing is left).
+QString UndoOwn(QSqlDatabase db, const PendingExport &p);
+// Where the documents of a committed export that could not take its name are.
+QString StillPending(const PendingExport &p);
+
+} // namespace AccountsLink::Pending
