@@ -77,7 +77,7 @@ CreditReturnResult ReturnCreditedUnit(const QString &barcode, CreditReturn kind,
     }
     // The one way back every path shares: the return's claim, once, goes back to the line.
     const PutBackResult back =
-        PutBack(barcode, returnNo, {kind == CreditReturn::AsFaulty ? Shelf::Faulty : Shelf::Available, QString(), true}, db);
+        PutBack(barcode, returnNo, {kind == CreditReturn::AsFaulty ? Shelf::Faulty : Shelf::Available, QString()}, db);
     result.outcome = back.outcome;
     if (!result.outcome) return result;
     tx.commit();

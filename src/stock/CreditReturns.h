@@ -26,10 +26,11 @@ struct CreditReturnResult {
 };
 
 // "Return to Stock" / "Return as Faulty" of a credit raised from the return returnNo:
-// what that return brought back of the released row goes back into stock (a unit with
-// its Status set to "In Stock" first, and "FAULTY" for the second; of a quantity line's
-// sale row, the quantity returned, while the row stays released) and is added to its
-// line's Quantity_available or Faulty, all in one transaction. Nothing once another
+// what that return brought back of the released row goes back into stock, all in one
+// transaction: a unit with its Status set to "In Stock" first, "FAULTY" for the second
+// and its condition kept for the first, and its line recounted, so that a unit that came
+// back faulty counts as faulty either way; of a quantity line's sale row, the quantity
+// returned, added to its line's Quantity_available or Faulty, while the row stays released. Nothing once another
 // path has put it back from that return, nothing for a credit without a return, and
 // nothing when the row is not released or its stock line is missing.
 CreditReturnResult ReturnCreditedUnit(const QString &barcode, CreditReturn kind, qint64 returnNo,

@@ -90,6 +90,8 @@ RestockClaim ClaimRestock(const QString &barcode, qint64 returnNo, QSqlDatabase 
         }
         claim.quantity = out;
     } else {
+        // Put back by hand: the claim stays as the mark that the unit came back since its sale.
+        Db::Run(QStringLiteral("INSERT INTO restocked_items (Return_No, Barcode_No, Quantity) VALUES (NULL, ?, 1)"), {barcode}, db);
         claim.quantity = 1;
     }
     // The unit is going back: every other return that lists it is done with it.

@@ -20,6 +20,7 @@ struct RestockClaim {
 // By hand (returnNo 0): the sold row as it stands; a quantity line's row gives back
 // what of its sale has not yet come back through its returns, and nothing when all has.
 // A unit that goes back closes every return listing it: none can put it back again.
+// Every claim stays on file, so a unit put back by any path is known to have come back.
 RestockClaim ClaimRestock(const QString &barcode, qint64 returnNo, QSqlDatabase db);
 
 // The refusal for an item that has gone on from where its return left it, naming what

@@ -22,8 +22,9 @@ Outcome SaveUnitEdits(const QString &barcode, const UnitEdits &e, int &batchCode
     if (!row) return Outcome::NotFound(QString());
     const qint64 id = row->value(QStringLiteral("id")).toLongLong();
     batchCode = row->value(QStringLiteral("Batch_Code")).toInt();
-    // The price first: refused while an order past 'Pending' holds the unit.
-    if (const Outcome priced = Stock::RepriceUnit(id, e.salesPrice); !priced) return priced;
+    // The prices first, in the place's step, so that an order still pending follows them:
+    // refused while an order past 'Pending' holds the unit and its sell price would change.
+    if (const Outcome priced = Stock::RepriceUnit(id, e.salesPrice, e.unitPrice); !priced) return priced;
 
     auto optional = [](const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); };
     // A box of blanks is not empty: it is written, trimmed, as the empty text.
@@ -36,14 +37,13 @@ Outcome SaveUnitEdits(const QString &barcode, const UnitEdits &e, int &batchCode
                  "Sub_Category = COALESCE(?, Sub_Category), Part_Number = COALESCE(?, Part_Number), "
                  "Interface = COALESCE(?, Interface), Extra1 = COALESCE(?, Extra1), Extra2 = COALESCE(?, Extra2), "
                  "Extra3 = COALESCE(?, Extra3), Extra4 = COALESCE(?, Extra4), Extra5 = COALESCE(?, Extra5), "
-                 "Condition = ?, Location = ?, Serial_No = ?, Specification = ?, Stock_Code = ?, "
-                 "Unit_Price = ? WHERE id = ?"),
+                 "Condition = ?, Location = ?, Serial_No = ?, Specification = ?, Stock_Code = ? WHERE id = ?"),
              {e.manufacturer.trimmed().toUpper(), e.modelName.trimmed().toUpper(), fault, e.faultReport, e.grade,
               trimmedUpper(e.subCategory), trimmedUpper(e.partNumber), trimmedUpper(e.interfaceText),
               optional(e.extras[0]), optional(e.extras[1]), optional(e.extras[2]), optional(e.extras[3]),
               optional(e.extras[4]), e.condition,
               e.location.trimmed().toUpper(), e.serialNo.trimmed().toUpper(), e.specification.trimmed().toUpper(),
-              e.stockCode.trimmed().toUpper(), e.unitPrice.toDbText(), id});
+              e.stockCode.trimmed().toUpper(), id});
     tx.commit();
     return Outcome::Done();
 }
@@ -116,17 +116,13 @@ Outcome SaveLineEdits(int batchCode, const LineEdits &e, bool allUnits, bool wit
          batchCode});
     if (allUnits) {
         if (withPrices) {
-            // The sell price only where no order past 'Pending' holds the unit; else nothing is saved.
-            if (const Outcome priced = Stock::RepriceLineUnits(batchCode, e.salesPrice); !priced) return priced;
-            Db::Exec(QStringLiteral("UPDATE stock_items SET Manufacturer = ?, Model_Name = ?, Part_Number = ?, "
-                                    "Specification = ?, Unit_Price = ? WHERE Batch_Code = ?"),
-                     {e.manufacturer.trimmed(), e.modelName.trimmed(), e.partNumber.trimmed(), spec,
-                      e.costPrice.toDbText(), batchCode});
-        } else {
-            Db::Exec(QStringLiteral("UPDATE stock_items SET Manufacturer = ?, Model_Name = ?, Part_Number = ?, "
-                                    "Specification = ? WHERE Batch_Code = ?"),
-                     {e.manufacturer.trimmed(), e.modelName.trimmed(), e.partNumber.trimmed(), spec, batchCode});
+            // The prices in the place's step, so that an order still pending follows them: the
+            // sell price only where no order past 'Pending' holds the unit, else nothing is saved.
+            if (const Outcome priced = Stock::RepriceLineUnits(batchCode, e.salesPrice, e.costPrice); !priced) return priced;
         }
+        Db::Exec(QStringLiteral("UPDATE stock_items SET Manufacturer = ?, Model_Name = ?, Part_Number = ?, "
+                                "Specification = ? WHERE Batch_Code = ?"),
+                 {e.manufacturer.trimmed(), e.modelName.trimmed(), e.partNumber.trimmed(), spec, batchCode});
     }
     tx.commit();
     return lines > 0 ? Outcome::Done() : Outcome::NotFound(QString());

@@ -109,7 +109,7 @@ UnitAction RestockUnit(const QString &barcode, QSqlDatabase db)
         Db::TransactionGuard tx(db);
         if (!unitRow(kReleased, barcode, db)) return notInTable(kReleased);
         // The one way back every path shares: none of its returns can put it back after this.
-        const PutBackResult back = PutBack(barcode, 0, {Shelf::Available, QString(), false, true}, db);
+        const PutBackResult back = PutBack(barcode, 0, {Shelf::Available, QString(), true}, db);
         if (!back.outcome) return asFailure(back.outcome);
         tx.commit();
         return back.outcome;

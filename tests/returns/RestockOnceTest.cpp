@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "stock/CreditReturns.h"
 #include "stock/StockMoves.h"
+#include "stock/unitplace/UnitPlace.h"
 #include "stock/UnitRelease.h"
 #include "sales/Allocation.h"
 #include "support/LockWait.h"
@@ -383,4 +384,66 @@ TEST_F(RestockOnce, TwoReturnsOfOneSaleAtOnceTakeNoMoreThanItSold)
     EXPECT_TRUE(wait.happened());
     EXPECT_EQ(mine.text, QStringLiteral("There are more items returned than items sold"));
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT SUM(Quantity) FROM returned_items WHERE Barcode_No = 'Q5'")).toInt(), 3);
+}
+
+// A sale of 5 of a quantity line, its returns restocked in turn, then the unit window's
+// Restock: each gives back what its return lists while that fits within what the sale
+// has not yet given back (all of it may go), and the window gives back the rest; the
+// line ends at its 10 whichever way.
+TEST_F(RestockOnce, EachRestockGivesBackWhatFitsWithinWhatIsStillOut)
+{
+    const struct {
+        const char *barcode;
+        int first, second;  // listed on the two returns
+        bool secondRestocks;
+        UnitAction byHand;
+    } cases[] = {
+        {"QA", 2, 2, true, UnitAction::Done},    // the window puts back the 1 left
+        {"QB", 3, 3, false, UnitAction::Done},   // 3 do not fit in the 2 still out
+        {"QC", 3, 2, true, UnitAction::Failed},  // 2 fit in 2: nothing is left for the window
+    };
+    int returnNo = 20;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.barcode);
+        const qint64 line = cables(5);
+        sold(c.barcode, line, 5, 0);
+        const QString b = QString::fromLatin1(c.barcode);
+        for (const int q : {c.first, c.second}) {
+            addReturn(++returnNo);
+            listed(returnNo, c.barcode, q);
+        }
+        ASSERT_TRUE(RepairAndRestock(returnNo - 1, b).ok());
+        EXPECT_EQ(available(line), 5 + c.first);
+        EXPECT_EQ(RepairAndRestock(returnNo, b).ok(), c.secondRestocks);
+        EXPECT_EQ(available(line), 5 + c.first + (c.secondRestocks ? c.second : 0));
+        seams->answers << Answer::Yes;
+        EXPECT_EQ(Stock::RestockUnit(b), c.byHand);
+        EXPECT_EQ(available(line), 10);
+    }
+}
+
+// A unit on a pending return goes onto no other open return: the scan's own statement
+// refuses it whatever the look before it saw; on its own return again, or once that
+// return is done, it is marked.
+TEST_F(RestockOnce, AUnitIsOnOneOpenReturnAtATime)
+{
+    addReturn(2);
+    const QVariantMap onFirst = unit("released_items", "U1");
+    EXPECT_FALSE(Stock::MarkReturned(2, QStringLiteral("U1"), std::nullopt));
+    EXPECT_FALSE(Stock::MarkReturned(2, QStringLiteral("U1"), QStringLiteral("dead")));
+    EXPECT_EQ(unit("released_items", "U1"), onFirst);
+    EXPECT_TRUE(Stock::MarkReturned(1, QStringLiteral("U1"), std::nullopt));
+    CompleteReturn(1);
+    EXPECT_TRUE(Stock::MarkReturned(2, QStringLiteral("U1"), std::nullopt));
+    EXPECT_EQ(unit("released_items", "U1").value(QStringLiteral("Return_No")).toInt(), 2);
+}
+
+// Send to Supplier marks a unit at the supplier where it stands in stock; a unit its
+// return left released goes there through the way back into stock, never by a mark on
+// its released row.
+TEST_F(RestockOnce, TheSuppliersMarkChangesNoReleasedUnit)
+{
+    const QStringList before = TestRows::DumpAll();
+    EXPECT_TRUE(Stock::MarkAtSupplier(1, QStringLiteral("U1")).ok());
+    EXPECT_EQ(TestRows::DumpAll(), before);
 }

@@ -84,6 +84,9 @@ TEST_F(SettingsApply, TenPercentIsAtomicRoundedAndNotCompounded)
     EXPECT_EQ(Price(QStringLiteral("stock_batch"), 3), QStringLiteral("10.99"));  // 10.989 rounded
     EXPECT_EQ(Price(QStringLiteral("stock_items"), 1), QStringLiteral("55.00"));
     EXPECT_EQ(Price(QStringLiteral("stock_items"), 2), QStringLiteral("0.06"));   // 0.055 half up
+    // Stored as rounded, not as the exact 0.055 shown rounded.
+    EXPECT_EQ(Currency::fromVariant(Db::Scalar(QStringLiteral("SELECT Sales_Price FROM stock_items WHERE id = 2"))),
+              *Currency::parse(QStringLiteral("0.06")));
     EXPECT_EQ(Price(QStringLiteral("released_items"), 1), QStringLiteral("50.00"));
     EXPECT_EQ(StoredSurcharge().value(), QStringLiteral("2.5"));
 

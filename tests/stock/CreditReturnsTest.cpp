@@ -67,41 +67,70 @@ TEST_F(CreditReturns, TheMarginSumsCostLessPriceOverTheReturnsUnits)
     EXPECT_TRUE(seams->messages.isEmpty());
 }
 
-TEST_F(CreditReturns, BothCommandsMoveTheUnitBackAndRaiseOneCounter)
+// Each command puts the unit back with the condition its command gives it (Return to
+// Stock keeps the one it came back with, a fault typed at the return's scan among them)
+// and the line counts it as a recount does: a faulty unit is never for sale.
+TEST_F(CreditReturns, BothCommandsPutTheUnitBackCountedAsWhatItIs)
 {
     const qint64 line = addLine();
-    Db::Exec(QStringLiteral("UPDATE stock_batch SET Quantity_available = 2, Faulty = 1 WHERE Batch_Code = ?"), {line});
+    for (const char *b : {"A1", "A2"}) addUnit(QStringLiteral("stock_items"), QString::fromLatin1(b), line);
+    addUnit(QStringLiteral("stock_items"), QStringLiteral("F1"), line, {{QStringLiteral("Condition"), QStringLiteral("FAULTY")}});
+    ASSERT_TRUE(CheckItemQty(line));
+    ASSERT_EQ(counts(line), QStringLiteral("2/0/1"));
     const QVariantMap sold = {{QStringLiteral("Status"), QStringLiteral("Sold")}, {QStringLiteral("Return_No"), 31}};
     addUnit(QStringLiteral("released_items"), QStringLiteral("U1"), line, sold);
     addUnit(QStringLiteral("released_items"), QStringLiteral("U2"), line, sold);
-    for (const char *b : {"U1", "U2"}) addReturned(31, QString::fromLatin1(b));
+    QVariantMap dead = sold;
+    dead.insert(QStringLiteral("Condition"), QStringLiteral("FAULTY"));
+    dead.insert(QStringLiteral("Fault_Report"), QStringLiteral("ok - DEAD ON ARRIVAL"));
+    addUnit(QStringLiteral("released_items"), QStringLiteral("U3"), line, dead);
+    for (const char *b : {"U1", "U2", "U3"}) addReturned(31, QString::fromLatin1(b));
 
-    CreditReturnResult r = ReturnCreditedUnit(QStringLiteral("U1"), CreditReturn::ToStock, 31);
-    ASSERT_TRUE(r.outcome.ok());
-    EXPECT_EQ(r.returnNo, 31);
-    EXPECT_EQ(unit(QStringLiteral("stock_items"), QStringLiteral("U1")).value(QStringLiteral("Condition")).toString(),
-              QStringLiteral("NEW"));
-    EXPECT_EQ(counts(line), QStringLiteral("3/0/1"));
-
-    r = ReturnCreditedUnit(QStringLiteral("U2"), CreditReturn::AsFaulty, 31);
-    ASSERT_TRUE(r.outcome.ok());
-    const QVariantMap u2 = unit(QStringLiteral("stock_items"), QStringLiteral("U2"));
-    EXPECT_EQ(u2.value(QStringLiteral("Condition")).toString(), QStringLiteral("FAULTY"));
-    EXPECT_EQ(counts(line), QStringLiteral("3/0/2"));
-    EXPECT_EQ(ReturnUnitsInStock(31).size(), 2);
+    const struct {
+        const char *barcode;
+        CreditReturn kind;
+        const char *condition, *counts;
+    } cases[] = {
+        {"U1", CreditReturn::ToStock, "NEW", "3/0/1"},
+        {"U2", CreditReturn::AsFaulty, "FAULTY", "3/0/2"},
+        {"U3", CreditReturn::ToStock, "FAULTY", "3/0/3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.barcode);
+        const QString b = QString::fromLatin1(c.barcode);
+        const CreditReturnResult r = ReturnCreditedUnit(b, c.kind, 31);
+        ASSERT_TRUE(r.outcome.ok()) << r.outcome.text.toStdString();
+        EXPECT_EQ(r.returnNo, 31);
+        const QVariantMap back = unit(QStringLiteral("stock_items"), b);
+        EXPECT_EQ(back.value(QStringLiteral("Condition")).toString(), QString::fromLatin1(c.condition));
+        EXPECT_EQ(back.value(QStringLiteral("Status")).toString(), QStringLiteral("In Stock"));
+        EXPECT_EQ(counts(line), QString::fromLatin1(c.counts));
+        ASSERT_TRUE(CheckItemQty(line));
+        EXPECT_EQ(counts(line), QString::fromLatin1(c.counts)) << "a recount";
+    }
+    EXPECT_EQ(ReturnUnitsInStock(31).size(), 3);
 
     // Returned already: nothing changes.
-    r = ReturnCreditedUnit(QStringLiteral("U1"), CreditReturn::ToStock, 31);
-    EXPECT_FALSE(r.outcome.ok());
-    EXPECT_EQ(r.outcome.text, QStringLiteral("Item could not be found in Sold Items database"));
-    EXPECT_EQ(counts(line), QStringLiteral("3/0/2"));
-    // No longer "Sold": a recount of the line agrees with the counters raised.
-    for (const char *b : {"U1", "U2"})
-        EXPECT_EQ(unit(QStringLiteral("stock_items"), QString::fromLatin1(b)).value(QStringLiteral("Status")).toString(),
-                  QStringLiteral("In Stock"));
-    Db::Exec(QStringLiteral("UPDATE stock_batch SET Quantity_available = 0, Faulty = 0 WHERE Batch_Code = ?"), {line});
-    ASSERT_TRUE(CheckItemQty(line));
-    EXPECT_EQ(counts(line), QStringLiteral("1/0/1"));
+    const CreditReturnResult again = ReturnCreditedUnit(QStringLiteral("U1"), CreditReturn::ToStock, 31);
+    EXPECT_FALSE(again.outcome.ok());
+    EXPECT_EQ(again.outcome.text, QStringLiteral("Item could not be found in Sold Items database"));
+    EXPECT_EQ(counts(line), QStringLiteral("3/0/3"));
+}
+
+// A credit not raised from a return brought nothing back: neither command puts its
+// unit into stock.
+TEST_F(CreditReturns, ACreditWithoutAReturnPutsNothingBack)
+{
+    const qint64 line = addLine();
+    addUnit(QStringLiteral("released_items"), QStringLiteral("U1"), line, {{QStringLiteral("Status"), QStringLiteral("Sold")}});
+    const QStringList before = TestRows::DumpAll();
+    for (const auto kind : {CreditReturn::ToStock, CreditReturn::AsFaulty}) {
+        const CreditReturnResult r = ReturnCreditedUnit(QStringLiteral("U1"), kind, 0);
+        EXPECT_FALSE(r.outcome.ok());
+        EXPECT_EQ(r.outcome.text, QStringLiteral("This credit was not raised from a return, so nothing of item U1 came back to go "
+                                                 "into stock. Nothing has been changed."));
+        EXPECT_EQ(TestRows::DumpAll(), before);
+    }
 }
 
 TEST_F(CreditReturns, AMissingLineOrAFailedMoveChangesNothing)

@@ -1,5 +1,6 @@
 #include "stock/SalesOrderRepair.h"
 #include "stock/StockCount.h"
+#include "stock/UnitRelease.h"
 #include "StockFixture.h"
 
 using namespace Stock;
@@ -116,4 +117,30 @@ TEST_F(Repair, OnlyWhatTheOrderStillHoldsIsReleased)
                                          "OPENROW is on Sales Order 13, which is still pending")});
     EXPECT_EQ(count(QStringLiteral("stock_items"), QStringLiteral("OPEN")), 1);
     EXPECT_EQ(counts(line), before);
+}
+
+// A sold unit the unit window's Restock put back is the shop's again: the tool leaves it
+// where it is, named, and still releases what the order really left in stock.
+TEST_F(Repair, AUnitPutBackByHandIsLeftWhereItIs)
+{
+    const qint64 line = addLine();
+    Db::Exec(QStringLiteral("INSERT INTO sales_order (Sales_Order_No, Status) VALUES (12, 'Complete')"));
+    Db::Exec(QStringLiteral("INSERT INTO despatch (Despatch_No, Sales_Order_No, Status) VALUES (41, 12, 'Complete')"));
+    const QVariantMap onOrder = {{QStringLiteral("Sales_Order_No"), 12}, {QStringLiteral("Despatch_No"), 41}};
+    QVariantMap sold = onOrder;
+    sold.insert(QStringLiteral("Status"), QStringLiteral("Sold"));
+    addUnit(QStringLiteral("released_items"), QStringLiteral("HAND"), line, sold);
+    QVariantMap left = onOrder;
+    left.insert(QStringLiteral("Allocated"), QStringLiteral("TRUE"));
+    addUnit(QStringLiteral("stock_items"), QStringLiteral("LEFT"), line, left);
+    seams->answers << Seams::Answer::Yes;
+    ASSERT_EQ(RestockUnit(QStringLiteral("HAND")), UnitAction::Done);
+    ASSERT_EQ(counts(line), QStringLiteral("1/1/0"));
+
+    seams->clear();
+    FixInvoiceItems(12);
+    EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("Success\n\nLeft where they are:\nHAND was put back into stock by hand")});
+    EXPECT_EQ(count(QStringLiteral("stock_items"), QStringLiteral("HAND")), 1);
+    EXPECT_EQ(count(QStringLiteral("released_items"), QStringLiteral("LEFT")), 1);
+    EXPECT_EQ(counts(line), QStringLiteral("1/0/0"));
 }

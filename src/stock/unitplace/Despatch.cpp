@@ -128,11 +128,11 @@ Outcome SendReturnDespatch(qint64 despatchNo, QSqlDatabase db)
 
 namespace {
 
-// Came back since its sale: it carries a return, or a return put it back into stock.
+// Came back since its sale: it carries a return, or some way back into stock put it
+// there (a return's, or the unit window's Restock, whose claim names no return).
 QString cameBack(const QString &t)
 {
-    return QStringLiteral("(%1.Return_No IS NOT NULL OR EXISTS (SELECT 1 FROM restocked_items c WHERE c.Barcode_No = %1.Barcode_No "
-                          "AND c.Return_No IS NOT NULL))")
+    return QStringLiteral("(%1.Return_No IS NOT NULL OR EXISTS (SELECT 1 FROM restocked_items c WHERE c.Barcode_No = %1.Barcode_No))")
         .arg(t);
 }
 
@@ -164,7 +164,8 @@ OrderRepair ReleaseOrderLines(qint64 orderNo, QSqlDatabase db)
             const qint64 by = r.value(QStringLiteral("returnNo")).toLongLong();
             leave(by > 0 ? QStringLiteral("is with the supplier, sent by Return %1").arg(by) : QStringLiteral("is with the supplier"));
         } else if (r.value(QStringLiteral("back")).toBool()) {
-            leave(QStringLiteral("came back by Return %1").arg(r.value(QStringLiteral("returnNo")).toLongLong()));
+            const qint64 returnNo = r.value(QStringLiteral("returnNo")).toLongLong();
+            leave(returnNo > 0 ? QStringLiteral("came back by Return %1").arg(returnNo) : QStringLiteral("was put back into stock by hand"));
         } else {
             // The caller holds the write lock: what was read above still stands.
             const Outcome moved = Quiet::ReleaseStockItemWhere(barcode, false, QStringLiteral("Sales_Order_No = ?"), {orderNo}, db);

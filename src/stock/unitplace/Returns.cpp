@@ -248,11 +248,8 @@ PutBackResult PutBack(const QString &barcode, qint64 returnNo, const PutBackWay 
     if (!faultSuffix.isEmpty())
         Db::Run(QStringLiteral("UPDATE stock_items SET Fault_Report = ? WHERE Barcode_No = ?"),
                 {reportWith(QStringLiteral("stock_items"), barcode, faultSuffix, db), barcode}, db);
-    if (way.raiseCounter && shelf != Shelf::Supplier) {
-        if (!raiseLineCount(r.batchCode, shelf, claim.quantity, db)) r.outcome = lineGone();
-    } else {
-        r.outcome = Quiet::CheckItemQty(r.batchCode, db);
-    }
+    // Recounted, never raised: a unit that came back faulty is not for sale.
+    r.outcome = Quiet::CheckItemQty(r.batchCode, db);
     return r;
 }
 

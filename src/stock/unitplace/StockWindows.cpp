@@ -9,24 +9,29 @@ namespace Stock {
 
 using namespace Place;
 
-Outcome RepriceUnit(qint64 unitId, Currency price, QSqlDatabase db)
+Outcome RepriceUnit(qint64 unitId, Currency price, std::optional<Currency> cost, QSqlDatabase db)
 {
     const Db::UnitWriteScope place;
     const auto row = Db::FirstRow(QStringLiteral("SELECT Barcode_No, Sales_Price FROM stock_items WHERE id = ?"), {unitId}, db);
     if (!row) return Outcome::NotFound(QString());
     const auto stored = MoneyValue(*row, QStringLiteral("Sales_Price"));
-    if (stored && *stored == price) return Outcome::Done();
-    if (Db::ExecCount(QStringLiteral("UPDATE stock_items SET Sales_Price = ? WHERE id = ? AND NOT ") +
-                          pastPending(QStringLiteral("stock_items")),
-                      {price.toDbText(), unitId}, db) != 1)
-        return heldRefusal(Db::Text(row->value(QStringLiteral("Barcode_No"))).trimmed(), QStringLiteral("its sell price cannot change"), db);
+    if (!stored || *stored != price) {
+        if (Db::ExecCount(QStringLiteral("UPDATE stock_items SET Sales_Price = ? WHERE id = ? AND NOT ") +
+                              pastPending(QStringLiteral("stock_items")),
+                          {price.toDbText(), unitId}, db) != 1)
+            return heldRefusal(Db::Text(row->value(QStringLiteral("Barcode_No"))).trimmed(), QStringLiteral("its sell price cannot change"),
+                               db);
+    } else if (!cost) {
+        return Outcome::Done();
+    }
+    if (cost) Db::Run(QStringLiteral("UPDATE stock_items SET Unit_Price = ? WHERE id = ?"), {cost->toDbText(), unitId}, db);
     // The unit may be a line of an order still pending: that order costs what its lines do.
     Follow follow;
     follow.ordersWhere(QStringLiteral("id = ?"), {unitId}, db);
     return follow.run(db);
 }
 
-Outcome RepriceLineUnits(qint64 batchCode, Currency price, QSqlDatabase db)
+Outcome RepriceLineUnits(qint64 batchCode, Currency price, std::optional<Currency> cost, QSqlDatabase db)
 {
     const Db::UnitWriteScope place;
     const QList<QVariantMap> heldUnits =
@@ -40,8 +45,9 @@ Outcome RepriceLineUnits(qint64 batchCode, Currency price, QSqlDatabase db)
     }
     const QString free = QStringLiteral("Batch_Code = ? AND NOT ") + pastPending(QStringLiteral("stock_items"));
     Follow follow;
-    follow.ordersWhere(free, {batchCode}, db);
+    follow.ordersWhere(cost ? QStringLiteral("Batch_Code = ?") : free, {batchCode}, db);
     Db::Run(QStringLiteral("UPDATE stock_items SET Sales_Price = ? WHERE ") + free, {price.toDbText(), batchCode}, db);
+    if (cost) Db::Run(QStringLiteral("UPDATE stock_items SET Unit_Price = ? WHERE Batch_Code = ?"), {cost->toDbText(), batchCode}, db);
     return follow.run(db);
 }
 

@@ -121,7 +121,7 @@ Outcome SendReturnDespatch(qint64 despatchNo, QSqlDatabase db = Db::ControlCN())
 // left there released without invoice lines (a quantity row gives up its share of its
 // line's Allocated). A line is left where it is, and named with the reason, while its
 // order is still pending, while a despatch not yet gone holds it, once it has come back
-// by a return, and while it is at the supplier.
+// (by a return, or put back by any way into stock), and while it is at the supplier.
 struct OrderRepair {
     bool any = false;      // the order had lines in stock at all
     QStringList moved;     // as stored
@@ -133,11 +133,14 @@ OrderRepair ReleaseOrderLines(qint64 orderNo, QSqlDatabase db = Db::ControlCN())
 
 // ---- The stock windows -------------------------------------------------------------
 
-// A unit's or a line's price may change while no order past 'Pending' holds the unit
-// (an order still pending gets its totals again). Refused, naming the holder, when the
-// price would change on a unit that may not.
-Outcome RepriceUnit(qint64 unitId, Currency price, QSqlDatabase db = Db::ControlCN());
-Outcome RepriceLineUnits(qint64 batchCode, Currency price, QSqlDatabase db = Db::ControlCN());
+// A unit's or a line's price may change while no order past 'Pending' holds the unit;
+// its cost, when given, changes in the same step whoever holds it. An order still
+// pending gets its totals again. Refused, naming the holder, when the price would
+// change on a unit that may not: then neither changes.
+Outcome RepriceUnit(qint64 unitId, Currency price, std::optional<Currency> cost = std::nullopt,
+                    QSqlDatabase db = Db::ControlCN());
+Outcome RepriceLineUnits(qint64 batchCode, Currency price, std::optional<Currency> cost = std::nullopt,
+                         QSqlDatabase db = Db::ControlCN());
 // Every unit price in stock changed by a percentage, leaving the units an order past
 // 'Pending' holds at the price it sells them at.
 Outcome RepriceByPercent(Currency percent, QSqlDatabase db = Db::ControlCN());
@@ -183,17 +186,17 @@ Outcome MarkAtSupplier(qint64 returnNo, const QString &barcode, QSqlDatabase db 
 
 // Every way back into stock. The claim first (from the return when returnNo is above 0,
 // by hand otherwise); then a unit moves back 'In Stock' (FAULTY, or at the supplier,
-// as asked, with the suffix on its fault report), while a quantity sale row stays in
-// released stock as the sale's record (at the supplier it is marked so; taken out when
-// asked). What the claim gives is added once to the line it came from: a quantity
+// as asked, else in the condition it came back with, with the suffix on its fault
+// report), while a quantity sale row stays in released stock as the sale's record (at
+// the supplier it is marked so; taken out when asked, unless a return still pending
+// lists it). What the claim gives is added once to the line it came from: a quantity
 // line's count of the shelf (nothing at the supplier, whose stock is not for sale); a
-// unit's line is recounted, or with raiseCounter its count of the shelf raised by one.
-// Nothing goes back into a line marked deleted: refused, not claimed.
+// unit's line is recounted, so the unit counts as what it is. Nothing goes back into a
+// line marked deleted: refused, not claimed.
 enum class Shelf { Available, Faulty, Supplier };
 struct PutBackWay {
     Shelf shelf = Shelf::Available;
     QString faultSuffix;
-    bool raiseCounter = false;
     bool takeOutSaleRow = false;
 };
 struct PutBackResult {
