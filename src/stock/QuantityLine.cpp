@@ -6,6 +6,7 @@
 #include "core/Seams.h"
 #include "labels/LabelTemplates.h"
 #include "stock/StockValues.h"
+#include "stock/unitplace/UnitPlace.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -247,10 +248,16 @@ int UpdateLine(qint64 batchCode, const LineEdits &e, QString &step, QSqlDatabase
                          values, db);
 }
 
-bool RemoveLine(qint64 id, qint64 batchCode, QSqlDatabase db)
+Outcome RemoveLine(qint64 id, qint64 batchCode, QSqlDatabase db)
 {
-    return Db::ExecCount(QStringLiteral("UPDATE stock_batch SET Status = 'Deleted' WHERE id = ? AND Batch_Code = ?"),
-                         {id, batchCode}, db) > 0;
+    // The look and the mark are one statement, so no other workstation puts a row of the
+    // line on an order or a return in between.
+    if (Db::ExecCount(QStringLiteral("UPDATE stock_batch SET Status = 'Deleted' WHERE id = ? AND Batch_Code = ? AND NOT ") +
+                          Stock::LineKept(Stock::LineRemoval::Line, QStringLiteral("stock_batch.Batch_Code")),
+                      {id, batchCode}, db) == 1)
+        return Outcome::Done();
+    if (auto kept = Stock::WhyLineKept(batchCode, Stock::LineRemoval::Line, db)) return *kept;
+    return Outcome::NotFound(QString());
 }
 
 void SetTemplate(qint64 batchCode, const QString &templateName, QSqlDatabase db)

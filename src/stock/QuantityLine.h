@@ -3,6 +3,7 @@
 // adjusting its available count, correcting it, storing its label template and
 // removing it. Windows gather the entries; nothing here asks the user anything.
 #include "core/Currency.h"
+#include "core/Outcome.h"
 #include "data/Database.h"
 
 #include <QList>
@@ -84,8 +85,10 @@ std::optional<Refusal> UpdateRefusal(const LineEdits &edits);
 // the statement, so a failure names the column being built. Returns the rows changed.
 int UpdateLine(qint64 batchCode, const LineEdits &edits, QString &step, QSqlDatabase db = Db::ControlCN());
 
-// Marks the saved line "Deleted", named by its id and batch code. False when no row matched.
-bool RemoveLine(qint64 id, qint64 batchCode, QSqlDatabase db = Db::ControlCN());
+// Marks the saved line "Deleted", named by its id and batch code, while nothing keeps a
+// row of it (stock/UnitPlace.h); refused, naming what does, otherwise. NotFound when no
+// line matched.
+Outcome RemoveLine(qint64 id, qint64 batchCode, QSqlDatabase db = Db::ControlCN());
 
 // Stores the label template last used for the line's labels.
 void SetTemplate(qint64 batchCode, const QString &templateName, QSqlDatabase db = Db::ControlCN());

@@ -34,13 +34,13 @@ Outcome whyNot(const QString &barcode, qint64 returnNo, bool soldRow, bool quant
 
 } // namespace
 
-Outcome NoLongerWhereReturnLeft(const QString &barcode, const QString &holder)
+Outcome NoLongerWhereReturnLeft(const QString &barcode, const QString &holder, const QString &way)
 {
     if (holder.isEmpty())
         return refused(QStringLiteral("This item is no longer where its return left it: it has gone back into stock since, "
                                       "and may be on another order or despatched again. Nothing has been changed."));
-    return refused(QStringLiteral("Item %1 is on %2 and no longer where its return left it. Nothing has been changed.")
-                       .arg(barcode, holder));
+    return refused(QStringLiteral("Item %1 %2 and no longer where its return left it: %3. Nothing has been changed.")
+                       .arg(barcode, holder, way));
 }
 
 RestockClaim ClaimRestock(const QString &barcode, qint64 returnNo, QSqlDatabase db)

@@ -24,7 +24,8 @@ struct RestockClaim {
 RestockClaim ClaimRestock(const QString &barcode, qint64 returnNo, QSqlDatabase db);
 
 // The refusal for an item that has gone on from where its return left it, naming what
-// holds it when something does (a holder needs the barcode).
-Outcome NoLongerWhereReturnLeft(const QString &barcode = QString(), const QString &holder = QString());
+// holds it ("is on Sales Order 3") and the way on when something does (a holder needs
+// the barcode).
+Outcome NoLongerWhereReturnLeft(const QString &barcode = QString(), const QString &holder = QString(), const QString &way = QString());
 
 } // namespace Stock

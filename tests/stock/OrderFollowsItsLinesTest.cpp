@@ -116,7 +116,9 @@ TEST_F(OrderFollowsItsLines, ReleaseNamesTheHolderBeforeAskingAnything)
     EXPECT_EQ(Stock::ReleaseUnit(QStringLiteral("U1"), QStringLiteral("In Stock"), QStringLiteral("NEW")), Stock::UnitAction::Failed);
     EXPECT_TRUE(seams->prompts.isEmpty());
     EXPECT_EQ(seams->messageTexts(),
-              QStringList{QStringLiteral("Item U1 is on Sales Order %1, so it cannot be released. Nothing has been changed.").arg(order)});
+              QStringList{QStringLiteral("Item U1 is on Sales Order %1, so it cannot be released: take it off Sales Order %1 first. "
+                                         "Nothing has been changed.")
+                              .arg(order)});
 }
 
 // A quantity sale row is a line of its order, never a unit an order can take.
@@ -124,7 +126,7 @@ TEST_F(OrderFollowsItsLines, AQuantitySaleRowIsNoUnitToAllocate)
 {
     const auto why = Stock::WhyNotForOrder(order, saleRow);
     ASSERT_TRUE(why.has_value());
-    EXPECT_EQ(why->message, QStringLiteral("This Item - %1 - is a line of a quantity sale and cannot be allocated.").arg(saleRow));
+    EXPECT_EQ(why->message, QStringLiteral("This Item - %1 - is a line of a quantity sale and cannot be allocated: choose another unit.").arg(saleRow));
 }
 
 // A stored charge that is no number stops each step that gives the order its totals

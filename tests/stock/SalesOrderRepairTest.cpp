@@ -78,6 +78,10 @@ TEST_F(Repair, OnlyWhatTheOrderStillHoldsIsReleased)
     Db::Exec(QStringLiteral("INSERT INTO restocked_items (Return_No, Barcode_No, Quantity) VALUES (6, 'MENDED', 1)"));
     addUnit(QStringLiteral("stock_items"), QStringLiteral("SUP"), line,
             with({{QStringLiteral("Location"), QStringLiteral("SUPPLIER")}, {QStringLiteral("Allocated"), QStringLiteral("FALSE")}}));
+    // Sent there by its return: where it is comes first.
+    addUnit(QStringLiteral("stock_items"), QStringLiteral("SENT"), line,
+            with({{QStringLiteral("Location"), QStringLiteral("SUPPLIER")}, {QStringLiteral("Allocated"), QStringLiteral("FALSE")},
+                  {QStringLiteral("Status"), QStringLiteral("In Stock")}, {QStringLiteral("Return_No"), 7}}));
     addUnit(QStringLiteral("stock_items"), QStringLiteral("GOING"), line, with({{QStringLiteral("Despatch_No"), 40}}));
     addUnit(QStringLiteral("stock_items"), QStringLiteral("LEFT"), line, with({}));
     addUnit(QStringLiteral("stock_items"), QStringLiteral("ROW"), cables,
@@ -95,8 +99,9 @@ TEST_F(Repair, OnlyWhatTheOrderStillHoldsIsReleased)
     FixInvoiceItems(12);
     EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("Success\n\nLeft where they are:\nBACK came back by Return 5\n"
                                                                 "MENDED came back by Return 6\nSUP is with the supplier\n"
+                                                                "SENT is with the supplier, sent by Return 7\n"
                                                                 "GOING is on Despatch 40, which has not gone yet")});
-    for (const char *b : {"BACK", "MENDED", "SUP", "GOING", "OPEN", "OPENROW"})
+    for (const char *b : {"BACK", "MENDED", "SUP", "SENT", "GOING", "OPEN", "OPENROW"})
         EXPECT_EQ(count(QStringLiteral("stock_items"), QString::fromLatin1(b)), 1) << b;
     for (const char *b : {"LEFT", "ROW", "DIRECT"}) EXPECT_EQ(count(QStringLiteral("released_items"), QString::fromLatin1(b)), 1) << b;
     EXPECT_EQ(counts(cables), QStringLiteral("5/2/0"));

@@ -248,14 +248,7 @@ public:
     }
 
     // Every unit's line shows what a recount makes of it.
-    void countsEqualARecount()
-    {
-        for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
-            const QString shown = counts(it.value());
-            ASSERT_TRUE(Stock::CheckItemQty(it.value()));
-            EXPECT_EQ(counts(it.value()), shown) << "the line of " << it.key().toStdString();
-        }
-    }
+    void countsEqualARecount() { StockRows::ExpectCountsAreARecount(lines); }
 
     ScriptedSeams &desk() { return *seams; }
     // The unit of kTargets[which], the order it carries and its line.
@@ -397,7 +390,8 @@ const PathCase kPaths[] = {
          f.desk().answers << Answer::Yes;
          return Stock::RestockUnit(t.barcode) == Stock::UnitAction::Done;
      }},
-    {"UnitWindowRelease", "RRRRRRJJJ",
+    // Every unit the return lists stays while the return is pending: it may still act on it.
+    {"UnitWindowRelease", "RRRRRRRRR",
      [](UnitPlaceRoad &f, const Target &t) {
          f.desk().answers << Answer::Yes;
          f.desk().inputs.enqueue(QStringLiteral("scrapped"));
@@ -413,7 +407,7 @@ const PathCase kPaths[] = {
          return Sales::AllocatePickedUnits(f.otherOrder, {t.barcode}, true, Sales::OrderCharges{}) != 0;
      }},
     {"UnitsListUpdate", "RRJRRRJJJ", [](UnitPlaceRoad &, const Target &t) { return unitsListUpdate(t); }},
-    {"UnitsListRemoveAll", "RRRRRRJJJ",
+    {"UnitsListRemoveAll", "RRRRRRRRR",
      [](UnitPlaceRoad &, const Target &t) { return StockItemEdit::RemoveAllUnits(int(t.line)).ok(); }},
     {"QuantityLineAllocation", "RRJRRRRRR",
      [](UnitPlaceRoad &f, const Target &t) {
@@ -495,39 +489,55 @@ TEST_F(UnitPlaceRoad, AUnitOnADespatchNotYetGoneIsNotAvailable)
     ASSERT_TRUE(Stock::CheckItemQty(lineK));
     EXPECT_EQ(counts(lineK), QStringLiteral("2/0/0"));
     EXPECT_EQ(Sales::AllocatePickedUnits(addOrder(), {QStringLiteral("K1")}, false, Sales::OrderCharges{}), 0);
-    EXPECT_EQ(seams->lastMessage(), QStringLiteral("This Item - K1 - is on Despatch %1 and cannot be allocated.").arg(d));
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("This Item - K1 - is on Despatch %1 and cannot be allocated: choose another unit.").arg(d));
 }
 
-// Every refusal that names what holds the unit names it as it is: the allocation, the
-// release, the price, the removal of its line's units and its return's disposals. Each
-// is asked of the place in a transaction rolled back after it.
+// Every refusal that names what holds the unit names it as it is, and the way on: the
+// allocation, the release, the price, the removal of its line's units and its return's
+// disposals. Each is asked of the place in a transaction rolled back after it.
 TEST_F(UnitPlaceRoad, EveryRefusalNamesWhatHoldsTheUnit)
 {
-    auto despatch = [](const char *b) { return QStringLiteral("Despatch %1").arg(despatchOf(QString::fromLatin1(b))); };
-    auto order = [](qint64 no) { return QStringLiteral("Sales Order %1").arg(no); };
+    struct Holder {
+        QString is, way;
+        bool any() const { return !is.isEmpty(); }
+    };
+    auto despatch = [](const char *b) {
+        const QString d = QStringLiteral("Despatch %1").arg(despatchOf(QString::fromLatin1(b)));
+        return Holder{QStringLiteral("is on ") + d, QStringLiteral("complete or cancel %1 first").arg(d)};
+    };
+    auto order = [](qint64 no) {
+        const QString o = QStringLiteral("Sales Order %1").arg(no);
+        return Holder{QStringLiteral("is on ") + o, QStringLiteral("take it off %1 first").arg(o)};
+    };
+    // The return still pending keeps every unit it lists from going.
+    const QString ret = QStringLiteral("Return %1").arg(returned);
+    const Holder onReturn{QStringLiteral("is on ") + ret, QStringLiteral("complete %1 first").arg(ret)};
+    const Holder atSupplier{QStringLiteral("is with the supplier for ") + ret, onReturn.way};
     const struct {
         const char *barcode;
-        QString holder;     // empty: nothing holds it
+        Holder holder;      // the order or despatch; empty: neither holds it
+        Holder removal;     // what keeps it from going
         QString allocation; // why it cannot go onto another order; empty: it can
         bool priceIsHeld;   // an order past pending holds its price
     } cases[] = {
-        {"UA", despatch("UA"), QStringLiteral("is on ") + despatch("UA"), true},
-        {"UB", despatch("UB"), QStringLiteral("is on ") + despatch("UB"), true},
-        {"K1", order(bookedFor), QStringLiteral("is on ") + order(bookedFor), false},
-        {"KH", despatch("KH"), QStringLiteral("is on ") + despatch("KH"), true},
-        {"UN", despatch("UN"), QStringLiteral("is on ") + despatch("UN"), true},
-        {"UL", order(sold), QString(), true},
-        {"US", QString(), QStringLiteral("is marked Sold"), false},
-        {"UP", QString(), QStringLiteral("is with the supplier"), false},
-        {"UF", QString(), QString(), false},
+        {"UA", despatch("UA"), despatch("UA"), despatch("UA").is, true},
+        {"UB", despatch("UB"), despatch("UB"), despatch("UB").is, true},
+        {"K1", order(bookedFor), order(bookedFor), order(bookedFor).is, false},
+        {"KH", despatch("KH"), despatch("KH"), despatch("KH").is, true},
+        {"UN", despatch("UN"), despatch("UN"), despatch("UN").is, true},
+        {"UL", order(sold), order(sold), QString(), true},
+        {"US", {}, onReturn, QStringLiteral("is marked Sold"), false},
+        {"UP", {}, atSupplier, QStringLiteral("is with the supplier"), false},
+        {"UF", {}, onReturn, QString(), false},
     };
     auto rolledBack = [](const std::function<QString()> &ask) {
         Db::TransactionGuard tx;
         return ask();
     };
-    auto held = [](const QString &b, const QString &holder, const char *because) {
-        return holder.isEmpty() ? QString()
-                                : QStringLiteral("Item %1 is on %2, so %3. Nothing has been changed.").arg(b, holder, QLatin1String(because));
+    auto held = [](const QString &b, const Holder &holder, const char *because) {
+        return !holder.any() ? QString()
+                             : QStringLiteral("Item %1 %2, so %3: %4. Nothing has been changed.")
+                                   .arg(b, holder.is, QLatin1String(because), holder.way);
     };
     for (const auto &c : cases) {
         const QString b = QString::fromLatin1(c.barcode);
@@ -538,19 +548,19 @@ TEST_F(UnitPlaceRoad, EveryRefusalNamesWhatHoldsTheUnit)
         } else if (b == QLatin1String("UF")) {
             EXPECT_EQ(allocation, QString());
         } else {
-            EXPECT_EQ(allocation, QStringLiteral("This Item - %1 - %2 and cannot be allocated.").arg(b, c.allocation));
+            EXPECT_EQ(allocation, QStringLiteral("This Item - %1 - %2 and cannot be allocated: choose another unit.").arg(b, c.allocation));
         }
         EXPECT_EQ(rolledBack([&] { return Stock::ReleaseByHand(b, QStringLiteral("scrapped"), QStringLiteral("ann"), QStringLiteral("NEW"), false).text; }),
-                  held(b, c.holder, "it cannot be released"));
+                  held(b, c.removal, "it cannot be released"));
         const qint64 id = unitValue(b, QStringLiteral("id")).toLongLong();
         EXPECT_EQ(rolledBack([&] { return Stock::RepriceUnit(id, *Currency::parse(QStringLiteral("1.23"))).text; }),
                   c.priceIsHeld ? held(b, c.holder, "its sell price cannot change") : QString());
         EXPECT_EQ(rolledBack([&] { return Stock::RemoveLineUnits(lines.value(b)).text; }),
-                  held(b, c.holder, "the units of this line cannot be removed"));
+                  held(b, c.removal, "the units of this line cannot be removed"));
         EXPECT_EQ(Stock::LeftByReturn(returned, b).outcome.text,
-                  c.holder.isEmpty() ? QString()
-                                     : QStringLiteral("Item %1 is on %2 and no longer where its return left it. Nothing has been changed.")
-                                           .arg(b, c.holder));
+                  !c.holder.any() ? QString()
+                                  : QStringLiteral("Item %1 %2 and no longer where its return left it: %3. Nothing has been changed.")
+                                        .arg(b, c.holder.is, c.holder.way));
     }
     EXPECT_EQ(Stock::AllocateToOrder(otherOrder, QStringLiteral("NONE"), std::nullopt).message,
               QStringLiteral("This Item - NONE - could not be found."));

@@ -1,6 +1,7 @@
 #include "core/ui/ItemCheck.h"
 #include "stock/ui/specFrm.h"
 #include "QuantityWindowSupport.h"
+#include "support/TestRows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -90,6 +91,19 @@ TEST_F(QuantityWindow, TheMainRoadFromAnOrderLineToARemovedLine)
     EXPECT_EQ(w->cbtUpdate->text(), QStringLiteral("Unlock"));
     EXPECT_EQ(line(batch).value(QStringLiteral("Model_Specification")).toString(), QStringLiteral("Corrected spec"));
     EXPECT_EQ(line(batch).value(QStringLiteral("Quantity_available")).toInt(), 7);
+    // While a pending order holds a row of it, nothing is asked and nothing is marked.
+    Db::Exec(QStringLiteral("INSERT INTO sales_order (Sales_Order_No, Status) VALUES (61, 'Pending')"));
+    TestRows::Insert(QStringLiteral("stock_items"), {{QStringLiteral("Barcode_No"), QStringLiteral("ROW61")}, {QStringLiteral("Batch_Code"), batch},
+                                                     {QStringLiteral("Multi_Item"), QStringLiteral("TRUE")}, {QStringLiteral("Quantity"), 1},
+                                                     {QStringLiteral("Sales_Order_No"), 61}, {QStringLiteral("Allocated"), QStringLiteral("TRUE")}});
+    seams->clear();
+    w->cbtRemove_Click();
+    settle();
+    EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("Item ROW61 is on Sales Order 61, so this stock line cannot be removed: "
+                                                                "take it off Sales Order 61 first. Nothing has been changed.")});
+    EXPECT_EQ(line(batch).value(QStringLiteral("Status")).toString(), QStringLiteral("Complete"));
+    ASSERT_EQ(window(), w);
+    TestRows::Write(QStringLiteral("DELETE FROM stock_items WHERE Barcode_No = 'ROW61'"));
     seams->answers.enqueue(Seams::Answer::Yes);
     w->cbtRemove_Click();
     settle();

@@ -686,7 +686,8 @@ TEST_F(StockWindows, AUnitsListUpdateRefusedShowsTheStoredLine)
     list->cbtUpdate_Click();
     settle();
     EXPECT_EQ(seams->lastMessage(),
-              QStringLiteral("Item GOING is on Despatch 40, so its sell price cannot change. Nothing has been changed."));
+              QStringLiteral("Item GOING is on Despatch 40, so its sell price cannot change: complete or cancel Despatch 40 first. "
+                             "Nothing has been changed."));
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Sales_Price FROM stock_batch WHERE Batch_Code = ?"), {line}).toString(),
               QStringLiteral("10"));
     ASSERT_EQ(unitsList(), list);
@@ -726,4 +727,17 @@ TEST_F(StockWindows, RemoveAllDeletesTheUnitsAndRecountsInOneTransaction)
     EXPECT_EQ(lineCounts(line), QStringLiteral("0/0/0"));
     EXPECT_EQ(StockRows::Count(QStringLiteral("stock_items"), QStringLiteral("KEEP")), 1);
     EXPECT_FALSE(unitsList());
+
+    // A unit an order holds is looked for first: nothing is asked, nothing removed.
+    Db::Exec(QStringLiteral("INSERT INTO sales_order (Sales_Order_No, Status) VALUES (61, 'Pending')"));
+    StockRows::AddUnit(QStringLiteral("stock_items"), other, QStringLiteral("HELD"), QStringLiteral("HELD"),
+                       {{QStringLiteral("Sales_Order_No"), 61}, {QStringLiteral("Allocated"), QStringLiteral("TRUE")}});
+    ASSERT_TRUE(OpenUnitsList(int(other)));
+    seams->clear();
+    unitsList()->cbtRemove_Click();
+    settle();
+    EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("Item HELD is on Sales Order 61, so the units of this line cannot be "
+                                                                "removed: take it off Sales Order 61 first. Nothing has been changed.")});
+    EXPECT_EQ(StockRows::Count(QStringLiteral("stock_items"), QStringLiteral("KEEP")), 1);
+    EXPECT_EQ(StockRows::Count(QStringLiteral("stock_items"), QStringLiteral("HELD")), 1);
 }

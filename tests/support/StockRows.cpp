@@ -1,7 +1,10 @@
 #include "support/StockRows.h"
 
 #include "data/Database.h"
+#include "stock/StockCount.h"
 #include "support/TestRows.h"
+
+#include <gtest/gtest.h>
 
 namespace StockRows {
 
@@ -113,6 +116,15 @@ StockItemEdit::UnitEdits StoredUnitEdits(const QString &barcode)
     e.unitPrice = Currency::fromVariant(u.value(QStringLiteral("Unit_Price")));
     e.salesPrice = Currency::fromVariant(u.value(QStringLiteral("Sales_Price")));
     return e;
+}
+
+void ExpectCountsAreARecount(const QMap<QString, qint64> &lines)
+{
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+        const QString shown = Counts(it.value());
+        ASSERT_TRUE(Stock::CheckItemQty(it.value()));
+        EXPECT_EQ(Counts(it.value()), shown) << "the line of " << it.key().toStdString();
+    }
 }
 
 } // namespace StockRows

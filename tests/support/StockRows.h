@@ -3,6 +3,7 @@
 #include "sales/Allocation.h"
 #include "stock/StockItemEdit.h"
 
+#include <QMap>
 #include <QString>
 #include <QVariantMap>
 
@@ -17,6 +18,8 @@ void AddPurchaseOrder(int poNo, const QString &deliveryDate, const QString &supp
 int Count(const QString &table, const QString &barcode);
 // A line's "available/allocated/faulty"; empty when there is no such line.
 QString Counts(qint64 batch);
+// Each line shows what a recount makes of it (a failure names the line by its key).
+void ExpectCountsAreARecount(const QMap<QString, qint64> &lines);
 // An order's request for n of a quantity line of cables, priced 50 (cost 20).
 Sales::QuantityRequest CablesRequest(qint64 batch, int n, const QString &supplier = {});
 // The unit window's edits of a unit in stock, as the file holds them.

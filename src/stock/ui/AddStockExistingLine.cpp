@@ -12,6 +12,7 @@
 #include "data/Database.h"
 #include "reports/ProgramPrinter.h"
 #include "stock/QuantityLine.h"
+#include "stock/unitplace/UnitPlace.h"
 #include "stock/ui/AddStockShared.h"
 #include "core/ui/StockUiHelpers.h"
 #include "core/ui/StockUiHooks.h"
@@ -245,15 +246,23 @@ void AddStockFrm::cbtRemove_Click()
                           Seams::Buttons::OK, QStringLiteral("Invalid Request"));
             return;
         }
+        // Nothing is asked about a line whose rows an order or a return still holds.
+        if (const auto kept = Stock::WhyLineKept(batch, Stock::LineRemoval::Line)) {
+            Report(*kept);
+            return;
+        }
         if (Seams::MsgBox(QStringLiteral("Do you wish to delete this Stock Line?\n\nThis action is unrecoverable\n"
                                          "Do you wish to continue?"),
                           Seams::Icon::None, Seams::Buttons::YesNo) != Seams::Answer::Yes)
             return;
         std::optional<OstrevanBas::HourGlass> wait(std::in_place);
-        if (!QuantityLine::RemoveLine(id, batch)) {
+        if (const Outcome removed = QuantityLine::RemoveLine(id, batch); !removed) {
             wait.reset();
-            Seams::MsgBox(QStringLiteral("The stock line could not be found; nothing has been removed."),
-                          Seams::Icon::Information, Seams::Buttons::OK, QStringLiteral("Invalid Request"));
+            if (removed.kind == Outcome::Kind::NotFound)
+                Seams::MsgBox(QStringLiteral("The stock line could not be found; nothing has been removed."),
+                              Seams::Icon::Information, Seams::Buttons::OK, QStringLiteral("Invalid Request"));
+            else
+                Report(removed);
             return;
         }
         StockUiHooks::CallRefreshStockBrowser();

@@ -13,6 +13,7 @@
 #include "stock/StockItemEdit.h"
 #include "stock/StockCount.h"
 #include "stock/UnitAdd.h"
+#include "stock/unitplace/UnitPlace.h"
 #include "stock/UnitRelease.h"
 #include "stock/ui/StockItemFrm.h"
 #include "core/ui/StockUiHelpers.h"
@@ -529,13 +530,18 @@ void StockItemListFrm::cbtRemove_Click()
 {
     const bool ok = Guarded(FormName, QStringLiteral("cbtRemove"), [&] {
         if (!IsAdmin) return;
+        int code = 0;
+        if (!lineCode(code)) return;
+        // Looked at first: nothing is asked about units an order or a return still holds.
+        if (const auto kept = Stock::WhyLineKept(code, Stock::LineRemoval::Units)) {
+            Report(*kept);
+            return;
+        }
         if (Seams::MsgBox(QStringLiteral("This will remove all items under this Stock Batch.\n"
                                          "This action is irreversible.\nDo you wish to continue?"),
                           Seams::Icon::None, Seams::Buttons::YesNo,
                           QStringLiteral("Confirm Delete")) != Seams::Answer::Yes)
             return;
-        int code = 0;
-        if (!lineCode(code)) return;
         std::optional<OstrevanBas::HourGlass> wait(std::in_place);
         const Outcome removed = StockItemEdit::RemoveAllUnits(code);
         wait.reset();

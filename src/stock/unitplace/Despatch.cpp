@@ -159,11 +159,13 @@ OrderRepair ReleaseOrderLines(qint64 orderNo, QSqlDatabase db)
             leave(QStringLiteral("is on Sales Order %1, which is still pending").arg(orderNo));
         } else if (r.value(QStringLiteral("onDespatch")).toBool()) {
             leave(QStringLiteral("is on Despatch %1, which has not gone yet").arg(r.value(QStringLiteral("Despatch_No")).toLongLong()));
+        } else if (r.value(QStringLiteral("atSupplier")).toBool()) {
+            // Sent there by a return, and named as where it is.
+            const qint64 by = r.value(QStringLiteral("returnNo")).toLongLong();
+            leave(by > 0 ? QStringLiteral("is with the supplier, sent by Return %1").arg(by) : QStringLiteral("is with the supplier"));
         } else if (r.value(QStringLiteral("back")).toBool()) {
             const qint64 returnNo = r.value(QStringLiteral("returnNo")).toLongLong();
             leave(returnNo > 0 ? QStringLiteral("came back by Return %1").arg(returnNo) : QStringLiteral("was put back into stock by hand"));
-        } else if (r.value(QStringLiteral("atSupplier")).toBool()) {
-            leave(QStringLiteral("is with the supplier"));
         } else {
             // The caller holds the write lock: what was read above still stands.
             const Outcome moved = Quiet::ReleaseStockItemWhere(barcode, false, QStringLiteral("Sales_Order_No = ?"), {orderNo}, db);

@@ -19,6 +19,13 @@ QString onPendingOrder(const QString &t);
 QString allocated(const QString &t);
 // Held by an order or a despatch at all.
 QString held(const QString &t);
+// The return still pending whose window may still act on the unit: one that lists it, or
+// whose number it carries; NULL when none.
+QString pendingReturnOf(const QString &t);
+QString onPendingReturn(const QString &t);
+// Kept from any removal (deleted, released by hand, its line marked deleted): held by an
+// order or a despatch, or on a return still pending (at the supplier too).
+QString kept(const QString &t);
 // Held by an order past 'Pending': its price, its place and the unit itself are that
 // order's. Such a unit is on the order's despatch; allocated to an order that has gone
 // on without one, it is held all the same.
@@ -29,8 +36,13 @@ inline const QString kDirect = QStringLiteral("UPPER(TRIM(COALESCE(Direct, '')))
 // A quantity line that gives from its shelf: one supplied direct keeps no stock.
 inline const QString kLineNotDirect = QStringLiteral("trim(coalesce(stock_batch.Direct, '')) <> 'TRUE' COLLATE NOCASE");
 
-// The unit is on an order or a despatch, so what was asked cannot be done: names the holder.
-Outcome heldRefusal(const QString &barcode, const QString &because, QSqlDatabase db);
+// A step refused, with the text the user reads; nothing was written.
+Outcome refused(const QString &text);
+// What holds the unit (HolderOf); without returnsToo only an order or a despatch.
+Holder holderOf(const QString &barcode, bool returnsToo, QSqlDatabase db);
+// Something holds the unit, so what was asked cannot be done: names the holder and the
+// way on. For a step on a line, heldItems says how many of its items are held.
+Outcome heldRefusal(const QString &barcode, const QString &because, QSqlDatabase db, qint64 heldItems = 1);
 
 // What follows a step that changed units and order lines: each serialised line it
 // touched recounted, and each order still pending whose lines it changed given its

@@ -48,6 +48,20 @@ bool raiseLineCount(qint64 batchCode, Shelf shelf, qint64 quantity, QSqlDatabase
 
 Outcome lineGone() { return Outcome::Failed(ErrorNumber::Generic, QStringLiteral("The Stock Batch was not found in the Database!")); }
 
+// Why nothing of the released row may go back into its line: the line has been removed
+// (what went back would be in stock unseen, and never sold).
+std::optional<Outcome> lineRemoved(const QString &barcode, QSqlDatabase db)
+{
+    const QVariant batch = Db::Scalar(QStringLiteral("SELECT r.Batch_Code FROM released_items r WHERE r.Barcode_No = ? AND EXISTS "
+                                                     "(SELECT 1 FROM stock_batch l WHERE l.Batch_Code = r.Batch_Code) AND NOT EXISTS "
+                                                     "(SELECT 1 FROM stock_batch l WHERE l.Batch_Code = r.Batch_Code AND "
+                                                     "coalesce(l.Status, '') <> 'Deleted' COLLATE NOCASE) ORDER BY r.id LIMIT 1"),
+                                      {barcode}, db);
+    if (!batch.isValid()) return std::nullopt;
+    return refused(QStringLiteral("Stock line %1 has been removed, so nothing can go back into it. Nothing has been changed.")
+                       .arg(batch.toLongLong()));
+}
+
 } // namespace
 
 bool MarkReturned(qint64 returnNo, const QString &barcode, const std::optional<QString> &faultReport, QSqlDatabase db)
@@ -84,8 +98,8 @@ ReturnedUnit LeftByReturn(qint64 returnNo, const QString &barcode, QSqlDatabase 
         if (u.quantityLine || row->value(QStringLiteral("leftThere")).toBool()) {
             u.outcome = Outcome::Done();
         } else {
-            const QString holder = stock ? HolderOf(barcode, db) : QString();
-            u.outcome = NoLongerWhereReturnLeft(barcode, holder);
+            const Holder holder = stock ? holderOf(barcode, false, db) : Holder();
+            u.outcome = NoLongerWhereReturnLeft(barcode, holder.is, holder.way);
         }
         return u;
     }
@@ -186,6 +200,11 @@ PutBackResult PutBack(const QString &barcode, qint64 returnNo, const PutBackWay 
     const Shelf shelf = way.shelf;
     const QString &faultSuffix = way.faultSuffix;
     PutBackResult r;
+    // Asked before the claim: a unit whose line is gone stays where it is, claimed by no one.
+    if (const auto gone = lineRemoved(barcode, db)) {
+        r.outcome = *gone;
+        return r;
+    }
     // The claim every path back into stock shares: once, and from where the return left it.
     const RestockClaim claim = ClaimRestock(barcode, returnNo, db);
     if (!claim.outcome) {
@@ -209,8 +228,11 @@ PutBackResult PutBack(const QString &barcode, qint64 returnNo, const PutBackWay 
             Db::Run(QStringLiteral("UPDATE released_items SET Location = 'SUPPLIER', Fault_Report = ? WHERE id = ?"), {report, id}, db);
         else if (!raiseLineCount(r.batchCode, shelf, claim.quantity, db))
             r.outcome = lineGone();
+        // A return still pending keeps the sale row it lists: its window still looks for it.
         if (r.outcome && way.takeOutSaleRow &&
-            Db::ExecCount(QStringLiteral("DELETE FROM released_items WHERE id = ?"), {id}, db) != 1)
+            Db::ExecCount(QStringLiteral("DELETE FROM released_items WHERE id = ? AND NOT ") + onPendingReturn(QStringLiteral("released_items")),
+                          {id}, db) != 1 &&
+            !Db::Scalar(QStringLiteral("SELECT 1 FROM released_items WHERE id = ?"), {id}, db).isValid())
             r.outcome = Outcome::NotFound(barcode + QStringLiteral(" : this item could not be found!"));
         return r;
     }

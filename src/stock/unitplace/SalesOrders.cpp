@@ -43,7 +43,8 @@ std::optional<TakeResult> WhyNotForOrder(qint64 orderNo, const QString &barcode,
     const qint64 batch = row->value(QStringLiteral("Batch_Code")).toLongLong();
     const QString code = Db::Text(row->value(QStringLiteral("Barcode_No"))).trimmed();
     auto held = [&](const QString &why) {
-        return takeResult(Taken::Held, QStringLiteral("This Item - %1 - %2 and cannot be allocated.").arg(code, why), batch);
+        return takeResult(Taken::Held, QStringLiteral("This Item - %1 - %2 and cannot be allocated: choose another unit.").arg(code, why),
+                          batch);
     };
     if (Db::Flag(row->value(QStringLiteral("Multi_Item")))) return held(QStringLiteral("is a line of a quantity sale"));
     if (row->value(QStringLiteral("onDespatch")).toBool())

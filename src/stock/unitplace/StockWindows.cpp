@@ -72,33 +72,20 @@ Outcome RepriceByPercent(Currency percent, QSqlDatabase db)
     return follow.run(db);
 }
 
-namespace {
-
-// The first unit of a line that an order or a despatch holds at all.
-std::optional<QString> firstHeldOfLine(qint64 batchCode, QSqlDatabase db)
-{
-    const QVariant b = Db::Scalar(QStringLiteral("SELECT Barcode_No FROM stock_items WHERE Batch_Code = ? AND ") +
-                                      held(QStringLiteral("stock_items")) + QStringLiteral(" ORDER BY id LIMIT 1"),
-                                  {batchCode}, db);
-    if (!b.isValid()) return std::nullopt;
-    return Db::Text(b).trimmed();
-}
-
-} // namespace
-
 Outcome RemoveLineUnits(qint64 batchCode, QSqlDatabase db)
 {
     const Db::UnitWriteScope place;
-    if (const auto b = firstHeldOfLine(batchCode, db))
-        return heldRefusal(*b, QStringLiteral("the units of this line cannot be removed"), db);
-    Db::Run(QStringLiteral("DELETE FROM stock_items WHERE Batch_Code = ?"), {batchCode}, db);
+    // The look and the delete are one statement: all of the line's units go, or none.
+    if (Db::ExecCount(QStringLiteral("DELETE FROM stock_items WHERE Batch_Code = ? AND NOT ") + LineKept(LineRemoval::Units, QStringLiteral("?")),
+                      {batchCode, batchCode}, db) == 0)
+        if (auto why = WhyLineKept(batchCode, LineRemoval::Units, db)) return *why;
     return Quiet::CheckItemQty(batchCode, db);
 }
 
 std::optional<Outcome> WhyNotReleased(const QString &barcode, QSqlDatabase db)
 {
     const Db::UnitWriteScope place;
-    if (!Db::Scalar(QStringLiteral("SELECT 1 FROM stock_items WHERE Barcode_No = ? AND ") + held(QStringLiteral("stock_items")),
+    if (!Db::Scalar(QStringLiteral("SELECT 1 FROM stock_items WHERE Barcode_No = ? AND ") + kept(QStringLiteral("stock_items")),
                     {barcode.trimmed()}, db)
              .isValid())
         return std::nullopt;
@@ -113,11 +100,11 @@ Outcome ReleaseByHand(const QString &barcode, const QString &cause, const QStrin
                                   {barcode}, db);
     if (!row) return Outcome::NotFound(QString());
     const qint64 batchCode = RequiredWholeNumber(*row, QStringLiteral("Batch_Code"));
-    // An order or a despatch that holds the unit keeps it: it comes off the order first.
+    // An order, a despatch or a return that holds the unit keeps it.
     if (Db::ExecCount(QStringLiteral("UPDATE stock_items SET Status = 'Released', "
                                      "Fault_Report = trim(coalesce(Fault_Report, '')) || ' - RELEASED - ' || ?, "
                                      "Item_Picker = ?, Condition = ? WHERE id = ? AND NOT ") +
-                          held(QStringLiteral("stock_items")),
+                          kept(QStringLiteral("stock_items")),
                       {NonNull(cause), picker, NonNull(condition), row->value(QStringLiteral("id"))}, db) != 1)
         return heldRefusal(barcode, QStringLiteral("it cannot be released"), db);
     if (const Outcome moved = Quiet::ReleaseStockItem(barcode, invoiceLine, db); !moved) return moved;

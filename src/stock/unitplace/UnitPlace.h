@@ -7,6 +7,9 @@
 // Each step also carries what follows from it in that transaction: the counts of the
 // lines whose units it changed, and the totals of every order still pending whose
 // lines it changed (stock/OrderTotals.h). A caller that gets a failure rolls back.
+// Nothing is removed (deleted, released by hand, its line marked deleted) while an
+// order, a despatch or a return still pending holds it: every removal asks the same
+// question (HolderOf, LineKept).
 //
 // A quantity line's sale row (Multi_Item 'TRUE') is an order line, never a unit an
 // allocation can take; what of a sale goes back into stock is what its restock claim
@@ -25,10 +28,29 @@ namespace Stock {
 // gone (a sale's or a return's) holds the unit: such a unit is not available.
 QString OnPendingDespatch(const QString &t);
 
-// What holds the unit in stock_items: "Despatch 7" while it is on a pending despatch,
-// else "Sales Order 3" while it is on a pending order or allocated to an order; empty
-// when nothing holds it (or it is not in stock).
-QString HolderOf(const QString &barcode, QSqlDatabase db = Db::ControlCN());
+// What holds a unit or a sale row, and the way on, as the user reads them: "is on
+// Despatch 7" ("complete or cancel Despatch 7 first") while a despatch not yet gone has
+// it; else "is on Sales Order 3" ("take it off Sales Order 3 first") while it is on a
+// pending order or allocated to an order; else "is on Return 2", or "is with the supplier
+// for Return 2" when that return sent it there ("complete Return 2 first"), while a return
+// still pending lists it or it carries that return's number. Out of stock only a return
+// holds it. Empty when nothing does.
+struct Holder {
+    QString is;
+    QString way;
+    bool any() const { return !is.isEmpty(); }
+};
+Holder HolderOf(const QString &barcode, QSqlDatabase db = Db::ControlCN());
+
+// Nothing is removed that one of them holds. Remove All deletes a line's units in stock;
+// a line marked deleted would also take back nothing that its sales' returns bring.
+enum class LineRemoval { Units, Line };
+// The condition that something holds a row the removal would take from the line whose
+// code the SQL expression batch gives (a bound "?" is bound to the code once).
+QString LineKept(LineRemoval what, const QString &batch);
+// The refusal of the removal, naming the first row held, what holds it and the way on,
+// and how many are held; nothing when nothing is.
+std::optional<Outcome> WhyLineKept(qint64 batchCode, LineRemoval what, QSqlDatabase db = Db::ControlCN());
 
 // ---- Sales orders ------------------------------------------------------------------
 
@@ -122,13 +144,11 @@ Outcome RepriceLineUnits(qint64 batchCode, Currency price, std::optional<Currenc
 // Every unit price in stock changed by a percentage, leaving the units an order past
 // 'Pending' holds at the price it sells them at.
 Outcome RepriceByPercent(Currency percent, QSqlDatabase db = Db::ControlCN());
-// Deletes the line's units from stock; refused, naming the holder, while an order or a
-// despatch holds one of them.
+// Deletes the line's units from stock; refused (WhyLineKept) while anything holds one.
 Outcome RemoveLineUnits(qint64 batchCode, QSqlDatabase db = Db::ControlCN());
 // The unit window's Release: marked 'Released' with the cause, picker and condition,
-// moved out of stock and its line recounted; refused, naming the holder, while an order
-// or a despatch holds it (it comes off the order first). WhyNotReleased asks the same
-// before anything is asked of the user.
+// moved out of stock and its line recounted; refused, naming the holder, while anything
+// holds it. WhyNotReleased asks the same before anything is asked of the user.
 std::optional<Outcome> WhyNotReleased(const QString &barcode, QSqlDatabase db = Db::ControlCN());
 Outcome ReleaseByHand(const QString &barcode, const QString &cause, const QString &picker, const QString &condition,
                       bool invoiceLine, QSqlDatabase db = Db::ControlCN());
@@ -168,10 +188,11 @@ Outcome MarkAtSupplier(qint64 returnNo, const QString &barcode, QSqlDatabase db 
 // by hand otherwise); then a unit moves back 'In Stock' (FAULTY, or at the supplier,
 // as asked, else in the condition it came back with, with the suffix on its fault
 // report), while a quantity sale row stays in released stock as the sale's record (at
-// the supplier it is marked so; taken out when asked). What the claim gives is added
-// once to the line it came from: a quantity line's count of the shelf (nothing at the
-// supplier, whose stock is not for sale); a unit's line is recounted, so the unit counts
-// as what it is.
+// the supplier it is marked so; taken out when asked, unless a return still pending
+// lists it). What the claim gives is added once to the line it came from: a quantity
+// line's count of the shelf (nothing at the supplier, whose stock is not for sale); a
+// unit's line is recounted, so the unit counts as what it is. Nothing goes back into a
+// line marked deleted: refused, not claimed.
 enum class Shelf { Available, Faulty, Supplier };
 struct PutBackWay {
     Shelf shelf = Shelf::Available;
