@@ -92,6 +92,12 @@ public:
         step(s);
         sqlite3_reset(s);
     }
+    // Runs a bound statement that returns no rows, and resets it.
+    void once(sqlite3_stmt *s)
+    {
+        step(s);
+        sqlite3_reset(s);
+    }
     int step(sqlite3_stmt *s)
     {
         const int rc = sqlite3_step(s);
@@ -105,6 +111,20 @@ private:
     sqlite3 *m_db = nullptr;
     std::vector<std::pair<std::string, sqlite3_stmt *>> m_kept;
 };
+
+// Reads every column of the current row, as a caller that uses them would.
+inline long readRow(sqlite3_stmt *s)
+{
+    long sum = 0;
+    for (int i = 0; i < sqlite3_column_count(s); ++i) {
+        switch (sqlite3_column_type(s, i)) {
+        case SQLITE_INTEGER: sum += long(sqlite3_column_int64(s, i)); break;
+        case SQLITE_NULL: break;
+        default: sum += sqlite3_column_bytes(s, i); sum += long(sqlite3_column_text(s, i)[0]);
+        }
+    }
+    return sum;
+}
 
 inline const char *kMoveCols[] = {"Category", "Manufacturer", "Model_Name", "Barcode_No", "Serial_No", "Specification",
                            "Status", "Location", "Engineer", "Cosmetic_Damage", "Fault_Report", "PO_No",

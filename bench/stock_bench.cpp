@@ -56,20 +56,6 @@ void populate()
                            "'SUPP')"));
 }
 
-// Reads every column of the current row, as a caller that uses them would.
-long readRow(sqlite3_stmt *s)
-{
-    long sum = 0;
-    for (int i = 0; i < sqlite3_column_count(s); ++i) {
-        switch (sqlite3_column_type(s, i)) {
-        case SQLITE_INTEGER: sum += long(sqlite3_column_int64(s, i)); break;
-        case SQLITE_NULL: break;
-        default: sum += sqlite3_column_bytes(s, i); sum += long(sqlite3_column_text(s, i)[0]);
-        }
-    }
-    return sum;
-}
-
 const char *kUnitCols = "u.id, u.Barcode_No, u.Serial_No, u.Batch_Code, u.Category, u.Sub_Category, u.Manufacturer, "
                         "u.Model_Name, u.Part_Number, u.Interface, u.Stock_Code, u.Specification, u.Location, u.Grade, "
                         "u.Condition, u.Fault_Report, u.Engineer, u.Status, u.Despatch_No, u.PO_No, u.Supplier_No, "
@@ -91,7 +77,7 @@ long rawFind(Raw &raw, const std::string &text)
         sqlite3_stmt *s = raw.stmt(sql);
         Raw::text(s, 1, text);
         if (raw.step(s) == SQLITE_ROW) {
-            const long sum = readRow(s);
+            const long sum = RawTwin::readRow(s);
             sqlite3_reset(s);
             return sum;
         }
