@@ -55,6 +55,12 @@ QSqlDatabase PrintCN();
 inline constexpr int DefaultBusyTimeoutMs = 10000;
 void SetBusyTimeout(int milliseconds, QSqlDatabase db = ControlCN());
 
+// The page cache while a write transaction runs, and after it. Changed pages cannot leave
+// the cache, so in 2 MB the clean index pages a long write reads would be dropped and read
+// again for every row; 64 MiB holds them.
+inline constexpr const char *WriteCacheSize = "PRAGMA cache_size=-65536";
+inline constexpr const char *ReadCacheSize = "PRAGMA cache_size=-2000";
+
 // What every connection runs as it opens, in order.
 inline constexpr const char *ConnectionSettings[] = {
     // Rollback journal: WAL needs shared memory, which a file on a network share cannot give.
@@ -68,13 +74,8 @@ inline constexpr const char *ConnectionSettings[] = {
     // Savepoint journals and sorts stay in memory too.
     "PRAGMA temp_store=MEMORY",
     // The engine's own page cache for reads: a larger one makes every look-up slower.
-    "PRAGMA cache_size=-2000",
+    ReadCacheSize,
 };
-// The page cache while a write transaction runs, and after it. Changed pages cannot leave
-// the cache, so in 2 MB the clean index pages a long write reads would be dropped and read
-// again for every row; 64 MiB holds them.
-inline constexpr const char *WriteCacheSize = "PRAGMA cache_size=-65536";
-inline constexpr const char *ReadCacheSize = "PRAGMA cache_size=-2000";
 
 // ExecCount, Run, Scalar, FirstRow, Rows and LastInsertId keep each statement prepared
 // on its connection, keyed by its text, until the connection closes; a call binds the
