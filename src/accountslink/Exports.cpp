@@ -216,13 +216,15 @@ void writeAndMark(QSqlDatabase db, PendingExport &p, QStringList &skipped)
     Reached(ExportStep::NameTaken);
     const ExportBatch b = readBatch(db);
     const QDate today = Seams::Today();
-    QStringList lines;
+    // The file's bytes, built line by line into one buffer.
+    QByteArray bytes;
+    bytes.reserve(b.invoices.size() * 3 * 72 + b.credits.size() * 72);
     QList<const InvoiceDocument *> invoices;
     QVariantList credits;
     // A document that cannot be written stays 'Complete' and is named afterwards.
     for (const InvoiceDocument &inv : b.invoices) {
         try {
-            lines << InvoiceLines(inv, b.released.value(inv.salesOrderNo), today);
+            AppendInvoiceLines(bytes, inv, b.released.value(inv.salesOrderNo), today);
             invoices << &inv;
         } catch (const AppError &e) {
             skipped << QStringLiteral("Invoice %1: %2").arg(inv.invoiceNo).arg(e.description());
@@ -230,7 +232,7 @@ void writeAndMark(QSqlDatabase db, PendingExport &p, QStringList &skipped)
     }
     for (const CreditDocument &cr : b.credits) {
         try {
-            lines << CreditLine(cr);
+            AppendCreditLine(bytes, cr);
             credits << cr.creditNo;
         } catch (const AppError &e) {
             skipped << QStringLiteral("Credit note %1: %2").arg(Db::Text(cr.creditNo), e.description());
@@ -238,15 +240,16 @@ void writeAndMark(QSqlDatabase db, PendingExport &p, QStringList &skipped)
     }
     // The size and hash are those of the bytes meant for the file; the disk must hold
     // them before anything is marked.
-    const QByteArray bytes = FileBytes(lines);
     p.size = bytes.size();
     p.hash = HashOf(bytes);
     // The writer names the file it wrote; the user knows only the name chosen.
     const QString workingName = QFileInfo(p.working).fileName(), finalName = QFileInfo(p.final).fileName();
     const Outcome written = WholeFile::Write(p.working, bytes);
     if (!written) throw AppError(written.number, QString(written.text).replace(workingName, finalName));
-    if (QFileInfo(p.working).size() != bytes.size() || FileHash(p.working) != p.hash.toString())
+    // Compared with the bytes themselves, whose hash is the one stored.
+    if (!SameBytes(p.working, bytes).value_or(false))
         throw folderFault(p.final, QStringLiteral("the disk does not hold what was written"));
+    p.written = bytes;
     Reached(ExportStep::FileWritten);
     QSet<qint64> orders;
     for (const InvoiceDocument *inv : invoices) {
