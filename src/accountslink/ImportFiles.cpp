@@ -17,7 +17,7 @@ namespace AccountsLink {
 
 namespace {
 
-QVariant required(const QVariant &v, const char *what)
+const QVariant &required(const QVariant &v, const char *what)
 {
     if (v.isNull()) throw AppError(ErrorNumber::InvalidUseOfNull, QStringLiteral("Invalid use of Null (%1)").arg(QLatin1String(what)));
     return v;
@@ -182,11 +182,15 @@ QString DetailsText(const QList<ReleasedLine> &lines)
         else groups.append({m, c, n});
     }
     QString t;
+    t.reserve(64);
     for (const Group &g : groups) {
         char count[24];
         t += QLatin1String(count, std::to_chars(count, count + sizeof count, g.quantity).ptr - count);
-        t += QLatin1Char(' ') + FieldText(g.manufacturer, QLatin1Char('\'')) + QLatin1Char(' ') +
-             FieldText(g.category, QLatin1Char('\'')) + QLatin1Char('\t');
+        t += QLatin1Char(' ');
+        t += FieldText(g.manufacturer, QLatin1Char('\''));
+        t += QLatin1Char(' ');
+        t += FieldText(g.category, QLatin1Char('\''));
+        t += QLatin1Char('\t');
     }
     if (t.size() > 60) t = t.left(44) + QStringLiteral(" + CHECK INVOICE");
     return t;

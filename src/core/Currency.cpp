@@ -1,6 +1,7 @@
 #include "core/Currency.h"
 
 #include "data/AppError.h"
+#include "data/Database.h"
 
 #include <cmath>
 
@@ -89,7 +90,7 @@ Currency Currency::fromVariant(const QVariant &v)
         break;
     }
     default: {
-        const QString t = v.toString();
+        const QString t = Db::Text(v);
         if (t.trimmed().isEmpty()) return Currency();
         if (const auto c = parse(t)) return *c;
         break;

@@ -157,7 +157,12 @@ qint64 LastInsertId(QSqlDatabase db = ControlCN());
 bool Flag(const QVariant &v);
 inline QString FlagText(bool b) { return b ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
 // A null cell reads as empty text.
-inline QString Text(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
+inline QString Text(const QVariant &v)
+{
+    // Text cells hold a QString: shared as it is, without a conversion.
+    if (v.metaType() == QMetaType::fromType<QString>()) return *static_cast<const QString *>(v.constData());
+    return v.isNull() ? QString() : v.toString();
+}
 
 // One write transaction: BEGIN IMMEDIATE, or a savepoint inside an open one.
 // Rolls back unless commit() was called.
