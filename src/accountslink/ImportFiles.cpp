@@ -64,6 +64,15 @@ template <class Sink> void number(Sink &s, qint64 n)
     char text[24];
     s.ascii(text, std::to_chars(text, text + sizeof text, n).ptr - text);
 }
+// "net,tax code,tax"
+template <class Sink> void amounts(Sink &s, Currency net, QStringView taxCode, Currency tax)
+{
+    amount(s, net);
+    put(s, ",");
+    s.text(taxCode);
+    put(s, ",");
+    amount(s, tax);
+}
 // dd/MM/yyyy
 template <class Sink> void day(Sink &s, const QDate &d)
 {
@@ -228,37 +237,21 @@ void invoiceLines(Sink &out, const InvoiceDocument &inv, const QList<ReleasedLin
         put(out, "', '");
         out.text(details);
         put(out, "',");
-        amount(out, net);
-        put(out, ",");
-        out.text(taxCode);
-        put(out, ",");
-        amount(out, tax);
+        amounts(out, net, taxCode, tax);
         out.end();
     }
-    if (carriage) {
-        head(",4100,0,");
+    // The carriage and the surcharge: an amount line each, without the goods text.
+    auto amountLine = [&](const char *nominal, QLatin1String what, Currency lineNet, QStringView code, Currency lineTax) {
+        head(nominal);
         put(out, ",");
         number(out, inv.invoiceNo);
-        put(out, ": Carriage Amount,,");
-        amount(out, carriageNet);
-        put(out, ",");
-        out.text(taxCode);
-        put(out, ",");
-        amount(out, carriageTax);
+        out.ascii(what.data(), what.size());
+        amounts(out, lineNet, code, lineTax);
         put(out, ",,");
         out.end();
-    }
-    if (surcharged) {
-        head(",4400,0,");
-        put(out, ",");
-        number(out, inv.invoiceNo);
-        put(out, ": Surcharge Amount,,");
-        amount(out, surchargeNet);
-        put(out, ",T1,");
-        amount(out, surchargeTax);
-        put(out, ",,");
-        out.end();
-    }
+    };
+    if (carriage) amountLine(",4100,0,", QLatin1String(": Carriage Amount,,"), carriageNet, taxCode, carriageTax);
+    if (surcharged) amountLine(",4400,0,", QLatin1String(": Surcharge Amount,,"), surchargeNet, u"T1", surchargeTax);
 }
 
 template <class Sink> void creditLine(Sink &out, const CreditDocument &cr)
@@ -278,11 +271,7 @@ template <class Sink> void creditLine(Sink &out, const CreditDocument &cr)
     put(out, "','Credit: ");
     number(out, no);
     put(out, "',");
-    amount(out, net);
-    put(out, ",");
-    out.text(taxCode);
-    put(out, ",");
-    amount(out, tax);
+    amounts(out, net, taxCode, tax);
     out.end();
 }
 
