@@ -17,6 +17,8 @@
 #include <QSet>
 #include <QStringConverter>
 
+#include <vector>
+
 namespace AccountsLink {
 
 using namespace Pending;
@@ -50,56 +52,54 @@ QSet<QString> ledgerAccounts()
 
 // Rows of the statement the whole export reads, one per document.
 struct ExportBatch {
-    QList<InvoiceDocument> invoices;
+    std::vector<InvoiceDocument> invoices;
     QHash<qint64, QVariant> orderStatus; // what each order's status was before the export
     QHash<qint64, QList<ReleasedLine>> released;
-    QList<CreditDocument> credits;
+    std::vector<CreditDocument> credits;
 };
 
 ExportBatch readBatch(QSqlDatabase db)
 {
     ExportBatch b;
-    for (const QVariantList &r : Db::RowValues(QStringLiteral(
-             "SELECT i.Invoice_No, i.Sales_Order_No, i.Invoice_Date, s.Customer_No, s.Net, s.Tax, s.Carriage_Net, "
-             "s.Carriage_Tax, s.Surcharge, s.Tax_Code, s.Status FROM invoice i JOIN sales_order s ON s.Sales_Order_No = i.Sales_Order_No "
-             "WHERE i.Status = 'Complete' ORDER BY i.rowid"), {}, db)) {
-        InvoiceDocument d;
-        d.invoiceNo = r.at(0).toLongLong();
-        d.salesOrderNo = r.at(1).toLongLong();
-        d.invoiceDate = r.at(2);
-        d.customerNo = r.at(3);
-        d.net = r.at(4);
-        d.tax = r.at(5);
-        d.carriageNet = r.at(6);
-        d.carriageTax = r.at(7);
-        d.surcharge = r.at(8);
-        d.taxCode = r.at(9);
-        b.orderStatus.insert(d.salesOrderNo, r.at(10));
-        b.invoices << d;
-    }
-    for (const QVariantList &r : Db::RowValues(QStringLiteral(
-             "SELECT r.Sales_Order_No, r.Manufacturer, r.Category, r.Quantity FROM released_items r "
-             "WHERE r.Sales_Order_No IN (SELECT i.Sales_Order_No FROM invoice i WHERE i.Status = 'Complete') ORDER BY r.rowid"), {}, db))
-        b.released[r.at(0).toLongLong()] << ReleasedLine{r.at(1), r.at(2), r.at(3)};
-    for (const QVariantList &r : Db::RowValues(QStringLiteral(
-             "SELECT Credit_No, Customer_No, Credit_Date, Net, Tax, Carriage_Net, Carriage_Tax, Tax_Code FROM credits "
-             "WHERE Status = 'Complete' ORDER BY rowid"), {}, db))
-        b.credits << CreditDocument{r.at(0), r.at(1), r.at(2), r.at(3), r.at(4), r.at(5), r.at(6), r.at(7)};
+    Db::EachRow(QStringLiteral(
+                    "SELECT i.Invoice_No, i.Sales_Order_No, i.Invoice_Date, s.Customer_No, s.Net, s.Tax, s.Carriage_Net, "
+                    "s.Carriage_Tax, s.Surcharge, s.Tax_Code, s.Status FROM invoice i JOIN sales_order s ON s.Sales_Order_No = "
+                    "i.Sales_Order_No WHERE i.Status = 'Complete' ORDER BY i.rowid"),
+                {}, db, [&](const Db::Row &r) {
+                    InvoiceDocument &d = b.invoices.emplace_back();
+                    d.invoiceNo = r.value(0).toLongLong();
+                    d.salesOrderNo = r.value(1).toLongLong();
+                    d.invoiceDate = r.value(2);
+                    d.customerNo = r.value(3);
+                    d.net = r.value(4);
+                    d.tax = r.value(5);
+                    d.carriageNet = r.value(6);
+                    d.carriageTax = r.value(7);
+                    d.surcharge = r.value(8);
+                    d.taxCode = r.value(9);
+                    b.orderStatus.insert(d.salesOrderNo, r.value(10));
+                });
+    Db::EachRow(QStringLiteral(
+                    "SELECT r.Sales_Order_No, r.Manufacturer, r.Category, r.Quantity FROM released_items r "
+                    "WHERE r.Sales_Order_No IN (SELECT i.Sales_Order_No FROM invoice i WHERE i.Status = 'Complete') ORDER BY r.rowid"),
+                {}, db, [&](const Db::Row &r) {
+                    b.released[r.value(0).toLongLong()] << ReleasedLine{r.value(1), r.value(2), r.value(3)};
+                });
+    Db::EachRow(QStringLiteral(
+                    "SELECT Credit_No, Customer_No, Credit_Date, Net, Tax, Carriage_Net, Carriage_Tax, Tax_Code FROM credits "
+                    "WHERE Status = 'Complete' ORDER BY rowid"),
+                {}, db, [&](const Db::Row &r) {
+                    b.credits.push_back(CreditDocument{r.value(0), r.value(1), r.value(2), r.value(3), r.value(4), r.value(5),
+                                                       r.value(6), r.value(7)});
+                });
     return b;
 }
 
 // Marks one written document; another workstation may have taken it meanwhile.
-void markOne(QSqlDatabase db, const QString &sql, const QVariant &key)
+void markOne(Db::Repeated &mark, const QVariant &key)
 {
-    if (Db::ExecCount(sql, {key}, db) != 1)
+    if (mark.execCount({key}) != 1)
         throw AppError(ErrorNumber::Generic, QStringLiteral("Another workstation changed the documents during the export."));
-}
-
-// Remembers a marked document with the status it had, for an export whose file is lost.
-void recordDocument(QSqlDatabase db, qint64 exportId, const char *table, const QVariant &no, const QVariant &previous)
-{
-    Db::Run(QStringLiteral("INSERT INTO export_documents (Export_Id, Document, Document_No, Previous_Status) VALUES (?, ?, ?, ?)"),
-            {exportId, QLatin1String(table), no, previous}, db);
 }
 
 bool occupied(const QFileInfo &f) { return f.exists() || f.isSymLink(); }
@@ -216,13 +216,15 @@ void writeAndMark(QSqlDatabase db, PendingExport &p, QStringList &skipped)
     Reached(ExportStep::NameTaken);
     const ExportBatch b = readBatch(db);
     const QDate today = Seams::Today();
-    QStringList lines;
+    // The file's bytes, built line by line into one buffer.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(b.invoices.size() * 3 + b.credits.size()) * 72);
     QList<const InvoiceDocument *> invoices;
     QVariantList credits;
     // A document that cannot be written stays 'Complete' and is named afterwards.
     for (const InvoiceDocument &inv : b.invoices) {
         try {
-            lines << InvoiceLines(inv, b.released.value(inv.salesOrderNo), today);
+            AppendInvoiceLines(bytes, inv, b.released.value(inv.salesOrderNo), today);
             invoices << &inv;
         } catch (const AppError &e) {
             skipped << QStringLiteral("Invoice %1: %2").arg(inv.invoiceNo).arg(e.description());
@@ -230,7 +232,7 @@ void writeAndMark(QSqlDatabase db, PendingExport &p, QStringList &skipped)
     }
     for (const CreditDocument &cr : b.credits) {
         try {
-            lines << CreditLine(cr);
+            AppendCreditLine(bytes, cr);
             credits << cr.creditNo;
         } catch (const AppError &e) {
             skipped << QStringLiteral("Credit note %1: %2").arg(Db::Text(cr.creditNo), e.description());
@@ -238,30 +240,43 @@ void writeAndMark(QSqlDatabase db, PendingExport &p, QStringList &skipped)
     }
     // The size and hash are those of the bytes meant for the file; the disk must hold
     // them before anything is marked.
-    const QByteArray bytes = FileBytes(lines);
     p.size = bytes.size();
     p.hash = HashOf(bytes);
     // The writer names the file it wrote; the user knows only the name chosen.
     const QString workingName = QFileInfo(p.working).fileName(), finalName = QFileInfo(p.final).fileName();
     const Outcome written = WholeFile::Write(p.working, bytes);
     if (!written) throw AppError(written.number, QString(written.text).replace(workingName, finalName));
-    if (QFileInfo(p.working).size() != bytes.size() || FileHash(p.working) != p.hash.toString())
+    // Compared with the bytes themselves, whose hash is the one stored.
+    if (!SameBytes(p.working, bytes).value_or(false))
         throw folderFault(p.final, QStringLiteral("the disk does not hold what was written"));
+    p.written = bytes;
     Reached(ExportStep::FileWritten);
+    // Each statement held for the whole loop.
+    Db::Repeated markOrder(QStringLiteral("UPDATE sales_order SET Status = 'Uploaded' WHERE Sales_Order_No = ?"), db);
+    Db::Repeated markInvoice(
+        QStringLiteral("UPDATE invoice SET Status = 'Uploaded' WHERE Invoice_No = ? AND Status = 'Complete'"), db);
+    Db::Repeated markCredit(QStringLiteral("UPDATE credits SET Status = 'Uploaded' WHERE Credit_No = ? AND Status = 'Complete'"),
+                            db);
+    // Every marked document is remembered with the status it had, for an export whose file is lost.
+    Db::Repeated record(QStringLiteral("INSERT INTO export_documents (Export_Id, Document, Document_No, Previous_Status) "
+                                       "VALUES (?, ?, ?, ?)"),
+                        db);
+    const QVariant exportId = p.id, complete = QStringLiteral("Complete");
+    const QVariant salesOrder = QStringLiteral("sales_order"), invoice = QStringLiteral("invoice"),
+                   credit = QStringLiteral("credits");
     QSet<qint64> orders;
     for (const InvoiceDocument *inv : invoices) {
         if (!orders.contains(inv->salesOrderNo)) {
-            markOne(db, QStringLiteral("UPDATE sales_order SET Status = 'Uploaded' WHERE Sales_Order_No = ?"), inv->salesOrderNo);
-            recordDocument(db, p.id, "sales_order", inv->salesOrderNo, b.orderStatus.value(inv->salesOrderNo));
+            markOne(markOrder, inv->salesOrderNo);
+            record.run({exportId, salesOrder, inv->salesOrderNo, b.orderStatus.value(inv->salesOrderNo)});
         }
         orders.insert(inv->salesOrderNo);
-        markOne(db, QStringLiteral("UPDATE invoice SET Status = 'Uploaded' WHERE Invoice_No = ? AND Status = 'Complete'"),
-                inv->invoiceNo);
-        recordDocument(db, p.id, "invoice", inv->invoiceNo, QStringLiteral("Complete"));
+        markOne(markInvoice, inv->invoiceNo);
+        record.run({exportId, invoice, inv->invoiceNo, complete});
     }
     for (const QVariant &no : credits) {
-        markOne(db, QStringLiteral("UPDATE credits SET Status = 'Uploaded' WHERE Credit_No = ? AND Status = 'Complete'"), no);
-        recordDocument(db, p.id, "credits", no, QStringLiteral("Complete"));
+        markOne(markCredit, no);
+        record.run({exportId, credit, no, complete});
     }
     Db::Run(QStringLiteral("UPDATE export_in_flight SET File_Size = ?, File_Hash = ? WHERE id = ?"), {p.size, p.hash, p.id}, db);
     Reached(ExportStep::Marked);

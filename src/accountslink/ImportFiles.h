@@ -11,6 +11,8 @@ namespace AccountsLink {
 
 // Windows-1252 bytes of the text; a character outside it becomes "?".
 QByteArray Windows1252(const QString &text);
+// The same appended to `out`; ASCII text is copied as it is.
+void AppendWindows1252(QByteArray &out, QStringView text);
 // The file's bytes of the lines, each ended by CR LF.
 QByteArray FileBytes(const QStringList &lines);
 // Writes the lines, each ended by CR LF, replacing the file whole. Throws AppError.
@@ -54,5 +56,10 @@ QString DetailsText(const QList<ReleasedLine> &lines);
 // line needs.
 QStringList InvoiceLines(const InvoiceDocument &invoice, const QList<ReleasedLine> &released, const QDate &today);
 QString CreditLine(const CreditDocument &credit);
+// The same lines appended to the file's bytes as FileBytes encodes them, built straight
+// into the one buffer. A document that throws adds nothing.
+void AppendInvoiceLines(QByteArray &file, const InvoiceDocument &invoice, const QList<ReleasedLine> &released,
+                        const QDate &today);
+void AppendCreditLine(QByteArray &file, const CreditDocument &credit);
 
 } // namespace AccountsLink

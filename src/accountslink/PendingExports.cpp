@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <unistd.h>
@@ -74,6 +75,11 @@ Content judge(const QString &path, const PendingExport &p)
     const QFileInfo f(path);
     if (!f.isFile() || (f.size() == 0 && p.size.toLongLong() > 0)) return Content::Nothing;
     if (!p.size.isNull() && f.size() != p.size.toLongLong()) return Content::Changed;
+    if (!p.written.isNull()) {
+        const std::optional<bool> same = SameBytes(path, p.written);
+        if (!same) return Content::Untold;
+        return *same ? Content::Written : Content::Changed;
+    }
     if (p.hash.isNull()) return Content::Untold;
     const QString now = FileHash(path);
     if (now.isEmpty()) return Content::Untold;
@@ -303,6 +309,24 @@ QString FileHash(const QString &path)
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f)) return QString();
     return QString::fromLatin1(hash.result().toHex());
+}
+
+std::optional<bool> SameBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (f.size() != bytes.size()) return false;
+    // In pieces, so that a file changed meanwhile is told by what it holds.
+    constexpr qint64 piece = 1 << 20;
+    QByteArray buffer(piece, Qt::Uninitialized);
+    qint64 at = 0;
+    for (;;) {
+        const qint64 n = f.read(buffer.data(), piece);
+        if (n < 0) return std::nullopt;
+        if (n == 0) return at == bytes.size();
+        if (at + n > bytes.size() || std::memcmp(buffer.constData(), bytes.constData() + at, size_t(n)) != 0) return false;
+        at += n;
+    }
 }
 
 QString StillPending(const PendingExport &p)

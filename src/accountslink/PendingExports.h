@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace AccountsLink::Pending {
 
 extern const QString Writing, Marked;
@@ -19,6 +21,9 @@ struct PendingExport {
     // False while the export itself knows it has not taken its name: an empty file
     // there is then another's.
     bool maybeNamed = true;
+    // The bytes written, while the export that wrote them holds them: its files are told
+    // by these rather than by their hash.
+    QByteArray written = {};
 };
 
 void Reached(ExportStep step);
@@ -32,6 +37,8 @@ QString RowHolding(QSqlDatabase db, const QString &path, qint64 except = 0, qint
 QString HashOf(const QByteArray &bytes);
 // Empty when the file cannot be read.
 QString FileHash(const QString &path);
+// Whether the file holds exactly these bytes; nothing when it cannot be read.
+std::optional<bool> SameBytes(const QString &path, const QByteArray &bytes);
 
 // This export, committed: its file takes its name. Throws AppError with the row kept.
 void FinishOwn(QSqlDatabase db, const PendingExport &p);

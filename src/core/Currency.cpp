@@ -1,8 +1,7 @@
 #include "core/Currency.h"
 
 #include "data/AppError.h"
-
-#include <QRegularExpression>
+#include "data/Database.h"
 
 #include <cmath>
 
@@ -38,25 +37,38 @@ void Currency::overflow() { throw AppError(ErrorNumber::Overflow, QStringLiteral
 std::optional<Currency> Currency::parse(const QString &text, bool *tooLarge)
 {
     if (tooLarge) *tooLarge = false;
-    QString t = text.trimmed();
-    t.remove(QLatin1Char(','));
-    if (t.isEmpty()) return std::nullopt;
-    static const QRegularExpression re(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
-    const auto m = re.match(t);
-    if (!m.hasMatch()) return std::nullopt;
-    const QString intPart = m.captured(2);
-    const QString frac = m.captured(3);
-    if (intPart.isEmpty() && frac.isEmpty()) return std::nullopt;
-    if (intPart.size() > 14) {
+    // [+-]digits[.digits] once the ends are trimmed, commas anywhere ignored, a newline
+    // allowed last; read by hand, as amounts are read for every row of long lists.
+    const QStringView t = QStringView(text).trimmed();
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    auto skipCommas = [&] {
+        while (i < n && t[i] == u',') ++i;
+    };
+    auto digit = [&] { return i < n && t[i] >= u'0' && t[i] <= u'9'; };
+    skipCommas();
+    bool negative = false;
+    if (i < n && (t[i] == u'+' || t[i] == u'-')) {
+        negative = t[i] == u'-';
+        ++i;
+    }
+    int intDigits = 0, fracDigits = 0;
+    __int128 whole = 0, fraction = 0; // the first five decimals
+    for (skipCommas(); digit(); ++i, skipCommas()) {
+        if (++intDigits <= 14) whole = whole * 10 + (t[i].unicode() - u'0');
+    }
+    if (i < n && t[i] == u'.') {
+        for (++i, skipCommas(); digit(); ++i, skipCommas())
+            if (++fracDigits <= 5) fraction = fraction * 10 + (t[i].unicode() - u'0');
+    }
+    if (i < n && t[i] == u'\n') ++i, skipCommas();
+    if (i < n || (intDigits == 0 && fracDigits == 0)) return std::nullopt;
+    if (intDigits > 14) {
         if (tooLarge) *tooLarge = true;
         return std::nullopt;
     }
-    __int128 whole = intPart.isEmpty() ? 0 : intPart.toLongLong();
-    // Keep five decimals so that the fifth decides the rounding.
-    QString f = frac.left(5);
-    while (f.size() < 5) f.append(QLatin1Char('0'));
-    __int128 value = whole * 100000 + f.toLongLong();
-    bool negative = m.captured(1) == QLatin1String("-");
+    for (int d = fracDigits; d < 5; ++d) fraction *= 10;
+    __int128 value = whole * 100000 + fraction;
     if (negative) value = -value;
     return fromRaw(narrow(roundDiv(value, 10)));
 }
@@ -78,7 +90,7 @@ Currency Currency::fromVariant(const QVariant &v)
         break;
     }
     default: {
-        const QString t = v.toString();
+        const QString t = Db::Text(v);
         if (t.trimmed().isEmpty()) return Currency();
         if (const auto c = parse(t)) return *c;
         break;
@@ -87,7 +99,7 @@ Currency Currency::fromVariant(const QVariant &v)
     throw AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch: \"%1\" is not an amount").arg(v.toString()));
 }
 
-QString Currency::toString(int places) const
+qsizetype Currency::write(char *out, int places) const
 {
     if (places < 0) places = 0;
     if (places > 4) places = 4;
@@ -96,25 +108,44 @@ QString Currency::toString(int places) const
     for (int i = 0; i < 4 - places; ++i) div *= 10;
     const int64_t scaled = r.raw() / div; // exact after rounding
     const bool neg = scaled < 0;
-    const uint64_t mag = neg ? uint64_t(-(scaled + 1)) + 1 : uint64_t(scaled);
-    uint64_t p = 1;
-    for (int i = 0; i < places; ++i) p *= 10;
-    QString s = QString::number(mag / p);
-    if (places > 0)
-        s += QLatin1Char('.') + QString::number(mag % p).rightJustified(places, QLatin1Char('0'));
-    if (neg) s.prepend(QLatin1Char('-'));
-    return s;
+    uint64_t mag = neg ? uint64_t(-(scaled + 1)) + 1 : uint64_t(scaled);
+    // Digits from the last, then turned round.
+    char digits[32];
+    int k = 0;
+    for (int i = 0; i < places; ++i, mag /= 10) digits[k++] = char('0' + mag % 10);
+    if (places > 0) digits[k++] = '.';
+    do {
+        digits[k++] = char('0' + mag % 10);
+        mag /= 10;
+    } while (mag > 0);
+    if (neg) digits[k++] = '-';
+    for (int i = 0; i < k; ++i) out[i] = digits[k - 1 - i];
+    return k;
+}
+
+qsizetype Currency::writeDb(char *out) const
+{
+    // Four places always give a point to stop at.
+    qsizetype n = write(out, 4);
+    while (out[n - 1] == '0') --n;
+    if (out[n - 1] == '.') --n;
+    if (n == 2 && out[0] == '-' && out[1] == '0') {
+        out[0] = '0';
+        n = 1;
+    }
+    return n;
+}
+
+QString Currency::toString(int places) const
+{
+    char text[MaxText];
+    return QString::fromLatin1(text, write(text, places));
 }
 
 QString Currency::toDbText() const
 {
-    QString s = toString(4);
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
-        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
-    }
-    if (s == QLatin1String("-0")) s = QStringLiteral("0");
-    return s;
+    char text[MaxText];
+    return QString::fromLatin1(text, writeDb(text));
 }
 
 Currency Currency::operator*(Currency o) const

@@ -33,6 +33,11 @@ public:
     QString toString(int places = 2) const;
     // Text for storing in the database: exact, up to four places, trailing zeros trimmed.
     QString toDbText() const;
+    // The same two texts as Latin-1 characters written to `out` (MaxText at least), for
+    // callers that build bytes; their count.
+    static constexpr int MaxText = 32;
+    qsizetype write(char *out, int places) const;
+    qsizetype writeDb(char *out) const;
 
     Currency operator+(Currency o) const { return fromRaw(checkedAdd(m_raw, o.m_raw)); }
     Currency operator-(Currency o) const { return fromRaw(checkedSub(m_raw, o.m_raw)); }

@@ -544,31 +544,38 @@ QList<QVariantMap> Rows(const QString &sql, const QVariantList &binds, QSqlDatab
     return rows;
 }
 
-namespace {
-QVariantList rowValues(sqlite3_stmt *s)
+int Row::count() const { return sqlite3_column_count(m_s); }
+QVariant Row::value(int column) const { return columnValue(m_s, column); }
+
+QVariantList Row::values() const
 {
-    const int n = sqlite3_column_count(s);
+    const int n = count();
     QVariantList values;
     values.reserve(n);
-    for (int i = 0; i < n; ++i) values.append(columnValue(s, i));
+    for (int i = 0; i < n; ++i) values.append(columnValue(m_s, i));
     return values;
 }
-} // namespace
+
+void EachRow(const QString &sql, const QVariantList &binds, QSqlDatabase db, const std::function<void(const Row &)> &each)
+{
+    Lease s(db, sql);
+    s.bind(binds);
+    const Row row(s.get());
+    while (s.step()) each(row);
+}
 
 std::optional<QVariantList> FirstValues(const QString &sql, const QVariantList &binds, QSqlDatabase db)
 {
     Lease s(db, sql);
     s.bind(binds);
     if (!s.step()) return std::nullopt;
-    return rowValues(s.get());
+    return Row(s.get()).values();
 }
 
 QList<QVariantList> RowValues(const QString &sql, const QVariantList &binds, QSqlDatabase db)
 {
-    Lease s(db, sql);
-    s.bind(binds);
     QList<QVariantList> rows;
-    while (s.step()) rows.append(rowValues(s.get()));
+    EachRow(sql, binds, db, [&](const Row &row) { rows.append(row.values()); });
     return rows;
 }
 

@@ -6,10 +6,12 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 class AppError;
 
 namespace Db {
@@ -99,6 +101,21 @@ std::optional<QVariantList> FirstValues(const QString &sql, const QVariantList &
                                         QSqlDatabase db = ControlCN());
 // Every row's values in column order: for long lists, no name per cell.
 QList<QVariantList> RowValues(const QString &sql, const QVariantList &binds = {}, QSqlDatabase db = ControlCN());
+// The row a walk over a statement's rows stands on; its cells are read from the engine as
+// they are asked for (as RowValues reads them), valid only during the call.
+class Row {
+public:
+    explicit Row(sqlite3_stmt *s) : m_s(s) {}
+    int count() const;
+    QVariant value(int column) const;
+    QVariantList values() const;
+
+private:
+    sqlite3_stmt *m_s;
+};
+// Calls `each` for every row, in order, with nothing kept between rows: for long lists
+// read into the caller's own structures.
+void EachRow(const QString &sql, const QVariantList &binds, QSqlDatabase db, const std::function<void(const Row &)> &each);
 // One statement run many times in a row, as a loop over many units does: taken from
 // the kept ones (or prepared) once and held, so that each run binds its values and
 // steps it, no more. It is reset after every run, so it holds no lock between them.
@@ -140,7 +157,12 @@ qint64 LastInsertId(QSqlDatabase db = ControlCN());
 bool Flag(const QVariant &v);
 inline QString FlagText(bool b) { return b ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
 // A null cell reads as empty text.
-inline QString Text(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
+inline QString Text(const QVariant &v)
+{
+    // Text cells hold a QString: shared as it is, without a conversion.
+    if (v.metaType() == QMetaType::fromType<QString>()) return *static_cast<const QString *>(v.constData());
+    return v.isNull() ? QString() : v.toString();
+}
 
 // One write transaction: BEGIN IMMEDIATE, or a savepoint inside an open one.
 // Rolls back unless commit() was called.

@@ -28,17 +28,42 @@ std::optional<QDateTime> build(int y, int mo, int d, int h, int mi, int s)
     return QDateTime(p->day, p->time);
 }
 
-std::optional<Parts> isoParts(const QString &t)
+// YYYY-MM-DD, then optionally a blank or "T", HH:MM, optionally :SS and a fraction;
+// read by hand, as a stored date is read for every row of long lists.
+std::optional<Parts> isoParts(QStringView t)
 {
-    static const QRegularExpression iso(
-        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.\\d+)?)?)?$"));
-    const auto m = iso.match(t);
-    if (!m.hasMatch()) return std::nullopt;
-    return parts(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt(),
-                 m.captured(5).toInt(), m.captured(6).toInt());
+    qsizetype i = 0;
+    // A newline may end the text, as a pattern's end allows.
+    const qsizetype n = t.endsWith(u'\n') ? t.size() - 1 : t.size();
+    auto number = [&](int digits, int *value) {
+        if (n - i < digits) return false;
+        int v = 0;
+        for (int k = 0; k < digits; ++k, ++i) {
+            if (t[i] < u'0' || t[i] > u'9') return false;
+            v = v * 10 + (t[i].unicode() - u'0');
+        }
+        *value = v;
+        return true;
+    };
+    auto mark = [&](char16_t c) { return i < n && t[i] == c && ++i; };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+    if (!number(4, &y) || !mark(u'-') || !number(2, &mo) || !mark(u'-') || !number(2, &d)) return std::nullopt;
+    if (i < n) {
+        if (!(mark(u' ') || mark(u'T')) || !number(2, &h) || !mark(u':') || !number(2, &mi)) return std::nullopt;
+        if (mark(u':')) {
+            if (!number(2, &sec)) return std::nullopt;
+            if (mark(u'.')) {
+                const qsizetype first = i;
+                while (i < n && t[i] >= u'0' && t[i] <= u'9') ++i;
+                if (i == first) return std::nullopt;
+            }
+        }
+        if (i < n) return std::nullopt;
+    }
+    return parts(y, mo, d, h, mi, sec);
 }
 
-std::optional<QDateTime> readIso(const QString &t)
+std::optional<QDateTime> readIso(QStringView t)
 {
     const auto p = isoParts(t);
     if (!p) return std::nullopt;

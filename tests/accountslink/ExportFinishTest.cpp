@@ -699,3 +699,36 @@ TEST_F(ExportTest, ANameRecordedByAnotherExportAfterTheDialogIsNotTaken)
     EXPECT_EQ(pendingRows(), 1); // the other computer's, left to it
     EXPECT_TRUE(workingFiles().isEmpty());
 }
+
+// The export's own file changed after it was written and before it took its name, even
+// to the same size, is told: the export knows its lines by the bytes it wrote. The
+// changed file is the finished one, and its documents stay uploaded.
+TEST_F(ExportTest, AnExportTellsItsOwnFileChangedBeforeItTookItsName)
+{
+    addOrder(10, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+    addInvoice(20, 10, QStringLiteral("2006-01-05"));
+    const QString path = out("t.csv");
+    const QByteArray changed("SI,ACC001,4000,1,05/01/2006,'20', '',10,T1,1.76\r\n");
+    ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
+        if (at != ExportStep::Committed) return;
+        ASSERT_EQ(workingFiles().size(), 1);
+        QFile f(workingFiles().at(0));
+        ASSERT_EQ(f.size(), changed.size());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write(changed);
+    });
+    seams->saveFiles.enqueue(path);
+    SageExport();
+    SetExportStepHook(std::move(previous));
+    EXPECT_EQ(seams->messageTexts(),
+              QStringList{QStringLiteral("The transactions file %1 is not as this computer's export wrote it: it has been changed "
+                                         "since.\r\nIts documents stay marked as uploaded and go into no other file. Check that "
+                                         "file before the accounts package imports it.")
+                              .arg(path)});
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), changed);
+    EXPECT_EQ(status("invoice", "Invoice_No", 20), QStringLiteral("Uploaded"));
+    EXPECT_TRUE(workingFiles().isEmpty());
+    EXPECT_EQ(pendingRows(), 0);
+}

@@ -193,6 +193,53 @@ TEST_F(ExportTest, TheTransactionsFileIsWindows1252)
     EXPECT_EQ(f.readAll(), QByteArray("SI,ACC001,4000,1,05/01/2006,'20', '1 CAF\xC9 \x80\xA3 ?ADY\t',10,T1,1.75\r\n"));
 }
 
+// The whole file, byte for byte, for documents whose values are awkward: negative and
+// fractional amounts, halves, fifth decimals, text to clean and trim, names the code page
+// holds and one it lacks, empty fields, every stored date form, and a date it cannot read.
+TEST_F(ExportTest, TheWholeFileOfAwkwardDocuments)
+{
+    const QVariant none;
+    addOrder(1, "X", "-3.125", "-0.545", QStringLiteral("2.345"), QStringLiteral("0.405"), QStringLiteral("1.00"), " T0 ");
+    Db::Exec(QStringLiteral("UPDATE sales_order SET Customer_No = ? WHERE Sales_Order_No = 1"), {QStringLiteral(" \u00C5B,1 ")});
+    addInvoice(11, 1, QStringLiteral("2006-02-28T23:59:59.5"));
+    TestRows::Write(QStringLiteral("INSERT INTO released_items (Barcode_No, Sales_Order_No, Manufacturer, Category, Quantity) "
+                                   "VALUES (?, 1, ?, ?, ?)"),
+                    {QStringLiteral("1"), QStringLiteral("CAF\u00C9"), QStringLiteral("\u0141\u20AC"), 2});
+    addReleased(1, "2", "Acme", "PC");
+    TestRows::Write(QStringLiteral("INSERT INTO released_items (Barcode_No, Sales_Order_No, Manufacturer, Category, Quantity) "
+                                   "VALUES (?, 1, ?, ?, ?)"),
+                    {QStringLiteral("3"), QStringLiteral("CAF\u00C9"), QStringLiteral("\u0141\u20AC"), 1});
+    addOrder(2, "ACC2", "0", "0", QStringLiteral("0.004"), QStringLiteral("1"), QStringLiteral("0.0094"), "");
+    addInvoice(12, 2, none);
+    addOrder(3, "ACC3", "1234567.5", " 0.5 ", none, none, none, "");
+    addInvoice(13, 3, QStringLiteral("2006-01-05"));
+    addOrder(4, "ACC4", "10", "1.75", none, none, none);
+    addInvoice(14, 4, QStringLiteral("2006-01-05 10:00:00"));
+    addReleased(4, "4", "MANUFACTURER-WITH-A-VERY-LONG-NAME", "CATEGORY, LONG'ER NAME", 12);
+    addReleased(4, "5", "X", "Y");
+    addOrder(5, "ACC5", "10", "1.75", none, none, none);
+    addInvoice(15, 5, QStringLiteral("05/01/2006"));
+    addCredit(21, " ACC1 ", "2006-03-01", "100.1", "-17.5", QStringLiteral("5.205"), none, none);
+    addCredit(22, "X", "2006-12-31 08:00:00", "-0.00005", "0.00015", QStringLiteral("-0.005"), QStringLiteral("0.005"),
+              QStringLiteral(" T9 "));
+    Db::Exec(QStringLiteral("UPDATE credits SET Customer_No = ? WHERE Credit_No = 22"), {QStringLiteral("\u00D1 \u0141\r")});
+    seams->saveFiles.enqueue(out("t.csv"));
+    SageExport();
+    EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("These documents could not be exported and stay complete:\r\n"
+                                                                "Invoice 15: Type mismatch (Invoice_Date)")});
+    QFile f(out("t.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("SI,\xC5" "B1,4000,1,28/02/2006,'11', '3 CAF\xC9 ?\x80\t1 Acme PC\t',-3.12,T0,-0.54\r\n"
+                                      "SI,\xC5" "B1,4100,0,28/02/2006,11: Carriage Amount,,2.35,T0,0.41,,\r\n"
+                                      "SI,\xC5" "B1,4400,0,28/02/2006,11: Surcharge Amount,,0.85,T1,0.15,,\r\n"
+                                      "SI,ACC2,4400,0,09/01/2006,12: Surcharge Amount,,0.01,T1,0,,\r\n"
+                                      "SI,ACC3,4000,1,05/01/2006,'13', '',1234567.5,,0.5\r\n"
+                                      "SI,ACC4,4000,1,05/01/2006,'14', '12 MANUFACTURER-WITH-A-VERY-LONG-NAME CATEGO + CHECK "
+                                      "INVOICE',10,T1,1.75\r\n"
+                                      "SC,ACC1,0020,1,01/03/2006,'21','Credit: 21',105.31,T1,-17.5\r\n"
+                                      "SC,\xD1 ?,0020,1,31/12/2006,'22','Credit: 22',0,T9,0.0102\r\n"));
+}
+
 // The name chosen is taken for this export alone: a file or a folder that holds it
 // already, or comes to hold it once the dialog has closed, is never replaced; the user
 // is told and offered the next free name, and the export that lost the name leaves

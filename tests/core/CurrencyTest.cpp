@@ -43,6 +43,41 @@ TEST(Currency, ParsesAndFormatsExactly)
     EXPECT_EQ(C("-0.0000").toDbText(), QStringLiteral("0"));
 }
 
+// The text forms an amount is read from and written in, edge by edge.
+TEST(Currency, ReadsAndWritesEveryTextForm)
+{
+    const struct { const char16_t *text; qint64 raw; } read[] = {
+        {u"+5", 50000},        {u"5.", 50000},          {u"-.5", -5000},         {u" 1,2,3 ", 1230000},
+        {u",5", 50000},        {u"5\n,", 50000},        {u"\u00A012\t", 120000}, {u"0.123456", 1235},
+        {u"-0.123449", -1234}, {u"-0.00005", 0},        {u"0.00015", 2},         {u"00000000000001", 10000},
+        {u"99999999999999.99995", 999999999999999999 + 1},
+    };
+    for (const auto &c : read) {
+        const auto parsed = Currency::parse(QString::fromUtf16(c.text));
+        ASSERT_TRUE(parsed) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(parsed->raw(), c.raw) << QString::fromUtf16(c.text).toStdString();
+    }
+    for (const char16_t *text : {u"5\n6", u"1 2", u"--1", u"1e5", u"\u0661", u"5..", u"+", u"-.", u".", u"\n", u",", u"5-"}) {
+        bool tooLarge = true;
+        EXPECT_FALSE(Currency::parse(QString::fromUtf16(text), &tooLarge)) << QString::fromUtf16(text).toStdString();
+        EXPECT_FALSE(tooLarge) << QString::fromUtf16(text).toStdString();
+    }
+    bool tooLarge = false;
+    EXPECT_FALSE(Currency::parse(QStringLiteral("000000000000001"), &tooLarge));
+    EXPECT_TRUE(tooLarge);
+
+    const struct { qint64 raw; int places; const char *text; const char *db; } written[] = {
+        {0, 2, "0.00", "0"},           {-1, 4, "-0.0001", "-0.0001"},  {-50, 2, "0.00", "-0.005"},
+        {-51, 2, "-0.01", "-0.0051"},  {123450000, 0, "12345", "12345"}, {12345, 3, "1.235", "1.2345"},
+        {INT64_MIN, 4, "-922337203685477.5808", "-922337203685477.5808"}, {INT64_MAX, 2, "922337203685477.58", "922337203685477.5807"},
+        {100000, 1, "10.0", "10"},     {-10000, 2, "-1.00", "-1"},
+    };
+    for (const auto &c : written) {
+        EXPECT_EQ(Currency::fromRaw(c.raw).toString(c.places), QLatin1String(c.text)) << c.raw;
+        EXPECT_EQ(Currency::fromRaw(c.raw).toDbText(), QLatin1String(c.db)) << c.raw;
+    }
+}
+
 TEST(Currency, ArithmeticStaysExact)
 {
     // 3 x 0.335 = 1.005 exactly, which rounds to 1.01
