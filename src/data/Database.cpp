@@ -128,7 +128,7 @@ void openConnection(QSqlDatabase db, const QString &sql = QString())
 struct Kept {
     sqlite3_stmt *stmt = nullptr;
     bool inUse = false;
-    QStringList names; // column names, read once
+    RowNames names; // column names, read once
     unsigned needs = NeedsNothing; // what it was let write under a scope: handed out only under one again
 };
 struct TextHash {
@@ -205,23 +205,6 @@ int bindOne(sqlite3_stmt *s, int i, const QVariant &v)
     }
 }
 
-// A cell as the Qt driver reads it. Text is taken as the file stores it (UTF-8): asked
-// for as UTF-16, the engine would make a copy of its own first.
-QVariant columnValue(sqlite3_stmt *s, int i)
-{
-    switch (sqlite3_column_type(s, i)) {
-    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(s, i)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(s, i));
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(s, i)), sqlite3_column_bytes(s, i));
-    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
-    default: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
-        return QString::fromUtf8(text, sqlite3_column_bytes(s, i));
-    }
-    }
-}
-
 // One statement for the length of one call: taken from the kept ones (or prepared
 // and kept), reset and unbound when the call ends, so that it holds no lock after.
 class Lease {
@@ -285,18 +268,16 @@ public:
     }
     QVariantMap rowMap()
     {
-        sqlite3_stmt *s = get();
-        const int n = sqlite3_column_count(s);
-        QStringList local;
-        QStringList &names = m_kept ? m_kept->names : local;
+        const Cells cells(get());
+        const int n = cells.count();
+        RowNames local;
+        RowNames &names = m_kept ? m_kept->names : local;
         if (names.size() != n) {
-            names.clear();
-            for (int i = 0; i < n; ++i)
-                names.append(QString(static_cast<const QChar *>(sqlite3_column_name16(s, i))));
+            QStringList read;
+            for (int i = 0; i < n; ++i) read.append(QString(static_cast<const QChar *>(sqlite3_column_name16(get(), i))));
+            names = RowNames(read);
         }
-        QVariantMap row;
-        for (int i = 0; i < n; ++i) row.insert(names.at(i), columnValue(s, i));
-        return row;
+        return cells.map(names);
     }
 
 private:
@@ -524,7 +505,7 @@ QVariant Scalar(const QString &sql, const QVariantList &binds, QSqlDatabase db)
     Lease s(db, sql);
     s.bind(binds);
     if (!s.step() || sqlite3_column_count(s.get()) < 1) return QVariant();
-    return columnValue(s.get(), 0);
+    return Cells(s.get()).value(0);
 }
 
 std::optional<QVariantMap> FirstRow(const QString &sql, const QVariantList &binds, QSqlDatabase db)
@@ -544,23 +525,22 @@ QList<QVariantMap> Rows(const QString &sql, const QVariantList &binds, QSqlDatab
     return rows;
 }
 
-namespace {
-QVariantList rowValues(sqlite3_stmt *s)
+bool ReadFirstRow(const QString &sql, const QVariantList &binds, const std::function<void(const Cells &)> &read,
+                  QSqlDatabase db)
 {
-    const int n = sqlite3_column_count(s);
-    QVariantList values;
-    values.reserve(n);
-    for (int i = 0; i < n; ++i) values.append(columnValue(s, i));
-    return values;
+    Lease s(db, sql);
+    s.bind(binds);
+    if (!s.step()) return false;
+    read(Cells(s.get()));
+    return true;
 }
-} // namespace
 
 std::optional<QVariantList> FirstValues(const QString &sql, const QVariantList &binds, QSqlDatabase db)
 {
     Lease s(db, sql);
     s.bind(binds);
     if (!s.step()) return std::nullopt;
-    return rowValues(s.get());
+    return Cells(s.get()).values();
 }
 
 QList<QVariantList> RowValues(const QString &sql, const QVariantList &binds, QSqlDatabase db)
@@ -568,7 +548,7 @@ QList<QVariantList> RowValues(const QString &sql, const QVariantList &binds, QSq
     Lease s(db, sql);
     s.bind(binds);
     QList<QVariantList> rows;
-    while (s.step()) rows.append(rowValues(s.get()));
+    while (s.step()) rows.append(Cells(s.get()).values());
     return rows;
 }
 
@@ -608,7 +588,7 @@ QVariant Repeated::scalar(const QVariantList &binds)
     const Held::Done done{m_held->lease.get()};
     m_held->lease.bind(binds);
     if (!m_held->lease.step() || sqlite3_column_count(m_held->lease.get()) < 1) return QVariant();
-    return columnValue(m_held->lease.get(), 0);
+    return Cells(m_held->lease.get()).value(0);
 }
 
 sqlite3 *Handle(QSqlDatabase db)

@@ -1,11 +1,14 @@
 #pragma once
 // The shared database file and the two named connections on it.
+#include "data/Cells.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -77,7 +80,7 @@ inline constexpr const char *ConnectionSettings[] = {
     ReadCacheSize,
 };
 
-// ExecCount, Run, Scalar, FirstRow, Rows and LastInsertId keep each statement prepared
+// ExecCount, Run, Scalar, FirstRow, Rows, ReadFirstRow, FirstValues, RowValues and LastInsertId keep each statement prepared
 // on its connection, keyed by its text, until the connection closes; a call binds the
 // new values, runs it and resets it before returning. Exec gives the caller a query
 // of its own to walk (prepared anew each time).
@@ -94,6 +97,10 @@ QVariant Scalar(const QString &sql, const QVariantList &binds = {}, QSqlDatabase
 std::optional<QVariantMap> FirstRow(const QString &sql, const QVariantList &binds = {}, QSqlDatabase db = ControlCN());
 // Every row as column name -> value.
 QList<QVariantMap> Rows(const QString &sql, const QVariantList &binds = {}, QSqlDatabase db = ControlCN());
+// Lets `read` take what it needs straight from the first row while the statement stands
+// on it; false when there is no row.
+bool ReadFirstRow(const QString &sql, const QVariantList &binds, const std::function<void(const Cells &)> &read,
+                  QSqlDatabase db = ControlCN());
 // The first row's values in column order, or nothing.
 std::optional<QVariantList> FirstValues(const QString &sql, const QVariantList &binds = {},
                                         QSqlDatabase db = ControlCN());
