@@ -19,6 +19,7 @@ RowNames::RowNames(const QStringList &names) : m_names(names)
     });
     for (int i : order)
         if (m_byName.empty() || names.at(m_byName.back()) != names.at(i)) m_byName.push_back(i);
+    for (int i : m_byName) m_empty.emplace_hint(m_empty.end(), names.at(i), QVariant());
 }
 
 int Cells::count() const { return sqlite3_column_count(m_s); }
@@ -53,9 +54,10 @@ QVariantList Cells::values() const
 
 QVariantMap Cells::map(const RowNames &names, int first) const
 {
-    // Built in key order, each value made in its place, then handed to the map whole.
-    std::map<QString, QVariant> cells;
-    for (int i : names.m_byName) cells.emplace_hint(cells.end(), names.m_names.at(i), value(first + i));
+    // Copied whole (no search for a place), then each value put in its place.
+    std::map<QString, QVariant> cells(names.m_empty);
+    auto at = cells.begin();
+    for (int i : names.m_byName) (at++)->second = value(first + i);
     return QVariantMap(std::move(cells));
 }
 

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <map>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -24,6 +25,7 @@ private:
     friend class Cells;
     QStringList m_names;
     std::vector<int> m_byName; // places in name order, each name once
+    std::map<QString, QVariant> m_empty; // the names with no values: copied, it needs no search
 };
 
 // The row a statement stands on, for as long as the call reading it runs.

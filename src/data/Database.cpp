@@ -136,7 +136,33 @@ struct TextHash {
 };
 // Node-based maps: a statement in use keeps its place while others are added.
 using KeptMap = std::unordered_map<QString, Kept, TextHash>;
-std::unordered_map<sqlite3 *, KeptMap> g_kept;
+struct KeptStatements {
+    KeptMap byText;
+    // The same statements by where their kept text's characters lie. A caller handing in
+    // a text that shares them (a literal, or a string it keeps) holds the very same
+    // characters, so its statement is found without the text being hashed and compared.
+    std::unordered_map<const QChar *, KeptMap::iterator> byData;
+
+    KeptMap::iterator find(const QString &sql)
+    {
+        const auto d = byData.find(sql.constData());
+        if (d != byData.end() && d->second->first.size() == sql.size()) return d->second;
+        return byText.find(sql);
+    }
+    KeptMap::iterator add(const QString &sql, const Kept &kept)
+    {
+        const auto it = byText.emplace(sql, kept).first;
+        byData.emplace(it->first.constData(), it);
+        return it;
+    }
+    KeptMap::iterator erase(KeptMap::iterator it)
+    {
+        const auto d = byData.find(it->first.constData());
+        if (d != byData.end() && d->second == it) byData.erase(d);
+        return byText.erase(it);
+    }
+};
+std::unordered_map<sqlite3 *, KeptStatements> g_kept;
 // A connection running statements built from varying texts does not grow without end.
 constexpr int kMaxKept = 400;
 
@@ -152,7 +178,7 @@ void forget(sqlite3 *h)
 {
     const auto it = g_kept.find(h);
     if (it == g_kept.end()) return;
-    for (auto &k : it->second) sqlite3_finalize(k.second.stmt);
+    for (auto &k : it->second.byText) sqlite3_finalize(k.second.stmt);
     g_kept.erase(it);
 }
 
@@ -220,14 +246,14 @@ public:
         auto it = kept.find(sql);
         // The engine judges a statement's writes once, as it is prepared: one kept from
         // a scope is prepared anew (and judged again) outside it.
-        if (it != kept.end() && !it->second.inUse && granted(it->second.needs)) {
+        if (it != kept.byText.end() && !it->second.inUse && granted(it->second.needs)) {
             m_kept = &it->second;
         } else {
             t_granted = NeedsNothing;
-            sqlite3_stmt *stmt = prepare(sql, it == kept.end());
-            if (it == kept.end()) {
-                if (kept.size() >= kMaxKept) dropIdle(kept);
-                m_kept = &kept.emplace(sql, Kept{stmt, false, {}, t_granted}).first->second;
+            sqlite3_stmt *stmt = prepare(sql, it == kept.byText.end());
+            if (it == kept.byText.end()) {
+                if (kept.byText.size() >= kMaxKept) dropIdle(kept);
+                m_kept = &kept.add(sql, Kept{stmt, false, {}, t_granted})->second;
             } else {
                 m_own = stmt;
             }
@@ -293,9 +319,9 @@ private:
         if (!stmt) throw AppError(ErrorNumber::Database, QStringLiteral("Empty statement"), 0, m_sql);
         return stmt;
     }
-    static void dropIdle(KeptMap &kept)
+    static void dropIdle(KeptStatements &kept)
     {
-        for (auto it = kept.begin(); it != kept.end();) {
+        for (auto it = kept.byText.begin(); it != kept.byText.end();) {
             if (it->second.inUse) {
                 ++it;
             } else {
@@ -457,20 +483,28 @@ void CloseConnections()
     for (const char *name : {ControlName, PrintName}) CloseConnection(QString::fromLatin1(name));
 }
 
-QSqlDatabase ControlCN()
+namespace {
+// A named connection, opened again if it was closed. Every statement's default looks
+// the control connection up, so its name is made once.
+QSqlDatabase named(const QString &name)
 {
-    QSqlDatabase db = QSqlDatabase::database(QString::fromLatin1(ControlName), false);
+    QSqlDatabase db = QSqlDatabase::database(name, false);
     if (!db.isValid()) throw AppError(ErrorNumber::Database, QStringLiteral("The database connection is not set"));
     if (!db.isOpen()) openConnection(db);
     return db;
 }
+} // namespace
+
+QSqlDatabase ControlCN()
+{
+    static const QString name = QString::fromLatin1(ControlName);
+    return named(name);
+}
 
 QSqlDatabase PrintCN()
 {
-    QSqlDatabase db = QSqlDatabase::database(QString::fromLatin1(PrintName), false);
-    if (!db.isValid()) throw AppError(ErrorNumber::Database, QStringLiteral("The database connection is not set"));
-    if (!db.isOpen()) openConnection(db);
-    return db;
+    static const QString name = QString::fromLatin1(PrintName);
+    return named(name);
 }
 
 QSqlQuery Exec(const QString &sql, const QVariantList &binds, QSqlDatabase db)
@@ -602,7 +636,7 @@ sqlite3 *Handle(QSqlDatabase db)
 int KeptStatementCount(QSqlDatabase db)
 {
     const auto it = g_kept.find(Handle(db));
-    return it == g_kept.end() ? 0 : int(it->second.size());
+    return it == g_kept.end() ? 0 : int(it->second.byText.size());
 }
 
 void SetBusyTimeout(int milliseconds, QSqlDatabase db)

@@ -74,9 +74,11 @@ std::optional<ItemFound> unitWhere(ItemKind kind, const QString &statement, cons
             ItemFound &f = found.emplace();
             f.kind = kind;
             f.row = cells.map(unitNames());
-            const QVariant despatch = f.row.value(QStringLiteral("Despatch_No"));
+            static const int despatchAt = int(unitColumns().indexOf(QStringLiteral("Despatch_No")));
+            static const int poAt = int(unitColumns().indexOf(QStringLiteral("PO_No")));
+            const QVariant despatch = cells.value(despatchAt);
             f.despatchNo = despatch.isNull() ? 0 : despatch.toLongLong();
-            const QVariant po = f.row.value(QStringLiteral("PO_No"));
+            const QVariant po = cells.value(poAt);
             // The order's own number is never null: a null one means there is no such order.
             const int n = int(unitNames().size());
             if (!po.isNull() && !po.toString().trimmed().isEmpty() && !cells.isNull(n))
