@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <vector>
+
 using KeptStatements = DatabaseTest;
 
 // The kept statements read every kind of cell exactly as a fresh Qt query does.
@@ -167,4 +169,20 @@ TEST_F(KeptStatements, ARepeatedNameTakesTheLaterColumn)
     EXPECT_EQ(fromThird, QVariantMap({{QStringLiteral("x"), QVariant(QMetaType::fromType<QString>())},
                                       {QStringLiteral("y"), QStringLiteral("x")}}));
     EXPECT_FALSE(Db::ReadFirstRow(QStringLiteral("SELECT 1 WHERE 0"), {}, [](const Db::Cells &) { ADD_FAILURE(); }));
+}
+
+// Texts the caller keeps, many more than a connection keeps statements for: each still runs
+// its own statement after older ones were dropped, and the same characters in a string
+// made anew find the statement kept for them.
+TEST_F(KeptStatements, EachTextRunsItsOwnStatementWhileOlderOnesAreDropped)
+{
+    std::vector<QString> texts;
+    for (int i = 0; i < 900; ++i) texts.push_back(QStringLiteral("SELECT %1").arg(1000 + i));
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < int(texts.size()); ++i) ASSERT_EQ(Db::Scalar(texts[i]).toInt(), 1000 + i) << round << " " << i;
+    const int kept = Db::KeptStatementCount();
+    EXPECT_LE(kept, 400);
+    const QString again = QStringLiteral("SELECT %1").arg(1899);
+    EXPECT_EQ(Db::Scalar(again).toInt(), 1899);
+    EXPECT_EQ(Db::KeptStatementCount(), kept);
 }
