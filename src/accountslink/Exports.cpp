@@ -65,7 +65,7 @@ ExportBatch readBatch(QSqlDatabase db)
                     "SELECT i.Invoice_No, i.Sales_Order_No, i.Invoice_Date, s.Customer_No, s.Net, s.Tax, s.Carriage_Net, "
                     "s.Carriage_Tax, s.Surcharge, s.Tax_Code, s.Status FROM invoice i JOIN sales_order s ON s.Sales_Order_No = "
                     "i.Sales_Order_No WHERE i.Status = 'Complete' ORDER BY i.rowid"),
-                {}, db, [&](const Db::Row &r) {
+                {}, db, [&](const Db::Cells &r) {
                     InvoiceDocument &d = b.invoices.emplace_back();
                     d.invoiceNo = r.value(0).toLongLong();
                     d.salesOrderNo = r.value(1).toLongLong();
@@ -82,13 +82,13 @@ ExportBatch readBatch(QSqlDatabase db)
     Db::EachRow(QStringLiteral(
                     "SELECT r.Sales_Order_No, r.Manufacturer, r.Category, r.Quantity FROM released_items r "
                     "WHERE r.Sales_Order_No IN (SELECT i.Sales_Order_No FROM invoice i WHERE i.Status = 'Complete') ORDER BY r.rowid"),
-                {}, db, [&](const Db::Row &r) {
+                {}, db, [&](const Db::Cells &r) {
                     b.released[r.value(0).toLongLong()] << ReleasedLine{r.value(1), r.value(2), r.value(3)};
                 });
     Db::EachRow(QStringLiteral(
                     "SELECT Credit_No, Customer_No, Credit_Date, Net, Tax, Carriage_Net, Carriage_Tax, Tax_Code FROM credits "
                     "WHERE Status = 'Complete' ORDER BY rowid"),
-                {}, db, [&](const Db::Row &r) {
+                {}, db, [&](const Db::Cells &r) {
                     b.credits.push_back(CreditDocument{r.value(0), r.value(1), r.value(2), r.value(3), r.value(4), r.value(5),
                                                        r.value(6), r.value(7)});
                 });

@@ -128,7 +128,7 @@ void openConnection(QSqlDatabase db, const QString &sql = QString())
 struct Kept {
     sqlite3_stmt *stmt = nullptr;
     bool inUse = false;
-    QStringList names; // column names, read once
+    RowNames names; // column names, read once
     unsigned needs = NeedsNothing; // what it was let write under a scope: handed out only under one again
 };
 struct TextHash {
@@ -136,7 +136,33 @@ struct TextHash {
 };
 // Node-based maps: a statement in use keeps its place while others are added.
 using KeptMap = std::unordered_map<QString, Kept, TextHash>;
-std::unordered_map<sqlite3 *, KeptMap> g_kept;
+struct KeptStatements {
+    KeptMap byText;
+    // The same statements by where their kept text's characters lie. A caller handing in
+    // a text that shares them (a literal, or a string it keeps) holds the very same
+    // characters, so its statement is found without the text being hashed and compared.
+    std::unordered_map<const QChar *, KeptMap::iterator> byData;
+
+    KeptMap::iterator find(const QString &sql)
+    {
+        const auto d = byData.find(sql.constData());
+        if (d != byData.end() && d->second->first.size() == sql.size()) return d->second;
+        return byText.find(sql);
+    }
+    KeptMap::iterator add(const QString &sql, const Kept &kept)
+    {
+        const auto it = byText.emplace(sql, kept).first;
+        byData.emplace(it->first.constData(), it);
+        return it;
+    }
+    KeptMap::iterator erase(KeptMap::iterator it)
+    {
+        const auto d = byData.find(it->first.constData());
+        if (d != byData.end() && d->second == it) byData.erase(d);
+        return byText.erase(it);
+    }
+};
+std::unordered_map<sqlite3 *, KeptStatements> g_kept;
 // A connection running statements built from varying texts does not grow without end.
 constexpr int kMaxKept = 400;
 
@@ -152,7 +178,7 @@ void forget(sqlite3 *h)
 {
     const auto it = g_kept.find(h);
     if (it == g_kept.end()) return;
-    for (auto &k : it->second) sqlite3_finalize(k.second.stmt);
+    for (auto &k : it->second.byText) sqlite3_finalize(k.second.stmt);
     g_kept.erase(it);
 }
 
@@ -205,23 +231,6 @@ int bindOne(sqlite3_stmt *s, int i, const QVariant &v)
     }
 }
 
-// A cell as the Qt driver reads it. Text is taken as the file stores it (UTF-8): asked
-// for as UTF-16, the engine would make a copy of its own first.
-QVariant columnValue(sqlite3_stmt *s, int i)
-{
-    switch (sqlite3_column_type(s, i)) {
-    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(s, i)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(s, i));
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(s, i)), sqlite3_column_bytes(s, i));
-    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
-    default: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
-        return QString::fromUtf8(text, sqlite3_column_bytes(s, i));
-    }
-    }
-}
-
 // One statement for the length of one call: taken from the kept ones (or prepared
 // and kept), reset and unbound when the call ends, so that it holds no lock after.
 class Lease {
@@ -237,14 +246,14 @@ public:
         auto it = kept.find(sql);
         // The engine judges a statement's writes once, as it is prepared: one kept from
         // a scope is prepared anew (and judged again) outside it.
-        if (it != kept.end() && !it->second.inUse && granted(it->second.needs)) {
+        if (it != kept.byText.end() && !it->second.inUse && granted(it->second.needs)) {
             m_kept = &it->second;
         } else {
             t_granted = NeedsNothing;
-            sqlite3_stmt *stmt = prepare(sql, it == kept.end());
-            if (it == kept.end()) {
-                if (kept.size() >= kMaxKept) dropIdle(kept);
-                m_kept = &kept.emplace(sql, Kept{stmt, false, {}, t_granted}).first->second;
+            sqlite3_stmt *stmt = prepare(sql, it == kept.byText.end());
+            if (it == kept.byText.end()) {
+                if (kept.byText.size() >= kMaxKept) dropIdle(kept);
+                m_kept = &kept.add(sql, Kept{stmt, false, {}, t_granted})->second;
             } else {
                 m_own = stmt;
             }
@@ -285,18 +294,16 @@ public:
     }
     QVariantMap rowMap()
     {
-        sqlite3_stmt *s = get();
-        const int n = sqlite3_column_count(s);
-        QStringList local;
-        QStringList &names = m_kept ? m_kept->names : local;
+        const Cells cells(get());
+        const int n = cells.count();
+        RowNames local;
+        RowNames &names = m_kept ? m_kept->names : local;
         if (names.size() != n) {
-            names.clear();
-            for (int i = 0; i < n; ++i)
-                names.append(QString(static_cast<const QChar *>(sqlite3_column_name16(s, i))));
+            QStringList read;
+            for (int i = 0; i < n; ++i) read.append(QString(static_cast<const QChar *>(sqlite3_column_name16(get(), i))));
+            names = RowNames(read);
         }
-        QVariantMap row;
-        for (int i = 0; i < n; ++i) row.insert(names.at(i), columnValue(s, i));
-        return row;
+        return cells.map(names);
     }
 
 private:
@@ -312,9 +319,9 @@ private:
         if (!stmt) throw AppError(ErrorNumber::Database, QStringLiteral("Empty statement"), 0, m_sql);
         return stmt;
     }
-    static void dropIdle(KeptMap &kept)
+    static void dropIdle(KeptStatements &kept)
     {
-        for (auto it = kept.begin(); it != kept.end();) {
+        for (auto it = kept.byText.begin(); it != kept.byText.end();) {
             if (it->second.inUse) {
                 ++it;
             } else {
@@ -476,20 +483,28 @@ void CloseConnections()
     for (const char *name : {ControlName, PrintName}) CloseConnection(QString::fromLatin1(name));
 }
 
-QSqlDatabase ControlCN()
+namespace {
+// A named connection, opened again if it was closed. Every statement's default looks
+// the control connection up, so its name is made once.
+QSqlDatabase named(const QString &name)
 {
-    QSqlDatabase db = QSqlDatabase::database(QString::fromLatin1(ControlName), false);
+    QSqlDatabase db = QSqlDatabase::database(name, false);
     if (!db.isValid()) throw AppError(ErrorNumber::Database, QStringLiteral("The database connection is not set"));
     if (!db.isOpen()) openConnection(db);
     return db;
 }
+} // namespace
+
+QSqlDatabase ControlCN()
+{
+    static const QString name = QString::fromLatin1(ControlName);
+    return named(name);
+}
 
 QSqlDatabase PrintCN()
 {
-    QSqlDatabase db = QSqlDatabase::database(QString::fromLatin1(PrintName), false);
-    if (!db.isValid()) throw AppError(ErrorNumber::Database, QStringLiteral("The database connection is not set"));
-    if (!db.isOpen()) openConnection(db);
-    return db;
+    static const QString name = QString::fromLatin1(PrintName);
+    return named(name);
 }
 
 QSqlQuery Exec(const QString &sql, const QVariantList &binds, QSqlDatabase db)
@@ -524,7 +539,7 @@ QVariant Scalar(const QString &sql, const QVariantList &binds, QSqlDatabase db)
     Lease s(db, sql);
     s.bind(binds);
     if (!s.step() || sqlite3_column_count(s.get()) < 1) return QVariant();
-    return columnValue(s.get(), 0);
+    return Cells(s.get()).value(0);
 }
 
 std::optional<QVariantMap> FirstRow(const QString &sql, const QVariantList &binds, QSqlDatabase db)
@@ -544,24 +559,22 @@ QList<QVariantMap> Rows(const QString &sql, const QVariantList &binds, QSqlDatab
     return rows;
 }
 
-int Row::count() const { return sqlite3_column_count(m_s); }
-QVariant Row::value(int column) const { return columnValue(m_s, column); }
-
-QVariantList Row::values() const
-{
-    const int n = count();
-    QVariantList values;
-    values.reserve(n);
-    for (int i = 0; i < n; ++i) values.append(columnValue(m_s, i));
-    return values;
-}
-
-void EachRow(const QString &sql, const QVariantList &binds, QSqlDatabase db, const std::function<void(const Row &)> &each)
+void EachRow(const QString &sql, const QVariantList &binds, QSqlDatabase db, const std::function<void(const Cells &)> &each)
 {
     Lease s(db, sql);
     s.bind(binds);
-    const Row row(s.get());
+    const Cells row(s.get());
     while (s.step()) each(row);
+}
+
+bool ReadFirstRow(const QString &sql, const QVariantList &binds, const std::function<void(const Cells &)> &read,
+                  QSqlDatabase db)
+{
+    Lease s(db, sql);
+    s.bind(binds);
+    if (!s.step()) return false;
+    read(Cells(s.get()));
+    return true;
 }
 
 std::optional<QVariantList> FirstValues(const QString &sql, const QVariantList &binds, QSqlDatabase db)
@@ -569,13 +582,13 @@ std::optional<QVariantList> FirstValues(const QString &sql, const QVariantList &
     Lease s(db, sql);
     s.bind(binds);
     if (!s.step()) return std::nullopt;
-    return Row(s.get()).values();
+    return Cells(s.get()).values();
 }
 
 QList<QVariantList> RowValues(const QString &sql, const QVariantList &binds, QSqlDatabase db)
 {
     QList<QVariantList> rows;
-    EachRow(sql, binds, db, [&](const Row &row) { rows.append(row.values()); });
+    EachRow(sql, binds, db, [&](const Cells &row) { rows.append(row.values()); });
     return rows;
 }
 
@@ -615,7 +628,7 @@ QVariant Repeated::scalar(const QVariantList &binds)
     const Held::Done done{m_held->lease.get()};
     m_held->lease.bind(binds);
     if (!m_held->lease.step() || sqlite3_column_count(m_held->lease.get()) < 1) return QVariant();
-    return columnValue(m_held->lease.get(), 0);
+    return Cells(m_held->lease.get()).value(0);
 }
 
 sqlite3 *Handle(QSqlDatabase db)
@@ -629,7 +642,7 @@ sqlite3 *Handle(QSqlDatabase db)
 int KeptStatementCount(QSqlDatabase db)
 {
     const auto it = g_kept.find(Handle(db));
-    return it == g_kept.end() ? 0 : int(it->second.size());
+    return it == g_kept.end() ? 0 : int(it->second.byText.size());
 }
 
 void SetBusyTimeout(int milliseconds, QSqlDatabase db)

@@ -1,5 +1,7 @@
 #pragma once
 // The shared database file and the two named connections on it.
+#include "data/Cells.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -79,7 +81,7 @@ inline constexpr const char *ConnectionSettings[] = {
     ReadCacheSize,
 };
 
-// ExecCount, Run, Scalar, FirstRow, Rows and LastInsertId keep each statement prepared
+// ExecCount, Run, Scalar, FirstRow, Rows, ReadFirstRow, FirstValues, RowValues and LastInsertId keep each statement prepared
 // on its connection, keyed by its text, until the connection closes; a call binds the
 // new values, runs it and resets it before returning. Exec gives the caller a query
 // of its own to walk (prepared anew each time).
@@ -96,26 +98,18 @@ QVariant Scalar(const QString &sql, const QVariantList &binds = {}, QSqlDatabase
 std::optional<QVariantMap> FirstRow(const QString &sql, const QVariantList &binds = {}, QSqlDatabase db = ControlCN());
 // Every row as column name -> value.
 QList<QVariantMap> Rows(const QString &sql, const QVariantList &binds = {}, QSqlDatabase db = ControlCN());
+// Lets `read` take what it needs straight from the first row while the statement stands
+// on it; false when there is no row.
+bool ReadFirstRow(const QString &sql, const QVariantList &binds, const std::function<void(const Cells &)> &read,
+                  QSqlDatabase db = ControlCN());
 // The first row's values in column order, or nothing.
 std::optional<QVariantList> FirstValues(const QString &sql, const QVariantList &binds = {},
                                         QSqlDatabase db = ControlCN());
 // Every row's values in column order: for long lists, no name per cell.
 QList<QVariantList> RowValues(const QString &sql, const QVariantList &binds = {}, QSqlDatabase db = ControlCN());
-// The row a walk over a statement's rows stands on; its cells are read from the engine as
-// they are asked for (as RowValues reads them), valid only during the call.
-class Row {
-public:
-    explicit Row(sqlite3_stmt *s) : m_s(s) {}
-    int count() const;
-    QVariant value(int column) const;
-    QVariantList values() const;
-
-private:
-    sqlite3_stmt *m_s;
-};
 // Calls `each` for every row, in order, with nothing kept between rows: for long lists
 // read into the caller's own structures.
-void EachRow(const QString &sql, const QVariantList &binds, QSqlDatabase db, const std::function<void(const Row &)> &each);
+void EachRow(const QString &sql, const QVariantList &binds, QSqlDatabase db, const std::function<void(const Cells &)> &each);
 // One statement run many times in a row, as a loop over many units does: taken from
 // the kept ones (or prepared) once and held, so that each run binds its values and
 // steps it, no more. It is reset after every run, so it holds no lock between them.

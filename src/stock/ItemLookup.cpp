@@ -4,9 +4,6 @@
 
 #include <QRegularExpression>
 
-#include <algorithm>
-#include <numeric>
-#include <vector>
 
 namespace Stock {
 
@@ -56,38 +53,39 @@ QString unitStatement(const QString &table, const QString &column)
            QStringLiteral(" = ? LIMIT 1");
 }
 
-// The places of the unit's columns in the order of their names: a row is filled from the
-// end without a search for each name.
-const std::vector<int> &unitColumnsByName()
+// The names made once, for the unit's row and its order's.
+const Db::RowNames &unitNames()
 {
-    static const std::vector<int> order = [] {
-        std::vector<int> o(unitColumns().size());
-        std::iota(o.begin(), o.end(), 0);
-        std::sort(o.begin(), o.end(), [](int a, int b) { return unitColumns().at(a) < unitColumns().at(b); });
-        return o;
-    }();
-    return order;
+    static const Db::RowNames names(unitColumns());
+    return names;
+}
+const Db::RowNames &orderNames()
+{
+    static const Db::RowNames names(orderColumns());
+    return names;
 }
 
 std::optional<ItemFound> unitWhere(ItemKind kind, const QString &statement, const QString &text, QSqlDatabase db)
 {
-    const auto values = Db::FirstValues(statement, {text}, db);
-    if (!values) return std::nullopt;
-    ItemFound f;
-    f.kind = kind;
-    const QStringList &cols = unitColumns();
-    const int n = int(cols.size());
-    for (int i : unitColumnsByName()) f.row.insert(f.row.cend(), cols.at(i), values->at(i));
-    const QVariant despatch = f.row.value(QStringLiteral("Despatch_No"));
-    f.despatchNo = despatch.isNull() ? 0 : despatch.toLongLong();
-    const QVariant po = f.row.value(QStringLiteral("PO_No"));
-    // The order's own number is never null: a null one means there is no such order.
-    if (!po.isNull() && !po.toString().trimmed().isEmpty() && !values->at(n).isNull()) {
-        QVariantMap order;
-        for (int i = 0; i < int(orderColumns().size()); ++i) order.insert(orderColumns().at(i), values->at(n + i));
-        f.purchaseOrder = order;
-    }
-    return f;
+    std::optional<ItemFound> found;
+    Db::ReadFirstRow(
+        statement, {text},
+        [&](const Db::Cells &cells) {
+            ItemFound &f = found.emplace();
+            f.kind = kind;
+            f.row = cells.map(unitNames());
+            static const int despatchAt = int(unitColumns().indexOf(QStringLiteral("Despatch_No")));
+            static const int poAt = int(unitColumns().indexOf(QStringLiteral("PO_No")));
+            const QVariant despatch = cells.value(despatchAt);
+            f.despatchNo = despatch.isNull() ? 0 : despatch.toLongLong();
+            const QVariant po = cells.value(poAt);
+            // The order's own number is never null: a null one means there is no such order.
+            const int n = int(unitNames().size());
+            if (!po.isNull() && !po.toString().trimmed().isEmpty() && !cells.isNull(n))
+                f.purchaseOrder = cells.map(orderNames(), n);
+        },
+        db);
+    return found;
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <vector>
+
 using KeptStatements = DatabaseTest;
 
 // The kept statements read every kind of cell exactly as a fresh Qt query does.
@@ -147,4 +149,40 @@ TEST_F(KeptStatements, HeldForALoopRunAgainAndHoldNoLockBetweenRuns)
     insert.run({QStringLiteral("3")});
     EXPECT_EQ(rows.scalar({QStringLiteral("3")}).toInt(), 3);
     EXPECT_EQ(Db::KeptStatementCount(), before + 2);
+}
+
+// A row read by name has one entry for each name, the later column where a name is given
+// twice (as a join's SELECT * gives it), read whole or from a column on.
+TEST_F(KeptStatements, ARepeatedNameTakesTheLaterColumn)
+{
+    const QString sql = QStringLiteral("SELECT 1 AS b, 'two' AS a, 3 AS b, NULL AS c, 'x' AS b2");
+    const QVariantMap expected = {{QStringLiteral("a"), QStringLiteral("two")}, {QStringLiteral("b"), qint64(3)},
+                                  {QStringLiteral("c"), QVariant(QMetaType::fromType<QString>())},
+                                  {QStringLiteral("b2"), QStringLiteral("x")}};
+    for (int pass = 0; pass < 2; ++pass) { // prepared, then kept
+        EXPECT_EQ(Db::FirstRow(sql), expected) << pass;
+        EXPECT_EQ(Db::Rows(sql), QList<QVariantMap>({expected})) << pass;
+    }
+    const Db::RowNames names({QStringLiteral("y"), QStringLiteral("x"), QStringLiteral("y")});
+    QVariantMap fromThird;
+    EXPECT_TRUE(Db::ReadFirstRow(sql, {}, [&](const Db::Cells &cells) { fromThird = cells.map(names, 2); }));
+    EXPECT_EQ(fromThird, QVariantMap({{QStringLiteral("x"), QVariant(QMetaType::fromType<QString>())},
+                                      {QStringLiteral("y"), QStringLiteral("x")}}));
+    EXPECT_FALSE(Db::ReadFirstRow(QStringLiteral("SELECT 1 WHERE 0"), {}, [](const Db::Cells &) { ADD_FAILURE(); }));
+}
+
+// Texts the caller keeps, many more than a connection keeps statements for: each still runs
+// its own statement after older ones were dropped, and the same characters in a string
+// made anew find the statement kept for them.
+TEST_F(KeptStatements, EachTextRunsItsOwnStatementWhileOlderOnesAreDropped)
+{
+    std::vector<QString> texts;
+    for (int i = 0; i < 900; ++i) texts.push_back(QStringLiteral("SELECT %1").arg(1000 + i));
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < int(texts.size()); ++i) ASSERT_EQ(Db::Scalar(texts[i]).toInt(), 1000 + i) << round << " " << i;
+    const int kept = Db::KeptStatementCount();
+    EXPECT_LE(kept, 400);
+    const QString again = QStringLiteral("SELECT %1").arg(1899);
+    EXPECT_EQ(Db::Scalar(again).toInt(), 1899);
+    EXPECT_EQ(Db::KeptStatementCount(), kept);
 }

@@ -60,3 +60,66 @@ TEST_F(Lookup, NotFoundMessageOnlyForNonNumericText)
     EXPECT_FALSE(IsNumericText(QStringLiteral("12A")));
     EXPECT_FALSE(IsNumericText(QStringLiteral("57-4D2")));
 }
+
+// A unit found carries every column the unit window shows, as stored (numbers as numbers,
+// empty cells null), and its order's details only when the order is there.
+TEST_F(Lookup, FoundUnitCarriesEveryColumnAndItsOrder)
+{
+    const qint64 line = addLine();
+    Db::Exec(QStringLiteral("INSERT INTO purchase_order (PO_No, Delivery_Date, Supplier_No) VALUES (5, '2026-03-01', 'SUPP01')"));
+    const QStringList texts = {QStringLiteral("Category"),  QStringLiteral("Sub_Category"), QStringLiteral("Manufacturer"),
+                               QStringLiteral("Model_Name"), QStringLiteral("Part_Number"), QStringLiteral("Interface"),
+                               QStringLiteral("Stock_Code"), QStringLiteral("Specification"), QStringLiteral("Location"),
+                               QStringLiteral("Grade"),     QStringLiteral("Condition"),    QStringLiteral("Fault_Report"),
+                               QStringLiteral("Engineer"),  QStringLiteral("Status"),       QStringLiteral("Supplier_No"),
+                               QStringLiteral("Unit_Price"), QStringLiteral("Sales_Price"), QStringLiteral("Extra1"),
+                               QStringLiteral("Extra2"),    QStringLiteral("Extra3"),       QStringLiteral("Extra4")};
+    QVariantMap stored = {{QStringLiteral("Serial_No"), QStringLiteral("SER-é1")}, {QStringLiteral("Despatch_No"), 77}};
+    for (const QString &c : texts) stored.insert(c, c.toLower() + QStringLiteral("-v"));
+    const qint64 id = addUnit(QStringLiteral("stock_items"), QStringLiteral("FULL1"), line, stored);
+
+    QVariantMap expected = stored;
+    expected.insert(QStringLiteral("id"), id);
+    expected.insert(QStringLiteral("Barcode_No"), QStringLiteral("FULL1"));
+    expected.insert(QStringLiteral("Batch_Code"), line);
+    expected.insert(QStringLiteral("PO_No"), 5);
+    expected.insert(QStringLiteral("Extra5"), QVariant()); // never written
+    const ItemFound f = FindItem(QStringLiteral("FULL1"));
+    ASSERT_EQ(f.kind, ItemKind::StockUnit);
+    EXPECT_EQ(f.row.keys(), expected.keys());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const QVariant got = f.row.value(it.key());
+        const char *name = qPrintable(it.key());
+        if (it.value().isNull()) {
+            EXPECT_TRUE(got.isNull()) << name;
+            EXPECT_EQ(got.typeId(), QMetaType::QString) << name;
+        } else if (it.value().typeId() == QMetaType::QString) {
+            EXPECT_EQ(got.typeId(), QMetaType::QString) << name;
+            EXPECT_EQ(got.toString(), it.value().toString()) << name;
+        } else {
+            EXPECT_EQ(got.typeId(), QMetaType::LongLong) << name;
+            EXPECT_EQ(got.toLongLong(), it.value().toLongLong()) << name;
+        }
+    }
+    EXPECT_EQ(f.despatchNo, 77);
+    ASSERT_TRUE(f.purchaseOrder);
+    EXPECT_EQ(f.purchaseOrder->keys(), QStringList({QStringLiteral("Delivery_Date"), QStringLiteral("PO_No"),
+                                                    QStringLiteral("Supplier_No")}));
+    EXPECT_EQ(f.purchaseOrder->value(QStringLiteral("PO_No")).toLongLong(), 5);
+    EXPECT_EQ(f.purchaseOrder->value(QStringLiteral("Delivery_Date")).toString(), QStringLiteral("2026-03-01"));
+    EXPECT_EQ(f.purchaseOrder->value(QStringLiteral("Supplier_No")).toString(), QStringLiteral("SUPP01"));
+
+    // An order number with no order, none at all, or blank: no order's details.
+    const struct {
+        const char *barcode;
+        QVariant po;
+    } noOrder[] = {{"NOPO1", 9}, {"NOPO2", QVariant()}, {"NOPO3", QStringLiteral("  ")}};
+    for (const auto &c : noOrder) {
+        addUnit(QStringLiteral("stock_items"), QString::fromLatin1(c.barcode), line, {{QStringLiteral("PO_No"), c.po}});
+        const ItemFound u = FindItem(QString::fromLatin1(c.barcode));
+        EXPECT_EQ(u.kind, ItemKind::StockUnit) << c.barcode;
+        EXPECT_FALSE(u.purchaseOrder) << c.barcode;
+        EXPECT_EQ(u.despatchNo, 0) << c.barcode;
+        EXPECT_EQ(u.row.size(), expected.size()) << c.barcode;
+    }
+}
