@@ -2,8 +2,6 @@
 
 #include "data/AppError.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
 
 namespace {
@@ -38,25 +36,40 @@ void Currency::overflow() { throw AppError(ErrorNumber::Overflow, QStringLiteral
 std::optional<Currency> Currency::parse(const QString &text, bool *tooLarge)
 {
     if (tooLarge) *tooLarge = false;
-    QString t = text.trimmed();
-    t.remove(QLatin1Char(','));
-    if (t.isEmpty()) return std::nullopt;
-    static const QRegularExpression re(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
-    const auto m = re.match(t);
-    if (!m.hasMatch()) return std::nullopt;
-    const QString intPart = m.captured(2);
-    const QString frac = m.captured(3);
-    if (intPart.isEmpty() && frac.isEmpty()) return std::nullopt;
-    if (intPart.size() > 14) {
+    // [+-]digits[.digits], blanks around it and thousands commas anywhere ignored; digits
+    // on at least one side of the point.
+    const QStringView t = QStringView(text).trimmed();
+    const auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    qsizetype at = 0;
+    const auto skipCommas = [&] {
+        while (at < t.size() && t[at] == QLatin1Char(',')) ++at;
+    };
+    skipCommas();
+    bool negative = false;
+    if (at < t.size() && (t[at] == QLatin1Char('+') || t[at] == QLatin1Char('-'))) negative = t[at++] == QLatin1Char('-');
+    int intDigits = 0, fracDigits = 0;
+    __int128 whole = 0;
+    int64_t frac = 0; // the first five decimals
+    for (skipCommas(); at < t.size() && isDigit(t[at]); ++at, skipCommas()) {
+        if (++intDigits <= 14) whole = whole * 10 + (t[at].unicode() - u'0');
+    }
+    if (at < t.size() && t[at] == QLatin1Char('.')) {
+        for (++at, skipCommas(); at < t.size() && isDigit(t[at]); ++at, skipCommas())
+            if (++fracDigits <= 5) frac = frac * 10 + (t[at].unicode() - u'0');
+    }
+    // A line break may end the text, the commas aside.
+    if (at < t.size() && t[at] == QLatin1Char('\n')) {
+        ++at;
+        skipCommas();
+    }
+    if (at != t.size() || (intDigits == 0 && fracDigits == 0)) return std::nullopt;
+    if (intDigits > 14) {
         if (tooLarge) *tooLarge = true;
         return std::nullopt;
     }
-    __int128 whole = intPart.isEmpty() ? 0 : intPart.toLongLong();
     // Keep five decimals so that the fifth decides the rounding.
-    QString f = frac.left(5);
-    while (f.size() < 5) f.append(QLatin1Char('0'));
-    __int128 value = whole * 100000 + f.toLongLong();
-    bool negative = m.captured(1) == QLatin1String("-");
+    for (int i = fracDigits; i < 5; ++i) frac *= 10;
+    __int128 value = whole * 100000 + frac;
     if (negative) value = -value;
     return fromRaw(narrow(roundDiv(value, 10)));
 }
@@ -108,13 +121,27 @@ QString Currency::toString(int places) const
 
 QString Currency::toDbText() const
 {
-    QString s = toString(4);
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
-        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+    // toString(4) without its trailing zeros (and point): "12.34", "-0.5", "7".
+    const bool neg = m_raw < 0;
+    const uint64_t mag = neg ? uint64_t(-(m_raw + 1)) + 1 : uint64_t(m_raw);
+    char text[32];
+    char *end = text + sizeof text;
+    char *p = end;
+    uint64_t frac = mag % Scale;
+    int places = 4;
+    while (places > 0 && frac % 10 == 0) {
+        frac /= 10;
+        --places;
     }
-    if (s == QLatin1String("-0")) s = QStringLiteral("0");
-    return s;
+    for (int i = 0; i < places; ++i, frac /= 10) *--p = char('0' + frac % 10);
+    if (places > 0) *--p = '.';
+    uint64_t whole = mag / Scale;
+    do {
+        *--p = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    if (neg) *--p = '-';
+    return QString::fromLatin1(p, end - p);
 }
 
 Currency Currency::operator*(Currency o) const
