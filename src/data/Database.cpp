@@ -768,14 +768,33 @@ bool EngineInTransaction(QSqlDatabase db)
     return h && sqlite3_get_autocommit(h) == 0;
 }
 
+namespace {
+// The statements that start, undo and end the savepoint at this depth: made once, since
+// every unit of a long step opens and ends one.
+struct Savepoint {
+    QString start, undo, end;
+};
+const Savepoint &savepointAt(int depth)
+{
+    static std::vector<std::unique_ptr<Savepoint>> made;
+    while (int(made.size()) <= depth) {
+        const QString name = QStringLiteral("sp_%1").arg(made.size());
+        made.push_back(std::make_unique<Savepoint>(Savepoint{QStringLiteral("SAVEPOINT ") + name,
+                                                             QStringLiteral("ROLLBACK TO ") + name,
+                                                             QStringLiteral("RELEASE ") + name}));
+    }
+    return *made[size_t(depth)];
+}
+} // namespace
+
 TransactionGuard::TransactionGuard(QSqlDatabase db) : m_db(db)
 {
     const QString key = connectionKey(m_db);
     const int depth = g_depth.value(key);
+    m_depth = depth;
     if (depth > 0) {
         m_nested = true;
-        m_savepoint = QStringLiteral("sp_%1").arg(depth);
-        Run(QStringLiteral("SAVEPOINT ") + m_savepoint, {}, m_db);
+        Run(savepointAt(depth).start, {}, m_db);
     } else {
         Run(QStringLiteral("BEGIN IMMEDIATE"), {}, m_db);
         setCacheSize(m_db, WriteCacheSize);
@@ -796,8 +815,9 @@ TransactionGuard::~TransactionGuard()
         }
     };
     if (m_nested) {
-        quietly(QStringLiteral("ROLLBACK TO ") + m_savepoint);
-        quietly(QStringLiteral("RELEASE ") + m_savepoint);
+        const Savepoint &sp = savepointAt(m_depth);
+        quietly(sp.undo);
+        quietly(sp.end);
     } else {
         const int held = cacheBytes(m_db);
         quietly(QStringLiteral("ROLLBACK"));
@@ -810,7 +830,7 @@ void TransactionGuard::commit()
     if (m_done) return;
     const int held = m_nested ? 0 : cacheBytes(m_db);
     if (m_nested)
-        Run(QStringLiteral("RELEASE ") + m_savepoint, {}, m_db);
+        Run(savepointAt(m_depth).end, {}, m_db);
     else
         Run(QStringLiteral("COMMIT"), {}, m_db);
     m_done = true;

@@ -2,6 +2,7 @@
 
 #include "data/Dates.h"
 
+#include <charconv>
 #include <ctime>
 
 namespace Stock {
@@ -156,7 +157,15 @@ std::optional<QString> StoredDateText(const QVariant &v)
 
 QString GeneratedBarcode(qint64 batchCode, qint64 rowId)
 {
-    return QString::number(batchCode) + QLatin1Char('-') + QString::number(rowId, 16).toUpper();
+    // Made in place: one is made for every unit an add books.
+    char text[48];
+    char *end = std::to_chars(text, text + 20, batchCode).ptr;
+    *end++ = '-';
+    char *hex = end;
+    end = std::to_chars(end, text + sizeof text, rowId, 16).ptr;
+    for (char *c = hex; c != end; ++c)
+        if (*c >= 'a' && *c <= 'f') *c = char(*c - 'a' + 'A');
+    return QString::fromLatin1(text, end - text);
 }
 
 } // namespace Stock
