@@ -14,7 +14,10 @@
 #include <QSqlRecord>
 
 #include <sqlite3.h>
+#include <algorithm>
+#include <numeric>
 #include <unordered_map>
+#include <vector>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -122,6 +125,47 @@ void openConnection(QSqlDatabase db, const QString &sql = QString())
     for (const char *setting : ConnectionSettings) sqlite3_exec(Handle(db), setting, nullptr, nullptr, nullptr);
 }
 
+// The texts bound to one statement, as the file stores text (UTF-8): bound as UTF-16, each
+// would be converted by the engine into a copy of its own. They live until they are bound
+// anew or the statement is unbound. A text bound again unchanged (the same string a loop
+// passes on every run) is not converted again: the string is held, so while its data is
+// the same, so is its text.
+class BoundTexts {
+public:
+    // The text's UTF-8 for parameter i (from 1), never a null pointer (that would bind NULL).
+    // Null for a text the engine takes otherwise as UTF-16 (a leading byte order mark it
+    // drops or follows, an unpaired surrogate it reads its own way): that one is bound as
+    // UTF-16, as ever.
+    const char *utf8(int i, const QString &text, int &bytes)
+    {
+        if (!text.isEmpty() && (text.front() == QChar(0xFEFF) || text.front() == QChar(0xFFFE))) return nullptr;
+        const size_t at = size_t(i - 1);
+        if (at >= m_texts.size()) {
+            m_texts.resize(at + 1);
+            m_utf8.resize(at + 1);
+        }
+        QString &held = m_texts[at];
+        QByteArray &converted = m_utf8[at];
+        if (held.isNull() || held.constData() != text.constData() || held.size() != text.size()) {
+            if (!text.isValidUtf16()) return nullptr;
+            held = text;
+            converted = text.toUtf8();
+        }
+        bytes = int(converted.size());
+        return converted.isNull() ? "" : converted.constData();
+    }
+    // Once the statement is unbound.
+    void clear()
+    {
+        m_texts.clear();
+        m_utf8.clear();
+    }
+
+private:
+    std::vector<QString> m_texts;
+    std::vector<QByteArray> m_utf8;
+};
+
 // Statements kept per connection handle, keyed by their text. One in use (a caller
 // walking its rows calls back into the same text) is not handed out twice: the
 // second caller gets a statement of its own, finalized after use.
@@ -130,6 +174,7 @@ struct Kept {
     bool inUse = false;
     RowNames names; // column names, read once
     unsigned needs = NeedsNothing; // what it was let write under a scope: handed out only under one again
+    BoundTexts texts;
 };
 struct TextHash {
     size_t operator()(const QString &s) const noexcept { return qHash(s); }
@@ -198,7 +243,7 @@ bool isNullValue(const QVariant &v)
     }
 }
 
-int bindOne(sqlite3_stmt *s, int i, const QVariant &v)
+int bindOne(sqlite3_stmt *s, int i, const QVariant &v, BoundTexts &texts)
 {
     if (isNullValue(v)) return sqlite3_bind_null(s, i);
     switch (v.typeId()) {
@@ -222,6 +267,8 @@ int bindOne(sqlite3_stmt *s, int i, const QVariant &v)
     }
     case QMetaType::QString: {
         const auto *t = static_cast<const QString *>(v.constData());
+        int bytes = 0;
+        if (const char *text = texts.utf8(i, *t, bytes)) return sqlite3_bind_text(s, i, text, bytes, SQLITE_STATIC);
         return sqlite3_bind_text16(s, i, t->utf16(), int(t->size() * sizeof(QChar)), SQLITE_STATIC);
     }
     default: {
@@ -268,6 +315,7 @@ public:
         }
         sqlite3_reset(m_kept->stmt);
         sqlite3_clear_bindings(m_kept->stmt);
+        m_kept->texts.clear();
         m_kept->inUse = false;
     }
     Lease(const Lease &) = delete;
@@ -281,8 +329,9 @@ public:
         sqlite3_stmt *s = get();
         if (sqlite3_bind_parameter_count(s) != binds.size())
             throw AppError(ErrorNumber::Database, QStringLiteral("Parameter count mismatch"), 0, m_sql);
+        BoundTexts &texts = m_kept ? m_kept->texts : m_ownTexts;
         for (int i = 0; i < binds.size(); ++i)
-            if (bindOne(s, i + 1, binds.at(i)) != SQLITE_OK) failEngine(m_h, m_sql);
+            if (bindOne(s, i + 1, binds.at(i), texts) != SQLITE_OK) failEngine(m_h, m_sql);
     }
     // True for a row, false at the end; throws when the database refuses the statement.
     bool step()
@@ -292,6 +341,8 @@ public:
         if (rc == SQLITE_DONE) return false;
         failEngine(m_h, m_sql);
     }
+    // The row filled in the order of its names, each added at the end without a search;
+    // of two columns of one name the later one stands, as it would added in column order.
     QVariantMap rowMap()
     {
         const Cells cells(get());
@@ -334,7 +385,8 @@ private:
     sqlite3 *m_h = nullptr;
     QString m_sql;
     Kept *m_kept = nullptr;
-    sqlite3_stmt *m_own = nullptr;
+    sqlite3_stmt *m_own = nullptr; // finalized before its texts go
+    BoundTexts m_ownTexts;
 };
 
 } // namespace
@@ -595,15 +647,12 @@ QList<QVariantList> RowValues(const QString &sql, const QVariantList &binds, QSq
 struct Repeated::Held {
     Lease lease;
     Held(QSqlDatabase db, const QString &sql) : lease(db, sql) {}
-    // Binds and steps; the statement is reset and unbound when `done` goes, also after a
-    // refusal, so the next run starts afresh.
+    // Binds and steps; the statement is reset when `done` goes, also after a refusal, so
+    // the next run starts afresh. Every run binds every value, so none is unbound between
+    // runs (the lease unbinds them at the end).
     struct Done {
         sqlite3_stmt *s;
-        ~Done()
-        {
-            sqlite3_reset(s);
-            sqlite3_clear_bindings(s);
-        }
+        ~Done() { sqlite3_reset(s); }
     };
 };
 
@@ -730,14 +779,33 @@ bool EngineInTransaction(QSqlDatabase db)
     return h && sqlite3_get_autocommit(h) == 0;
 }
 
+namespace {
+// The statements that start, undo and end the savepoint at this depth: made once, since
+// every unit of a long step opens and ends one.
+struct Savepoint {
+    QString start, undo, end;
+};
+const Savepoint &savepointAt(int depth)
+{
+    static std::vector<std::unique_ptr<Savepoint>> made;
+    while (int(made.size()) <= depth) {
+        const QString name = QStringLiteral("sp_%1").arg(made.size());
+        made.push_back(std::make_unique<Savepoint>(Savepoint{QStringLiteral("SAVEPOINT ") + name,
+                                                             QStringLiteral("ROLLBACK TO ") + name,
+                                                             QStringLiteral("RELEASE ") + name}));
+    }
+    return *made[size_t(depth)];
+}
+} // namespace
+
 TransactionGuard::TransactionGuard(QSqlDatabase db) : m_db(db)
 {
     const QString key = connectionKey(m_db);
     const int depth = g_depth.value(key);
+    m_depth = depth;
     if (depth > 0) {
         m_nested = true;
-        m_savepoint = QStringLiteral("sp_%1").arg(depth);
-        Run(QStringLiteral("SAVEPOINT ") + m_savepoint, {}, m_db);
+        Run(savepointAt(depth).start, {}, m_db);
     } else {
         Run(QStringLiteral("BEGIN IMMEDIATE"), {}, m_db);
         setCacheSize(m_db, WriteCacheSize);
@@ -758,8 +826,9 @@ TransactionGuard::~TransactionGuard()
         }
     };
     if (m_nested) {
-        quietly(QStringLiteral("ROLLBACK TO ") + m_savepoint);
-        quietly(QStringLiteral("RELEASE ") + m_savepoint);
+        const Savepoint &sp = savepointAt(m_depth);
+        quietly(sp.undo);
+        quietly(sp.end);
     } else {
         const int held = cacheBytes(m_db);
         quietly(QStringLiteral("ROLLBACK"));
@@ -772,7 +841,7 @@ void TransactionGuard::commit()
     if (m_done) return;
     const int held = m_nested ? 0 : cacheBytes(m_db);
     if (m_nested)
-        Run(QStringLiteral("RELEASE ") + m_savepoint, {}, m_db);
+        Run(savepointAt(m_depth).end, {}, m_db);
     else
         Run(QStringLiteral("COMMIT"), {}, m_db);
     m_done = true;

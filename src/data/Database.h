@@ -177,7 +177,7 @@ public:
 
 private:
     QSqlDatabase m_db;
-    QString m_savepoint;
+    int m_depth = 0; // open guards on the connection before this one
     bool m_nested = false;
     bool m_done = false;
 };

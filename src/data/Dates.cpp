@@ -7,6 +7,18 @@ namespace Dates {
 QString StoredDateTime(const QDateTime &when) { return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 QString StoredDate(const QDate &day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
 
+const QString &StoredClock::text(const QDateTime &when)
+{
+    const QDate day = when.date();
+    const int second = when.time().isValid() ? when.time().msecsSinceStartOfDay() / 1000 : -1;
+    if (!when.isValid() || day != m_day || second != m_second || m_second < 0) {
+        m_text = StoredDateTime(when);
+        m_day = when.isValid() ? day : QDate();
+        m_second = when.isValid() ? second : -1;
+    }
+    return m_text;
+}
+
 namespace {
 
 struct Parts {

@@ -13,6 +13,18 @@ namespace Dates {
 QString StoredDateTime(const QDateTime &when);
 QString StoredDate(const QDate &day);
 
+// StoredDateTime for a clock read over and over (once for each unit of a long loop): the
+// text is made anew only when the second it shows changes.
+class StoredClock {
+public:
+    const QString &text(const QDateTime &when);
+
+private:
+    QDate m_day;
+    int m_second = -1;
+    QString m_text;
+};
+
 // A stored value read back: ISO with a blank or a "T" between day and time, or a day
 // alone (midnight). Null, empty or unreadable text gives nothing.
 std::optional<QDateTime> ReadStored(const QVariant &stored);

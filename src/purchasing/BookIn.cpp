@@ -328,21 +328,32 @@ MultiResult BookSeveralUnits(const BookInEntry &e, int quantity, const Stock::Pr
         const Stock::Progress &p;
         ~Finish() { if (p.finish) p.finish(); }
     } finish{progress};
+    // A serial is the model, the line's code and a running number, stored in upper case:
+    // the digits change nothing of that, so the rest is put in upper case once.
+    const QString serialStem = stored(model + QString::number(r.batchCode));
+    Dates::StoredClock clock;
+    QVariantList checkBinds = {QString(), r.batchCode, QString(), r.batchCode};
+    QVariantList barcodeBinds = {QString(), 0, QString(), QString()};
+    QVariantList rowBinds = {QString()};
     if (progress.start) progress.start(quantity);
     for (int piece = 1; piece <= quantity; ++piece) {
         QString serial;
         do {
             ++running;
-            serial = stored(model + QString::number(r.batchCode) + QString::number(running));
-        } while (serialTaken.scalar({serial, r.batchCode, serial, r.batchCode}).isValid());
+            serial = serialStem + QString::number(running);
+            checkBinds[0] = checkBinds[2] = serial;
+        } while (serialTaken.scalar(checkBinds).isValid());
         values[serialAt] = serial;
-        values[dateAt] = Dates::StoredDateTime(Seams::Now());
+        values[dateAt] = clock.text(Seams::Now());
         insertUnit.run(values);
         const qint64 unitId = Db::LastInsertId(db);
         const QString barcode = Stock::GeneratedBarcode(r.batchCode, unitId);
-        if (giveBarcode.execCount({barcode, unitId, barcode, barcode}) != 1)
+        barcodeBinds[0] = barcodeBinds[2] = barcodeBinds[3] = barcode;
+        barcodeBinds[1] = unitId;
+        if (giveBarcode.execCount(barcodeBinds) != 1)
             throw AppError(ErrorNumber::Generic, Stock::BarcodeHeldMessage() + QStringLiteral(" (") + barcode + QLatin1Char(')'));
-        barcodeRow.run({barcode});
+        rowBinds[0] = barcode;
+        barcodeRow.run(rowBinds);
         r.serials << serial;
         r.barcodes << barcode;
         if (progress.step) progress.step(piece, serial);

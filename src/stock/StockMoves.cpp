@@ -157,8 +157,9 @@ Outcome move(const QString &barcode, Direction dir, bool withInvoiceLine, QSqlDa
         static const QString intoStock = Db::InsertStatement(kStock, MoveColumns());
         Db::Run(release ? intoReleased : intoStock, values, db);
         // Delete the very row that was read; a row gone meanwhile undoes the move.
-        if (Db::ExecCount(QStringLiteral("DELETE FROM ") + from + QStringLiteral(" WHERE id = ?"),
-                          {row->value(QStringLiteral("id"))}, db) != 1)
+        static const QString fromStock = QStringLiteral("DELETE FROM ") + kStock + QStringLiteral(" WHERE id = ?");
+        static const QString fromReleased = QStringLiteral("DELETE FROM ") + kReleased + QStringLiteral(" WHERE id = ?");
+        if (Db::ExecCount(release ? fromStock : fromReleased, {row->value(QStringLiteral("id"))}, db) != 1)
             return notFound(barcode);
         tx.commit();
         return Outcome::Done();

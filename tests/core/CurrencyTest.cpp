@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -182,4 +185,81 @@ TEST(CurrencyOverflow, RaisesTheOverflowErrorInsteadOfWrapping)
     EXPECT_EQ((min + one - one).raw(), INT64_MIN);
     EXPECT_EQ((-max).raw(), -INT64_MAX);
     EXPECT_THROW(one.dividedBy(Currency()), AppError);
+}
+
+// Every text of up to five characters from digits, point, comma, signs, blank, line break
+// and a letter is read as the pattern "[+-]digits[.digits]" reads it once blanks around it
+// and every comma are taken away: the same amount, or none, and too large alike.
+TEST(Currency, ReadsEveryShortTextAsThePatternDoes)
+{
+    static const QRegularExpression pattern(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
+    const auto byPattern = [](const QString &text, bool &tooLarge) -> std::optional<Currency> {
+        tooLarge = false;
+        QString t = text.trimmed();
+        t.remove(QLatin1Char(','));
+        const auto m = pattern.match(t);
+        if (t.isEmpty() || !m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) return std::nullopt;
+        if (m.captured(2).size() > 14) {
+            tooLarge = true;
+            return std::nullopt;
+        }
+        QString f = m.captured(3).left(5);
+        while (f.size() < 5) f.append(QLatin1Char('0'));
+        __int128 v = __int128(m.captured(2).toLongLong()) * 100000 + f.toLongLong();
+        if (m.captured(1) == QLatin1String("-")) v = -v;
+        v = v >= 0 ? (v + 5) / 10 : -((-v + 4) / 10); // halves toward plus infinity
+        return Currency::fromRaw(int64_t(v));
+    };
+    const QString alphabet = QStringLiteral("019.,+- \na");
+    const int n = int(alphabet.size());
+    long checked = 0;
+    for (int length = 0; length <= 5; ++length) {
+        int combinations = 1;
+        for (int i = 0; i < length; ++i) combinations *= n;
+        for (int k = 0; k < combinations; ++k) {
+            QString text;
+            for (int i = 0, rest = k; i < length; ++i, rest /= n) text += alphabet.at(rest % n);
+            bool large = false, largeByPattern = false;
+            const auto read = Currency::parse(text, &large);
+            const auto expected = byPattern(text, largeByPattern);
+            ASSERT_EQ(read.has_value(), expected.has_value()) << text.toStdString();
+            if (read) {
+                ASSERT_EQ(read->raw(), expected->raw()) << text.toStdString();
+            }
+            ASSERT_EQ(large, largeByPattern) << text.toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 100000);
+    for (const char *text : {"123456789012345", "000000000000001", "12345678901234.567894", "-0.00005", "-0.00006",
+                             "  -1,234,567.891 ", "99999999999999.99995"}) {
+        bool large = false, largeByPattern = false;
+        const auto read = Currency::parse(QString::fromLatin1(text), &large);
+        const auto expected = byPattern(QString::fromLatin1(text), largeByPattern);
+        ASSERT_EQ(read.has_value(), expected.has_value()) << text;
+        if (read) {
+            EXPECT_EQ(read->raw(), expected->raw()) << text;
+        }
+        EXPECT_EQ(large, largeByPattern) << text;
+    }
+}
+
+// The stored text of an amount: four decimals at most, no trailing zeros or point.
+TEST(Currency, StoredTextHasNoTrailingZeros)
+{
+    const struct {
+        int64_t raw;
+        const char *text;
+    } cases[] = {{0, "0"},          {1, "0.0001"},        {-1, "-0.0001"}, {10000, "1"},   {-10000, "-1"},
+                 {123400, "12.34"}, {-5000, "-0.5"},      {100000, "10"},  {12345678, "1234.5678"},
+                 {INT64_MAX, "922337203685477.5807"},     {INT64_MIN, "-922337203685477.5808"}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(Currency::fromRaw(c.raw).toDbText(), QString::fromLatin1(c.text)) << c.raw;
+        QString viaText = Currency::fromRaw(c.raw).toString(4);
+        if (viaText.contains(QLatin1Char('.'))) {
+            while (viaText.endsWith(QLatin1Char('0'))) viaText.chop(1);
+            if (viaText.endsWith(QLatin1Char('.'))) viaText.chop(1);
+        }
+        EXPECT_EQ(Currency::fromRaw(c.raw).toDbText(), viaText) << c.raw;
+    }
 }

@@ -186,3 +186,67 @@ TEST_F(KeptStatements, EachTextRunsItsOwnStatementWhileOlderOnesAreDropped)
     EXPECT_EQ(Db::Scalar(again).toInt(), 1899);
     EXPECT_EQ(Db::KeptStatementCount(), kept);
 }
+
+// Texts bound by the kept statements are stored byte for byte as a fresh Qt query stores
+// them: the engine's own reading of a leading byte order mark and of an unpaired surrogate
+// too, empty text as text and not NULL; a text bound again unchanged by a held statement,
+// and a changed one, as well.
+TEST_F(KeptStatements, StoreTextsAsAFreshQueryDoes)
+{
+    Db::Run(QStringLiteral("CREATE TABLE t (k INTEGER, v)"));
+    const QString texts[] = {
+        QStringLiteral("plain"),
+        QStringLiteral(""),
+        QStringLiteral("zwölf € 😀"),
+        QString(QChar(0xFEFF)) + QStringLiteral("marked"),
+        QString(QChar(0xFFFE)) + QStringLiteral("swapped"),
+        QStringLiteral("lone ") + QChar(0xD800) + QStringLiteral(" high"),
+        QStringLiteral("ends ") + QChar(0xDC00),
+        QStringLiteral("nul") + QChar(0) + QStringLiteral("inside"),
+    };
+    const QString insert = QStringLiteral("INSERT INTO t VALUES (?, ?)");
+    const auto stored = [](int k) {
+        return Db::FirstValues(QStringLiteral("SELECT typeof(v), hex(v) FROM t WHERE k = ?"), {k})
+            .value_or(QVariantList());
+    };
+    int k = 0;
+    for (const QString &text : texts) {
+        SCOPED_TRACE(k);
+        QSqlQuery q(Db::ControlCN());
+        ASSERT_TRUE(q.prepare(insert));
+        q.addBindValue(++k);
+        q.addBindValue(text);
+        ASSERT_TRUE(q.exec());
+        const QVariantList byQt = stored(k);
+        Db::Run(insert, {++k, text});
+        EXPECT_EQ(stored(k), byQt);
+        {
+            Db::Repeated held(insert);
+            for (int run = 0; run < 3; ++run) {
+                held.run({++k, text});
+                EXPECT_EQ(stored(k), byQt) << run;
+            }
+            held.run({++k, QStringLiteral("changed")});
+            EXPECT_EQ(stored(k).value(1).toString(), QStringLiteral("6368616E676564"));
+            held.run({++k, text});
+            EXPECT_EQ(stored(k), byQt);
+        }
+        EXPECT_EQ(byQt.value(0).toString(), QStringLiteral("text"));
+    }
+}
+
+// A row read by name holds each column, and of two columns with one name the later one,
+// whatever the order of the names.
+TEST_F(KeptStatements, RowsByNameHoldEachColumnAndTheLaterOfTwoNames)
+{
+    const QString sql = QStringLiteral("SELECT 1 AS zeta, 2 AS Alpha, 3 AS mid, 4 AS Alpha, 'x' AS alpha, 6 AS \"\"");
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto row = Db::FirstRow(sql);
+        ASSERT_TRUE(row);
+        const QVariantMap expected = {{QStringLiteral("zeta"), qint64(1)}, {QStringLiteral("Alpha"), qint64(4)},
+                                      {QStringLiteral("mid"), qint64(3)}, {QStringLiteral("alpha"), QStringLiteral("x")},
+                                      {QString(), qint64(6)}};
+        EXPECT_EQ(*row, expected) << pass;
+        EXPECT_EQ(Db::Rows(sql).value(0), expected) << pass;
+    }
+}

@@ -5,6 +5,8 @@
 #include "support/StockRows.h"
 #include "support/TestDatabase.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 using namespace Purchasing;
@@ -369,4 +371,75 @@ TEST_F(BookInRows, ForASalesOrderThatMayNotChangeNothingIsBooked)
     BookInEntry e = unit("S9");
     e.salesOrderNo = 52;
     EXPECT_EQ(BookUnit(e, QString()).outcome, BookOutcome::Booked);
+}
+
+// Every column of every unit an add writes, as stored, its line and its barcode rows: a new
+// line, then units onto it at its prices. The time of each unit is the clock's as it is
+// written, to the second.
+TEST_F(BookInRows, SeveralUnitsWriteEveryColumnOfEachUnit)
+{
+    Db::Exec(QStringLiteral("INSERT INTO categories (Category, id) VALUES ('MEMORY', 3)"));
+    nextNumber("stock_batch", 125);
+    nextNumber("stock_items", 40);
+    BookInEntry e = unit("");
+    e.model = QStringLiteral(" t42\u00DF ");
+    e.sell = QStringLiteral("19.999");
+    e.fault = QStringLiteral("dent");
+    e.supplier = QStringLiteral("SUPPLIER-LONG");
+    const QDateTime start = seams->clock;
+    const qint64 afterUnit[] = {400, 1000, 0}; // milliseconds the clock moves on after each unit
+    Stock::Progress progress;
+    progress.step = [&](int piece, const QString &) { seams->clock = seams->clock.addMSecs(afterUnit[piece - 1]); };
+    MultiResult r = BookSeveralUnits(e, 3, progress);
+    ASSERT_EQ(r.outcome, MultiOutcome::Booked);
+    EXPECT_EQ(r.batchCode, 3125);
+    EXPECT_EQ(r.serials, (QStringList{QStringLiteral("T42SS31251"), QStringLiteral("T42SS31252"), QStringLiteral("T42SS31253")}));
+    EXPECT_EQ(r.barcodes, (QStringList{QStringLiteral("3125-28"), QStringLiteral("3125-29"), QStringLiteral("3125-2A")}));
+    Db::Exec(QStringLiteral("UPDATE stock_batch SET Cost_Price = '7.25' WHERE id = 125"));
+    e.condition = QStringLiteral("faulty");
+    e.fault = QStringLiteral("none");
+    seams->clock = start.addDays(1);
+    r = BookSeveralUnits(e, 1);
+    ASSERT_EQ(r.outcome, MultiOutcome::Booked);
+    seams->clock = start;
+
+    const auto stored = [](const QString &table, qint64 id) {
+        QStringList cells;
+        QSqlQuery q(Db::ControlCN());
+        q.prepare(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE id = ?"));
+        q.addBindValue(id);
+        EXPECT_TRUE(q.exec() && q.next());
+        for (int c = 0; c < q.record().count(); ++c)
+            if (!q.isNull(c)) cells << q.record().fieldName(c) + QLatin1Char('=') + q.value(c).toString();
+        return cells.join(QLatin1Char('|')).toStdString();
+    };
+    const std::string same = "|Batch_Code=3125|Category=MEMORY|Manufacturer=ACME|Model_Name=T42SS|Specification=8GB DIMM|"
+                             "Location=A1|Grade=A|";
+    const std::string units[] = {
+        "id=40|Barcode_No=3125-28|Serial_No=T42SS31251" + same +
+            "Condition=NEW|Cosmetic_Damage=TRUE|Fault_Report=DENT|Engineer=stores1|Status=In Stock|Allocated=FALSE|"
+            "Despatch_Status=FALSE|PO_No=1234|Supplier_No=SUPPLIER|Entry_Date=2026-12-15 10:00:00|Quantity=1|"
+            "Multi_Item=FALSE|Direct=FALSE",
+        "id=41|Barcode_No=3125-29|Serial_No=T42SS31252" + same +
+            "Condition=NEW|Cosmetic_Damage=TRUE|Fault_Report=DENT|Engineer=stores1|Status=In Stock|Allocated=FALSE|"
+            "Despatch_Status=FALSE|PO_No=1234|Supplier_No=SUPPLIER|Entry_Date=2026-12-15 10:00:00|Quantity=1|"
+            "Multi_Item=FALSE|Direct=FALSE",
+        "id=42|Barcode_No=3125-2A|Serial_No=T42SS31253" + same +
+            "Condition=NEW|Cosmetic_Damage=TRUE|Fault_Report=DENT|Engineer=stores1|Status=In Stock|Allocated=FALSE|"
+            "Despatch_Status=FALSE|PO_No=1234|Supplier_No=SUPPLIER|Entry_Date=2026-12-15 10:00:01|Quantity=1|"
+            "Multi_Item=FALSE|Direct=FALSE",
+        "id=43|Barcode_No=3125-2B|Serial_No=T42SS31254" + same +
+            "Condition=faulty|Cosmetic_Damage=TRUE|Fault_Report=NONE|Engineer=stores1|Status=In Stock|Allocated=FALSE|"
+            "Despatch_Status=FALSE|PO_No=1234|Supplier_No=SUPPLIER|Unit_Price=7.25|Sales_Price=20|"
+            "Entry_Date=2026-12-16 10:00:00|Quantity=1|Multi_Item=FALSE|Direct=FALSE",
+    };
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(stored(QStringLiteral("stock_items"), 40 + i), units[i]) << i;
+    EXPECT_EQ(count("SELECT count(*) FROM stock_items"), 4);
+    EXPECT_EQ(stored(QStringLiteral("stock_batch"), 125),
+              "id=125|Batch_Code=3125|Status=Complete|Category=MEMORY|Manufacturer=ACME|Model_Name=T42SS|"
+              "Model_Specification=8GB DIMM|PO_No=1234|Cost_Price=7.25|Sales_Price=20|Quantity_available=3|Allocated=0|"
+              "Faulty=1|Multi_Item=FALSE|Direct=FALSE|Bundle_No=0");
+    EXPECT_EQ(Db::RowValues(QStringLiteral("SELECT Barcode FROM barcode ORDER BY ID")),
+              (QList<QVariantList>{{QStringLiteral("3125-28")}, {QStringLiteral("3125-29")}, {QStringLiteral("3125-2A")},
+                                   {QStringLiteral("3125-2B")}}));
 }

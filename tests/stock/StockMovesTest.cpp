@@ -1,5 +1,6 @@
 #include "stock/StockMoves.h"
 #include "StockFixture.h"
+#include "support/ScopedEnv.h"
 #include "support/TestRows.h"
 
 using namespace Stock;
@@ -170,4 +171,43 @@ TEST_F(Moves, EntryDateMovesInTheOneStoredForm)
              {QDateTime(QDate(2021, 2, 3), QTime(4, 5, 6, 789))});
     EXPECT_EQ(unit(QStringLiteral("released_items"), QStringLiteral("D1")).value(QStringLiteral("Entry_Date")).toString(),
               QStringLiteral("2021-02-03 04:05:06"));
+}
+
+// A stored time moves as the machine's clock reads it, in the zone set at the time of the
+// move: a time the clocks skip cannot be read and is kept as stored, as are a day or a
+// time that does not exist; midnight at the day's end is the next day's start.
+TEST_F(Moves, AStoredTimeMovesAsTheClockReadsIt)
+{
+    const qint64 line = addLine();
+    const struct {
+        const char *zone, *stored, *moved;
+    } cases[] = {
+        {"Europe/London", "2026-03-29T01:30:00", "2026-03-29T01:30:00"},
+        {"Europe/London", "2026-03-29 01:30:00", "2026-03-29 01:30:00"},
+        {"Europe/London", "2026-03-29T02:30:00", "2026-03-29 02:30:00"},
+        {"Europe/London", "2026-10-25T01:30:00", "2026-10-25 01:30:00"},
+        {"Europe/London", " 2026-03-29T01:30:00 ", " 2026-03-29T01:30:00 "},
+        {"UTC", "2026-03-29T01:30:00", "2026-03-29 01:30:00"},
+        {"America/New_York", "2026-03-08T02:30:00", "2026-03-08T02:30:00"},
+        {"America/New_York", "2026-03-29T01:30:00", "2026-03-29 01:30:00"},
+        {"Pacific/Apia", "2011-12-30T12:00:00", "2011-12-30T12:00:00"},
+        {"Pacific/Apia", "2011-12-31T00:00:00", "2011-12-31 00:00:00"},
+        {"UTC", "2026-02-30T10:00:00", "2026-02-30T10:00:00"},
+        {"UTC", "2026-01-01T10:00:60", "2026-01-01T10:00:60"},
+        {"UTC", "2026-01-01T24:00:00", "2026-01-02 00:00:00"},
+        {"UTC", " 2026-01-01T10:00:00 ", "2026-01-01 10:00:00"},
+        {"UTC", "2026-01-01T10:00:00Z", "2026-01-01 10:00:00"},
+        {"UTC", "1970-01-01T00:30:00", "1970-01-01 00:30:00"},
+        {"UTC", "2026-01-01T10:00", "2026-01-01 10:00:00"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.stored);
+        const ScopedEnv zone("TZ", c.zone);
+        const QString barcode = QStringLiteral("Z%1").arg(++n);
+        addUnit(QStringLiteral("stock_items"), barcode, line, {{QStringLiteral("Entry_Date"), QString::fromLatin1(c.stored)}});
+        ASSERT_TRUE(ReleaseStockItem(barcode, false));
+        EXPECT_EQ(unit(QStringLiteral("released_items"), barcode).value(QStringLiteral("Entry_Date")).toString(),
+                  QString::fromLatin1(c.moved));
+    }
 }

@@ -36,6 +36,17 @@ TEST_F(AddUnits, GeneratedBarcodes)
     EXPECT_EQ(GeneratedBarcode(3, 16), QStringLiteral("3-10"));
 }
 
+// Any line code and row number, signs and extremes too: the decimal code, "-" and the
+// row in upper-case hexadecimal, as the numbers' own texts give them.
+TEST_F(AddUnits, GeneratedBarcodesOfAnyNumbers)
+{
+    const qint64 numbers[] = {0, 1, 9, 10, 0xABCDEF, -1, -0xFA, 3125, INT64_MAX, INT64_MIN};
+    for (const qint64 code : numbers)
+        for (const qint64 row : numbers)
+            EXPECT_EQ(GeneratedBarcode(code, row), QString::number(code) + QLatin1Char('-') + QString::number(row, 16).toUpper())
+                << code << " " << row;
+}
+
 TEST_F(AddUnits, OneUnitWithGeneratedOrScannedBarcode)
 {
     const qint64 line = addLine();
