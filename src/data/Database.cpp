@@ -300,7 +300,7 @@ public:
             sqlite3_stmt *stmt = prepare(sql, it == kept.byText.end());
             if (it == kept.byText.end()) {
                 if (kept.byText.size() >= kMaxKept) dropIdle(kept);
-                m_kept = &kept.add(sql, Kept{stmt, false, {}, t_granted})->second;
+                m_kept = &kept.add(sql, Kept{stmt, false, {}, t_granted, {}})->second;
             } else {
                 m_own = stmt;
             }
