@@ -1,6 +1,7 @@
 #include "data/Database.h"
 
 #include "data/AppError.h"
+#include "data/Binding.h"
 #include "data/Dates.h"
 #include "data/Schema.h"
 
@@ -125,47 +126,6 @@ void openConnection(QSqlDatabase db, const QString &sql = QString())
     for (const char *setting : ConnectionSettings) sqlite3_exec(Handle(db), setting, nullptr, nullptr, nullptr);
 }
 
-// The texts bound to one statement, as the file stores text (UTF-8): bound as UTF-16, each
-// would be converted by the engine into a copy of its own. They live until they are bound
-// anew or the statement is unbound. A text bound again unchanged (the same string a loop
-// passes on every run) is not converted again: the string is held, so while its data is
-// the same, so is its text.
-class BoundTexts {
-public:
-    // The text's UTF-8 for parameter i (from 1), never a null pointer (that would bind NULL).
-    // Null for a text the engine takes otherwise as UTF-16 (a leading byte order mark it
-    // drops or follows, an unpaired surrogate it reads its own way): that one is bound as
-    // UTF-16, as ever.
-    const char *utf8(int i, const QString &text, int &bytes)
-    {
-        if (!text.isEmpty() && (text.front() == QChar(0xFEFF) || text.front() == QChar(0xFFFE))) return nullptr;
-        const size_t at = size_t(i - 1);
-        if (at >= m_texts.size()) {
-            m_texts.resize(at + 1);
-            m_utf8.resize(at + 1);
-        }
-        QString &held = m_texts[at];
-        QByteArray &converted = m_utf8[at];
-        if (held.isNull() || held.constData() != text.constData() || held.size() != text.size()) {
-            if (!text.isValidUtf16()) return nullptr;
-            held = text;
-            converted = text.toUtf8();
-        }
-        bytes = int(converted.size());
-        return converted.isNull() ? "" : converted.constData();
-    }
-    // Once the statement is unbound.
-    void clear()
-    {
-        m_texts.clear();
-        m_utf8.clear();
-    }
-
-private:
-    std::vector<QString> m_texts;
-    std::vector<QByteArray> m_utf8;
-};
-
 // Statements kept per connection handle, keyed by their text. One in use (a caller
 // walking its rows calls back into the same text) is not handed out twice: the
 // second caller gets a statement of its own, finalized after use.
@@ -227,57 +187,6 @@ void forget(sqlite3 *h)
     g_kept.erase(it);
 }
 
-// The values as the Qt driver binds them: null QString/QByteArray/date as NULL,
-// whole numbers as integers, text as text, anything else as its text; a date and
-// time in the stored form.
-bool isNullValue(const QVariant &v)
-{
-    if (v.isNull()) return true;
-    switch (v.typeId()) {
-    case QMetaType::QString: return static_cast<const QString *>(v.constData())->isNull();
-    case QMetaType::QByteArray: return static_cast<const QByteArray *>(v.constData())->isNull();
-    case QMetaType::QDateTime: return v.toDateTime().isNull();
-    case QMetaType::QDate: return v.toDate().isNull();
-    case QMetaType::QTime: return v.toTime().isNull();
-    default: return false;
-    }
-}
-
-int bindOne(sqlite3_stmt *s, int i, const QVariant &v, BoundTexts &texts)
-{
-    if (isNullValue(v)) return sqlite3_bind_null(s, i);
-    switch (v.typeId()) {
-    case QMetaType::QByteArray: {
-        const auto *ba = static_cast<const QByteArray *>(v.constData());
-        return sqlite3_bind_blob(s, i, ba->constData(), int(ba->size()), SQLITE_STATIC);
-    }
-    case QMetaType::Int:
-    case QMetaType::Bool: return sqlite3_bind_int(s, i, v.toInt());
-    case QMetaType::Double: return sqlite3_bind_double(s, i, v.toDouble());
-    case QMetaType::UInt:
-    case QMetaType::LongLong: return sqlite3_bind_int64(s, i, v.toLongLong());
-    case QMetaType::QDateTime: {
-        // Every stored date and time has the one form.
-        const QString t = Dates::StoredDateTime(v.toDateTime());
-        return sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
-    }
-    case QMetaType::QTime: {
-        const QString t = v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
-        return sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
-    }
-    case QMetaType::QString: {
-        const auto *t = static_cast<const QString *>(v.constData());
-        int bytes = 0;
-        if (const char *text = texts.utf8(i, *t, bytes)) return sqlite3_bind_text(s, i, text, bytes, SQLITE_STATIC);
-        return sqlite3_bind_text16(s, i, t->utf16(), int(t->size() * sizeof(QChar)), SQLITE_STATIC);
-    }
-    default: {
-        const QString t = v.toString();
-        return sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
-    }
-    }
-}
-
 // One statement for the length of one call: taken from the kept ones (or prepared
 // and kept), reset and unbound when the call ends, so that it holds no lock after.
 class Lease {
@@ -331,7 +240,7 @@ public:
             throw AppError(ErrorNumber::Database, QStringLiteral("Parameter count mismatch"), 0, m_sql);
         BoundTexts &texts = m_kept ? m_kept->texts : m_ownTexts;
         for (int i = 0; i < binds.size(); ++i)
-            if (bindOne(s, i + 1, binds.at(i), texts) != SQLITE_OK) failEngine(m_h, m_sql);
+            if (BindValue(s, i + 1, binds.at(i), texts) != SQLITE_OK) failEngine(m_h, m_sql);
     }
     // True for a row, false at the end; throws when the database refuses the statement.
     bool step()
@@ -565,7 +474,7 @@ QSqlQuery Exec(const QString &sql, const QVariantList &binds, QSqlDatabase db)
     q.setForwardOnly(true);
     if (!q.prepare(sql)) fail(q.lastError(), sql);
     for (const QVariant &v : binds)
-        q.addBindValue(v.typeId() == QMetaType::QDateTime && !isNullValue(v) ? QVariant(Dates::StoredDateTime(v.toDateTime()))
+        q.addBindValue(v.typeId() == QMetaType::QDateTime && !IsNullValue(v) ? QVariant(Dates::StoredDateTime(v.toDateTime()))
                                                                             : v);
     if (!q.exec()) fail(q.lastError(), sql);
     return q;
