@@ -224,14 +224,14 @@ void invoiceLines(Sink &out, const InvoiceDocument &inv, const QList<ReleasedLin
     const bool goods = !net.isZero(), carriage = carriageNet > Currency(), surcharged = surcharge > Currency();
     const Currency surchargeNet = surcharged ? ShareOf(surcharge, 40, 47, 2) : Currency();
     const Currency surchargeTax = surcharged ? ShareOf(surcharge, 7, 47, 2) : Currency();
-    auto head = [&](const char *nominal) {
+    auto head = [&](QLatin1String nominal) {
         put(out, "SI,");
         out.text(account);
-        out.ascii(nominal, 8);
+        out.ascii(nominal.data(), nominal.size());
         day(out, date);
     };
     if (goods) {
-        head(",4000,1,");
+        head(QLatin1String(",4000,1,"));
         put(out, ",'");
         number(out, inv.invoiceNo);
         put(out, "', '");
@@ -241,7 +241,7 @@ void invoiceLines(Sink &out, const InvoiceDocument &inv, const QList<ReleasedLin
         out.end();
     }
     // The carriage and the surcharge: an amount line each, without the goods text.
-    auto amountLine = [&](const char *nominal, QLatin1String what, Currency lineNet, QStringView code, Currency lineTax) {
+    auto amountLine = [&](QLatin1String nominal, QLatin1String what, Currency lineNet, QStringView code, Currency lineTax) {
         head(nominal);
         put(out, ",");
         number(out, inv.invoiceNo);
@@ -250,8 +250,8 @@ void invoiceLines(Sink &out, const InvoiceDocument &inv, const QList<ReleasedLin
         put(out, ",,");
         out.end();
     };
-    if (carriage) amountLine(",4100,0,", QLatin1String(": Carriage Amount,,"), carriageNet, taxCode, carriageTax);
-    if (surcharged) amountLine(",4400,0,", QLatin1String(": Surcharge Amount,,"), surchargeNet, u"T1", surchargeTax);
+    if (carriage) amountLine(QLatin1String(",4100,0,"), QLatin1String(": Carriage Amount,,"), carriageNet, taxCode, carriageTax);
+    if (surcharged) amountLine(QLatin1String(",4400,0,"), QLatin1String(": Surcharge Amount,,"), surchargeNet, u"T1", surchargeTax);
 }
 
 template <class Sink> void creditLine(Sink &out, const CreditDocument &cr)

@@ -15,8 +15,6 @@
 #include <QSqlRecord>
 
 #include <sqlite3.h>
-#include <algorithm>
-#include <numeric>
 #include <unordered_map>
 #include <vector>
 #ifdef __GLIBC__
