@@ -100,13 +100,24 @@ std::optional<Stamp> stampAtStart(const QString &t)
     return Stamp{two(0) * 100 + two(2), two(4), two(6), two(8), two(10), two(12)};
 }
 
+thread_local int t_zoneHolds = 0; // ZoneReadOnce scopes held on this thread
+thread_local bool t_zoneRead = false; // the zone was read under them
+
+void readZone()
+{
+    if (t_zoneHolds > 0 && t_zoneRead) return;
+    tzset();
+    t_zoneRead = t_zoneHolds > 0;
+}
+
 // True when the machine's clock shows this local time at some moment: it is found at the
 // offset from UTC in force at it, a day before or a day after. A time the clocks skip is
 // not found (nor one a zone reaches through two changes in two days), and is left to the
-// full reading. The zone is read as that reading reads it, anew each time.
+// full reading. The zone is read as that reading reads it, anew each time (but under a
+// ZoneReadOnce).
 bool shownByTheClock(const Stamp &p)
 {
-    tzset();
+    readZone();
     std::tm wanted{};
     wanted.tm_year = p.year - 1900;
     wanted.tm_mon = p.month - 1;
@@ -143,6 +154,13 @@ std::optional<QString> usualDateText(const QString &t)
 }
 
 } // namespace
+
+ZoneReadOnce::ZoneReadOnce() { ++t_zoneHolds; }
+
+ZoneReadOnce::~ZoneReadOnce()
+{
+    if (--t_zoneHolds == 0) t_zoneRead = false;
+}
 
 std::optional<QString> StoredDateText(const QVariant &v)
 {

@@ -44,6 +44,17 @@ QString DateTimeText(const QDateTime &when);
 // Nothing when the cell is missing or unreadable.
 std::optional<QString> StoredDateText(const QVariant &v);
 
+// While one is held on the thread, StoredDateText reads the machine's time zone once, at
+// the first stored time it reads, instead of for every one: for a step that moves many
+// units in one transaction. Without one, the zone is read anew each time.
+class ZoneReadOnce {
+public:
+    ZoneReadOnce();
+    ~ZoneReadOnce();
+    ZoneReadOnce(const ZoneReadOnce &) = delete;
+    ZoneReadOnce &operator=(const ZoneReadOnce &) = delete;
+};
+
 // "57-4D2": the line's code, "-" and the row's number in upper-case hexadecimal.
 QString GeneratedBarcode(qint64 batchCode, qint64 rowId);
 

@@ -1,4 +1,5 @@
 #include "stock/StockMoves.h"
+#include "stock/StockValues.h"
 #include "stock/unitplace/Place.h"
 
 namespace Stock {
@@ -104,6 +105,7 @@ Outcome releaseDespatchLines(qint64 despatchNo, QSqlDatabase db)
         QStringLiteral("SELECT Barcode_No, Batch_Code, Multi_Item, Direct, Quantity FROM stock_items WHERE Despatch_No = ? "
                        "ORDER BY id"),
         {despatchNo}, db);
+    const ZoneReadOnce zone; // every unit's stored time read in the one zone
     const QString onThisDespatch = QStringLiteral("Despatch_No = ?");
     const QVariantList despatch = {despatchNo};
     Follow follow;
