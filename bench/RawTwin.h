@@ -133,22 +133,25 @@ inline const char *kMoveCols[] = {"Category", "Manufacturer", "Model_Name", "Bar
                            "Return_No", "Entry_Date", "Quantity", "Multi_Item", "Notes", "Interface", "Sub_Category",
                            "Part_Number", "Extra1", "Extra2", "Extra3", "Extra4", "Extra5", "Direct"};
 
-inline std::string insertMove(const char *table)
+inline std::string movedColumns()
 {
-    std::string cols, marks;
+    std::string cols;
     for (const char *c : kMoveCols) {
-        if (!cols.empty()) {
-            cols += ", ";
-            marks += ", ";
-        }
+        if (!cols.empty()) cols += ", ";
         cols += c;
-        marks += "?";
     }
-    return std::string("INSERT INTO ") + table + " (" + cols + ") VALUES (" + marks + ")";
+    return cols;
 }
 
-// One move as the program's statements make it: read the row, (an invoice line),
-// write it to the other table, delete it where it was.
+inline std::string insertMove(const char *table)
+{
+    std::string marks;
+    for (size_t i = 0; i < std::size(kMoveCols); ++i) marks += i ? ", ?" : "?";
+    return std::string("INSERT INTO ") + table + " (" + movedColumns() + ") VALUES (" + marks + ")";
+}
+
+// One move as the program's statements make it: read the moved columns and the row's
+// number, (an invoice line), write them to the other table, delete the row where it was.
 inline void rawMove(Raw &raw, const std::string &barcode, bool release, bool nested)
 {
     const char *from = release ? "stock_items" : "released_items";
@@ -156,7 +159,8 @@ inline void rawMove(Raw &raw, const std::string &barcode, bool release, bool nes
         raw.run("SAVEPOINT sp_1");
     else
         raw.begin();
-    sqlite3_stmt *sel = raw.stmt(std::string("SELECT * FROM ") + from + " WHERE Barcode_No = ? ORDER BY id LIMIT 1");
+    static const std::string moved = movedColumns();
+    sqlite3_stmt *sel = raw.stmt("SELECT " + moved + ", id FROM " + from + " WHERE Barcode_No = ? ORDER BY id LIMIT 1");
     Raw::text(sel, 1, barcode);
     if (raw.step(sel) != SQLITE_ROW) throw std::runtime_error("no unit");
     const int n = sqlite3_column_count(sel);

@@ -5,6 +5,8 @@
 #include "core/Seams.h"
 #include "stock/StockValues.h"
 
+#include <deque>
+
 namespace Stock {
 
 namespace {
@@ -16,83 +18,123 @@ const QString kReleased = QStringLiteral("released_items");
 
 QString notFoundText(const QString &barcode) { return barcode + QStringLiteral(" : this item could not be found!"); }
 
-// The unit's first row in the table; with a condition, only while its row also meets it.
-std::optional<QVariantMap> firstUnit(const QString &table, const QString &barcode, QSqlDatabase db,
-                                     const QString &condition = {}, const QVariantList &binds = {})
+// The columns a move reads, by their place in its statement: the moved ones in the order
+// of MoveColumns(), then the row's number.
+namespace Col {
+enum : int {
+    Category, Manufacturer, Model_Name, Barcode_No, Serial_No, Specification, Status, Location, Engineer,
+    Cosmetic_Damage, Fault_Report, PO_No, Supplier_No, Sales_Price, Grade, Condition, Item_Picker, Allocated,
+    Batch_Code, Stock_Code, Unit_Price, Despatch_No, Sales_Order_No, Invoice_No, Return_No, Entry_Date, Quantity,
+    Multi_Item, Notes, Interface, Sub_Category, Part_Number, Extra1, Extra2, Extra3, Extra4, Extra5, Direct,
+    Id,
+};
+} // namespace Col
+static_assert(Col::Id == 38, "the moved columns come first, as MoveColumns() lists them");
+
+// A unit's row as a move reads it: each cell at its place, none looked up by name.
+struct Unit {
+    QVariantList cells;
+    const QVariant &operator[](int column) const { return cells.at(column); }
+    // The column's name, for the error its value raises.
+    static const QString &name(int column) { return MoveColumns().at(column); }
+    QString requiredText(int c) const { return RequiredText(cells.at(c), name(c)); }
+    std::optional<qint64> wholeNumber(int c) const { return WholeNumber(cells.at(c), name(c)); }
+    qint64 requiredWholeNumber(int c) const { return RequiredWholeNumber(cells.at(c), name(c)); }
+    std::optional<bool> flag(int c) const { return FlagValue(cells.at(c), name(c)); }
+    std::optional<Currency> money(int c) const { return MoneyValue(cells.at(c), name(c)); }
+};
+
+// The statement reading a unit's first row in the table, while its row also meets the
+// condition (when there is one). Made once for each table and condition: a loop over many
+// units words it the same for every unit.
+const QString &unitSelect(const QString &table, const QString &condition)
 {
+    struct Made {
+        QString table, condition, sql;
+    };
+    static std::deque<Made> made; // the conditions come from the code: a handful
+    for (const Made &m : made)
+        if (m.condition == condition && m.table == table) return m.sql;
     // Table names come from the two constants above, never from data; conditions from the code.
-    return Db::FirstRow(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE Barcode_No = ?") +
-                            (condition.isEmpty() ? QString() : QStringLiteral(" AND (") + condition + QLatin1Char(')')) +
-                            QStringLiteral(" ORDER BY id LIMIT 1"),
-                        QVariantList{barcode} + binds, db);
+    made.push_back({table, condition,
+                    QStringLiteral("SELECT ") + MoveColumns().join(QStringLiteral(", ")) + QStringLiteral(", id FROM ") +
+                        table + QStringLiteral(" WHERE Barcode_No = ?") +
+                        (condition.isEmpty() ? QString() : QStringLiteral(" AND (") + condition + QLatin1Char(')')) +
+                        QStringLiteral(" ORDER BY id LIMIT 1")});
+    return made.back().sql;
+}
+
+std::optional<Unit> firstUnit(const QString &table, const QString &barcode, QSqlDatabase db,
+                              const QString &condition = {}, const QVariantList &binds = {})
+{
+    std::optional<QVariantList> cells = Db::FirstValues(unitSelect(table, condition), QVariantList{barcode} + binds, db);
+    if (!cells) return std::nullopt;
+    return Unit{std::move(*cells)};
 }
 
 Outcome notFound(const QString &barcode) { return Outcome::NotFound(notFoundText(barcode)); }
 
 QVariant nullableNumber(const std::optional<qint64> &n) { return n ? QVariant(*n) : QVariant(); }
 
-QString requiredFlagText(const QVariantMap &row, const QString &column)
+QString requiredFlagText(const Unit &u, int column)
 {
-    const auto f = FlagValue(row, column);
-    if (!f) ThrowMissing(column);
+    const auto f = u.flag(column);
+    if (!f) ThrowMissing(Unit::name(column));
     return Db::FlagText(*f);
 }
 
 // The values of the 38 move columns taken from the source row, column by column.
-QVariantList moveValues(const QVariantMap &row, Direction dir)
+QVariantList moveValues(const Unit &u, Direction dir)
 {
     const bool release = dir == Direction::Release;
     QVariantList v;
     v.reserve(38);
-    for (const char *c : {"Category", "Manufacturer", "Model_Name", "Barcode_No", "Serial_No", "Specification", "Status"})
-        v << RequiredText(row, QString::fromLatin1(c));
-    const QString location = TrimmedText(row, QStringLiteral("Location"));
+    for (int c = Col::Category; c <= Col::Status; ++c) v << u.requiredText(c);
+    const QString location = TrimmedText(u[Col::Location]);
     v << (release ? OstrevanBas::StripQuotes(location) : location);
-    v << RequiredText(row, QStringLiteral("Engineer"));
-    v << requiredFlagText(row, QStringLiteral("Cosmetic_Damage"));
+    v << u.requiredText(Col::Engineer);
+    v << requiredFlagText(u, Col::Cosmetic_Damage);
     if (release) {
-        const QVariant fr = row.value(QStringLiteral("Fault_Report"));
+        const QVariant &fr = u[Col::Fault_Report];
         v << (IsMissing(fr) ? QStringLiteral(" ") : OstrevanBas::StripQuotes(fr.toString().trimmed()));
     } else {
-        v << OstrevanBas::StripQuotes(RequiredText(row, QStringLiteral("Fault_Report")));
+        v << OstrevanBas::StripQuotes(u.requiredText(Col::Fault_Report));
     }
-    v << RequiredWholeNumber(row, QStringLiteral("PO_No"));
-    v << TrimmedText(row, QStringLiteral("Supplier_No")); // a unit with no supplier moves too
-    const auto sales = MoneyValue(row, QStringLiteral("Sales_Price"));
-    if (!sales && !release) ThrowMissing(QStringLiteral("Sales_Price"));
+    v << u.requiredWholeNumber(Col::PO_No);
+    v << TrimmedText(u[Col::Supplier_No]); // a unit with no supplier moves too
+    const auto sales = u.money(Col::Sales_Price);
+    if (!sales && !release) ThrowMissing(Unit::name(Col::Sales_Price));
     v << sales.value_or(Currency()).toDbText();
-    v << (release ? TrimmedText(row, QStringLiteral("Grade")) : RequiredText(row, QStringLiteral("Grade")));
-    v << (release ? TrimmedText(row, QStringLiteral("Condition")) : RequiredText(row, QStringLiteral("Condition")));
-    const QString picker = TrimmedText(row, QStringLiteral("Item_Picker"));
+    v << (release ? TrimmedText(u[Col::Grade]) : u.requiredText(Col::Grade));
+    v << (release ? TrimmedText(u[Col::Condition]) : u.requiredText(Col::Condition));
+    const QString picker = TrimmedText(u[Col::Item_Picker]);
     v << (picker.isEmpty() ? QVariant() : QVariant(picker));
     v << Db::FlagText(false); // Allocated: a move always clears it
-    const qint64 batch = RequiredWholeNumber(row, QStringLiteral("Batch_Code"));
+    const qint64 batch = u.requiredWholeNumber(Col::Batch_Code);
     v << batch;
-    const QString stockCode = TrimmedText(row, QStringLiteral("Stock_Code"));
+    const QString stockCode = TrimmedText(u[Col::Stock_Code]);
     if (!stockCode.isEmpty())
         v << stockCode;
     else
         v << (release ? QVariant(QString::number(batch)) : QVariant());
-    v << MoneyValue(row, QStringLiteral("Unit_Price")).value_or(Currency()).toDbText();
-    for (const char *c : {"Despatch_No", "Sales_Order_No", "Invoice_No", "Return_No"})
-        v << nullableNumber(WholeNumber(row, QString::fromLatin1(c)));
-    const QVariant entry = row.value(QStringLiteral("Entry_Date"));
+    v << u.money(Col::Unit_Price).value_or(Currency()).toDbText();
+    for (int c = Col::Despatch_No; c <= Col::Return_No; ++c) v << nullableNumber(u.wholeNumber(c));
+    const QVariant &entry = u[Col::Entry_Date];
     if (IsMissing(entry) || entry.toString().trimmed().isEmpty())
         v << DateTimeText(Seams::Now());
     else
         v << StoredDateText(entry).value_or(entry.toString()); // unreadable text is kept as stored
-    v << WholeNumber(row, QStringLiteral("Quantity")).value_or(release ? 1 : 0);
-    v << Db::FlagText(FlagValue(row, QStringLiteral("Multi_Item")).value_or(false));
-    for (const char *c : {"Notes", "Interface", "Sub_Category", "Part_Number", "Extra1", "Extra2", "Extra3", "Extra4",
-                          "Extra5"}) {
-        const QVariant cell = row.value(QString::fromLatin1(c));
+    v << u.wholeNumber(Col::Quantity).value_or(release ? 1 : 0);
+    v << Db::FlagText(u.flag(Col::Multi_Item).value_or(false));
+    for (int c = Col::Notes; c <= Col::Extra5; ++c) {
+        const QVariant &cell = u[c];
         const QString text = IsMissing(cell) ? QString() : cell.toString();
         if (release)
             v << NonNull(text);
         else
             v << (text.isEmpty() ? QVariant() : QVariant(text));
     }
-    v << Db::FlagText(FlagValue(row, QStringLiteral("Direct")).value_or(false));
+    v << Db::FlagText(u.flag(Col::Direct).value_or(false));
     return v;
 }
 
@@ -104,28 +146,28 @@ enum class LineFrom { Release, Released, Stock };
 
 // Adds the invoice line for (order, barcode) unless one is there. One conditional
 // statement, so two workstations cannot both add it.
-void addInvoiceLine(qint64 order, const QString &barcode, const QVariantMap &row, LineFrom from, QSqlDatabase db)
+void addInvoiceLine(qint64 order, const QString &barcode, const Unit &u, LineFrom from, QSqlDatabase db)
 {
-    const auto up = MoneyValue(row, QStringLiteral("Unit_Price"));
-    const auto sp = MoneyValue(row, QStringLiteral("Sales_Price"));
-    const auto qty = WholeNumber(row, QStringLiteral("Quantity"));
-    if (from == LineFrom::Released && !up) ThrowMissing(QStringLiteral("Unit_Price"));
+    const auto up = u.money(Col::Unit_Price);
+    const auto sp = u.money(Col::Sales_Price);
+    const auto qty = u.wholeNumber(Col::Quantity);
+    if (from == LineFrom::Released && !up) ThrowMissing(Unit::name(Col::Unit_Price));
     if (from != LineFrom::Release) {
-        if (!sp) ThrowMissing(QStringLiteral("Sales_Price"));
-        if (!qty) ThrowMissing(QStringLiteral("Quantity"));
+        if (!sp) ThrowMissing(Unit::name(Col::Sales_Price));
+        if (!qty) ThrowMissing(Unit::name(Col::Quantity));
     }
     const Currency price = sp.value_or(Currency());
     const qint64 n = qty.value_or(1);
     const QVariantList binds = {
         order,
         barcode,
-        RequiredText(row, QStringLiteral("Manufacturer")),
-        RequiredText(row, QStringLiteral("Model_Name")),
-        RequiredText(row, QStringLiteral("Specification")),
-        RequiredText(row, QStringLiteral("Serial_No")),
+        u.requiredText(Col::Manufacturer),
+        u.requiredText(Col::Model_Name),
+        u.requiredText(Col::Specification),
+        u.requiredText(Col::Serial_No),
         up.value_or(Currency()).toDbText(),
         price.toDbText(),
-        nullableNumber(WholeNumber(row, QStringLiteral("Return_No"))),
+        nullableNumber(u.wholeNumber(Col::Return_No)),
         n,
         InvoiceLineValue(n, price).toDbText(),
         order,
@@ -150,8 +192,8 @@ Outcome move(const QString &barcode, Direction dir, bool withInvoiceLine, QSqlDa
         if (!row) return notFound(barcode);
         const QVariantList values = moveValues(*row, dir);
         if (release && withInvoiceLine) {
-            const qint64 order = WholeNumber(*row, QStringLiteral("Sales_Order_No")).value_or(-1);
-            addInvoiceLine(order, row->value(QStringLiteral("Barcode_No")).toString().trimmed(), *row, LineFrom::Release, db);
+            const qint64 order = row->wholeNumber(Col::Sales_Order_No).value_or(-1);
+            addInvoiceLine(order, (*row)[Col::Barcode_No].toString().trimmed(), *row, LineFrom::Release, db);
         }
         static const QString intoReleased = Db::InsertStatement(kReleased, MoveColumns());
         static const QString intoStock = Db::InsertStatement(kStock, MoveColumns());
@@ -159,7 +201,7 @@ Outcome move(const QString &barcode, Direction dir, bool withInvoiceLine, QSqlDa
         // Delete the very row that was read; a row gone meanwhile undoes the move.
         static const QString fromStock = QStringLiteral("DELETE FROM ") + kStock + QStringLiteral(" WHERE id = ?");
         static const QString fromReleased = QStringLiteral("DELETE FROM ") + kReleased + QStringLiteral(" WHERE id = ?");
-        if (Db::ExecCount(release ? fromStock : fromReleased, {row->value(QStringLiteral("id"))}, db) != 1)
+        if (Db::ExecCount(release ? fromStock : fromReleased, {(*row)[Col::Id]}, db) != 1)
             return notFound(barcode);
         tx.commit();
         return Outcome::Done();
@@ -203,8 +245,8 @@ bool AddStockInvoiceLine(QString &barcode, QSqlDatabase db)
     const Db::UnitWriteScope place;
     const auto row = firstUnit(kStock, barcode, db);
     if (!row) return false;
-    barcode = row->value(QStringLiteral("Barcode_No")).toString().trimmed();
-    addInvoiceLine(RequiredWholeNumber(*row, QStringLiteral("Sales_Order_No")), barcode, *row, LineFrom::Stock, db);
+    barcode = (*row)[Col::Barcode_No].toString().trimmed();
+    addInvoiceLine(row->requiredWholeNumber(Col::Sales_Order_No), barcode, *row, LineFrom::Stock, db);
     return true;
 }
 
@@ -238,7 +280,7 @@ Outcome SetInvoiceItems(const QString &barcode, QSqlDatabase db)
         Db::TransactionGuard tx(db);
         const auto row = firstUnit(kReleased, barcode, db);
         if (!row) return notFound(barcode);
-        addInvoiceLine(RequiredWholeNumber(*row, QStringLiteral("Sales_Order_No")), barcode, *row, LineFrom::Released, db);
+        addInvoiceLine(row->requiredWholeNumber(Col::Sales_Order_No), barcode, *row, LineFrom::Released, db);
         tx.commit();
         return Outcome::Done();
     } catch (const AppError &e) {

@@ -12,22 +12,20 @@ void ThrowMissing(const QString &column)
     throw AppError(ErrorNumber::InvalidUseOfNull, QStringLiteral("Invalid use of Null (%1)").arg(column));
 }
 
-QString TrimmedText(const QVariantMap &row, const QString &column)
-{
-    const QVariant v = row.value(column);
-    return NonNull(IsMissing(v) ? QString() : v.toString().trimmed());
-}
+QString TrimmedText(const QVariant &v) { return NonNull(IsMissing(v) ? QString() : v.toString().trimmed()); }
 
-QString RequiredText(const QVariantMap &row, const QString &column)
+QString TrimmedText(const QVariantMap &row, const QString &column) { return TrimmedText(row.value(column)); }
+
+QString RequiredText(const QVariant &v, const QString &column)
 {
-    const QVariant v = row.value(column);
     if (IsMissing(v)) ThrowMissing(column);
     return NonNull(v.toString().trimmed());
 }
 
-std::optional<qint64> WholeNumber(const QVariantMap &row, const QString &column)
+QString RequiredText(const QVariantMap &row, const QString &column) { return RequiredText(row.value(column), column); }
+
+std::optional<qint64> WholeNumber(const QVariant &v, const QString &column)
 {
-    const QVariant v = row.value(column);
     if (IsMissing(v)) return std::nullopt;
     if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) return v.toLongLong();
     bool ok = false;
@@ -36,16 +34,22 @@ std::optional<qint64> WholeNumber(const QVariantMap &row, const QString &column)
     return n;
 }
 
-qint64 RequiredWholeNumber(const QVariantMap &row, const QString &column)
+std::optional<qint64> WholeNumber(const QVariantMap &row, const QString &column) { return WholeNumber(row.value(column), column); }
+
+qint64 RequiredWholeNumber(const QVariant &cell, const QString &column)
 {
-    const auto n = WholeNumber(row, column);
+    const auto n = WholeNumber(cell, column);
     if (!n) ThrowMissing(column);
     return *n;
 }
 
-std::optional<bool> FlagValue(const QVariantMap &row, const QString &column)
+qint64 RequiredWholeNumber(const QVariantMap &row, const QString &column)
 {
-    const QVariant v = row.value(column);
+    return RequiredWholeNumber(row.value(column), column);
+}
+
+std::optional<bool> FlagValue(const QVariant &v, const QString &column)
+{
     if (IsMissing(v)) return std::nullopt;
     const QString t = v.toString().trimmed();
     if (t.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0) return true;
@@ -53,9 +57,10 @@ std::optional<bool> FlagValue(const QVariantMap &row, const QString &column)
     throw AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch (%1)").arg(column));
 }
 
-std::optional<Currency> MoneyValue(const QVariantMap &row, const QString &column)
+std::optional<bool> FlagValue(const QVariantMap &row, const QString &column) { return FlagValue(row.value(column), column); }
+
+std::optional<Currency> MoneyValue(const QVariant &v, const QString &column)
 {
-    const QVariant v = row.value(column);
     if (IsMissing(v)) return std::nullopt;
     if (v.typeId() == QMetaType::QString) {
         const auto c = Currency::parse(v.toString());
@@ -64,6 +69,8 @@ std::optional<Currency> MoneyValue(const QVariantMap &row, const QString &column
     }
     return Currency::fromVariant(v);
 }
+
+std::optional<Currency> MoneyValue(const QVariantMap &row, const QString &column) { return MoneyValue(row.value(column), column); }
 
 QString DateTimeText(const QDateTime &when) { return Dates::StoredDateTime(when); }
 
@@ -93,13 +100,24 @@ std::optional<Stamp> stampAtStart(const QString &t)
     return Stamp{two(0) * 100 + two(2), two(4), two(6), two(8), two(10), two(12)};
 }
 
+thread_local int t_zoneHolds = 0; // ZoneReadOnce scopes held on this thread
+thread_local bool t_zoneRead = false; // the zone was read under them
+
+void readZone()
+{
+    if (t_zoneHolds > 0 && t_zoneRead) return;
+    tzset();
+    t_zoneRead = t_zoneHolds > 0;
+}
+
 // True when the machine's clock shows this local time at some moment: it is found at the
 // offset from UTC in force at it, a day before or a day after. A time the clocks skip is
 // not found (nor one a zone reaches through two changes in two days), and is left to the
-// full reading. The zone is read as that reading reads it, anew each time.
+// full reading. The zone is read as that reading reads it, anew each time (but under a
+// ZoneReadOnce).
 bool shownByTheClock(const Stamp &p)
 {
-    tzset();
+    readZone();
     std::tm wanted{};
     wanted.tm_year = p.year - 1900;
     wanted.tm_mon = p.month - 1;
@@ -136,6 +154,13 @@ std::optional<QString> usualDateText(const QString &t)
 }
 
 } // namespace
+
+ZoneReadOnce::ZoneReadOnce() { ++t_zoneHolds; }
+
+ZoneReadOnce::~ZoneReadOnce()
+{
+    if (--t_zoneHolds == 0) t_zoneRead = false;
+}
 
 std::optional<QString> StoredDateText(const QVariant &v)
 {

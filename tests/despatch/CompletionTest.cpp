@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "despatch/Completion.h"
+#include "support/ScopedEnv.h"
 #include "support/StockRows.h"
 #include "support/TestDatabase.h"
 #include "support/TestRows.h"
@@ -168,6 +169,34 @@ TEST_F(DespatchCompletionTest, CompletingAPickedDespatchSellsInvoicesAndChargesT
     EXPECT_EQ(balance(), QStringLiteral("143.05"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Status FROM sales_order WHERE Sales_Order_No = ?"), {kOrder}).toString(),
               QStringLiteral("In Despatch"));
+}
+
+// A despatch reads the machine's time zone as it completes, once for all its units: a
+// time the clocks skip there is kept as stored, in a zone without the skip it moves in
+// the one form.
+TEST_F(DespatchCompletionTest, EachCompletionReadsTheZoneSetAsItRuns)
+{
+    const qint64 second = addDespatch(QStringLiteral("packer"));
+    const QVariantMap skipped{{QStringLiteral("Entry_Date"), QStringLiteral("2026-03-29T01:30:00")}};
+    addUnit(serialLine, QStringLiteral("U1"), despatchNo, QStringLiteral("Picked"), skipped);
+    addUnit(serialLine, QStringLiteral("L1"), second, QStringLiteral("Picked"), skipped);
+    addUnit(serialLine, QStringLiteral("L2"), second, QStringLiteral("Picked"), skipped);
+    const struct {
+        const char *zone;
+        qint64 despatch;
+    } runs[] = {{"UTC", despatchNo}, {"Europe/London", second}};
+    for (const auto &run : runs) {
+        const ScopedEnv zone("TZ", run.zone);
+        EXPECT_EQ(Despatch::Complete(view(run.despatch)).next, Next::ShowComplete) << run.zone;
+    }
+    const auto entry = [](const char *barcode) {
+        return Db::Scalar(QStringLiteral("SELECT Entry_Date FROM released_items WHERE Barcode_No = ?"),
+                          {QString::fromLatin1(barcode)})
+            .toString();
+    };
+    EXPECT_EQ(entry("U1"), QStringLiteral("2026-03-29 01:30:00"));
+    EXPECT_EQ(entry("L1"), QStringLiteral("2026-03-29T01:30:00"));
+    EXPECT_EQ(entry("L2"), QStringLiteral("2026-03-29T01:30:00"));
 }
 
 // Two rows of one quantity line on one despatch: the line's Allocated loses both.

@@ -1,4 +1,5 @@
 #include "stock/StockMoves.h"
+#include "stock/StockValues.h"
 #include "stock/unitplace/Place.h"
 
 namespace Stock {
@@ -9,15 +10,20 @@ namespace {
 
 // A quantity sale row that leaves stock sold gives up its share of its line's
 // Allocated; a row supplied direct never took any. Called for quantity rows only.
-void soldFromLine(const QVariantMap &row, QSqlDatabase db)
+void soldFromLine(const QVariant &direct, const QVariant &q, const QVariant &batchCode, QSqlDatabase db)
 {
-    if (Db::Flag(row.value(QStringLiteral("Direct")))) return;
-    const QVariant q = row.value(QStringLiteral("Quantity"));
+    if (Db::Flag(direct)) return;
     const qint64 quantity = q.isNull() || q.toString().trimmed().isEmpty() ? 1 : q.toLongLong();
     if (quantity <= 0) return;
     Db::Run(QStringLiteral("UPDATE stock_batch SET Allocated = MAX(coalesce(Allocated, 0) - ?, 0) WHERE Batch_Code = ? AND ") +
                 kLineNotDirect,
-            {quantity, row.value(QStringLiteral("Batch_Code"))}, db);
+            {quantity, batchCode}, db);
+}
+
+void soldFromLine(const QVariantMap &row, QSqlDatabase db)
+{
+    soldFromLine(row.value(QStringLiteral("Direct")), row.value(QStringLiteral("Quantity")), row.value(QStringLiteral("Batch_Code")),
+                 db);
 }
 
 } // namespace
@@ -94,19 +100,22 @@ namespace {
 // share of its line's Allocated, a unit's line is recounted.
 Outcome releaseDespatchLines(qint64 despatchNo, QSqlDatabase db)
 {
-    const QList<QVariantMap> rows =
-        Db::Rows(QStringLiteral("SELECT Barcode_No, Batch_Code, Multi_Item, Direct, Quantity FROM stock_items WHERE Despatch_No = ? "
-                                "ORDER BY id"),
-                 {despatchNo}, db);
+    enum { Barcode, Batch, Multi, Direct, Quantity };
+    const QList<QVariantList> rows = Db::RowValues(
+        QStringLiteral("SELECT Barcode_No, Batch_Code, Multi_Item, Direct, Quantity FROM stock_items WHERE Despatch_No = ? "
+                       "ORDER BY id"),
+        {despatchNo}, db);
+    const ZoneReadOnce zone; // every unit's stored time read in the one zone
+    const QString onThisDespatch = QStringLiteral("Despatch_No = ?");
+    const QVariantList despatch = {despatchNo};
     Follow follow;
-    for (const QVariantMap &r : rows) {
-        const Outcome moved = Quiet::ReleaseStockItemWhere(Db::Text(r.value(QStringLiteral("Barcode_No"))).trimmed(), true,
-                                                           QStringLiteral("Despatch_No = ?"), {despatchNo}, db);
+    for (const QVariantList &r : rows) {
+        const Outcome moved = Quiet::ReleaseStockItemWhere(Db::Text(r.at(Barcode)).trimmed(), true, onThisDespatch, despatch, db);
         if (!moved) return moved;
-        if (Db::Flag(r.value(QStringLiteral("Multi_Item"))))
-            soldFromLine(r, db);
+        if (Db::Flag(r.at(Multi)))
+            soldFromLine(r.at(Direct), r.at(Quantity), r.at(Batch), db);
         else
-            follow.line(r.value(QStringLiteral("Batch_Code")).toLongLong());
+            follow.line(r.at(Batch).toLongLong());
     }
     return follow.run(db);
 }
