@@ -256,11 +256,7 @@ public:
         const int n = cells.count();
         RowNames local;
         RowNames &names = m_kept ? m_kept->names : local;
-        if (names.size() != n) {
-            QStringList read;
-            for (int i = 0; i < n; ++i) read.append(QString(static_cast<const QChar *>(sqlite3_column_name16(get(), i))));
-            names = RowNames(read);
-        }
+        if (names.size() != n) names = RowNames(cells.names());
         return cells.map(names);
     }
 
