@@ -116,9 +116,20 @@ QString refusedText(QString text, int engineCode)
     throw AppError(ErrorNumber::Database, refusedText(text, code), code, sql);
 }
 
+#ifdef __GLIBC__
+// A write's changed pages are all freed as it ends. Up to this much freed memory stays
+// with the process, so that the next write of that size does not fault every page in
+// from the system again; after a longer write everything goes back (endWrite).
+constexpr int kKeptFreeBytes = 48 * 1024 * 1024;
+#endif
+
 // Every opening of a connection on the file, the first and each one after a close.
 void openConnection(QSqlDatabase db, const QString &sql = QString())
 {
+#ifdef __GLIBC__
+    static const int kept = mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes);
+    Q_UNUSED(kept);
+#endif
     if (!db.open()) fail(db.lastError(), sql);
     sqlite3_set_authorizer(Handle(db), authorizeUnitWrites, nullptr);
     for (const char *setting : ConnectionSettings) sqlite3_exec(Handle(db), setting, nullptr, nullptr, nullptr);
@@ -668,8 +679,7 @@ void endWrite(QSqlDatabase db, int heldBytes)
 {
     setCacheSize(db, ReadCacheSize);
 #ifdef __GLIBC__
-    constexpr int kLongWriteBytes = 32 * 1024 * 1024;
-    if (heldBytes > kLongWriteBytes) malloc_trim(0);
+    if (heldBytes > kKeptFreeBytes) malloc_trim(0);
 #else
     Q_UNUSED(heldBytes);
 #endif
