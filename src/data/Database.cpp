@@ -131,6 +131,7 @@ void openConnection(QSqlDatabase db, const QString &sql = QString())
     Q_UNUSED(kept);
 #endif
     if (!db.open()) fail(db.lastError(), sql);
+    WaitForLocks(Handle(db), DefaultBusyTimeoutMs);
     sqlite3_set_authorizer(Handle(db), authorizeUnitWrites, nullptr);
     for (const char *setting : ConnectionSettings) sqlite3_exec(Handle(db), setting, nullptr, nullptr, nullptr);
 }
@@ -404,8 +405,6 @@ QSqlDatabase OpenConnection(const QString &connectionName, const QString &path)
     CloseConnection(connectionName);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(path);
-    // A second workstation waits for the first one's write instead of failing.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(DefaultBusyTimeoutMs));
     openConnection(db);
     return db;
 }
@@ -610,7 +609,18 @@ int KeptStatementCount(QSqlDatabase db)
 
 void SetBusyTimeout(int milliseconds, QSqlDatabase db)
 {
-    if (sqlite3 *h = Handle(db)) sqlite3_busy_timeout(h, milliseconds);
+    if (sqlite3 *h = Handle(db)) WaitForLocks(h, milliseconds);
+}
+
+void WaitForLocks(sqlite3 *h, int milliseconds)
+{
+    constexpr int kStepMs = 2;
+    const auto tryAgain = [](void *limit, int tries) {
+        if (qint64(tries) * kStepMs >= reinterpret_cast<intptr_t>(limit)) return 0;
+        sqlite3_sleep(kStepMs);
+        return 1;
+    };
+    sqlite3_busy_handler(h, tryAgain, reinterpret_cast<void *>(intptr_t(qMax(0, milliseconds))));
 }
 
 QString InsertStatement(const QString &table, const QStringList &columns)
