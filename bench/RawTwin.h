@@ -32,8 +32,10 @@ public:
         sqlite3_busy_timeout(m_db, Db::DefaultBusyTimeoutMs);
         if (pragma("journal_mode") != "delete" || pragma("synchronous") != "2")
             throw std::runtime_error("the engine's defaults are not a rollback journal with full sync");
-        if (settings == Settings::Program)
+        if (settings == Settings::Program) {
+            Db::WaitForLocks(m_db, Db::DefaultBusyTimeoutMs);
             for (const char *setting : Db::ConnectionSettings) exec(setting);
+        }
     }
     ~Raw()
     {

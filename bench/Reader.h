@@ -28,7 +28,7 @@ private:
     {
         sqlite3 *h = nullptr;
         sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(h, Db::DefaultBusyTimeoutMs);
+        Db::WaitForLocks(h, Db::DefaultBusyTimeoutMs);
         sqlite3_stmt *s = nullptr;
         sqlite3_prepare_v2(h, "SELECT MIN(PO_No) FROM purchase_order", -1, &s, nullptr);
         while (!m_done) {

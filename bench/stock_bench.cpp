@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <set>
@@ -119,28 +120,29 @@ Row compare(const char *name, int rounds, int per, const std::function<void(int)
 
 using RawTwin::medianOf;
 
-// Held by an order or a despatch at all, as the stock procedures word it for a unit row.
-const std::string kHeld =
-    "(COALESCE(stock_items.Allocated, '') = 'TRUE' COLLATE NOCASE OR (stock_items.Sales_Order_No IS NOT NULL AND "
-    "EXISTS (SELECT 1 FROM sales_order po WHERE po.Sales_Order_No = stock_items.Sales_Order_No AND po.Status = "
-    "'Pending')) OR (stock_items.Despatch_No IS NOT NULL AND EXISTS (SELECT 1 FROM despatch pd WHERE pd.Despatch_No = "
-    "stock_items.Despatch_No AND pd.Status = 'Pending')))";
-
-// Remove All as the program does it: the first held unit looked for, the rest deleted,
-// the line recounted, one transaction.
-void rawRemoveAll(Raw &raw, sqlite3_int64 line)
+// Remove All as the program does it: the line's units deleted in one conditional
+// statement (the program's own text, read from its connection before the timing), the
+// line recounted, one transaction.
+void rawRemoveAll(Raw &raw, const std::string &remove, sqlite3_int64 line)
 {
     raw.begin();
-    sqlite3_stmt *s = raw.stmt("SELECT Barcode_No FROM stock_items WHERE Batch_Code = ? AND " + kHeld + " ORDER BY id LIMIT 1");
+    sqlite3_stmt *s = raw.stmt(remove);
     sqlite3_bind_int64(s, 1, line);
-    if (raw.step(s) == SQLITE_ROW) throw std::runtime_error("a held unit");
-    sqlite3_reset(s);
-    s = raw.stmt("DELETE FROM stock_items WHERE Batch_Code = ?");
-    sqlite3_bind_int64(s, 1, line);
+    sqlite3_bind_int64(s, 2, line);
     raw.step(s);
     sqlite3_reset(s);
+    if (sqlite3_changes(raw.handle()) == 0) throw std::runtime_error("a held unit");
     RawTwin::rawRecount(raw, line);
     raw.commit();
+}
+
+// The text of a statement the program's connection keeps, found by how it starts.
+std::string programStatement(const char *start)
+{
+    sqlite3 *h = Db::Handle(Db::ControlCN());
+    for (sqlite3_stmt *s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s))
+        if (std::strncmp(sqlite3_sql(s), start, std::strlen(start)) == 0) return sqlite3_sql(s);
+    throw std::runtime_error(std::string("the program ran no statement starting ") + start);
 }
 
 QString pick(const char *prefix, int i)
@@ -292,6 +294,15 @@ int main(int argc, char **argv)
         }
         Db::Run(QStringLiteral("CREATE TABLE kept_units AS SELECT * FROM stock_items WHERE Batch_Code IN (?, ?)"),
                 {kSmallLine, kBigLine}, restorer);
+        // One removal run untimed, to read the program's statement for the twins.
+        const auto putBack = [&](sqlite3_int64 line) {
+            const Db::UnitWriteScope fixture;
+            Db::Run(QStringLiteral("INSERT INTO stock_items SELECT * FROM kept_units WHERE Batch_Code = ?"), {line},
+                    restorer);
+        };
+        if (!StockItemEdit::RemoveAllUnits(int(kSmallLine)).ok()) throw std::runtime_error("Remove All refused");
+        putBack(kSmallLine);
+        const std::string remove = programStatement("DELETE FROM stock_items WHERE Batch_Code = ? AND NOT ");
         for (const sqlite3_int64 line : {kSmallLine, sqlite3_int64(kBigLine)}) {
             // Medians, and more rounds for the small line: a removal of 50 units is mostly its
             // commit, which another program's writes on the machine can hold up once in a while.
@@ -303,11 +314,9 @@ int main(int argc, char **argv)
                         if (side == ProgramSide)
                             sink += StockItemEdit::RemoveAllUnits(int(line)).ok();
                         else
-                            rawRemoveAll(*twins[side], line);
+                            rawRemoveAll(*twins[side], remove, line);
                     }));
-                    const Db::UnitWriteScope fixture; // the removed units put back, untimed
-                    Db::Run(QStringLiteral("INSERT INTO stock_items SELECT * FROM kept_units WHERE Batch_Code = ?"),
-                            {line}, restorer);
+                    putBack(line); // the removed units put back, untimed
                 }
             }
             rows.push_back(row);

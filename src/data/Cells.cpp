@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <numeric>
 
@@ -22,7 +25,32 @@ RowNames::RowNames(const QStringList &names) : m_names(names)
     for (int i : m_byName) m_empty.emplace_hint(m_empty.end(), names.at(i), QVariant());
 }
 
+int RowNames::placeOf(const QString &name) const
+{
+    const auto it = std::lower_bound(m_byName.begin(), m_byName.end(), name, [&](int place, const QString &n) {
+        return QString::compare(m_names.at(place), n, Qt::CaseSensitive) < 0;
+    });
+    return it != m_byName.end() && m_names.at(*it) == name ? *it : -1;
+}
+
+QStringList RowNames::keys() const
+{
+    QStringList keys;
+    keys.reserve(qsizetype(m_byName.size()));
+    for (int i : m_byName) keys.append(m_names.at(i));
+    return keys;
+}
+
 int Cells::count() const { return sqlite3_column_count(m_s); }
+
+QStringList Cells::names() const
+{
+    QStringList names;
+    const int n = count();
+    names.reserve(n);
+    for (int i = 0; i < n; ++i) names.append(QString(static_cast<const QChar *>(sqlite3_column_name16(m_s, i))));
+    return names;
+}
 
 // Text is taken as the file stores it (UTF-8): asked for as UTF-16, the engine would make
 // a copy of its own first.
@@ -58,6 +86,86 @@ QVariantMap Cells::map(const RowNames &names, int first) const
     std::map<QString, QVariant> cells(names.m_empty);
     auto at = cells.begin();
     for (int i : names.m_byName) (at++)->second = value(first + i);
+    return QVariantMap(std::move(cells));
+}
+
+
+namespace {
+
+// One cell of a Row: its engine type, and its number or where its bytes lie.
+struct RowCell {
+    int type;
+    int size;
+    union {
+        qint64 integer;
+        double real;
+        qint64 offset; // -1: the engine gave no bytes
+    };
+};
+
+} // namespace
+
+Row::Row(const Cells &cells, std::shared_ptr<const RowNames> names, int first) : m_names(std::move(names))
+{
+    sqlite3_stmt *s = cells.m_s;
+    const int n = int(m_names->m_names.size());
+    // Every text is asked for before any is copied: the engine's pointers hold until
+    // the statement moves on, so the buffer is sized once.
+    QVarLengthArray<const char *, 48> data(n);
+    QVarLengthArray<RowCell, 48> described(n);
+    qsizetype bytes = 0;
+    for (int i = 0; i < n; ++i) {
+        RowCell &c = described[i];
+        c.type = sqlite3_column_type(s, first + i);
+        c.size = 0;
+        data[i] = nullptr;
+        switch (c.type) {
+        case SQLITE_INTEGER: c.integer = sqlite3_column_int64(s, first + i); break;
+        case SQLITE_FLOAT: c.real = sqlite3_column_double(s, first + i); break;
+        case SQLITE_NULL: c.offset = -1; break;
+        default:
+            data[i] = c.type == SQLITE_BLOB ? static_cast<const char *>(sqlite3_column_blob(s, first + i))
+                                            : reinterpret_cast<const char *>(sqlite3_column_text(s, first + i));
+            c.size = sqlite3_column_bytes(s, first + i);
+            c.offset = data[i] ? bytes : -1;
+            if (data[i]) bytes += c.size;
+        }
+    }
+    const qsizetype head = qsizetype(n * sizeof(RowCell));
+    m_bytes = QByteArray(head + bytes, Qt::Uninitialized);
+    char *out = m_bytes.data();
+    std::memcpy(out, described.constData(), size_t(head));
+    for (int i = 0; i < n; ++i)
+        if (data[i] && described[i].size > 0) std::memcpy(out + head + described[i].offset, data[i], size_t(described[i].size));
+}
+
+// As Cells::value reads the same cell.
+QVariant Row::at(int place) const
+{
+    RowCell c;
+    std::memcpy(&c, m_bytes.constData() + place * sizeof(RowCell), sizeof c);
+    const char *text = c.offset < 0 ? nullptr : m_bytes.constData() + m_names->m_names.size() * sizeof(RowCell) + c.offset;
+    switch (c.type) {
+    case SQLITE_INTEGER: return QVariant(c.integer);
+    case SQLITE_FLOAT: return QVariant(c.real);
+    case SQLITE_BLOB: return QByteArray(text, c.size);
+    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    default: return QString::fromUtf8(text, c.size);
+    }
+}
+
+QVariant Row::value(const QString &name) const
+{
+    const int place = m_names ? m_names->placeOf(name) : -1;
+    return place < 0 ? QVariant() : at(place);
+}
+
+QVariantMap Row::toMap() const
+{
+    if (!m_names) return {};
+    std::map<QString, QVariant> cells(m_names->m_empty);
+    auto at = cells.begin();
+    for (int i : m_names->m_byName) (at++)->second = this->at(i);
     return QVariantMap(std::move(cells));
 }
 

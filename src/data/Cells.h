@@ -5,7 +5,9 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QByteArray>
 #include <map>
+#include <memory>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -21,8 +23,14 @@ public:
     explicit RowNames(const QStringList &names);
     qsizetype size() const { return m_names.size(); }
 
+    // The place of a name's column, or -1.
+    int placeOf(const QString &name) const;
+    // Each name once, in name order, as a map's keys are.
+    QStringList keys() const;
+
 private:
     friend class Cells;
+    friend class Row;
     QStringList m_names;
     std::vector<int> m_byName; // places in name order, each name once
     std::map<QString, QVariant> m_empty; // the names with no values: copied, it needs no search
@@ -33,6 +41,8 @@ class Cells {
 public:
     explicit Cells(sqlite3_stmt *s) : m_s(s) {}
     int count() const;
+    // The columns' names, as the statement gives them.
+    QStringList names() const;
     // A cell as the Qt driver reads it.
     QVariant value(int column) const;
     bool isNull(int column) const;
@@ -42,7 +52,29 @@ public:
     QVariantMap map(const RowNames &names, int first = 0) const;
 
 private:
+    friend class Row;
     sqlite3_stmt *m_s;
+};
+
+// A row read into one buffer: the cells' bytes as the file holds them, a value made only
+// when it is asked for. Read by name as a map is; copies share the buffer.
+class Row {
+public:
+    Row() = default;
+    // The columns from `first` on, one for each name.
+    Row(const Cells &cells, std::shared_ptr<const RowNames> names, int first = 0);
+    qsizetype size() const { return m_names ? m_names->m_byName.size() : 0; }
+    bool isEmpty() const { return size() == 0; }
+    bool contains(const QString &name) const { return m_names && m_names->placeOf(name) >= 0; }
+    // As a map's value: an invalid QVariant for a name the row does not have.
+    QVariant value(const QString &name) const;
+    QStringList keys() const { return m_names ? m_names->keys() : QStringList(); }
+    QVariantMap toMap() const;
+
+private:
+    QVariant at(int place) const;
+    std::shared_ptr<const RowNames> m_names;
+    QByteArray m_bytes; // the cells' descriptions, then their texts and blobs back to back
 };
 
 } // namespace Db

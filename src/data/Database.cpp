@@ -116,10 +116,22 @@ QString refusedText(QString text, int engineCode)
     throw AppError(ErrorNumber::Database, refusedText(text, code), code, sql);
 }
 
+#ifdef __GLIBC__
+// A write's changed pages are all freed as it ends. Up to this much freed memory stays
+// with the process, so that the next write of that size does not fault every page in
+// from the system again; after a longer write everything goes back (endWrite).
+constexpr int kKeptFreeBytes = 48 * 1024 * 1024;
+#endif
+
 // Every opening of a connection on the file, the first and each one after a close.
 void openConnection(QSqlDatabase db, const QString &sql = QString())
 {
+#ifdef __GLIBC__
+    static const int kept = mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes);
+    Q_UNUSED(kept);
+#endif
     if (!db.open()) fail(db.lastError(), sql);
+    WaitForLocks(Handle(db), DefaultBusyTimeoutMs);
     sqlite3_set_authorizer(Handle(db), authorizeUnitWrites, nullptr);
     for (const char *setting : ConnectionSettings) sqlite3_exec(Handle(db), setting, nullptr, nullptr, nullptr);
 }
@@ -256,11 +268,7 @@ public:
         const int n = cells.count();
         RowNames local;
         RowNames &names = m_kept ? m_kept->names : local;
-        if (names.size() != n) {
-            QStringList read;
-            for (int i = 0; i < n; ++i) read.append(QString(static_cast<const QChar *>(sqlite3_column_name16(get(), i))));
-            names = RowNames(read);
-        }
+        if (names.size() != n) names = RowNames(cells.names());
         return cells.map(names);
     }
 
@@ -397,8 +405,6 @@ QSqlDatabase OpenConnection(const QString &connectionName, const QString &path)
     CloseConnection(connectionName);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(path);
-    // A second workstation waits for the first one's write instead of failing.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(DefaultBusyTimeoutMs));
     openConnection(db);
     return db;
 }
@@ -603,7 +609,18 @@ int KeptStatementCount(QSqlDatabase db)
 
 void SetBusyTimeout(int milliseconds, QSqlDatabase db)
 {
-    if (sqlite3 *h = Handle(db)) sqlite3_busy_timeout(h, milliseconds);
+    if (sqlite3 *h = Handle(db)) WaitForLocks(h, milliseconds);
+}
+
+void WaitForLocks(sqlite3 *h, int milliseconds)
+{
+    constexpr int kStepMs = 2;
+    const auto tryAgain = [](void *limit, int tries) {
+        if (qint64(tries) * kStepMs >= reinterpret_cast<intptr_t>(limit)) return 0;
+        sqlite3_sleep(kStepMs);
+        return 1;
+    };
+    sqlite3_busy_handler(h, tryAgain, reinterpret_cast<void *>(intptr_t(qMax(0, milliseconds))));
 }
 
 QString InsertStatement(const QString &table, const QStringList &columns)
@@ -672,8 +689,7 @@ void endWrite(QSqlDatabase db, int heldBytes)
 {
     setCacheSize(db, ReadCacheSize);
 #ifdef __GLIBC__
-    constexpr int kLongWriteBytes = 32 * 1024 * 1024;
-    if (heldBytes > kLongWriteBytes) malloc_trim(0);
+    if (heldBytes > kKeptFreeBytes) malloc_trim(0);
 #else
     Q_UNUSED(heldBytes);
 #endif

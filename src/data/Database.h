@@ -58,6 +58,10 @@ QSqlDatabase PrintCN();
 // locked". The program keeps 10 s; tests shorten it.
 inline constexpr int DefaultBusyTimeoutMs = 10000;
 void SetBusyTimeout(int milliseconds, QSqlDatabase db = ControlCN());
+// How a connection waits for a lock another workstation holds, at most `milliseconds`:
+// it tries again every 2 ms, so a read held up by a long commit goes on as soon as the
+// commit ends (the engine's own wait sleeps up to 100 ms at a time).
+void WaitForLocks(sqlite3 *h, int milliseconds);
 
 // The page cache while a write transaction runs, and after it. Changed pages cannot leave
 // the cache, so in 2 MB the clean index pages a long write reads would be dropped and read

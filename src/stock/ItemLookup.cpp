@@ -9,13 +9,16 @@ namespace Stock {
 
 namespace {
 
-std::optional<QVariantMap> firstWhere(const QString &table, const QString &column, const QVariant &value,
-                                      QSqlDatabase db)
+std::optional<Db::Row> firstWhere(const QString &table, const QString &column, const QVariant &value,
+                                  QSqlDatabase db)
 {
     // Table and column names are fixed in FindItem; the text is always a bound value.
-    return Db::FirstRow(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + column +
-                            QStringLiteral(" = ? LIMIT 1"),
-                        {value}, db);
+    std::optional<Db::Row> row;
+    Db::ReadFirstRow(
+        QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + column + QStringLiteral(" = ? LIMIT 1"),
+        {value}, [&](const Db::Cells &cells) { row.emplace(cells, std::make_shared<const Db::RowNames>(cells.names())); },
+        db);
+    return row;
 }
 
 // What the unit window shows of a unit, then its purchase order's details.
@@ -54,14 +57,14 @@ QString unitStatement(const QString &table, const QString &column)
 }
 
 // The names made once, for the unit's row and its order's.
-const Db::RowNames &unitNames()
+const std::shared_ptr<const Db::RowNames> &unitNames()
 {
-    static const Db::RowNames names(unitColumns());
+    static const auto names = std::make_shared<const Db::RowNames>(unitColumns());
     return names;
 }
-const Db::RowNames &orderNames()
+const std::shared_ptr<const Db::RowNames> &orderNames()
 {
-    static const Db::RowNames names(orderColumns());
+    static const auto names = std::make_shared<const Db::RowNames>(orderColumns());
     return names;
 }
 
@@ -73,16 +76,16 @@ std::optional<ItemFound> unitWhere(ItemKind kind, const QString &statement, cons
         [&](const Db::Cells &cells) {
             ItemFound &f = found.emplace();
             f.kind = kind;
-            f.row = cells.map(unitNames());
+            f.row = Db::Row(cells, unitNames());
             static const int despatchAt = int(unitColumns().indexOf(QStringLiteral("Despatch_No")));
             static const int poAt = int(unitColumns().indexOf(QStringLiteral("PO_No")));
             const QVariant despatch = cells.value(despatchAt);
             f.despatchNo = despatch.isNull() ? 0 : despatch.toLongLong();
             const QVariant po = cells.value(poAt);
             // The order's own number is never null: a null one means there is no such order.
-            const int n = int(unitNames().size());
+            const int n = int(unitColumns().size());
             if (!po.isNull() && !po.toString().trimmed().isEmpty() && !cells.isNull(n))
-                f.purchaseOrder = cells.map(orderNames(), n);
+                f.purchaseOrder.emplace(cells, orderNames(), n);
         },
         db);
     return found;
@@ -110,7 +113,7 @@ ItemFound FindItem(const QString &text, QSqlDatabase db)
     if (IsNumericText(text)) {
         bool whole = false;
         const qint64 code = text.trimmed().toLongLong(&whole);
-        std::optional<QVariantMap> line;
+        std::optional<Db::Row> line;
         if (whole) line = firstWhere(QStringLiteral("stock_batch"), QStringLiteral("Batch_Code"), code, db);
         if (!line) line = firstWhere(QStringLiteral("stock_batch"), QStringLiteral("Stock_Code"), text, db);
         if (line) {

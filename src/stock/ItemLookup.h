@@ -13,8 +13,8 @@ enum class ItemKind { Nothing, StockUnit, StockLine, SoldUnit };
 
 struct ItemFound {
     ItemKind kind = ItemKind::Nothing;
-    QVariantMap row;                          // a line: every column; a unit: what the unit window shows
-    std::optional<QVariantMap> purchaseOrder; // units: PO_No, Delivery_Date, Supplier_No of the unit's order
+    Db::Row row;                          // a line: every column; a unit: what the unit window shows
+    std::optional<Db::Row> purchaseOrder; // units: PO_No, Delivery_Date, Supplier_No of the unit's order
     qint64 despatchNo = 0;                    // units: Despatch_No, 0 when none
 };
 

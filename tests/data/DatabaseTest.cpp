@@ -3,7 +3,13 @@
 #include "data/Schema.h"
 #include "support/TestDatabase.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using DbFixture = DatabaseTest;
 
@@ -107,4 +113,39 @@ TEST_F(DbFixture, OnlyAWriteTransactionHasTheLargeCache)
     }
     EXPECT_EQ(pragma("cache_size"), small) << "after the rollback";
     EXPECT_EQ(pragma("cache_size", Db::PrintCN()), small) << "another connection";
+}
+
+// A read on a workstation waits for another's write to end and then goes on; a wait
+// with a limit gives up once the limit is passed, and one of none gives up at once.
+TEST_F(DbFixture, AWaitForALockEndsWithTheWriteOrAtItsLimit)
+{
+    Db::Run(QStringLiteral("INSERT INTO users (User_Name) VALUES ('a')"));
+    const QString read = QStringLiteral("SELECT count(*) FROM users");
+    QSqlDatabase second = secondWorkstation();
+    std::atomic<bool> locked{false}, release{false};
+    std::thread writer([&] {
+        sqlite3 *h = Db::Handle(second);
+        sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        locked = true;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    while (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    Db::SetBusyTimeout(0);
+    EXPECT_THROW(Db::Scalar(read), AppError) << "no wait";
+    Db::SetBusyTimeout(100);
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_THROW(Db::Scalar(read), AppError) << "a wait of 100 ms";
+    EXPECT_GE(waited.elapsed(), 100);
+
+    Db::SetBusyTimeout(Db::DefaultBusyTimeoutMs);
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        release = true;
+    });
+    EXPECT_EQ(Db::Scalar(read).toInt(), 1) << "the program's own limit";
+    releaser.join();
+    writer.join();
 }

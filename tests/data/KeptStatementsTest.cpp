@@ -250,3 +250,47 @@ TEST_F(KeptStatements, RowsByNameHoldEachColumnAndTheLaterOfTwoNames)
         EXPECT_EQ(Db::Rows(sql).value(0), expected) << pass;
     }
 }
+
+// A row read whole into its buffer gives every cell as the map by name gives it, still
+// after the statement has moved on, and so does one read from a later column on.
+TEST_F(KeptStatements, ARowReadWholeGivesEachCellAsTheMapDoes)
+{
+    Db::Run(QStringLiteral("CREATE TABLE t (i INTEGER, r REAL, s TEXT, b BLOB, n TEXT)"));
+    const QVariantList rows[] = {
+        {qint64(1) << 40, 2.5, QStringLiteral("zwölf € 😀"), QByteArray("\x01\x00\x02", 3), QString()},
+        {-7, 0.0, QStringLiteral(""), QByteArray(""), QStringLiteral("last")},
+        {QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+    };
+    for (const QVariantList &r : rows) Db::Run(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?, ?)"), r);
+    // Two names twice, in another case and in the same: the later column stands.
+    const QString sql = QStringLiteral("SELECT i, r, s, b, n, s AS i, n AS I FROM t ORDER BY rowid");
+    for (const int first : {0, 2}) {
+        std::vector<Db::Row> read;
+        QList<QVariantMap> maps;
+        Db::EachRow(sql, {}, Db::ControlCN(), [&](const Db::Cells &cells) {
+            const auto names = std::make_shared<const Db::RowNames>(cells.names().mid(first));
+            read.emplace_back(cells, names, first);
+            maps.append(cells.map(*names, first));
+        });
+        ASSERT_EQ(read.size(), std::size(rows));
+        for (int k = 0; k < int(read.size()); ++k) {
+            SCOPED_TRACE(testing::Message() << "first " << first << ", row " << k);
+            const Db::Row copy = read[k]; // a copy reads the same shared bytes
+            EXPECT_EQ(copy.keys(), maps[k].keys());
+            EXPECT_EQ(copy.size(), maps[k].size());
+            EXPECT_EQ(copy.toMap(), maps[k]);
+            for (auto it = maps[k].cbegin(); it != maps[k].cend(); ++it) {
+                const QVariant got = copy.value(it.key());
+                EXPECT_TRUE(copy.contains(it.key())) << qPrintable(it.key());
+                EXPECT_EQ(got.typeId(), it.value().typeId()) << qPrintable(it.key());
+                EXPECT_EQ(got.isNull(), it.value().isNull()) << qPrintable(it.key());
+                EXPECT_EQ(got, it.value()) << qPrintable(it.key());
+            }
+            EXPECT_FALSE(copy.value(QStringLiteral("missing")).isValid());
+            EXPECT_FALSE(copy.contains(QStringLiteral("missing")));
+        }
+    }
+    EXPECT_EQ(Db::Row().size(), 0);
+    EXPECT_FALSE(Db::Row().value(QStringLiteral("i")).isValid());
+    EXPECT_TRUE(Db::Row().toMap().isEmpty());
+}

@@ -33,7 +33,7 @@ void ItemCheck(const QString &text)
             // The stock line window shows the line; it is installed by its own subsystem.
             if (StockUiHooks::OpenStockLine) {
                 wait.reset();
-                StockUiHooks::OpenStockLine(found.row);
+                StockUiHooks::OpenStockLine(found.row.toMap());
             }
             return;
         case Stock::ItemKind::StockUnit:

@@ -261,7 +261,11 @@ void StockItemFrm::lockDetails(bool locked)
     for (QLineEdit *e : {txtBattSerial, txtFDDSerial, txtHDDSerial, txtCDSerial, txtPSUSerial}) SetLocked(e, false);
 }
 
-int StockItemFrm::FillFromUnit(const QVariantMap &row, bool released)
+int StockItemFrm::FillFromUnit(const QVariantMap &row, bool released) { return fillFrom(row, released); }
+int StockItemFrm::FillFromUnit(const Db::Row &row, bool released) { return fillFrom(row, released); }
+
+// A unit's row read by name, from a map or from a row as read.
+template <class UnitRow> int StockItemFrm::fillFrom(const UnitRow &row, bool released)
 {
     auto set = [&](const char *column, auto setter, bool trimmed) {
         const QVariant v = row.value(QString::fromLatin1(column));

@@ -1,6 +1,8 @@
 #pragma once
 // The unit window: one unit of stock_items or released_items, its details and the
 // commands that act on it.
+#include "data/Cells.h"
+
 #include <QVariantMap>
 #include <QWidget>
 
@@ -27,6 +29,7 @@ public:
     // reset left it). A row of released_items turns the release button to "Restock".
     // Returns the unit's despatch number (0 for none).
     int FillFromUnit(const QVariantMap &row, bool released);
+    int FillFromUnit(const Db::Row &row, bool released);
     // Fills the delivery date and supplier from the purchase order named in the PO
     // number box; false when the box holds no number or the order does not exist.
     bool FillPurchaseDetails();
@@ -47,6 +50,7 @@ public slots:
     void cbtPrint_Click();
 
 private:
+    template <class UnitRow> int fillFrom(const UnitRow &row, bool released);
     void load();
     void lockDetails(bool locked);
     bool validateForUpdate();
