@@ -91,6 +91,10 @@ ExportBatch::ExportBatch(QSqlDatabase db, QByteArray &file, const QDate &today, 
 {
     // The units first, so that each invoice is written as its row is read.
     readReleased(db);
+    // Room at once for about a line for each unit and each order, and a megabyte more:
+    // grown a line at a time, the buffer would be copied as it grows (its pages are
+    // taken only as they are written).
+    file.reserve(file.size() + qsizetype(m_lines.size() + m_orders.size()) * 80 + (qsizetype(1) << 20));
     readInvoices(db, file, today, skipped);
     readCredits(db, file, skipped);
 }
