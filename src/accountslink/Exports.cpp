@@ -1,5 +1,6 @@
 #include "accountslink/Exports.h"
 
+#include "accountslink/ExportBatch.h"
 #include "accountslink/ImportFiles.h"
 #include "accountslink/Ledger.h"
 #include "accountslink/PendingExports.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
-#include <QHash>
 #include <QSet>
 #include <QStringConverter>
 
@@ -50,57 +50,22 @@ QSet<QString> ledgerAccounts()
     return refs;
 }
 
-// Rows of the statement the whole export reads, one per document.
-struct ExportBatch {
-    std::vector<InvoiceDocument> invoices;
-    QHash<qint64, QVariant> orderStatus; // what each order's status was before the export
-    QHash<qint64, QList<ReleasedLine>> released;
-    std::vector<CreditDocument> credits;
+// Marks one written document; another workstation may have taken it meanwhile. The
+// list of values is kept from run to run.
+class Marker {
+public:
+    Marker(const QString &sql, QSqlDatabase db) : m_mark(sql, db) {}
+    void mark(const QVariant &key)
+    {
+        m_key[0] = key;
+        if (m_mark.execCount(m_key) != 1)
+            throw AppError(ErrorNumber::Generic, QStringLiteral("Another workstation changed the documents during the export."));
+    }
+
+private:
+    Db::Repeated m_mark;
+    QVariantList m_key{QVariant()};
 };
-
-ExportBatch readBatch(QSqlDatabase db)
-{
-    ExportBatch b;
-    Db::EachRow(QStringLiteral(
-                    "SELECT i.Invoice_No, i.Sales_Order_No, i.Invoice_Date, s.Customer_No, s.Net, s.Tax, s.Carriage_Net, "
-                    "s.Carriage_Tax, s.Surcharge, s.Tax_Code, s.Status FROM invoice i JOIN sales_order s ON s.Sales_Order_No = "
-                    "i.Sales_Order_No WHERE i.Status = 'Complete' ORDER BY i.rowid"),
-                {}, db, [&](const Db::Cells &r) {
-                    InvoiceDocument &d = b.invoices.emplace_back();
-                    d.invoiceNo = r.value(0).toLongLong();
-                    d.salesOrderNo = r.value(1).toLongLong();
-                    d.invoiceDate = r.value(2);
-                    d.customerNo = r.value(3);
-                    d.net = r.value(4);
-                    d.tax = r.value(5);
-                    d.carriageNet = r.value(6);
-                    d.carriageTax = r.value(7);
-                    d.surcharge = r.value(8);
-                    d.taxCode = r.value(9);
-                    b.orderStatus.insert(d.salesOrderNo, r.value(10));
-                });
-    Db::EachRow(QStringLiteral(
-                    "SELECT r.Sales_Order_No, r.Manufacturer, r.Category, r.Quantity FROM released_items r "
-                    "WHERE r.Sales_Order_No IN (SELECT i.Sales_Order_No FROM invoice i WHERE i.Status = 'Complete') ORDER BY r.rowid"),
-                {}, db, [&](const Db::Cells &r) {
-                    b.released[r.value(0).toLongLong()] << ReleasedLine{r.value(1), r.value(2), r.value(3)};
-                });
-    Db::EachRow(QStringLiteral(
-                    "SELECT Credit_No, Customer_No, Credit_Date, Net, Tax, Carriage_Net, Carriage_Tax, Tax_Code FROM credits "
-                    "WHERE Status = 'Complete' ORDER BY rowid"),
-                {}, db, [&](const Db::Cells &r) {
-                    b.credits.push_back(CreditDocument{r.value(0), r.value(1), r.value(2), r.value(3), r.value(4), r.value(5),
-                                                       r.value(6), r.value(7)});
-                });
-    return b;
-}
-
-// Marks one written document; another workstation may have taken it meanwhile.
-void markOne(Db::Repeated &mark, const QVariant &key)
-{
-    if (mark.execCount({key}) != 1)
-        throw AppError(ErrorNumber::Generic, QStringLiteral("Another workstation changed the documents during the export."));
-}
 
 bool occupied(const QFileInfo &f) { return f.exists() || f.isSymLink(); }
 
@@ -214,30 +179,9 @@ void writeAndMark(QSqlDatabase db, PendingExport &p, QStringList &skipped)
         throw AppError(ErrorNumber::Generic, QStringLiteral("Another export on this computer undid this one."));
     takeName(db, p);
     Reached(ExportStep::NameTaken);
-    const ExportBatch b = readBatch(db);
-    const QDate today = Seams::Today();
-    // The file's bytes, built line by line into one buffer.
+    // The file's bytes, built line by line into one buffer as the documents are read.
     QByteArray bytes;
-    bytes.reserve(qsizetype(b.invoices.size() * 3 + b.credits.size()) * 72);
-    QList<const InvoiceDocument *> invoices;
-    QVariantList credits;
-    // A document that cannot be written stays 'Complete' and is named afterwards.
-    for (const InvoiceDocument &inv : b.invoices) {
-        try {
-            AppendInvoiceLines(bytes, inv, b.released.value(inv.salesOrderNo), today);
-            invoices << &inv;
-        } catch (const AppError &e) {
-            skipped << QStringLiteral("Invoice %1: %2").arg(inv.invoiceNo).arg(e.description());
-        }
-    }
-    for (const CreditDocument &cr : b.credits) {
-        try {
-            AppendCreditLine(bytes, cr);
-            credits << cr.creditNo;
-        } catch (const AppError &e) {
-            skipped << QStringLiteral("Credit note %1: %2").arg(Db::Text(cr.creditNo), e.description());
-        }
-    }
+    const ExportBatch b(db, bytes, Seams::Today(), skipped);
     // The size and hash are those of the bytes meant for the file; the disk must hold
     // them before anything is marked.
     p.size = bytes.size();
@@ -252,31 +196,36 @@ void writeAndMark(QSqlDatabase db, PendingExport &p, QStringList &skipped)
     p.written = bytes;
     Reached(ExportStep::FileWritten);
     // Each statement held for the whole loop.
-    Db::Repeated markOrder(QStringLiteral("UPDATE sales_order SET Status = 'Uploaded' WHERE Sales_Order_No = ?"), db);
-    Db::Repeated markInvoice(
-        QStringLiteral("UPDATE invoice SET Status = 'Uploaded' WHERE Invoice_No = ? AND Status = 'Complete'"), db);
-    Db::Repeated markCredit(QStringLiteral("UPDATE credits SET Status = 'Uploaded' WHERE Credit_No = ? AND Status = 'Complete'"),
-                            db);
+    Marker markOrder(QStringLiteral("UPDATE sales_order SET Status = 'Uploaded' WHERE Sales_Order_No = ?"), db);
+    Marker markInvoice(QStringLiteral("UPDATE invoice SET Status = 'Uploaded' WHERE Invoice_No = ? AND Status = 'Complete'"), db);
+    Marker markCredit(QStringLiteral("UPDATE credits SET Status = 'Uploaded' WHERE Credit_No = ? AND Status = 'Complete'"), db);
     // Every marked document is remembered with the status it had, for an export whose file is lost.
-    Db::Repeated record(QStringLiteral("INSERT INTO export_documents (Export_Id, Document, Document_No, Previous_Status) "
-                                       "VALUES (?, ?, ?, ?)"),
-                        db);
-    const QVariant exportId = p.id, complete = QStringLiteral("Complete");
-    const QVariant salesOrder = QStringLiteral("sales_order"), invoice = QStringLiteral("invoice"),
-                   credit = QStringLiteral("credits");
-    QSet<qint64> orders;
-    for (const InvoiceDocument *inv : invoices) {
-        if (!orders.contains(inv->salesOrderNo)) {
-            markOne(markOrder, inv->salesOrderNo);
-            record.run({exportId, salesOrder, inv->salesOrderNo, b.orderStatus.value(inv->salesOrderNo)});
+    const QString recordSql = QStringLiteral("INSERT INTO export_documents (Export_Id, Document, Document_No, "
+                                             "Previous_Status) VALUES (?, ?, ?, ?)");
+    // Two of it, so that each binds the same texts run after run (then never converted again).
+    Db::Repeated record(recordSql, db), orderRecord(recordSql, db);
+    const QVariant complete = QStringLiteral("Complete");
+    // One list of values for each kind of document, its number (and status) put in for each run.
+    QVariantList orderRow{p.id, QStringLiteral("sales_order"), QVariant(), QVariant()},
+        invoiceRow{p.id, QStringLiteral("invoice"), QVariant(), complete}, creditRow{p.id, QStringLiteral("credits"), QVariant(), complete};
+    std::vector<bool> ordersMarked(b.orderCount());
+    for (size_t i = 0; i < b.invoices().size(); ++i) {
+        const ExportBatch::Invoice &inv = b.invoices()[i];
+        if (!ordersMarked[size_t(inv.order)]) {
+            ordersMarked[size_t(inv.order)] = true;
+            markOrder.mark(inv.salesOrderNo);
+            orderRow[2] = inv.salesOrderNo;
+            orderRow[3] = b.orderStatus(inv.order);
+            orderRecord.run(orderRow);
         }
-        orders.insert(inv->salesOrderNo);
-        markOne(markInvoice, inv->invoiceNo);
-        record.run({exportId, invoice, inv->invoiceNo, complete});
+        markInvoice.mark(inv.invoiceNo);
+        invoiceRow[2] = inv.invoiceNo;
+        record.run(invoiceRow);
     }
-    for (const QVariant &no : credits) {
-        markOne(markCredit, no);
-        record.run({exportId, credit, no, complete});
+    for (const QVariant &no : b.credits()) {
+        markCredit.mark(no);
+        creditRow[2] = no;
+        record.run(creditRow);
     }
     Db::Run(QStringLiteral("UPDATE export_in_flight SET File_Size = ?, File_Hash = ? WHERE id = ?"), {p.size, p.hash, p.id}, db);
     Reached(ExportStep::Marked);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <span>
 
 namespace AccountsLink {
 
@@ -33,6 +34,23 @@ QDate dayOf(const QVariant &stored, const char *what)
     return *day;
 }
 
+// ASCII text is copied as it is; other text goes through the code page whole.
+template <class Out> void appendWindows1252(Out &out, QStringView t)
+{
+    const qsizetype start = out.size();
+    out.resize(start + t.size());
+    char *to = out.data() + start;
+    for (const QChar c : t) {
+        if (c.unicode() >= 0x80) {
+            out.resize(start);
+            const QByteArray bytes = Windows1252(t.toString());
+            out.append(bytes.constData(), bytes.size());
+            return;
+        }
+        *to++ = char(c.unicode());
+    }
+}
+
 // Where a line's pieces go: text for the callers that read lines, or the file's bytes,
 // built straight into one buffer. Text is kept as it is; the rest is ASCII.
 struct LineText {
@@ -46,11 +64,19 @@ struct LineText {
         line.clear();
     }
 };
+// Each line is made in a buffer of its own and goes to the file whole: one append a
+// line rather than one a piece.
 struct LineBytes {
     QByteArray &file;
-    void ascii(const char *p, qsizetype n) { file.append(p, n); }
-    void text(QStringView t) { AppendWindows1252(file, t); }
-    void end() { file.append("\r\n", 2); }
+    QVarLengthArray<char, 256> line;
+    void ascii(const char *p, qsizetype n) { line.append(p, n); }
+    void text(QStringView t) { appendWindows1252(line, t); }
+    void end()
+    {
+        line.append("\r\n", 2);
+        file.append(line.constData(), line.size());
+        line.clear();
+    }
 };
 
 template <class Sink, std::size_t N> void put(Sink &s, const char (&literal)[N]) { s.ascii(literal, qsizetype(N - 1)); }
@@ -63,15 +89,6 @@ template <class Sink> void number(Sink &s, qint64 n)
 {
     char text[24];
     s.ascii(text, std::to_chars(text, text + sizeof text, n).ptr - text);
-}
-// "net,tax code,tax"
-template <class Sink> void amounts(Sink &s, Currency net, QStringView taxCode, Currency tax)
-{
-    amount(s, net);
-    put(s, ",");
-    s.text(taxCode);
-    put(s, ",");
-    amount(s, tax);
 }
 // dd/MM/yyyy
 template <class Sink> void day(Sink &s, const QDate &d)
@@ -94,20 +111,7 @@ QString creditLimit(const QVariant &v)
 
 QByteArray Windows1252(const QString &t) { return HtmlMail::ToWindows1252(t, HtmlMail::Outside::QuestionMark); }
 
-void AppendWindows1252(QByteArray &out, QStringView t)
-{
-    const qsizetype start = out.size();
-    out.resize(start + t.size());
-    char *to = out.data() + start;
-    for (const QChar c : t) {
-        if (c.unicode() >= 0x80) {
-            out.truncate(start);
-            out.append(Windows1252(t.toString()));
-            return;
-        }
-        *to++ = char(c.unicode());
-    }
-}
+void AppendWindows1252(QByteArray &out, QStringView t) { appendWindows1252(out, t); }
 
 QByteArray FileBytes(const QStringList &lines)
 {
@@ -207,72 +211,170 @@ QString DetailsText(const QList<ReleasedLine> &lines)
 
 namespace {
 
-// The lines of one invoice, each value read (and any refusal thrown) before the first
-// piece goes to the sink.
-template <class Sink>
-void invoiceLines(Sink &out, const InvoiceDocument &inv, const QList<ReleasedLine> &released, const QDate &today)
+// An invoice's values as its lines write them, every value read and checked before the
+// first piece goes to the sink. Its texts are text, or bytes already in the file's code page.
+template <class Text> struct InvoiceValues {
+    qint64 invoiceNo = 0;
+    Text account, taxCode, details;
+    Currency net, tax, carriageNet, carriageTax, surcharge, surchargeNet, surchargeTax;
+    QDate date;
+};
+template <class Text> struct CreditValues {
+    qint64 no = 0;
+    Text account, taxCode;
+    Currency net, tax;
+    QDate date;
+};
+
+// The surcharge's share of net and tax, read with the other values.
+template <class Text> void shareSurcharge(InvoiceValues<Text> &v)
 {
-    const QString account = FieldText(Db::Text(required(inv.customerNo, "Customer_No")).trimmed());
-    const Currency net = rounded(required(inv.net, "Net"));
-    const Currency tax = rounded(required(inv.tax, "Tax"));
-    const QString taxCode = FieldText(Db::Text(required(inv.taxCode, "Tax_Code")).trimmed());
-    const Currency carriageNet = rounded(inv.carriageNet);
-    const Currency carriageTax = rounded(inv.carriageTax);
-    const Currency surcharge = money(inv.surcharge);
-    const QDate date = inv.invoiceDate.isNull() ? today : dayOf(inv.invoiceDate, "Invoice_Date");
-    const QString details = DetailsText(released);
-    const bool goods = !net.isZero(), carriage = carriageNet > Currency(), surcharged = surcharge > Currency();
-    const Currency surchargeNet = surcharged ? ShareOf(surcharge, 40, 47, 2) : Currency();
-    const Currency surchargeTax = surcharged ? ShareOf(surcharge, 7, 47, 2) : Currency();
+    if (v.surcharge <= Currency()) return;
+    v.surchargeNet = ShareOf(v.surcharge, 40, 47, 2);
+    v.surchargeTax = ShareOf(v.surcharge, 7, 47, 2);
+}
+
+template <class Sink> void piece(Sink &s, QStringView t) { s.text(t); }
+template <class Sink> void piece(Sink &s, QByteArrayView bytes) { s.ascii(bytes.data(), bytes.size()); }
+// The surcharge's own tax code, in the form of the line's other texts.
+QStringView surchargeCode(QStringView) { return u"T1"; }
+QByteArrayView surchargeCode(QByteArrayView) { return "T1"; }
+
+template <class Sink, class Text> void writeInvoice(Sink &out, const InvoiceValues<Text> &v)
+{
+    const bool goods = !v.net.isZero(), carriage = v.carriageNet > Currency(), surcharged = v.surcharge > Currency();
     auto head = [&](QLatin1String nominal) {
         put(out, "SI,");
-        out.text(account);
+        piece(out, v.account);
         out.ascii(nominal.data(), nominal.size());
-        day(out, date);
+        day(out, v.date);
     };
     if (goods) {
         head(QLatin1String(",4000,1,"));
         put(out, ",'");
-        number(out, inv.invoiceNo);
+        number(out, v.invoiceNo);
         put(out, "', '");
-        out.text(details);
+        piece(out, v.details);
         put(out, "',");
-        amounts(out, net, taxCode, tax);
+        amount(out, v.net);
+        put(out, ",");
+        piece(out, v.taxCode);
+        put(out, ",");
+        amount(out, v.tax);
         out.end();
     }
     // The carriage and the surcharge: an amount line each, without the goods text.
-    auto amountLine = [&](QLatin1String nominal, QLatin1String what, Currency lineNet, QStringView code, Currency lineTax) {
+    auto amountLine = [&](QLatin1String nominal, QLatin1String what, Currency lineNet, auto code, Currency lineTax) {
         head(nominal);
         put(out, ",");
-        number(out, inv.invoiceNo);
+        number(out, v.invoiceNo);
         out.ascii(what.data(), what.size());
-        amounts(out, lineNet, code, lineTax);
+        amount(out, lineNet);
+        put(out, ",");
+        piece(out, code);
+        put(out, ",");
+        amount(out, lineTax);
         put(out, ",,");
         out.end();
     };
-    if (carriage) amountLine(QLatin1String(",4100,0,"), QLatin1String(": Carriage Amount,,"), carriageNet, taxCode, carriageTax);
-    if (surcharged) amountLine(QLatin1String(",4400,0,"), QLatin1String(": Surcharge Amount,,"), surchargeNet, u"T1", surchargeTax);
+    if (carriage) amountLine(QLatin1String(",4100,0,"), QLatin1String(": Carriage Amount,,"), v.carriageNet, v.taxCode, v.carriageTax);
+    if (surcharged)
+        amountLine(QLatin1String(",4400,0,"), QLatin1String(": Surcharge Amount,,"), v.surchargeNet, surchargeCode(v.taxCode), v.surchargeTax);
 }
 
-template <class Sink> void creditLine(Sink &out, const CreditDocument &cr)
+template <class Sink, class Text> void writeCredit(Sink &out, const CreditValues<Text> &v)
 {
-    const QString account = FieldText(Db::Text(required(cr.customerNo, "Customer_No")).trimmed());
-    const QDate date = dayOf(required(cr.creditDate, "Credit_Date"), "Credit_Date");
-    const qint64 no = required(cr.creditNo, "Credit_No").toLongLong();
-    const Currency net = money(required(cr.net, "Net")) + rounded(cr.carriageNet);
-    const Currency tax = money(required(cr.tax, "Tax")) + rounded(cr.carriageTax);
-    const QString taxCode = cr.taxCode.isNull() ? QStringLiteral("T1") : FieldText(cr.taxCode.toString().trimmed());
     put(out, "SC,");
-    out.text(account);
+    piece(out, v.account);
     put(out, ",0020,1,");
-    day(out, date);
+    day(out, v.date);
     put(out, ",'");
-    number(out, no);
+    number(out, v.no);
     put(out, "','Credit: ");
-    number(out, no);
+    number(out, v.no);
     put(out, "',");
-    amounts(out, net, taxCode, tax);
+    amount(out, v.net);
+    put(out, ",");
+    piece(out, v.taxCode);
+    put(out, ",");
+    amount(out, v.tax);
     out.end();
+}
+
+InvoiceValues<QString> invoiceValues(const InvoiceDocument &inv, const QList<ReleasedLine> &released, const QDate &today)
+{
+    InvoiceValues<QString> v;
+    v.invoiceNo = inv.invoiceNo;
+    v.account = FieldText(Db::Text(required(inv.customerNo, "Customer_No")).trimmed());
+    v.net = rounded(required(inv.net, "Net"));
+    v.tax = rounded(required(inv.tax, "Tax"));
+    v.taxCode = FieldText(Db::Text(required(inv.taxCode, "Tax_Code")).trimmed());
+    v.carriageNet = rounded(inv.carriageNet);
+    v.carriageTax = rounded(inv.carriageTax);
+    v.surcharge = money(inv.surcharge);
+    v.date = inv.invoiceDate.isNull() ? today : dayOf(inv.invoiceDate, "Invoice_Date");
+    v.details = DetailsText(released);
+    shareSurcharge(v);
+    return v;
+}
+
+CreditValues<QString> creditValues(const CreditDocument &cr)
+{
+    CreditValues<QString> v;
+    v.account = FieldText(Db::Text(required(cr.customerNo, "Customer_No")).trimmed());
+    v.date = dayOf(required(cr.creditDate, "Credit_Date"), "Credit_Date");
+    v.no = required(cr.creditNo, "Credit_No").toLongLong();
+    v.net = money(required(cr.net, "Net")) + rounded(cr.carriageNet);
+    v.tax = money(required(cr.tax, "Tax")) + rounded(cr.carriageTax);
+    v.taxCode = cr.taxCode.isNull() ? QStringLiteral("T1") : FieldText(cr.taxCode.toString().trimmed());
+    return v;
+}
+
+// The raw readings take only what they read exactly as the general ones do; anything
+// else (a refusal too) is left to those, which then tell why.
+struct NotRaw {};
+
+// ASCII text trimmed, with nothing FieldText would remove.
+QByteArrayView rawField(const RawCell &c, char quote = 0)
+{
+    if (c.kind != RawCell::Text) throw NotRaw{};
+    const QLatin1StringView t = c.text().trimmed();
+    for (const char ch : t)
+        if (ch == '\r' || ch == '\n' || ch == ',' || (quote && ch == quote)) throw NotRaw{};
+    return QByteArrayView(t.data(), t.size());
+}
+const RawCell &rawRequired(const RawCell &c)
+{
+    if (c.kind == RawCell::Null) throw NotRaw{};
+    return c;
+}
+Currency rawMoney(const RawCell &c)
+{
+    if (c.kind == RawCell::Null) return Currency();
+    if (c.kind == RawCell::Integer) return Currency::fromUnits(c.integer);
+    if (c.text().trimmed().isEmpty()) return Currency();
+    if (const auto m = Currency::parse(c.text())) return *m;
+    throw NotRaw{};
+}
+Currency rawRounded(const RawCell &c) { return RoundCurrency(rawMoney(c), 2); }
+QDate rawDay(const RawCell &c)
+{
+    if (c.kind != RawCell::Text) throw NotRaw{};
+    const auto d = Dates::ReadStoredDay(c.text());
+    if (!d) throw NotRaw{};
+    return *d;
+}
+
+template <class Read> bool readRaw(Read read)
+{
+    try {
+        read();
+        return true;
+    } catch (const NotRaw &) {
+        return false;
+    } catch (const AppError &) { // an overflow
+        return false;
+    }
 }
 
 } // namespace
@@ -280,28 +382,117 @@ template <class Sink> void creditLine(Sink &out, const CreditDocument &cr)
 QStringList InvoiceLines(const InvoiceDocument &inv, const QList<ReleasedLine> &released, const QDate &today)
 {
     LineText out;
-    invoiceLines(out, inv, released, today);
+    writeInvoice(out, invoiceValues(inv, released, today));
     return out.lines;
 }
 
 QString CreditLine(const CreditDocument &cr)
 {
     LineText out;
-    creditLine(out, cr);
+    writeCredit(out, creditValues(cr));
     return out.lines.value(0);
 }
 
 void AppendInvoiceLines(QByteArray &file, const InvoiceDocument &invoice, const QList<ReleasedLine> &released,
                         const QDate &today)
 {
-    LineBytes out{file};
-    invoiceLines(out, invoice, released, today);
+    LineBytes out{file, {}};
+    writeInvoice(out, invoiceValues(invoice, released, today));
 }
 
 void AppendCreditLine(QByteArray &file, const CreditDocument &credit)
 {
-    LineBytes out{file};
-    creditLine(out, credit);
+    LineBytes out{file, {}};
+    writeCredit(out, creditValues(credit));
+}
+
+QVariant ValueOf(const RawCell &c)
+{
+    switch (c.kind) {
+    case RawCell::Integer: return QVariant(c.integer);
+    case RawCell::Text: return QString::fromUtf8(c.bytes, c.size); // as Cells reads it
+    case RawCell::Null: break;
+    }
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+ReleasedLine LineOf(const RawReleased &r) { return ReleasedLine{ValueOf(r.manufacturer), ValueOf(r.category), ValueOf(r.quantity)}; }
+
+bool RawDetailsText(QByteArray &out, const RawReleased *lines, qsizetype count)
+{
+    struct Group {
+        QByteArrayView manufacturer, category;
+        qint64 quantity;
+    };
+    QVarLengthArray<Group, 8> groups;
+    const bool read = readRaw([&] {
+        for (const RawReleased &l : std::span(lines, size_t(count))) {
+            const QByteArrayView m = rawField(rawRequired(l.manufacturer), '\''), c = rawField(l.category, '\'');
+            // Cleaned, but never trimmed.
+            if (m.size() != l.manufacturer.size || c.size() != l.category.size) throw NotRaw{};
+            if (l.quantity.kind != RawCell::Integer) throw NotRaw{};
+            auto it = std::find_if(groups.begin(), groups.end(),
+                                   [&](const Group &g) { return g.manufacturer == m && g.category == c; });
+            if (it != groups.end()) it->quantity += l.quantity.integer;
+            else groups.append({m, c, l.quantity.integer});
+        }
+    });
+    if (!read) return false;
+    out.clear();
+    for (const Group &g : groups) {
+        char text[24];
+        out.append(text, std::to_chars(text, text + sizeof text, g.quantity).ptr - text);
+        out.append(' ');
+        out.append(g.manufacturer);
+        out.append(' ');
+        out.append(g.category);
+        out.append('\t');
+    }
+    if (out.size() > 60) {
+        out.truncate(44);
+        out.append(" + CHECK INVOICE");
+    }
+    return true;
+}
+
+bool AppendRawInvoiceLines(QByteArray &file, const RawInvoice &inv, QByteArrayView details, const QDate &today)
+{
+    InvoiceValues<QByteArrayView> v;
+    const bool read = readRaw([&] {
+        v.invoiceNo = inv.invoiceNo;
+        v.account = rawField(rawRequired(inv.customerNo));
+        v.net = rawRounded(rawRequired(inv.net));
+        v.tax = rawRounded(rawRequired(inv.tax));
+        v.taxCode = rawField(rawRequired(inv.taxCode));
+        v.carriageNet = rawRounded(inv.carriageNet);
+        v.carriageTax = rawRounded(inv.carriageTax);
+        v.surcharge = rawMoney(inv.surcharge);
+        v.date = inv.invoiceDate.kind == RawCell::Null ? today : rawDay(inv.invoiceDate);
+        v.details = details;
+        shareSurcharge(v);
+    });
+    if (!read) return false;
+    LineBytes out{file, {}};
+    writeInvoice(out, v);
+    return true;
+}
+
+bool AppendRawCreditLine(QByteArray &file, const RawCredit &cr)
+{
+    CreditValues<QByteArrayView> v;
+    const bool read = readRaw([&] {
+        v.account = rawField(rawRequired(cr.customerNo));
+        v.date = rawDay(rawRequired(cr.creditDate));
+        if (cr.creditNo.kind != RawCell::Integer) throw NotRaw{};
+        v.no = cr.creditNo.integer;
+        v.net = rawMoney(rawRequired(cr.net)) + rawRounded(cr.carriageNet);
+        v.tax = rawMoney(rawRequired(cr.tax)) + rawRounded(cr.carriageTax);
+        v.taxCode = cr.taxCode.kind == RawCell::Null ? QByteArrayView("T1") : rawField(cr.taxCode);
+    });
+    if (!read) return false;
+    LineBytes out{file, {}};
+    writeCredit(out, v);
+    return true;
 }
 
 } // namespace AccountsLink

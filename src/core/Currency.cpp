@@ -34,34 +34,39 @@ __int128 roundDiv(__int128 a, __int128 b)
 
 void Currency::overflow() { throw AppError(ErrorNumber::Overflow, QStringLiteral("Overflow")); }
 
-std::optional<Currency> Currency::parse(const QString &text, bool *tooLarge)
+namespace {
+
+// [+-]digits[.digits] once the ends are trimmed, commas anywhere ignored, a newline
+// allowed last; read by hand, as amounts are read for every row of long lists. Text or
+// Latin-1 bytes, in ten-thousandths; nothing for text that is no number or has too many
+// whole digits (*tooLarge tells which).
+template <class View> std::optional<__int128> parseTenThousandths(View text, bool *tooLarge)
 {
     if (tooLarge) *tooLarge = false;
-    // [+-]digits[.digits] once the ends are trimmed, commas anywhere ignored, a newline
-    // allowed last; read by hand, as amounts are read for every row of long lists.
-    const QStringView t = QStringView(text).trimmed();
+    const View t = text.trimmed();
     const qsizetype n = t.size();
     qsizetype i = 0;
+    auto at = [&](qsizetype k) { return QChar(t[k]).unicode(); };
     auto skipCommas = [&] {
-        while (i < n && t[i] == u',') ++i;
+        while (i < n && at(i) == u',') ++i;
     };
-    auto digit = [&] { return i < n && t[i] >= u'0' && t[i] <= u'9'; };
+    auto digit = [&] { return i < n && at(i) >= u'0' && at(i) <= u'9'; };
     skipCommas();
     bool negative = false;
-    if (i < n && (t[i] == u'+' || t[i] == u'-')) {
-        negative = t[i] == u'-';
+    if (i < n && (at(i) == u'+' || at(i) == u'-')) {
+        negative = at(i) == u'-';
         ++i;
     }
     int intDigits = 0, fracDigits = 0;
     __int128 whole = 0, fraction = 0; // the first five decimals
     for (skipCommas(); digit(); ++i, skipCommas()) {
-        if (++intDigits <= 14) whole = whole * 10 + (t[i].unicode() - u'0');
+        if (++intDigits <= 14) whole = whole * 10 + (at(i) - u'0');
     }
-    if (i < n && t[i] == u'.') {
+    if (i < n && at(i) == u'.') {
         for (++i, skipCommas(); digit(); ++i, skipCommas())
-            if (++fracDigits <= 5) fraction = fraction * 10 + (t[i].unicode() - u'0');
+            if (++fracDigits <= 5) fraction = fraction * 10 + (at(i) - u'0');
     }
-    if (i < n && t[i] == u'\n') ++i, skipCommas();
+    if (i < n && at(i) == u'\n') ++i, skipCommas();
     if (i < n || (intDigits == 0 && fracDigits == 0)) return std::nullopt;
     if (intDigits > 14) {
         if (tooLarge) *tooLarge = true;
@@ -70,7 +75,23 @@ std::optional<Currency> Currency::parse(const QString &text, bool *tooLarge)
     for (int d = fracDigits; d < 5; ++d) fraction *= 10;
     __int128 value = whole * 100000 + fraction;
     if (negative) value = -value;
-    return fromRaw(narrow(roundDiv(value, 10)));
+    return roundDiv(value, 10);
+}
+
+} // namespace
+
+std::optional<Currency> Currency::parse(const QString &text, bool *tooLarge)
+{
+    const auto value = parseTenThousandths(QStringView(text), tooLarge);
+    if (!value) return std::nullopt;
+    return fromRaw(narrow(*value));
+}
+
+std::optional<Currency> Currency::parse(QLatin1StringView text)
+{
+    const auto value = parseTenThousandths(text, nullptr);
+    if (!value) return std::nullopt;
+    return fromRaw(narrow(*value));
 }
 
 Currency Currency::fromVariant(const QVariant &v)

@@ -41,23 +41,24 @@ std::optional<QDateTime> build(int y, int mo, int d, int h, int mi, int s)
 }
 
 // YYYY-MM-DD, then optionally a blank or "T", HH:MM, optionally :SS and a fraction;
-// read by hand, as a stored date is read for every row of long lists.
-std::optional<Parts> isoParts(QStringView t)
+// read by hand, as a stored date is read for every row of long lists. Text or Latin-1 bytes.
+template <class View> std::optional<Parts> isoParts(View t)
 {
     qsizetype i = 0;
     // A newline may end the text, as a pattern's end allows.
     const qsizetype n = t.endsWith(u'\n') ? t.size() - 1 : t.size();
+    auto at = [&](qsizetype k) { return QChar(t[k]).unicode(); };
     auto number = [&](int digits, int *value) {
         if (n - i < digits) return false;
         int v = 0;
         for (int k = 0; k < digits; ++k, ++i) {
-            if (t[i] < u'0' || t[i] > u'9') return false;
-            v = v * 10 + (t[i].unicode() - u'0');
+            if (at(i) < u'0' || at(i) > u'9') return false;
+            v = v * 10 + (at(i) - u'0');
         }
         *value = v;
         return true;
     };
-    auto mark = [&](char16_t c) { return i < n && t[i] == c && ++i; };
+    auto mark = [&](char16_t c) { return i < n && at(i) == c && ++i; };
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
     if (!number(4, &y) || !mark(u'-') || !number(2, &mo) || !mark(u'-') || !number(2, &d)) return std::nullopt;
     if (i < n) {
@@ -66,7 +67,7 @@ std::optional<Parts> isoParts(QStringView t)
             if (!number(2, &sec)) return std::nullopt;
             if (mark(u'.')) {
                 const qsizetype first = i;
-                while (i < n && t[i] >= u'0' && t[i] <= u'9') ++i;
+                while (i < n && at(i) >= u'0' && at(i) <= u'9') ++i;
                 if (i == first) return std::nullopt;
             }
         }
@@ -98,6 +99,13 @@ std::optional<QDate> ReadStoredDay(const QVariant &stored)
     if (stored.typeId() == QMetaType::QDateTime) return stored.toDateTime().date();
     if (stored.typeId() == QMetaType::QDate) return stored.toDate();
     const auto p = isoParts(stored.toString().trimmed());
+    if (!p) return std::nullopt;
+    return p->day;
+}
+
+std::optional<QDate> ReadStoredDay(QLatin1StringView stored)
+{
+    const auto p = isoParts(stored.trimmed());
     if (!p) return std::nullopt;
     return p->day;
 }
