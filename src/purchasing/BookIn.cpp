@@ -344,7 +344,7 @@ MultiResult BookSeveralUnits(const BookInEntry &e, int quantity, const Stock::Pr
             checkBinds[0] = checkBinds[2] = serial;
         } while (serialTaken.scalar(checkBinds).isValid());
         values[serialAt] = serial;
-        values[dateAt] = clock.text(Seams::Now());
+        values[dateAt] = clock.text(Seams::NowToTheSecond());
         insertUnit.run(values);
         const qint64 unitId = Db::LastInsertId(db);
         const QString barcode = Stock::GeneratedBarcode(r.batchCode, unitId);
