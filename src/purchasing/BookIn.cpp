@@ -335,6 +335,8 @@ MultiResult BookSeveralUnits(const BookInEntry &e, int quantity, const Stock::Pr
     QVariantList checkBinds = {QString(), r.batchCode, QString(), r.batchCode};
     QVariantList barcodeBinds = {QString(), 0, QString(), QString()};
     QVariantList rowBinds = {QString()};
+    r.serials.reserve(quantity);
+    r.barcodes.reserve(quantity);
     if (progress.start) progress.start(quantity);
     for (int piece = 1; piece <= quantity; ++piece) {
         QString serial;
