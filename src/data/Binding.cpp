@@ -76,6 +76,11 @@ int BoundValues::bind(sqlite3_stmt *s, int i, const QVariant &v)
         slot.number = number;
         return rc;
     };
+    // Text first: most of what a loop binds, and a text the slot holds already is bound.
+    if (v.typeId() == QMetaType::QString) {
+        const auto *t = static_cast<const QString *>(v.constData());
+        if (!t->isNull()) return bindText(s, i, slot, *t);
+    }
     if (IsNullValue(v)) {
         if (slot.kind == Slot::Null) return SQLITE_OK;
         return remembered(sqlite3_bind_null(s, i), Slot::Null);
@@ -106,7 +111,6 @@ int BoundValues::bind(sqlite3_stmt *s, int i, const QVariant &v)
         return remembered(sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT),
                           Slot::Unknown);
     }
-    case QMetaType::QString: return bindText(s, i, slot, *static_cast<const QString *>(v.constData()));
     default: {
         const QString t = v.toString();
         return remembered(sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT),
