@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cstdlib>
+#include <limits>
+
 namespace Seams {
 
 namespace {
@@ -33,6 +36,7 @@ public:
     bool openUrl(const QString &) override { return false; }
     QString computerName() override { return QStringLiteral("LOCALHOST"); }
     QDateTime now() override { return QDateTime::currentDateTime(); }
+    QDateTime nowToTheSecond() override { return LocalTimeToTheSecond(); }
 };
 
 std::unique_ptr<Provider> &slot()
@@ -64,6 +68,30 @@ std::optional<QString> InputBox(const QString &prompt, const QString &title, con
 
 QString LocalComputerName() { return current().computerName(); }
 QDateTime Now() { return current().now(); }
+QDateTime NowToTheSecond() { return current().nowToTheSecond(); }
+
+QDateTime LocalTimeToTheSecond()
+{
+    struct Held {
+        qint64 second = std::numeric_limits<qint64>::min();
+        bool zoneSet = false;
+        QByteArray zone;
+        QDateTime at;
+    };
+    thread_local Held held;
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    const qint64 second = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
+    const char *zone = std::getenv("TZ");
+    if (second != held.second || (zone != nullptr) != held.zoneSet || (zone && held.zone != zone)) {
+        // Offsets are whole seconds, so the second's start shows the second as now() would.
+        held.at = QDateTime::fromMSecsSinceEpoch(second * 1000, Qt::LocalTime);
+        held.second = second;
+        held.zoneSet = zone != nullptr;
+        held.zone = zone ? QByteArray(zone) : QByteArray();
+    }
+    return held.at;
+}
+
 QDate Today() { return current().now().date(); }
 
 QString PrintFileBaseName(const QString &documentName)

@@ -60,7 +60,15 @@ public:
     virtual bool openUrl(const QString &url) = 0;
     virtual QString computerName() = 0;
     virtual QDateTime now() = 0;
+    // The clock for a loop that stamps each of many rows to the second: now(), unless
+    // the provider has a cheaper read of the same second.
+    virtual QDateTime nowToTheSecond() { return now(); }
 };
+
+// The machine's local time at the start of the current second, for providers on the real
+// clock. Working out a local time looks the zone file up (a file lookup each time): here
+// that is done when the second changes, and at once when TZ changes.
+QDateTime LocalTimeToTheSecond();
 
 // The provider in force; the windows library installs the desktop one at start.
 Provider &current();
@@ -74,6 +82,7 @@ std::optional<QString> InputBox(const QString &prompt, const QString &title = QS
                                 const QString &defaultText = QString(), bool masked = false);
 QString LocalComputerName();
 QDateTime Now();
+QDateTime NowToTheSecond();
 QDate Today();
 
 } // namespace Seams

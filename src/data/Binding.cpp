@@ -8,30 +8,47 @@
 
 namespace Db {
 
-const char *BoundTexts::utf8(int i, const QString &text, int &bytes)
+namespace {
+bool sameText(const QString &held, const QString &text)
+{
+    return !held.isNull() && held.constData() == text.constData() && held.size() == text.size();
+}
+} // namespace
+
+const char *BoundValues::utf8(Slot &slot, const QString &text, int &bytes)
 {
     if (!text.isEmpty() && (text.front() == QChar(0xFEFF) || text.front() == QChar(0xFFFE))) return nullptr;
-    const size_t at = size_t(i - 1);
-    if (at >= m_texts.size()) {
-        m_texts.resize(at + 1);
-        m_utf8.resize(at + 1);
+    if (!sameText(slot.text, text)) {
+        const Slot *other = nullptr;
+        for (const Slot &o : m_slots)
+            if (&o != &slot && sameText(o.text, text)) other = &o;
+        if (other) {
+            slot.utf8 = other->utf8;
+        } else {
+            if (!text.isValidUtf16()) return nullptr;
+            slot.utf8 = text.toUtf8();
+        }
+        slot.text = text;
     }
-    QString &held = m_texts[at];
-    QByteArray &converted = m_utf8[at];
-    if (held.isNull() || held.constData() != text.constData() || held.size() != text.size()) {
-        if (!text.isValidUtf16()) return nullptr;
-        held = text;
-        converted = text.toUtf8();
-    }
-    bytes = int(converted.size());
-    return converted.isNull() ? "" : converted.constData();
+    bytes = int(slot.utf8.size());
+    return slot.utf8.isNull() ? "" : slot.utf8.constData();
 }
 
-void BoundTexts::clear()
+int BoundValues::bindText(sqlite3_stmt *s, int i, Slot &slot, const QString &text)
 {
-    m_texts.clear();
-    m_utf8.clear();
+    if (slot.kind == Slot::Text && sameText(slot.text, text)) return SQLITE_OK;
+    slot.kind = Slot::Unknown;
+    int bytes = 0;
+    if (const char *t = utf8(slot, text, bytes)) {
+        const int rc = sqlite3_bind_text(s, i, t, bytes, SQLITE_STATIC);
+        if (rc == SQLITE_OK) slot.kind = Slot::Text;
+        return rc;
+    }
+    // Bound from the caller's own string, which may be gone by the next run.
+    return sqlite3_bind_text16(s, i, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_STATIC);
 }
+
+void BoundValues::clear() { m_slots.clear(); }
 
 // The values as the Qt driver binds them: null QString/QByteArray/date as NULL,
 // whole numbers as integers, text as text, anything else as its text; a date and
@@ -49,37 +66,55 @@ bool IsNullValue(const QVariant &v)
     }
 }
 
-int BindValue(sqlite3_stmt *s, int i, const QVariant &v, BoundTexts &texts)
+int BoundValues::bind(sqlite3_stmt *s, int i, const QVariant &v)
 {
-    if (IsNullValue(v)) return sqlite3_bind_null(s, i);
+    const size_t at = size_t(i - 1);
+    if (at >= m_slots.size()) m_slots.resize(at + 1);
+    Slot &slot = m_slots[at];
+    const auto remembered = [&slot](int rc, Slot::Kind kind, qint64 number = 0) {
+        slot.kind = rc == SQLITE_OK ? kind : Slot::Unknown;
+        slot.number = number;
+        return rc;
+    };
+    // Text first: most of what a loop binds, and a text the slot holds already is bound.
+    if (v.typeId() == QMetaType::QString) {
+        const auto *t = static_cast<const QString *>(v.constData());
+        if (!t->isNull()) return bindText(s, i, slot, *t);
+    }
+    if (IsNullValue(v)) {
+        if (slot.kind == Slot::Null) return SQLITE_OK;
+        return remembered(sqlite3_bind_null(s, i), Slot::Null);
+    }
     switch (v.typeId()) {
     case QMetaType::QByteArray: {
         const auto *ba = static_cast<const QByteArray *>(v.constData());
-        return sqlite3_bind_blob(s, i, ba->constData(), int(ba->size()), SQLITE_STATIC);
+        return remembered(sqlite3_bind_blob(s, i, ba->constData(), int(ba->size()), SQLITE_STATIC), Slot::Unknown);
     }
     case QMetaType::Int:
-    case QMetaType::Bool: return sqlite3_bind_int(s, i, v.toInt());
-    case QMetaType::Double: return sqlite3_bind_double(s, i, v.toDouble());
+    case QMetaType::Bool:
     case QMetaType::UInt:
-    case QMetaType::LongLong: return sqlite3_bind_int64(s, i, v.toLongLong());
+    case QMetaType::LongLong: {
+        // An int binds as the whole number it is, as the 64-bit one of its value does.
+        const qint64 n = v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Bool ? qint64(v.toInt()) : v.toLongLong();
+        if (slot.kind == Slot::Whole && slot.number == n) return SQLITE_OK;
+        return remembered(sqlite3_bind_int64(s, i, n), Slot::Whole, n);
+    }
+    case QMetaType::Double: return remembered(sqlite3_bind_double(s, i, v.toDouble()), Slot::Unknown);
     case QMetaType::QDateTime: {
         // Every stored date and time has the one form.
         const QString t = Dates::StoredDateTime(v.toDateTime());
-        return sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+        return remembered(sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT),
+                          Slot::Unknown);
     }
     case QMetaType::QTime: {
         const QString t = v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
-        return sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
-    }
-    case QMetaType::QString: {
-        const auto *t = static_cast<const QString *>(v.constData());
-        int bytes = 0;
-        if (const char *text = texts.utf8(i, *t, bytes)) return sqlite3_bind_text(s, i, text, bytes, SQLITE_STATIC);
-        return sqlite3_bind_text16(s, i, t->utf16(), int(t->size() * sizeof(QChar)), SQLITE_STATIC);
+        return remembered(sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT),
+                          Slot::Unknown);
     }
     default: {
         const QString t = v.toString();
-        return sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+        return remembered(sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT),
+                          Slot::Unknown);
     }
     }
 }

@@ -9,29 +9,40 @@ struct sqlite3_stmt;
 
 namespace Db {
 
-// The texts bound to one statement, as the file stores text (UTF-8): bound as UTF-16, each
-// would be converted by the engine into a copy of its own. They live until they are bound
-// anew or the statement is unbound. A text bound again unchanged (the same string a loop
-// passes on every run) is not converted again: the string is held, so while its data is
-// the same, so is its text.
-class BoundTexts {
+// What is bound to each parameter of one statement, so that a statement run again and
+// again (a loop over many units) binds only what changed since its last run: the engine
+// keeps a value bound until it is bound anew.
+//
+// Texts go in as the file stores them (UTF-8): bound as UTF-16, each would be converted
+// by the engine into a copy of its own. They live until they are bound anew or the
+// statement is unbound. A text bound again unchanged (the same string a loop passes on
+// every run) is not converted nor bound again: the string is held, so while its data is
+// the same, so is its text; a string bound to another parameter meanwhile shares its
+// converted text.
+class BoundValues {
 public:
-    // The text's UTF-8 for parameter i (from 1), never a null pointer (that would bind NULL).
-    // Null for a text the engine takes otherwise as UTF-16 (a leading byte order mark it
-    // drops or follows, an unpaired surrogate it reads its own way): that one is bound as
-    // UTF-16, as ever.
-    const char *utf8(int i, const QString &text, int &bytes);
+    // Binds v to parameter i (from 1); the engine's result code.
+    int bind(sqlite3_stmt *s, int i, const QVariant &v);
     // Once the statement is unbound.
     void clear();
 
 private:
-    std::vector<QString> m_texts;
-    std::vector<QByteArray> m_utf8;
+    struct Slot {
+        enum Kind { Unknown, Null, Whole, Text } kind = Unknown;
+        qint64 number = 0;
+        QString text;      // held while bound, so that its data stays its own
+        QByteArray utf8;
+    };
+    // The text's UTF-8 for the slot, never a null pointer (that would bind NULL). Null for
+    // a text the engine takes otherwise as UTF-16 (a leading byte order mark it drops or
+    // follows, an unpaired surrogate it reads its own way): that one is bound as UTF-16,
+    // as ever.
+    const char *utf8(Slot &slot, const QString &text, int &bytes);
+    int bindText(sqlite3_stmt *s, int i, Slot &slot, const QString &text);
+    std::vector<Slot> m_slots;
 };
 
 // True for what binds as NULL: a null QString/QByteArray/date/time, or a null variant.
 bool IsNullValue(const QVariant &v);
-// Binds v to parameter i (from 1); the engine's result code.
-int BindValue(sqlite3_stmt *s, int i, const QVariant &v, BoundTexts &texts);
 
 } // namespace Db

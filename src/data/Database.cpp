@@ -144,7 +144,7 @@ struct Kept {
     bool inUse = false;
     RowNames names; // column names, read once
     unsigned needs = NeedsNothing; // what it was let write under a scope: handed out only under one again
-    BoundTexts texts;
+    BoundValues bound;
 };
 struct TextHash {
     size_t operator()(const QString &s) const noexcept { return qHash(s); }
@@ -234,7 +234,7 @@ public:
         }
         sqlite3_reset(m_kept->stmt);
         sqlite3_clear_bindings(m_kept->stmt);
-        m_kept->texts.clear();
+        m_kept->bound.clear();
         m_kept->inUse = false;
     }
     Lease(const Lease &) = delete;
@@ -248,9 +248,9 @@ public:
         sqlite3_stmt *s = get();
         if (sqlite3_bind_parameter_count(s) != binds.size())
             throw AppError(ErrorNumber::Database, QStringLiteral("Parameter count mismatch"), 0, m_sql);
-        BoundTexts &texts = m_kept ? m_kept->texts : m_ownTexts;
+        BoundValues &bound = m_kept ? m_kept->bound : m_ownBound;
         for (int i = 0; i < binds.size(); ++i)
-            if (BindValue(s, i + 1, binds.at(i), texts) != SQLITE_OK) failEngine(m_h, m_sql);
+            if (bound.bind(s, i + 1, binds.at(i)) != SQLITE_OK) failEngine(m_h, m_sql);
     }
     // True for a row, false at the end; throws when the database refuses the statement.
     bool step()
@@ -301,7 +301,7 @@ private:
     QString m_sql;
     Kept *m_kept = nullptr;
     sqlite3_stmt *m_own = nullptr; // finalized before its texts go
-    BoundTexts m_ownTexts;
+    BoundValues m_ownBound;
 };
 
 } // namespace
@@ -561,8 +561,8 @@ struct Repeated::Held {
     Lease lease;
     Held(QSqlDatabase db, const QString &sql) : lease(db, sql) {}
     // Binds and steps; the statement is reset when `done` goes, also after a refusal, so
-    // the next run starts afresh. Every run binds every value, so none is unbound between
-    // runs (the lease unbinds them at the end).
+    // the next run starts afresh. Every run gives every value; one bound on the last run
+    // stays bound (the lease unbinds them at the end).
     struct Done {
         sqlite3_stmt *s;
         ~Done() { sqlite3_reset(s); }

@@ -115,8 +115,9 @@ QList<QVariantList> RowValues(const QString &sql, const QVariantList &binds = {}
 // read into the caller's own structures.
 void EachRow(const QString &sql, const QVariantList &binds, QSqlDatabase db, const std::function<void(const Cells &)> &each);
 // One statement run many times in a row, as a loop over many units does: taken from
-// the kept ones (or prepared) once and held, so that each run binds its values and
-// steps it, no more. It is reset after every run, so it holds no lock between them.
+// the kept ones (or prepared) once and held, so that each run binds the values that
+// changed since the last one and steps it, no more. It is reset after every run, so it
+// holds no lock between them.
 class Repeated {
 public:
     explicit Repeated(const QString &sql, QSqlDatabase db = ControlCN());

@@ -335,6 +335,8 @@ MultiResult BookSeveralUnits(const BookInEntry &e, int quantity, const Stock::Pr
     QVariantList checkBinds = {QString(), r.batchCode, QString(), r.batchCode};
     QVariantList barcodeBinds = {QString(), 0, QString(), QString()};
     QVariantList rowBinds = {QString()};
+    r.serials.reserve(quantity);
+    r.barcodes.reserve(quantity);
     if (progress.start) progress.start(quantity);
     for (int piece = 1; piece <= quantity; ++piece) {
         QString serial;
@@ -344,7 +346,7 @@ MultiResult BookSeveralUnits(const BookInEntry &e, int quantity, const Stock::Pr
             checkBinds[0] = checkBinds[2] = serial;
         } while (serialTaken.scalar(checkBinds).isValid());
         values[serialAt] = serial;
-        values[dateAt] = clock.text(Seams::Now());
+        values[dateAt] = clock.text(Seams::NowToTheSecond());
         insertUnit.run(values);
         const qint64 unitId = Db::LastInsertId(db);
         const QString barcode = Stock::GeneratedBarcode(r.batchCode, unitId);

@@ -1,4 +1,6 @@
+#include "core/Seams.h"
 #include "data/Dates.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -62,5 +64,22 @@ TEST(Dates, TypedDatesAreDayFirstOrIso)
             ASSERT_TRUE(got.has_value()) << c.typed;
             EXPECT_EQ(Dates::StoredDateTime(*got), QString::fromLatin1(c.stored)) << c.typed;
         }
+    }
+}
+
+// The clock a long add reads for each unit: the second the clock itself shows, in the
+// zone set at the moment of the read, however quickly the zone changes.
+TEST(Dates, TheClockToTheSecondShowsTheClocksSecondInTheZoneOfTheMoment)
+{
+    for (const char *zone : {"UTC", "Pacific/Kiritimati", "America/New_York", "UTC"}) {
+        const ScopedEnv tz("TZ", zone);
+        const QString before = Dates::StoredDateTime(QDateTime::currentDateTime());
+        const QDateTime read = Seams::LocalTimeToTheSecond();
+        const QString after = Dates::StoredDateTime(QDateTime::currentDateTime());
+        const QString stored = Dates::StoredDateTime(read);
+        EXPECT_TRUE(stored == before || stored == after)
+            << zone << ": " << stored.toStdString() << " beside " << before.toStdString();
+        EXPECT_EQ(read.timeSpec(), Qt::LocalTime);
+        EXPECT_EQ(read.time().msec(), 0);
     }
 }

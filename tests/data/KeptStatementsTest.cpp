@@ -9,6 +9,17 @@
 
 using KeptStatements = DatabaseTest;
 
+namespace {
+// Runs a statement as a fresh Qt query binds and runs it.
+bool runByFreshQuery(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q(Db::ControlCN());
+    if (!q.prepare(sql)) return false;
+    for (const QVariant &v : binds) q.addBindValue(v);
+    return q.exec();
+}
+} // namespace
+
 // The kept statements read every kind of cell exactly as a fresh Qt query does.
 TEST_F(KeptStatements, ReadCellsAsAFreshQueryDoes)
 {
@@ -212,11 +223,7 @@ TEST_F(KeptStatements, StoreTextsAsAFreshQueryDoes)
     int k = 0;
     for (const QString &text : texts) {
         SCOPED_TRACE(k);
-        QSqlQuery q(Db::ControlCN());
-        ASSERT_TRUE(q.prepare(insert));
-        q.addBindValue(++k);
-        q.addBindValue(text);
-        ASSERT_TRUE(q.exec());
+        ASSERT_TRUE(runByFreshQuery(insert, {++k, text}));
         const QVariantList byQt = stored(k);
         Db::Run(insert, {++k, text});
         EXPECT_EQ(stored(k), byQt);
@@ -232,6 +239,36 @@ TEST_F(KeptStatements, StoreTextsAsAFreshQueryDoes)
             EXPECT_EQ(stored(k), byQt);
         }
         EXPECT_EQ(byQt.value(0).toString(), QStringLiteral("text"));
+    }
+}
+
+// A held statement binds again only what changed since its last run: whatever each
+// parameter held on the run before (another kind, the same value in another kind, the same
+// string, a string another parameter holds too), each row is stored as a fresh Qt query
+// stores it.
+TEST_F(KeptStatements, AHeldStatementStoresEachRunAsAFreshQueryDoes)
+{
+    Db::Run(QStringLiteral("CREATE TABLE t (k INTEGER, a, b)"));
+    const QString text = QStringLiteral("zwölf"), marked = QString(QChar(0xFEFF)) + QStringLiteral("m");
+    const QVariant runs[][2] = {
+        {QVariant(), QVariant()}, {QVariant(), QVariant()}, {5, 5}, {5, qint64(5)}, {true, 1u},
+        {QStringLiteral("5"), 5}, {text, text}, {text, text}, {text, QStringLiteral("zwölf")},
+        {QString(), QStringLiteral("")}, {QStringLiteral(""), QString()}, {7.5, 7.5}, {7.5, 7},
+        {QByteArray("ab"), QByteArray("ab")}, {QByteArray("ab"), QString::fromLatin1("ab")},
+        {marked, marked}, {marked, text}, {text, marked}, {QVariant(), text},
+    };
+    const QString insert = QStringLiteral("INSERT INTO t VALUES (?, ?, ?)");
+    const auto stored = [](int k) {
+        return Db::FirstValues(QStringLiteral("SELECT typeof(a), hex(a), typeof(b), hex(b) FROM t WHERE k = ?"), {k})
+            .value_or(QVariantList());
+    };
+    Db::Repeated held(insert);
+    int k = 0;
+    for (const auto &run : runs) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(runByFreshQuery(insert, {++k, run[0], run[1]}));
+        held.run({++k, run[0], run[1]});
+        EXPECT_EQ(stored(k), stored(k - 1));
     }
 }
 

@@ -155,6 +155,7 @@ public:
 
     QString computerName() override { return QSysInfo::machineHostName(); }
     QDateTime now() override { return QDateTime::currentDateTime(); }
+    QDateTime nowToTheSecond() override { return Seams::LocalTimeToTheSecond(); }
 };
 
 } // namespace
