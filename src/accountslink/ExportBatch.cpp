@@ -23,22 +23,10 @@ const char *const CreditsSql =
     "SELECT Credit_No, Customer_No, Credit_Date, Net, Tax, Carriage_Net, Carriage_Tax, Tax_Code FROM credits "
     "WHERE Status = 'Complete' ORDER BY rowid";
 
-// The engine's statement under the rows Db::EachRow gives: the one of that text running
-// on the connection (a kept statement runs for one caller at a time). Each row is read
-// with it, or without it (null) the general way.
+// Each row with the engine's statement under it, its cells read from the engine's bytes.
 template <class Each> void eachRow(QSqlDatabase db, const char *sql, Each each)
 {
-    sqlite3_stmt *statement = nullptr;
-    bool looked = false;
-    Db::EachRow(QString::fromLatin1(sql), {}, db, [&](const Db::Cells &row) {
-        if (!looked) {
-            looked = true;
-            sqlite3 *h = Db::Handle(db);
-            for (sqlite3_stmt *s = h ? sqlite3_next_stmt(h, nullptr) : nullptr; s && !statement; s = sqlite3_next_stmt(h, s))
-                if (sqlite3_stmt_busy(s) && std::strcmp(sqlite3_sql(s), sql) == 0) statement = s;
-        }
-        each(row, statement);
-    });
+    Db::EachRow(QString::fromLatin1(sql), {}, db, [&](const Db::Cells &row) { each(row, row.statement()); });
 }
 
 // A whole number as Cells::value(...).toLongLong() gives it.

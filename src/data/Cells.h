@@ -50,6 +50,9 @@ public:
     QVariantList values() const;
     // The columns from `first` on, one for each name, as name -> value.
     QVariantMap map(const RowNames &names, int first = 0) const;
+    // The engine's statement, for a reader that takes a cell's bytes where the engine
+    // holds them: they last until the row moves on.
+    sqlite3_stmt *statement() const { return m_s; }
 
 private:
     friend class Row;

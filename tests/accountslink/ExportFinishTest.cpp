@@ -1,4 +1,8 @@
 #include "accountslink/ExportFixture.h"
+#include "accountslink/PendingExports.h"
+#include "core/WholeFile.h"
+
+#include <QCryptographicHash>
 
 #include <functional>
 #include <optional>
@@ -731,4 +735,23 @@ TEST_F(ExportTest, AnExportTellsItsOwnFileChangedBeforeItTookItsName)
     EXPECT_EQ(status("invoice", "Invoice_No", 20), QStringLiteral("Uploaded"));
     EXPECT_TRUE(workingFiles().isEmpty());
     EXPECT_EQ(pendingRows(), 0);
+}
+
+// The hash a stopped export is told by: SHA-256, the same of a file as of its bytes,
+// whatever the size; none of a file that cannot be read.
+TEST_F(ExportTest, AFileAndItsBytesHashAlikeAsSha256)
+{
+    using Pending::FileHash;
+    using Pending::HashOf;
+    EXPECT_EQ(HashOf(QByteArray()), QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
+    EXPECT_EQ(HashOf(QByteArrayLiteral("abc")), QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    for (const qsizetype size : {qsizetype(0), qsizetype(5), qsizetype(1) << 20, (qsizetype(5) << 19) + 3}) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i) bytes[i] = char(i * 131 + i / 977);
+        const QString path = out("hashed.txt");
+        ASSERT_TRUE(WholeFile::Write(path, bytes).ok()) << size;
+        EXPECT_EQ(FileHash(path), HashOf(bytes)) << size;
+        EXPECT_EQ(HashOf(bytes), QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())) << size;
+    }
+    EXPECT_TRUE(FileHash(out("no such file.txt")).isEmpty());
 }
