@@ -121,14 +121,24 @@ QString refusedText(QString text, int engineCode)
 // with the process, so that the next write of that size does not fault every page in
 // from the system again; after a longer write everything goes back (endWrite).
 constexpr int kKeptFreeBytes = 48 * 1024 * 1024;
+// Setting the threshold above stops the allocator from raising, by itself, the size from
+// which it maps each block from the system afresh (and unmaps it when freed); it is set
+// where the allocator would let it rise to, so large buffers made again and again (a
+// driver's for each value it reads) still come from memory the process holds.
+constexpr int kMappedFromBytes = 32 * 1024 * 1024;
+
+void keepFreedMemory()
+{
+    static const bool kept = mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes) && mallopt(M_MMAP_THRESHOLD, kMappedFromBytes);
+    Q_UNUSED(kept);
+}
 #endif
 
 // Every opening of a connection on the file, the first and each one after a close.
 void openConnection(QSqlDatabase db, const QString &sql = QString())
 {
 #ifdef __GLIBC__
-    static const int kept = mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes);
-    Q_UNUSED(kept);
+    keepFreedMemory();
 #endif
     if (!db.open()) fail(db.lastError(), sql);
     WaitForLocks(Handle(db), DefaultBusyTimeoutMs);
