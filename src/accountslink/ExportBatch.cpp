@@ -32,7 +32,7 @@ template <class Each> void eachRow(QSqlDatabase db, const char *sql, Each each)
 // A whole number as Cells::value(...).toLongLong() gives it.
 qint64 wholeAt(const Db::Cells &row, sqlite3_stmt *s, int i)
 {
-    if (s && sqlite3_column_type(s, i) == SQLITE_INTEGER) return sqlite3_column_int64(s, i);
+    if (sqlite3_column_type(s, i) == SQLITE_INTEGER) return sqlite3_column_int64(s, i);
     return row.value(i).toLongLong();
 }
 
@@ -103,7 +103,7 @@ void ExportBatch::readReleased(QSqlDatabase db)
         Order &o = m_orders[size_t(orderOf(wholeAt(r, s, 0)))];
         Line &l = m_lines.add();
         RawCell *texts[2] = {&l.raw.manufacturer, &l.raw.category};
-        if (s && rawAt(s, 1, *texts[0]) && rawAt(s, 2, *texts[1]) && rawAt(s, 3, l.raw.quantity)) {
+        if (rawAt(s, 1, *texts[0]) && rawAt(s, 2, *texts[1]) && rawAt(s, 3, l.raw.quantity)) {
             for (int k = 0; k < 2; ++k) {
                 RawCell &c = *texts[k];
                 if (c.kind != RawCell::Text) continue;
@@ -131,7 +131,7 @@ void ExportBatch::readInvoices(QSqlDatabase db, QByteArray &file, const QDate &t
     eachRow(db, InvoicesSql, [&](const Db::Cells &r, sqlite3_stmt *s) {
         const Invoice inv{wholeAt(r, s, 0), wholeAt(r, s, 1), orderOf(wholeAt(r, s, 1))};
         Order &order = m_orders[size_t(inv.order)];
-        if (s && sqlite3_column_type(s, 10) == SQLITE_TEXT) {
+        if (sqlite3_column_type(s, 10) == SQLITE_TEXT) {
             const QByteArrayView text(reinterpret_cast<const char *>(sqlite3_column_text(s, 10)), sqlite3_column_bytes(s, 10));
             if (!status.isValid() || QByteArrayView(statusText) != text) {
                 statusText = text.toByteArray();
@@ -143,7 +143,7 @@ void ExportBatch::readInvoices(QSqlDatabase db, QByteArray &file, const QDate &t
         }
         RawInvoice d;
         d.invoiceNo = inv.invoiceNo;
-        const bool raw = s && rawAt(s, 2, d.invoiceDate) && rawAt(s, 3, d.customerNo) && rawAt(s, 4, d.net) &&
+        const bool raw = rawAt(s, 2, d.invoiceDate) && rawAt(s, 3, d.customerNo) && rawAt(s, 4, d.net) &&
                          rawAt(s, 5, d.tax) && rawAt(s, 6, d.carriageNet) && rawAt(s, 7, d.carriageTax) &&
                          rawAt(s, 8, d.surcharge) && rawAt(s, 9, d.taxCode);
         // A document that cannot be written stays 'Complete' and is named afterwards.
@@ -164,7 +164,7 @@ void ExportBatch::readCredits(QSqlDatabase db, QByteArray &file, QStringList &sk
 {
     eachRow(db, CreditsSql, [&](const Db::Cells &r, sqlite3_stmt *s) {
         RawCredit d;
-        const bool raw = s && rawAt(s, 0, d.creditNo) && rawAt(s, 1, d.customerNo) && rawAt(s, 2, d.creditDate) &&
+        const bool raw = rawAt(s, 0, d.creditNo) && rawAt(s, 1, d.customerNo) && rawAt(s, 2, d.creditDate) &&
                          rawAt(s, 3, d.net) && rawAt(s, 4, d.tax) && rawAt(s, 5, d.carriageNet) && rawAt(s, 6, d.carriageTax) &&
                          rawAt(s, 7, d.taxCode);
         const QVariant no = r.value(0);

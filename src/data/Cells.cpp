@@ -41,6 +41,15 @@ QStringList RowNames::keys() const
     return keys;
 }
 
+template <class Get> QVariantMap RowNames::fill(Get get) const
+{
+    // Copied whole (no search for a place), then each value put in its place.
+    std::map<QString, QVariant> cells(m_empty);
+    auto at = cells.begin();
+    for (int i : m_byName) (at++)->second = get(i);
+    return QVariantMap(std::move(cells));
+}
+
 int Cells::count() const { return sqlite3_column_count(m_s); }
 
 QStringList Cells::names() const
@@ -82,13 +91,8 @@ QVariantList Cells::values() const
 
 QVariantMap Cells::map(const RowNames &names, int first) const
 {
-    // Copied whole (no search for a place), then each value put in its place.
-    std::map<QString, QVariant> cells(names.m_empty);
-    auto at = cells.begin();
-    for (int i : names.m_byName) (at++)->second = value(first + i);
-    return QVariantMap(std::move(cells));
+    return names.fill([&](int i) { return value(first + i); });
 }
-
 
 namespace {
 
@@ -107,7 +111,7 @@ struct RowCell {
 
 Row::Row(const Cells &cells, std::shared_ptr<const RowNames> names, int first) : m_names(std::move(names))
 {
-    sqlite3_stmt *s = cells.m_s;
+    sqlite3_stmt *s = cells.statement();
     const int n = int(m_names->m_names.size());
     // Every text is asked for before any is copied: the engine's pointers hold until
     // the statement moves on, so the buffer is sized once.
@@ -163,10 +167,7 @@ QVariant Row::value(const QString &name) const
 QVariantMap Row::toMap() const
 {
     if (!m_names) return {};
-    std::map<QString, QVariant> cells(m_names->m_empty);
-    auto at = cells.begin();
-    for (int i : m_names->m_byName) (at++)->second = this->at(i);
-    return QVariantMap(std::move(cells));
+    return m_names->fill([this](int i) { return at(i); });
 }
 
 } // namespace Db

@@ -31,6 +31,8 @@ public:
 private:
     friend class Cells;
     friend class Row;
+    // The map of these names, each value got by its column's place.
+    template <class Get> QVariantMap fill(Get get) const;
     QStringList m_names;
     std::vector<int> m_byName; // places in name order, each name once
     std::map<QString, QVariant> m_empty; // the names with no values: copied, it needs no search
@@ -55,7 +57,6 @@ public:
     sqlite3_stmt *statement() const { return m_s; }
 
 private:
-    friend class Row;
     sqlite3_stmt *m_s;
 };
 
