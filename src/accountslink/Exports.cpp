@@ -188,7 +188,7 @@ void writeAndMark(QSqlDatabase db, PendingExport &p, QStringList &skipped)
     p.hash = HashOf(bytes);
     // The writer names the file it wrote; the user knows only the name chosen.
     const QString workingName = QFileInfo(p.working).fileName(), finalName = QFileInfo(p.final).fileName();
-    const Outcome written = WholeFile::Write(p.working, bytes);
+    const Outcome written = WholeFile::WriteNew(p.working, bytes);
     if (!written) throw AppError(written.number, QString(written.text).replace(workingName, finalName));
     // Compared with the bytes themselves, whose hash is the one stored.
     if (!SameBytes(p.working, bytes).value_or(false))

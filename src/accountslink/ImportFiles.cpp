@@ -127,6 +127,7 @@ void WriteLines(const QString &path, const QStringList &lines)
 {
     const Outcome written = WholeFile::Write(path, FileBytes(lines));
     if (!written) throw AppError(written.number, written.text);
+    if (!written.text.isEmpty()) Seams::MsgBox(written.text, written.icon);
 }
 
 QString FieldText(const QString &t, QChar quote)

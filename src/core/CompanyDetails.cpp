@@ -97,6 +97,7 @@ void SetLogo()
         // Whole or not at all, so that another workstation never reads half a logo.
         const Outcome written = WholeFile::Write(path, logo->toByteArray());
         if (!written) throw AppError(written.number, written.text);
+        if (!written.text.isEmpty()) Seams::MsgBox(written.text, written.icon);
     } catch (const AppError &e) {
         ReportError(Module, QStringLiteral("SetLogo"), e.number(), e.description());
     }

@@ -244,7 +244,9 @@ qint64 WriteCsv(const Export &e, const QString &path, Step &step, QSqlDatabase d
         return true;
     });
     if (!file.append(buffer)) throw failed();
-    if (const Outcome written = file.commit(); !written) throw AppError(written.number, written.text);
+    const Outcome written = file.commit();
+    if (!written) throw AppError(written.number, written.text);
+    if (!written.text.isEmpty()) Seams::MsgBox(written.text, written.icon);
     return rows;
 }
 

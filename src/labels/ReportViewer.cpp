@@ -48,6 +48,7 @@ void storeViewer(const QString &viewer)
         throw AppError(ErrorNumber::Generic, QStringLiteral("The path cannot be written in the ANSI code page: ") + viewer);
     const Outcome saved = WholeFile::Write(ReportsIniPath(), ansi + "\r\n");
     if (!saved) throw AppError(saved.number, saved.text);
+    if (!saved.text.isEmpty()) Seams::MsgBox(saved.text, saved.icon);
 }
 
 void askAndStore()

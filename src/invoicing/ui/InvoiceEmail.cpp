@@ -61,6 +61,8 @@ bool InvoiceFrm::CreateEmail()
         }
         const Outcome saved = WholeFile::Write(chosen, Invoicing::AppendedDocument(old, html.document));
         if (!saved) throw AppError(saved.number, saved.text);
+        // Written: a note of what the file could not keep is told, and the file is not written again.
+        if (!saved.text.isEmpty()) Seams::MsgBox(saved.text, saved.icon);
         written = true;
     });
     return written;

@@ -72,6 +72,7 @@ bool POrderFrm::CreateEmail()
         if (path.isEmpty()) return; // cancelled: nothing written
         const Outcome saved = WholeFile::Write(path, Purchasing::HtmlDocumentBytes(o));
         if (!saved) throw AppError(saved.number, saved.text);
+        if (!saved.text.isEmpty()) Seams::MsgBox(saved.text, saved.icon);
         emailFile = path;
         written = true;
     });
