@@ -37,8 +37,9 @@ QString failureText(const QString &target, int error, int step, bool inPlace, co
     const QString folder = folderOf(target);
     const QString name = nameOf(target);
     QString unchanged;
+    // A file written in place is its caller's to remove, which the caller does before it tells the user.
     if (inPlace)
-        unchanged = QStringLiteral("\"%1\" was not stored whole.").arg(name);
+        unchanged = QStringLiteral("\"%1\" was not written.").arg(name);
     else if (!left.isEmpty())
         unchanged = QStringLiteral("\"%1\" was not written; an unfinished copy of it, \"%2\", is still in the folder "
                                    "and may be deleted.")

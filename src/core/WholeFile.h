@@ -33,7 +33,7 @@ Outcome Write(const QString &path, const QByteArray &bytes);
 // export's working file, whose name belongs to its row): the bytes go straight into it,
 // with no temporary beside it. Every write, the flush, the close and the flush of its
 // folder are checked; Done only when all of them succeeded. On a failure the file may
-// hold a part, and the caller, which owns it, removes it.
+// hold a part, and the caller, which owns it, removes it before it shows the text.
 Outcome WriteNew(const QString &path, const QByteArray &bytes);
 
 // The same as Write for a file built in pieces too large to hold at once: append each

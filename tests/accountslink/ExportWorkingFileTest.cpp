@@ -95,8 +95,11 @@ TEST_F(ExportTest, TheWorkingFileFailingOrStoppedAtEachCallLeavesEachDocumentInE
             seams->saveFiles.enqueue(first);
             {
                 InjectedCalls injected(Injection{at, fault, 0});
-                if (fault == Fault::Error) SageExport();
-                else EXPECT_THROW(SageExport(), Stopped);
+                if (fault == Fault::Error) {
+                    SageExport();
+                } else {
+                    EXPECT_THROW(SageExport(), Stopped);
+                }
             }
             // A failed write marks nothing and leaves nothing; one that went on is whole.
             if (fault == Fault::Error) {
@@ -105,7 +108,9 @@ TEST_F(ExportTest, TheWorkingFileFailingOrStoppedAtEachCallLeavesEachDocumentInE
                 EXPECT_EQ(QFile::exists(first), exported);
                 EXPECT_TRUE(workingFiles().isEmpty());
                 EXPECT_EQ(pendingRows(), 0);
-                if (!exported) EXPECT_EQ(status("credits", "Credit_No", credit), QStringLiteral("Complete"));
+                if (!exported) {
+                    EXPECT_EQ(status("credits", "Credit_No", credit), QStringLiteral("Complete"));
+                }
             }
             seams->clear();
             // The next export finishes or undoes what was left.

@@ -500,7 +500,7 @@ TEST(WholeFile, EachCallFailingOrKilledLeavesTheOldOrTheNewFileAndATrueMessage)
                                 EXPECT_TRUE(text.contains(QStringLiteral("is written whole, but"))) << where << ": " << said;
                             }
                         } else if (inPlace) {
-                            EXPECT_TRUE(text.contains(QStringLiteral("\"doc.csv\" was not stored whole."))) << where << ": " << said;
+                            EXPECT_TRUE(text.contains(QStringLiteral("\"doc.csv\" was not written."))) << where << ": " << said;
                             EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("doc.csv")}) << where;
                         } else {
                             EXPECT_EQ(now, old) << where << ": " << said;
