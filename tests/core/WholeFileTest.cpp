@@ -10,6 +10,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -360,6 +361,7 @@ struct Injection {
     int error = EIO;
     bool removalFails = false;
     int count = 0;
+    bool folderStruck = false; // the call that failed was the folder's open or flush
 } g_inject;
 
 const WholeFile::Calls Real = WholeFile::SystemCalls();
@@ -382,13 +384,22 @@ R after(R result)
 }
 
 const WholeFile::Calls Injected{
-    [](const char *p, int f, mode_t m) { return strikes() ? -1 : after(Real.open(p, f, m)); },
+    [](const char *p, int f, mode_t m) {
+        if (!strikes()) return after(Real.open(p, f, m));
+        g_inject.folderStruck = (f & O_DIRECTORY) != 0;
+        return -1;
+    },
     [](int fd, const void *b, size_t n) -> ssize_t {
         if (strikes()) return -1;
         if (g_inject.count == g_inject.at && g_inject.fault == Fault::ShortWrite) n = n > 1 ? n / 2 : n;
         return after(Real.write(fd, b, n));
     },
-    [](int fd) { return strikes() ? -1 : after(Real.fsync(fd)); },
+    [](int fd) {
+        if (!strikes()) return after(Real.fsync(fd));
+        struct stat st{};
+        g_inject.folderStruck = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+        return -1;
+    },
     // A failed close still lets the descriptor go, as the system's does.
     [](int fd) {
         const bool fails = strikes();
@@ -461,7 +472,7 @@ TEST(WholeFile, EachCallFailingOrKilledLeavesTheOldOrTheNewFileAndATrueMessage)
         ASSERT_GT(calls, 4) << way;
         for (int at = 1; at <= calls; ++at)
             for (const auto &[fault, error] : std::initializer_list<std::pair<Fault, int>>{
-                     {Fault::Error, EIO}, {Fault::Error, ENOSPC}, {Fault::Error, EINTR}, {Fault::ShortWrite, 0},
+                     {Fault::Error, EIO}, {Fault::Error, ENOSPC}, {Fault::Error, EROFS}, {Fault::Error, EINTR}, {Fault::ShortWrite, 0},
                      {Fault::KillBefore, 0}, {Fault::KillAfter, 0}})
                 for (const bool removalFails : {false, true}) {
                     // A killed writer removes nothing either way.
@@ -471,7 +482,7 @@ TEST(WholeFile, EachCallFailingOrKilledLeavesTheOldOrTheNewFileAndATrueMessage)
                                               std::to_string(int(fault)) + ", errno " + std::to_string(error) +
                                               (removalFails ? ", removal fails" : "");
                     fixture(inPlace);
-                    const Injection injection{at, fault, error, removalFails, 0};
+                    const Injection injection{at, fault, error, removalFails, 0, false};
                     if (fault == Fault::KillBefore || fault == Fault::KillAfter) {
                         const pid_t pid = ::fork();
                         if (pid == 0) {
@@ -498,6 +509,11 @@ TEST(WholeFile, EachCallFailingOrKilledLeavesTheOldOrTheNewFileAndATrueMessage)
                             EXPECT_EQ(now, fresh) << where;
                             if (!text.isEmpty()) {
                                 EXPECT_TRUE(text.contains(QStringLiteral("is written whole, but"))) << where << ": " << said;
+                            }
+                            // In place, but its name not known to be stored: the user is told.
+                            if (g_inject.folderStruck && error != EINTR) {
+                                EXPECT_TRUE(text.contains(QStringLiteral("the disk did not confirm that it stored its name")))
+                                    << where << ": " << said;
                             }
                         } else if (inPlace) {
                             EXPECT_TRUE(text.contains(QStringLiteral("\"doc.csv\" was not written."))) << where << ": " << said;
