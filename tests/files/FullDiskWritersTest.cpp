@@ -2,6 +2,7 @@
 // stays byte for byte, nothing is left beside it, nothing goes on as if written, and
 // the user is told which folder's disk is full.
 #include "core/CompanyDetails.h"
+#include "core/WholeFile.h"
 #include "core/ui/Forms.h"
 #include "invoicing/InvoiceFixture.h"
 #include "invoicing/ui/InvoiceFrm.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -186,5 +188,81 @@ TEST_F(FullDiskWriters, EachWriterKeepsTheOldFileAndSaysWhichFolderIsFull)
         EXPECT_NE(after.value(w.file), w.old) << w.name;
         EXPECT_TRUE(!w.wentOn || w.wentOn()) << w.name;
         QFile::remove(path);
+    }
+}
+
+namespace {
+
+// The folder's flush fails (the file's own flush and its rename do not).
+const WholeFile::Calls Real = WholeFile::SystemCalls();
+int g_folderFlushes = 0;
+
+WholeFile::Calls FolderFlushFails()
+{
+    WholeFile::Calls calls = Real;
+    calls.fsync = [](int fd) {
+        struct stat st{};
+        if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) return Real.fsync(fd);
+        ++g_folderFlushes;
+        errno = EIO;
+        return -1;
+    };
+    return calls;
+}
+
+} // namespace
+
+// The file is in place and whole: the user is told so, with the fault, and the step goes
+// on as for a written file; the e-mailed invoice holds the new invoice once.
+TEST_F(FullDiskWriters, AFolderFlushThatFailsAfterTheFileIsInPlaceSaysSoAndGoesOn)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char *name;
+        QString file;
+        QByteArray old;
+        QList<Seams::Answer> answers; // to the boxes of a written file
+        std::function<void()> click;
+    } writers[] = {
+        {"the e-mailed invoice, added to an earlier one", QStringLiteral("invoice.html"), QByteArray(3000, 'i'),
+         {Seams::Answer::Yes, Seams::Answer::No}, [&] { invoice()->cbtEmail_Click(); }},
+        {"the e-mailed purchase order", QStringLiteral("order.html"), "an earlier purchase order",
+         {Seams::Answer::Yes, Seams::Answer::OK, Seams::Answer::No}, [&] { order()->cmdEmail_Click(); }},
+    };
+    for (const auto &w : writers) {
+        const QString path = QDir(dir.path()).filePath(w.file);
+        auto run = [&](bool folderFails) {
+            QFile old(path);
+            EXPECT_TRUE(old.open(QIODevice::WriteOnly));
+            EXPECT_EQ(old.write(w.old), w.old.size());
+            old.close();
+            forget();
+            seams->saveFiles.enqueue(path);
+            // The note of the fault is one more box, shown first.
+            if (folderFails) seams->answers << Seams::Answer::OK;
+            for (const Seams::Answer a : w.answers) seams->answers << a;
+            g_folderFlushes = 0;
+            if (folderFails) WholeFile::SetCalls(FolderFlushFails());
+            w.click();
+            WholeFile::SetCalls(Real);
+            QFile f(path);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << w.name;
+            return f.readAll();
+        };
+        // The same step on a sound disk makes the file to compare with.
+        const QByteArray sound = run(false);
+        ASSERT_GT(sound.size(), w.old.size()) << w.name;
+        ASSERT_EQ(g_folderFlushes, 0);
+        const QByteArray written = run(true);
+        EXPECT_EQ(g_folderFlushes, 1) << w.name;
+        EXPECT_EQ(written.size(), sound.size()) << w.name;
+        EXPECT_TRUE(seams->messageTexts().join(" | ").contains(
+            QStringLiteral("\"%1\" in the folder \"%2\" is written whole, but the disk did not confirm that it stored "
+                           "its name there (Input/output error)")
+                .arg(w.file, QDir::toNativeSeparators(dir.path()))))
+            << w.name << ": " << seams->messageTexts().join(" | ").toStdString();
+        EXPECT_TRUE(seams->messageTexts().filter(QStringLiteral("not written")).isEmpty()) << w.name;
+        EXPECT_FALSE(seams->urls.isEmpty()) << w.name;
+        EXPECT_TRUE(seams->answers.isEmpty()) << w.name;
     }
 }
