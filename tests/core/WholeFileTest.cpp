@@ -270,6 +270,26 @@ TEST(WholeFile, WhatAKilledWriterLeftGoesWithTheNextWriteInTheFolderAndNothingEl
     EXPECT_EQ(contents(d.filePath(QStringLiteral("~ostrevan-ABCDEFGH.tmp"))), QByteArray("someone else's"));
 }
 
+// Two workstations writing one file at once, and a third writing beside them: each
+// temporary is its writer's own, so the file is one of the two, whole.
+TEST(WholeFile, TwoWritersOfOneFileAtOnceLeaveOneOfThemWhole)
+{
+    QTemporaryDir dir;
+    const QString doc = QDir(dir.path()).filePath(QStringLiteral("doc.csv"));
+    const QByteArray a(5000, 'a'), b(7000, 'b');
+    WholeFile::Writer first(doc), second(doc);
+    for (int at = 0; at < 5; ++at) {
+        ASSERT_TRUE(first.append(a.mid(at * 1000, 1000)));
+        ASSERT_TRUE(second.append(b.mid(at * 1400, 1400)));
+        ASSERT_TRUE(WholeFile::Write(QDir(dir.path()).filePath(QStringLiteral("beside.csv")), "beside").ok());
+    }
+    EXPECT_TRUE(second.commit().ok());
+    EXPECT_EQ(contents(doc), b);
+    EXPECT_TRUE(first.commit().ok());
+    EXPECT_EQ(contents(doc), a);
+    EXPECT_EQ(entries(dir.path()), (QStringList{"beside.csv", "doc.csv"}));
+}
+
 TEST(WholeFile, OwnerGroupAndPermissionsAreKeptWhereTheSystemLetsThem)
 {
     SKIP_WITHOUT_ROOT();
