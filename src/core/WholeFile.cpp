@@ -296,17 +296,22 @@ void Writer::keepOwnerAndMode(const struct stat &old)
     struct stat now{};
     if (::fstat(m_fd, &now) != 0) now = old;
     if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
-        if (retrying([&] { return g_calls.fchown(m_fd, old.st_uid, old.st_gid); }) != 0 && now.st_gid != old.st_gid)
-            retrying([&] { return g_calls.fchown(m_fd, uid_t(-1), old.st_gid); });
+        int refused = 0;
+        if (retrying([&] { return g_calls.fchown(m_fd, old.st_uid, old.st_gid); }) != 0) {
+            refused = errno;
+            if (now.st_gid != old.st_gid) retrying([&] { return g_calls.fchown(m_fd, uid_t(-1), old.st_gid); });
+        }
         struct stat after{};
         if (::fstat(m_fd, &after) == 0 && (after.st_uid != old.st_uid || after.st_gid != old.st_gid))
-            m_notKept = QStringLiteral("it now belongs to %1 (group %2), where the old file belonged to %3 (group %4), "
-                                       "as only the administrator may give a file to someone else")
+            m_notKept = QStringLiteral("it now belongs to %1 (group %2), where the old file belonged to %3 (group %4), %5")
                             .arg(userName(after.st_uid), groupName(after.st_gid), userName(old.st_uid),
-                                 groupName(old.st_gid));
+                                 groupName(old.st_gid),
+                                 refused == EPERM ? QStringLiteral("as only the administrator may give a file to someone else")
+                                                  : QStringLiteral("as the system refused (%1)").arg(systemText(refused)));
     }
     if (retrying([&] { return g_calls.fchmod(m_fd, old.st_mode & 07777); }) != 0) {
-        const QString mode = QStringLiteral("its permissions could not be made those of the old file (%1)").arg(systemText(errno));
+        const int refused = errno;
+        const QString mode = QStringLiteral("its permissions could not be made those of the old file (%1)").arg(systemText(refused));
         m_notKept = m_notKept.isEmpty() ? mode : m_notKept + QStringLiteral(", and ") + mode;
     }
 }
@@ -330,7 +335,10 @@ void Writer::discard()
 {
     if (m_fd >= 0) g_calls.close(m_fd);
     m_fd = -1;
-    if (!m_temp.isEmpty() && retrying([&] { return g_calls.unlink(m_temp.constData()); }) != 0 && errno != ENOENT)
+    // Told as left only while it is there: a removal that says it failed may have happened.
+    struct stat st{};
+    if (!m_temp.isEmpty() && retrying([&] { return g_calls.unlink(m_temp.constData()); }) != 0 &&
+        ::lstat(m_temp.constData(), &st) == 0)
         m_left = m_temp;
     m_temp.clear();
 }

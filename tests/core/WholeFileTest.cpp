@@ -373,13 +373,14 @@ TEST(WholeFile, WithoutTheRightToWriteNothingChangesAndTheUserIsToldWhy)
 namespace {
 
 // Every call the writer makes goes through here: the one numbered `at` fails, writes
-// short or is where the process is killed; removals fail as well when told to.
-enum class Fault { Error, ShortWrite, KillBefore, KillAfter };
+// short or is where the process is killed, or (a rename or removal) is done but says it
+// failed, as a share whose reply was lost says; removals fail as well when told to.
+enum class Fault { Error, ShortWrite, KillBefore, KillAfter, DoneButFailed };
 struct Injection {
     int at = 0;
     Fault fault = Fault::Error;
     int error = EIO;
-    bool removalFails = false;
+    enum Removal { Works, Fails, DoneButFails } removal = Works;
     int count = 0;
     bool folderStruck = false; // the call that failed was the folder's open or flush
 } g_inject;
@@ -393,6 +394,13 @@ bool strikes()
     if (g_inject.fault == Fault::KillBefore) ::kill(::getpid(), SIGKILL);
     if (g_inject.fault != Fault::Error) return false;
     errno = g_inject.error;
+    return true;
+}
+
+bool doneButFailed()
+{
+    if (g_inject.count != g_inject.at || g_inject.fault != Fault::DoneButFailed) return false;
+    errno = EIO;
     return true;
 }
 
@@ -427,14 +435,17 @@ const WholeFile::Calls Injected{
         if (fails) errno = g_inject.error;
         return fails ? -1 : rc;
     },
-    [](const char *a, const char *b) { return strikes() ? -1 : after(Real.rename(a, b)); },
+    [](const char *a, const char *b) {
+        if (strikes()) return -1;
+        const int rc = after(Real.rename(a, b));
+        return doneButFailed() ? -1 : rc;
+    },
     [](const char *p) {
         if (strikes()) return -1;
-        if (g_inject.removalFails) {
-            errno = EIO;
-            return -1;
-        }
-        return after(Real.unlink(p));
+        if (g_inject.removal == Injection::Works) return after(Real.unlink(p));
+        if (g_inject.removal == Injection::DoneButFails) Real.unlink(p);
+        errno = EIO;
+        return -1;
     },
     [](int fd, mode_t m) { return strikes() ? -1 : after(Real.fchmod(fd, m)); },
     [](int fd, uid_t u, gid_t g) { return strikes() ? -1 : after(Real.fchown(fd, u, g)); },
@@ -493,16 +504,16 @@ TEST(WholeFile, EachCallFailingOrKilledLeavesTheOldOrTheNewFileAndATrueMessage)
         for (int at = 1; at <= calls; ++at)
             for (const auto &[fault, error] : std::initializer_list<std::pair<Fault, int>>{
                      {Fault::Error, EIO}, {Fault::Error, ENOSPC}, {Fault::Error, EROFS}, {Fault::Error, EINTR}, {Fault::ShortWrite, 0},
-                     {Fault::KillBefore, 0}, {Fault::KillAfter, 0}})
-                for (const bool removalFails : {false, true}) {
+                     {Fault::DoneButFailed, EIO}, {Fault::KillBefore, 0}, {Fault::KillAfter, 0}})
+                for (const auto removal : {Injection::Works, Injection::Fails, Injection::DoneButFails}) {
                     // A killed writer removes nothing either way.
-                    if (removalFails && fault != Fault::Error) continue;
+                    if (removal != Injection::Works && (fault == Fault::KillBefore || fault == Fault::KillAfter)) continue;
                     ++runs;
                     const std::string where = std::string(way) + ", call " + std::to_string(at) + ", fault " +
                                               std::to_string(int(fault)) + ", errno " + std::to_string(error) +
-                                              (removalFails ? ", removal fails" : "");
+                                              ", removal " + std::to_string(int(removal));
                     fixture(inPlace);
-                    const Injection injection{at, fault, error, removalFails, 0, false};
+                    const Injection injection{at, fault, error, removal, 0, false};
                     if (fault == Fault::KillBefore || fault == Fault::KillAfter) {
                         const pid_t pid = ::fork();
                         if (pid == 0) {
