@@ -4,6 +4,7 @@
 #include "accountslink/ImportFiles.h"
 #include "accountslink/Ledger.h"
 #include "accountslink/PendingExports.h"
+#include "core/FolderFlush.h"
 #include "core/Handler.h"
 #include "core/HtmlMail.h"
 #include "core/Lookups.h"
@@ -189,7 +190,18 @@ void writeAndMark(QSqlDatabase db, PendingExport &p, QStringList &skipped)
     // The writer names the file it wrote; the user knows only the name chosen.
     const QString workingName = QFileInfo(p.working).fileName(), finalName = QFileInfo(p.final).fileName();
     const Outcome written = WholeFile::Write(p.working, bytes);
-    if (!written) throw AppError(written.number, QString(written.text).replace(workingName, finalName));
+    // Failed once the bytes were there (storing them or the name): what the writer says of
+    // its file no longer holds, since the undo removes it.
+    if (!written && !SameBytes(p.working, bytes).value_or(false))
+        throw AppError(written.number, QString(written.text).replace(workingName, finalName));
+    // The working file's name, made when the name was taken, is on the disk before
+    // anything is marked.
+    if (!written || WholeFile::FlushFolder(QFileInfo(p.working).absolutePath()) != 0)
+        throw AppError(ErrorNumber::PathFileAccess,
+                       QStringLiteral("Path/File access error: the disk that holds the folder %1 did not confirm that it "
+                                      "stored %2, so the export was undone: nothing is marked as uploaded.\r\nCheck that "
+                                      "disk, or choose another folder, and export again.")
+                           .arg(QFileInfo(p.final).absolutePath(), finalName));
     // Compared with the bytes themselves, whose hash is the one stored.
     if (!SameBytes(p.working, bytes).value_or(false))
         throw folderFault(p.final, QStringLiteral("the disk does not hold what was written"));

@@ -287,11 +287,10 @@ TEST_F(ExportTest, WhatIsFoundOfAStoppedExportNeverGivesBackAFileThatIsThere)
          "WORKSTATION1", {}, changed, {}},
         {"the working file cut to half, found by another computer", ExportStep::Committed, true, false, WorkingHalf,
          "WORKSTATION2", {},
-         QStringLiteral("WORKSTATION1 began a transactions export to {path} and did not finish it, and this computer cannot "
-                        "finish it because the lines WORKSTATION1 wrote for {path} have been changed since.\r\nIts documents "
-                        "are marked as uploaded and go into no other file until then.\r\nTo finish it, start the "
-                        "transactions export on WORKSTATION1."),
-         changed},
+         QStringLiteral("The transactions file {path} is not as the export of WORKSTATION1 wrote it: it has been changed "
+                        "since.\r\nIts documents stay marked as uploaded and go into no other file. Check that file before "
+                        "the accounts package imports it."),
+         {}},
         {"the working file removed before the commit", ExportStep::FileWritten, true, false, LostWorking, "WORKSTATION1", {}, {},
          {}},
         {"the working file replaced by a folder before the commit", ExportStep::Marked, true, false, WorkingFolder,
@@ -400,8 +399,7 @@ TEST_F(ExportTest, WhatIsFoundOfAStoppedExportNeverGivesBackAFileThatIsThere)
         SageExport();
         messages(c.said);
         // Until the files can be told and removed, nothing is given back.
-        const bool elsewhereFirst = QLatin1String(c.finisher) != QLatin1String("WORKSTATION1");
-        if (c.change == Unreadable || c.change == SameSizeElsewhere || c.change == LostKeptReservation || elsewhereFirst) {
+        if (c.change == Unreadable || c.change == SameSizeElsewhere || c.change == LostKeptReservation) {
             EXPECT_EQ(status("invoice", "Invoice_No", invoice), QStringLiteral("Uploaded"));
             EXPECT_EQ(pendingRows(), 1);
             locked.reset();
@@ -614,8 +612,8 @@ TEST_F(ExportTest, TwoComputersExportingIntoOneFolderKeepEachOthersDocuments)
 
 
 // An undo that read a row before its export committed, and takes the lock only once the
-// commit is done, finds the row committed: the row and its file stay, and the next export
-// puts the file in place.
+// commit is done, finds the row committed: it is not undone but finished, its file put in
+// place with its documents marked.
 TEST_F(ExportTest, AnUndoThatMeetsTheCommitLeavesTheExportAndItsFile)
 {
     addOrder(10, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
@@ -641,10 +639,6 @@ TEST_F(ExportTest, AnUndoThatMeetsTheCommitLeavesTheExportAndItsFile)
     FinishPendingExports(undoing);
     Db::CloseConnection(QStringLiteral("Workstation2"));
     EXPECT_FALSE(Db::EngineInTransaction(Db::ControlCN()));
-    EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT State FROM export_in_flight"))), QStringLiteral("Marked"));
-    EXPECT_EQ(workingFiles().size(), 1);
-
-    SageExport(); // cancelled at the dialog, once the file is in place
     EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
     EXPECT_EQ(readFile(path), QStringLiteral("SI,ACC001,4000,1,05/01/2006,'20', '',10,T1,1.75\r\n"));
     EXPECT_EQ(status("invoice", "Invoice_No", 20), QStringLiteral("Uploaded"));
