@@ -1,6 +1,8 @@
 #include "accountslink/ExportFixture.h"
+#include "accountslink/FolderFlushes.h"
 #include "accountslink/PendingExports.h"
 #include "core/WholeFile.h"
+#include "invoicing/Invoicing.h"
 
 #include <QCryptographicHash>
 
@@ -244,7 +246,7 @@ TEST_F(ExportTest, WhatIsFoundOfAStoppedExportNeverGivesBackAFileThatIsThere)
 {
     enum Change {
         Amount, LfEnds, Half, Unreadable, ReadOnly, KeptReservation, KeptWorking, SameSizeElsewhere, LostKeptReservation,
-        WorkingEmptied, WorkingHalf, LostWorking, WorkingFolder
+        WorkingEmptied, WorkingHalf, LostWorking, WorkingFolder, Foreign
     };
     const QString share = out("share");
     ASSERT_TRUE(QDir().mkpath(share));
@@ -256,6 +258,10 @@ TEST_F(ExportTest, WhatIsFoundOfAStoppedExportNeverGivesBackAFileThatIsThere)
                                             "export removes them.");
     const QString givenBack = QStringLiteral("The export to {path} was not finished, and the lines it wrote can no longer be "
                                              "found.\r\nIts documents are complete again and go into the next transactions file.");
+    const QString foreign = QStringLiteral("The transactions export to {path} was stopped before it finished.\r\nNothing is "
+                                           "marked as uploaded. The file now at {path} is not the export's own, so it was left "
+                                           "as it is.");
+    const QByteArray theirs("THEIRS\r\n");
     const struct {
         const char *name;
         ExportStep at;
@@ -314,6 +320,14 @@ TEST_F(ExportTest, WhatIsFoundOfAStoppedExportNeverGivesBackAFileThatIsThere)
                         "longer be found.\r\nOnce the empty files can be removed, start the export again: its documents then "
                         "go into the next transactions file."),
          givenBack},
+        {"its own computer's name in another case", ExportStep::Renamed, true, false, Amount, "workstation1", {}, changed, {}},
+        {"the working file emptied, found by another computer", ExportStep::Committed, true, false, WorkingEmptied,
+         "WORKSTATION2", {}, givenBack, {}},
+        {"the working file removed after the marks, found by another computer", ExportStep::Marked, true, false, LostWorking,
+         "WORKSTATION2", {}, {}, {}},
+        {"a file put at the taken name", ExportStep::FileWritten, true, false, Foreign, "WORKSTATION1", {}, foreign, {}},
+        {"a file put at the taken name, found by another computer", ExportStep::FileWritten, true, false, Foreign,
+         "WORKSTATION2", {}, foreign, {}},
     };
     int round = 0;
     for (const auto &c : cases) {
@@ -385,10 +399,11 @@ TEST_F(ExportTest, WhatIsFoundOfAStoppedExportNeverGivesBackAFileThatIsThere)
             ASSERT_TRUE(QFile::remove(working));
             ASSERT_TRUE(QDir().mkdir(working));
             break;
+        case Foreign: left = QString::fromLatin1(theirs); break;
         }
         const bool inWorking = c.change == WorkingEmptied || c.change == WorkingHalf;
         const bool byHand = c.change == Amount || c.change == LfEnds || c.change == Half || c.change == WorkingHalf;
-        if (byHand || inWorking || c.change == SameSizeElsewhere) {
+        if (byHand || inWorking || c.change == SameSizeElsewhere || c.change == Foreign) {
             QFile f(inWorking ? working : path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(left.toLatin1());
@@ -419,6 +434,9 @@ TEST_F(ExportTest, WhatIsFoundOfAStoppedExportNeverGivesBackAFileThatIsThere)
                 if (QDir(folder).filePath(name) != path) elsewhere += readFile(QDir(folder).filePath(name));
         const QString all = elsewhere + (QFile::exists(path) ? readFile(path) : QString());
         const QString invoiceRef = QStringLiteral(",'%1', ").arg(invoice), creditRef = QStringLiteral("'Credit: %1'").arg(credit);
+        if (c.change == Foreign) {
+            EXPECT_EQ(readFile(path), left);
+        }
         if (byHand) {
             EXPECT_EQ(readFile(path), left);
             EXPECT_EQ(elsewhere.count(invoiceRef) + elsewhere.count(creditRef), 0) << all.toStdString();
@@ -748,4 +766,153 @@ TEST_F(ExportTest, AFileAndItsBytesHashAlikeAsSha256)
         EXPECT_EQ(HashOf(bytes), QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())) << size;
     }
     EXPECT_TRUE(FileHash(out("no such file.txt")).isEmpty());
+}
+
+// The folder of the final name is flushed once the file is in place and before the row
+// that guards it goes; a fault there, at the working file's folder, or at the row's
+// removal is told as it is: what is on the disk and what is marked.
+TEST_F(ExportTest, TheFinishIsStoredBeforeItsRowGoesAndEachFaultSaysWhatIsLeft)
+{
+    const QString share = out("share");
+    ASSERT_TRUE(QDir().mkpath(share));
+    const QString folder = QFileInfo(share).canonicalFilePath();
+    enum Fault { None, WorkingFolder, FinalFolder, Row };
+    const struct {
+        const char *name;
+        Fault fault;
+        QString said;
+    } cases[] = {
+        {"no fault", None, {}},
+        {"the final name's folder", FinalFolder,
+         QStringLiteral("Error in OstrevanBas.SageExport : 75 : Path/File access error: {path} is in place, but the disk that holds "
+                        "the folder {share} reported a fault while storing {name} (Input/output error).\r\nIts documents are "
+                        "marked as uploaded. Check that disk: the next export makes sure of the file before anything else.")},
+        {"the row's removal", Row,
+         QStringLiteral("The transactions file {path} is finished and every document in it is marked as uploaded. Only the "
+                        "record of that export could not be removed from the database (unable to open database file); the next "
+                        "transactions export removes it.")},
+        // Last: its invoice stays complete, for the next export.
+        {"the working file's folder", WorkingFolder,
+         QStringLiteral("Error in OstrevanBas.SageExport : 75 : Path/File access error: the disk that holds the folder {share} did "
+                        "not confirm that it stored {name}, so the export was undone: nothing is marked as uploaded.\r\nCheck "
+                        "that disk, or choose another folder, and export again.")},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++round;
+        const int invoice = 100 + round;
+        addOrder(200 + round, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+        addInvoice(invoice, 200 + round, QStringLiteral("2006-01-05"));
+        const QString name = QStringLiteral("f%1.csv").arg(round), path = QDir(share).filePath(name);
+        const QString lines = QStringLiteral("SI,ACC001,4000,1,05/01/2006,'%1', '',10,T1,1.75\r\n").arg(invoice);
+        // Each flush of the share: whether the file held its lines then, and the rows standing.
+        QStringList flushes;
+        bool failed = false;
+        auto watch = [&](const QString &flushed) {
+            if (flushed != folder) return 0;
+            const bool whole = QFileInfo(path).size() > 0;
+            flushes << QStringLiteral("%1, rows %2").arg(whole ? "in place" : "empty").arg(pendingRows());
+            const bool fail = !failed && ((c.fault == WorkingFolder && !whole) || (c.fault == FinalFolder && whole));
+            failed = failed || fail;
+            return fail ? EIO : 0;
+        };
+        if (c.fault == Row)
+            Db::Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON export_in_flight BEGIN "
+                                    "SELECT RAISE(ABORT, 'unable to open database file'); END"));
+        {
+            FolderFlushes seen(watch);
+            seams->saveFiles.enqueue(path);
+            SageExport();
+        }
+        const QString said = QString(c.said).replace(QStringLiteral("{path}"), path).replace(QStringLiteral("{share}"), share)
+                                 .replace(QStringLiteral("{name}"), name);
+        EXPECT_EQ(seams->messageTexts(), said.isEmpty() ? QStringList() : QStringList{said});
+        EXPECT_TRUE(workingFiles(share).isEmpty());
+        if (c.fault == WorkingFolder) {
+            EXPECT_FALSE(QFile::exists(path));
+            EXPECT_EQ(status("invoice", "Invoice_No", invoice), QStringLiteral("Complete"));
+            EXPECT_EQ(pendingRows(), 0);
+            seams->clear();
+            continue;
+        }
+        EXPECT_EQ(readFile(path), lines);
+        EXPECT_EQ(status("invoice", "Invoice_No", invoice), QStringLiteral("Uploaded"));
+        if (c.fault == None) {
+            EXPECT_TRUE(flushes.contains(QStringLiteral("in place, rows 1"))) << flushes.join(QLatin1String("; ")).toStdString();
+        } else {
+            EXPECT_EQ(pendingRows(), 1);
+        }
+        if (c.fault == Row) Db::Exec(QStringLiteral("DROP TRIGGER refuse"));
+
+        // The next export makes sure of the file, then removes the row, before its dialog.
+        flushes.clear();
+        int rowsAtDialog = -1;
+        seams->clear();
+        seams->onSaveFile = [&](const Seams::FileChoice &) { rowsAtDialog = pendingRows(); };
+        {
+            FolderFlushes seen(watch);
+            SageExport(); // cancelled at the dialog
+        }
+        seams->onSaveFile = nullptr;
+        EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+        EXPECT_EQ(rowsAtDialog, 0);
+        if (c.fault == FinalFolder) {
+            EXPECT_EQ(flushes, QStringList{QStringLiteral("in place, rows 1")});
+        }
+        EXPECT_EQ(readFile(path), lines);
+        EXPECT_EQ(status("invoice", "Invoice_No", invoice), QStringLiteral("Uploaded"));
+        seams->clear();
+    }
+}
+
+// A stopped export whose lines are lost gives back only what it marked itself: each
+// order to its own earlier status, an invoice paid since (still paid), and not an
+// invoice an administrator set back since, which another computer's export has then put
+// in its own file.
+TEST_F(ExportTest, AGiveBackReturnsOnlyWhatTheExportItselfMarked)
+{
+    auto line = [](int no) { return QStringLiteral("SI,ACC001,4000,1,05/01/2006,'%1', '',10,T1,1.75\r\n").arg(no); };
+    for (int no : {1, 2, 3}) {
+        addOrder(10 + no, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+        addInvoice(20 + no, 10 + no, QStringLiteral("2006-01-05"));
+    }
+    // Invoiced straight from the order, which stays in despatch.
+    Db::Exec(QStringLiteral("UPDATE sales_order SET Status = 'In Despatch' WHERE Sales_Order_No = 12"));
+    const QString path = out("t.csv");
+    killedExport("WORKSTATION1", ExportStep::Committed, path);
+    ASSERT_EQ(workingFiles().size(), 1);
+    ASSERT_TRUE(QFile::remove(workingFiles().at(0)));
+    ASSERT_TRUE(QFile::remove(path));
+    Db::Exec(QStringLiteral("UPDATE invoice SET Paid = 'TRUE' WHERE Invoice_No = 21"));
+    ASSERT_EQ(Invoicing::SetInvoiceStatus(23, QStringLiteral("Complete")), QStringLiteral("Complete"));
+
+    // Another computer cannot finish the stopped export, and puts the invoice set back in its file.
+    seams->hostName = QStringLiteral("WORKSTATION2");
+    seams->saveFiles.enqueue(out("other.csv"));
+    SageExport();
+    EXPECT_EQ(seams->messages.size(), 1);
+    EXPECT_EQ(readFile(out("other.csv")), line(23));
+
+    seams->hostName = QStringLiteral("WORKSTATION1");
+    seams->clear();
+    QStringList atDialog;
+    seams->onSaveFile = [&](const Seams::FileChoice &) {
+        for (int no : {1, 2, 3})
+            atDialog << status("sales_order", "Sales_Order_No", 10 + no) + QLatin1Char('/') + status("invoice", "Invoice_No", 20 + no);
+        atDialog << Db::Text(Db::Scalar(QStringLiteral("SELECT Paid FROM invoice WHERE Invoice_No = 21")));
+    };
+    seams->saveFiles.enqueue(out("next.csv"));
+    SageExport();
+    seams->onSaveFile = nullptr;
+    EXPECT_EQ(seams->messageTexts(),
+              QStringList{QStringLiteral("The export to %1 was not finished, and the lines it wrote can no longer be found.\r\nIts "
+                                         "documents are complete again and go into the next transactions file.")
+                              .arg(path)});
+    EXPECT_EQ(atDialog, (QStringList{QStringLiteral("Complete/Complete"), QStringLiteral("In Despatch/Complete"),
+                                     QStringLiteral("Uploaded/Uploaded"), QStringLiteral("TRUE")}));
+    EXPECT_EQ(readFile(out("next.csv")), line(21) + line(22));
+    EXPECT_EQ(readFile(out("other.csv")), line(23));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(pendingRows(), 0);
 }
