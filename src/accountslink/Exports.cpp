@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QStringConverter>
 
+#include <utility>
 #include <vector>
 
 namespace AccountsLink {
@@ -168,6 +169,10 @@ void takeName(QSqlDatabase db, PendingExport &p)
     throw folderFault(p.final, error);
 }
 
+// The row undone by another export while this one waited for the lock: nothing was
+// made or marked.
+struct UndoneMeanwhile {};
+
 // Takes the name, writes every 'Complete' document to the working file and marks what
 // it wrote, in one transaction.
 void writeAndMark(QSqlDatabase db, PendingExport &p, QStringList &skipped)
@@ -175,9 +180,10 @@ void writeAndMark(QSqlDatabase db, PendingExport &p, QStringList &skipped)
     // Opened before the rows are read: a second workstation's export waits, then finds
     // only what this one left.
     Db::TransactionGuard tx(db);
-    // Undone meanwhile by another export of this computer: then nothing is made or marked.
+    // Undone meanwhile by another export, which cannot tell a row that waits for the lock
+    // from one whose export stopped: then nothing is made or marked.
     if (Db::ExecCount(QStringLiteral("UPDATE export_in_flight SET State = ? WHERE id = ? AND State = ?"), {Marked, p.id, Writing}, db) != 1)
-        throw AppError(ErrorNumber::Generic, QStringLiteral("Another export on this computer undid this one."));
+        throw UndoneMeanwhile{};
     takeName(db, p);
     Reached(ExportStep::NameTaken);
     // The file's bytes, built line by line into one buffer as the documents are read.
@@ -253,15 +259,29 @@ void SageExport(QSqlDatabase db)
     // A half-done export is finished, or undone, before anything else.
     if (!Guarded(module, procedure, [&] { FinishPendingExports(db); })) return;
     QString proposal = freeName(db, inDataFolder(TransactionsFileName(Seams::Now())));
+    // The name chosen, once more, for an export undone while it waited for the lock.
+    QString again;
+    bool undone = false;
     for (;;) {
-        QString path;
-        if (!Guarded(module, procedure, [&] { path = chooseTransactionsFile(db, proposal); }) || path.isEmpty()) return;
+        QString path = std::exchange(again, QString());
+        if (path.isEmpty() && (!Guarded(module, procedure, [&] { path = chooseTransactionsFile(db, proposal); }) || path.isEmpty()))
+            return;
         PendingExport pending{0, Seams::LocalComputerName(), Writing, QString(), path, QVariant(), QVariant(), false};
         QStringList skipped;
         try {
             recordExport(db, pending);
             Reached(ExportStep::Reserved);
             writeAndMark(db, pending, skipped);
+        } catch (const UndoneMeanwhile &) {
+            // Once: an export undone again is reported.
+            if (!std::exchange(undone, true)) {
+                again = path;
+                continue;
+            }
+            OstrevanBas::ReportError(module, procedure, ErrorNumber::Generic,
+                                     QStringLiteral("Another export undid this one before it had written anything, twice: "
+                                                    "nothing is marked as uploaded. Export again."));
+            return;
         } catch (const NameTaken &taken) {
             UndoOwn(db, pending);
             tellNameTaken(path, taken);

@@ -272,15 +272,13 @@ enum class Left { Nothing, Files, Unread, Foreign, Committed };
 // working file and then takes its final name, both under the write lock, and no export
 // takes a name that an earlier standing row holds; so an empty file at that name is its
 // own, unless the export itself knows it took none or another standing row holds the
-// name. Judged under the lock, by any computer, once the export has made a file: it
-// makes them only while it holds the lock, so its working file gone, its empty file is
-// all it left. One that has made nothing may still be waiting for the lock: another
-// computer cannot tell it from one stopped there, and leaves it to it or to the next
-// export of its computer.
-Left undoWriting(QSqlDatabase db, const PendingExport &p, bool mine)
+// name. Judged under the lock, by any computer: the export makes its files only while
+// it holds the lock, so its working file gone, its empty file is all it left. One that
+// has made nothing may still be waiting for the lock; it then finds its row gone and
+// records it again.
+Left undoWriting(QSqlDatabase db, const PendingExport &p)
 {
     Db::TransactionGuard tx(db);
-    if (!mine && !QFileInfo(p.working).isFile() && !isReservation(QFileInfo(p.final))) return Left::Nothing;
     if (presence(p.working) == Presence::Unknown || presence(p.final) == Presence::Unknown) return Left::Unread;
     // Gone meanwhile, or committed by the export itself: nothing to undo here.
     if (Db::ExecCount(QStringLiteral("DELETE FROM export_in_flight WHERE id = ? AND State = 'Writing'"), {p.id}, db) != 1)
@@ -447,7 +445,7 @@ void FinishOwn(QSqlDatabase db, const PendingExport &p)
 QString UndoOwn(QSqlDatabase db, const PendingExport &p)
 {
     Left left = Left::Nothing;
-    if (p.id) Caught([&] { left = undoWriting(db, p, true); }, [&](int, const QString &) { left = Left::Files; });
+    if (p.id) Caught([&] { left = undoWriting(db, p); }, [&](int, const QString &) { left = Left::Files; });
     return left == Left::Nothing || left == Left::Committed ? QString() : QStringLiteral("\r\n") + leftText(p, left);
 }
 
@@ -471,7 +469,7 @@ void FinishPendingExports(QSqlDatabase db)
     for (const QVariantList &id : Db::RowValues(QStringLiteral("SELECT id FROM export_in_flight ORDER BY id"), {}, db)) {
         std::optional<PendingExport> p = rowOf(db, id.at(0));
         if (p && p->state.compare(Writing, Qt::CaseInsensitive) == 0) {
-            const Left left = undoWriting(db, *p, p->computer.compare(here, Qt::CaseInsensitive) == 0);
+            const Left left = undoWriting(db, *p);
             if (left != Left::Nothing && left != Left::Committed)
                 told << QStringLiteral("The transactions export to %1 was stopped before it finished.\r\n").arg(p->final) +
                             leftText(*p, left);

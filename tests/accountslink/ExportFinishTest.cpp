@@ -13,32 +13,50 @@
 
 using namespace AccountsLink;
 
-// Another export of the same computer, on its own connection, undoes this one while
-// its row is committed and it waits for the lock to write: this export then marks
-// nothing, leaves no file and says so.
+// Another export, of another computer or of this one, on its own connection, undoes
+// this one while its row is committed and it waits for the lock to write (nothing tells
+// it from one stopped there): this export records its row again and goes on; undone
+// once more, it marks nothing, leaves no file and says so.
 TEST_F(ExportTest, AnExportUndoneMeanwhileByAnotherOfItsComputerMarksNothing)
 {
-    addOrder(10, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
-    addInvoice(20, 10, QStringLiteral("2006-01-05"));
-    addCredit(30, "ACC001", "2006-01-07", "5", "0.88", QVariant(), QVariant());
-    const QString path = out("t.csv");
     QSqlDatabase other = secondWorkstation();
-    ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
-        if (at == ExportStep::Reserved) FinishPendingExports(other);
-    });
-    seams->saveFiles.enqueue(path);
-    SageExport();
-    SetExportStepHook(std::move(previous));
-    EXPECT_EQ(seams->messageTexts(),
-              QStringList{QStringLiteral("Error in OstrevanBas.SageExport : %1 : Another export on this computer undid this one.")
-                              .arg(ErrorNumber::Generic)});
-    EXPECT_EQ(status("invoice", "Invoice_No", 20), QStringLiteral("Complete"));
-    EXPECT_EQ(status("sales_order", "Sales_Order_No", 10), QStringLiteral("Complete"));
-    EXPECT_EQ(status("credits", "Credit_No", 30), QStringLiteral("Complete"));
-    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM export_documents")).toInt(), 0);
-    EXPECT_FALSE(QFile::exists(path));
-    EXPECT_TRUE(workingFiles().isEmpty());
-    EXPECT_EQ(pendingRows(), 0);
+    for (int undos : {1, 2}) {
+        SCOPED_TRACE(undos);
+        addOrder(10 + undos, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+        addInvoice(20 + undos, 10 + undos, QStringLiteral("2006-01-05"));
+        addCredit(30 + undos, "ACC001", "2006-01-07", "5", "0.88", QVariant(), QVariant());
+        const QString path = out(QStringLiteral("t%1.csv").arg(undos));
+        int undone = 0;
+        ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
+            if (at != ExportStep::Reserved || undone == undos) return;
+            const QString here = seams->hostName;
+            if (++undone == 1) seams->hostName = QStringLiteral("WORKSTATION2");
+            FinishPendingExports(other);
+            seams->hostName = here;
+        });
+        seams->clear();
+        seams->saveFiles.enqueue(path);
+        SageExport();
+        SetExportStepHook(std::move(previous));
+        const QString marked = undos == 1 ? QStringLiteral("Uploaded") : QStringLiteral("Complete");
+        if (undos == 1) {
+            EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+            EXPECT_EQ(readFile(path), QStringLiteral("SI,ACC001,4000,1,05/01/2006,'21', '',10,T1,1.75\r\n"
+                                                     "SC,ACC001,0020,1,07/01/2006,'31','Credit: 31',5,T1,0.88\r\n"));
+        } else {
+            EXPECT_EQ(seams->messageTexts(),
+                      QStringList{QStringLiteral("Error in OstrevanBas.SageExport : %1 : Another export undid this one before it "
+                                                 "had written anything, twice: nothing is marked as uploaded. Export again.")
+                                      .arg(ErrorNumber::Generic)});
+            EXPECT_FALSE(QFile::exists(path));
+        }
+        EXPECT_EQ(status("invoice", "Invoice_No", 20 + undos), marked);
+        EXPECT_EQ(status("sales_order", "Sales_Order_No", 10 + undos), marked);
+        EXPECT_EQ(status("credits", "Credit_No", 30 + undos), marked);
+        EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM export_documents")).toInt(), 0);
+        EXPECT_TRUE(workingFiles().isEmpty());
+        EXPECT_EQ(pendingRows(), 0);
+    }
 }
 
 // A kill (an exception nothing handles, so nothing is cleaned up) or a failure at
@@ -486,13 +504,6 @@ TEST_F(ExportTest, AnotherComputersExportFinishesOrUndoesWhatAKillLeft)
             EXPECT_EQ(seams->messageTexts(), QStringList{alreadyExists(path)});
             EXPECT_EQ(readFile(path), invoiceLine(killedInvoice) + creditLine(credit));
             EXPECT_EQ(readFile(next), invoiceLine(otherInvoice));
-        } else if (step == ExportStep::Reserved) {
-            // Its row still holds the name, which it may yet take.
-            EXPECT_EQ(seams->messageTexts(), QStringList{path + QStringLiteral(" is the file of a transactions export that "
-                                                                               "WORKSTATION1 has not finished yet.\r\nSave this "
-                                                                               "export under another name.")});
-            EXPECT_FALSE(QFile::exists(path));
-            EXPECT_EQ(readFile(next), invoiceLine(killedInvoice) + invoiceLine(otherInvoice) + creditLine(credit));
         } else {
             EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
             EXPECT_EQ(readFile(path), invoiceLine(killedInvoice) + invoiceLine(otherInvoice) + creditLine(credit));
@@ -501,15 +512,13 @@ TEST_F(ExportTest, AnotherComputersExportFinishesOrUndoesWhatAKillLeft)
         for (int no : {killedInvoice, otherInvoice}) EXPECT_EQ(status("invoice", "Invoice_No", no), QStringLiteral("Uploaded"));
         EXPECT_EQ(status("credits", "Credit_No", credit), QStringLiteral("Uploaded"));
         EXPECT_TRUE(workingFiles().isEmpty());
-        // Killed before it made anything, it might as well be waiting for the lock: its
-        // row is left to its own computer, whose next export removes it and nothing else.
-        EXPECT_EQ(pendingRows(), step == ExportStep::Reserved ? 1 : 0);
+        EXPECT_EQ(pendingRows(), 0);
         seams->hostName = QStringLiteral("WORKSTATION1");
         seams->clear();
         SageExport(); // cancelled at the dialog
         EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
         EXPECT_EQ(pendingRows(), 0);
-        EXPECT_EQ(readFile(step == ExportStep::Reserved ? next : path).count(QStringLiteral("\r\n")), committed ? 2 : 3);
+        EXPECT_EQ(readFile(path).count(QStringLiteral("\r\n")), committed ? 2 : 3);
         seams->clear();
     }
 }
