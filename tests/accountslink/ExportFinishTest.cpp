@@ -925,3 +925,46 @@ TEST_F(ExportTest, AGiveBackReturnsOnlyWhatTheExportItselfMarked)
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(pendingRows(), 0);
 }
+
+// Rows are judged as they stand when each is acted on: an export that its own computer
+// finished meanwhile, and whose file the accounts package has since taken away, is not
+// reported as unfinished.
+TEST_F(ExportTest, AnExportFinishedMeanwhileByItsOwnComputerIsNotReported)
+{
+    auto line = [](int no) { return QStringLiteral("SI,ACC001,4000,1,05/01/2006,'%1', '',10,T1,1.75\r\n").arg(no); };
+    // Two stopped exports: the first one's lines out of reach while the second stops.
+    QString first;
+    for (int no : {1, 2}) {
+        addOrder(10 + no, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+        addInvoice(20 + no, 10 + no, QStringLiteral("2006-01-05"));
+        killedExport(no == 1 ? "WORKSTATION1" : "WORKSTATION3", ExportStep::Committed, out(QStringLiteral("t%1.csv").arg(no)));
+        if (no == 1) {
+            ASSERT_EQ(workingFiles().size(), 1);
+            first = workingFiles().at(0);
+            ASSERT_TRUE(QFile::rename(first, out("away")));
+        }
+    }
+    ASSERT_TRUE(QFile::rename(out("away"), first));
+    ASSERT_EQ(pendingRows(), 2);
+    seams->clear();
+    seams->hostName = QStringLiteral("WORKSTATION2");
+    bool meanwhile = false;
+    ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
+        if (at != ExportStep::Renamed || std::exchange(meanwhile, true)) return;
+        // While this computer finishes the first, the first one's computer finishes both,
+        // and the package takes the second file.
+        seams->hostName = QStringLiteral("WORKSTATION1");
+        FinishPendingExports(secondWorkstation());
+        Db::CloseConnection(QStringLiteral("Workstation2"));
+        seams->hostName = QStringLiteral("WORKSTATION2");
+        ASSERT_TRUE(QFile::rename(out("t2.csv"), out("imported.csv")));
+    });
+    SageExport(); // cancelled at the dialog
+    SetExportStepHook(std::move(previous));
+    EXPECT_TRUE(meanwhile);
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    EXPECT_EQ(readFile(out("t1.csv")), line(21));
+    EXPECT_EQ(readFile(out("imported.csv")), line(22));
+    EXPECT_EQ(pendingRows(), 0);
+    EXPECT_TRUE(workingFiles().isEmpty());
+}
