@@ -264,8 +264,8 @@ void SageExport(QSqlDatabase db)
     bool undone = false;
     for (;;) {
         QString path = std::exchange(again, QString());
-        if (path.isEmpty() && (!Guarded(module, procedure, [&] { path = chooseTransactionsFile(db, proposal); }) || path.isEmpty()))
-            return;
+        if (path.isEmpty() && !Guarded(module, procedure, [&] { path = chooseTransactionsFile(db, proposal); })) return;
+        if (path.isEmpty()) return;
         PendingExport pending{0, Seams::LocalComputerName(), Writing, QString(), path, QVariant(), QVariant(), false};
         QStringList skipped;
         try {

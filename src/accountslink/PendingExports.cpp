@@ -281,9 +281,10 @@ Left undoWriting(QSqlDatabase db, const PendingExport &p)
     Db::TransactionGuard tx(db);
     if (presence(p.working) == Presence::Unknown || presence(p.final) == Presence::Unknown) return Left::Unread;
     // Gone meanwhile, or committed by the export itself: nothing to undo here.
-    if (Db::ExecCount(QStringLiteral("DELETE FROM export_in_flight WHERE id = ? AND State = 'Writing'"), {p.id}, db) != 1)
-        return Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM export_in_flight WHERE id = ?"), {p.id}, db).toInt() ? Left::Committed
-                                                                                                                    : Left::Nothing;
+    if (Db::ExecCount(QStringLiteral("DELETE FROM export_in_flight WHERE id = ? AND State = 'Writing'"), {p.id}, db) != 1) {
+        const bool stands = Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM export_in_flight WHERE id = ?"), {p.id}, db).toInt();
+        return stands ? Left::Committed : Left::Nothing;
+    }
     const bool working = !p.working.isEmpty() && QFileInfo(p.working).isFile();
     bool foreign = false;
     if (p.maybeNamed && (working || RowHolding(db, p.final).isEmpty())) {
