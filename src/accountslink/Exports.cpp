@@ -4,6 +4,7 @@
 #include "accountslink/ImportFiles.h"
 #include "accountslink/Ledger.h"
 #include "accountslink/PendingExports.h"
+#include "core/FolderFlush.h"
 #include "core/Handler.h"
 #include "core/HtmlMail.h"
 #include "core/Lookups.h"
@@ -17,6 +18,7 @@
 #include <QSet>
 #include <QStringConverter>
 
+#include <utility>
 #include <vector>
 
 namespace AccountsLink {
@@ -167,6 +169,10 @@ void takeName(QSqlDatabase db, PendingExport &p)
     throw folderFault(p.final, error);
 }
 
+// The row undone by another export while this one waited for the lock: nothing was
+// made or marked.
+struct UndoneMeanwhile {};
+
 // Takes the name, writes every 'Complete' document to the working file and marks what
 // it wrote, in one transaction.
 void writeAndMark(QSqlDatabase db, PendingExport &p, QStringList &skipped)
@@ -174,9 +180,10 @@ void writeAndMark(QSqlDatabase db, PendingExport &p, QStringList &skipped)
     // Opened before the rows are read: a second workstation's export waits, then finds
     // only what this one left.
     Db::TransactionGuard tx(db);
-    // Undone meanwhile by another export of this computer: then nothing is made or marked.
+    // Undone meanwhile by another export, which cannot tell a row that waits for the lock
+    // from one whose export stopped: then nothing is made or marked.
     if (Db::ExecCount(QStringLiteral("UPDATE export_in_flight SET State = ? WHERE id = ? AND State = ?"), {Marked, p.id, Writing}, db) != 1)
-        throw AppError(ErrorNumber::Generic, QStringLiteral("Another export on this computer undid this one."));
+        throw UndoneMeanwhile{};
     takeName(db, p);
     Reached(ExportStep::NameTaken);
     // The file's bytes, built line by line into one buffer as the documents are read.
@@ -188,8 +195,18 @@ void writeAndMark(QSqlDatabase db, PendingExport &p, QStringList &skipped)
     p.hash = HashOf(bytes);
     // The writer names the file it wrote; the user knows only the name chosen.
     const QString workingName = QFileInfo(p.working).fileName(), finalName = QFileInfo(p.final).fileName();
+    // Written in place, its folder flushed: the working file's name is the row's own.
     const Outcome written = WholeFile::WriteNew(p.working, bytes);
-    if (!written) throw AppError(written.number, QString(written.text).replace(workingName, finalName));
+    // Failed before the bytes were all there: the writer's text says what went wrong.
+    if (!written && !SameBytes(p.working, bytes).value_or(false))
+        throw AppError(written.number, QString(written.text).replace(workingName, finalName));
+    // Failed once they were (storing them or the name): the undo removes the file.
+    if (!written)
+        throw AppError(ErrorNumber::PathFileAccess,
+                       QStringLiteral("Path/File access error: the disk that holds the folder %1 did not confirm that it "
+                                      "stored %2, so the export was undone: nothing is marked as uploaded.\r\nCheck that "
+                                      "disk, or choose another folder, and export again.")
+                           .arg(QFileInfo(p.final).absolutePath(), finalName));
     // Compared with the bytes themselves, whose hash is the one stored.
     if (!SameBytes(p.working, bytes).value_or(false))
         throw folderFault(p.final, QStringLiteral("the disk does not hold what was written"));
@@ -241,15 +258,29 @@ void SageExport(QSqlDatabase db)
     // A half-done export is finished, or undone, before anything else.
     if (!Guarded(module, procedure, [&] { FinishPendingExports(db); })) return;
     QString proposal = freeName(db, inDataFolder(TransactionsFileName(Seams::Now())));
+    // The name chosen, once more, for an export undone while it waited for the lock.
+    QString again;
+    bool undone = false;
     for (;;) {
-        QString path;
-        if (!Guarded(module, procedure, [&] { path = chooseTransactionsFile(db, proposal); }) || path.isEmpty()) return;
+        QString path = std::exchange(again, QString());
+        if (path.isEmpty() && !Guarded(module, procedure, [&] { path = chooseTransactionsFile(db, proposal); })) return;
+        if (path.isEmpty()) return;
         PendingExport pending{0, Seams::LocalComputerName(), Writing, QString(), path, QVariant(), QVariant(), false};
         QStringList skipped;
         try {
             recordExport(db, pending);
             Reached(ExportStep::Reserved);
             writeAndMark(db, pending, skipped);
+        } catch (const UndoneMeanwhile &) {
+            // Once: an export undone again is reported.
+            if (!std::exchange(undone, true)) {
+                again = path;
+                continue;
+            }
+            OstrevanBas::ReportError(module, procedure, ErrorNumber::Generic,
+                                     QStringLiteral("Another export undid this one before it had written anything, twice: "
+                                                    "nothing is marked as uploaded. Export again."));
+            return;
         } catch (const NameTaken &taken) {
             UndoOwn(db, pending);
             tellNameTaken(path, taken);

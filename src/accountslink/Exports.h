@@ -31,10 +31,12 @@ void SageExport(QSqlDatabase db = Db::ControlCN());
 // since (the change is told); only when its folder reads and neither holds its lines
 // are its documents given back to 'Complete', with a message. Throws AppError when a
 // file cannot be put in place or its folder cannot be reached or read: the row stays. Another computer's: one stopped before its
-// commit is undone once its working file is found (without it, it may still be
-// running); one committed is put in place from its working file, or cleared when the
-// file at its name is the one written, told by its content; otherwise one message says
-// which computer and file, why, and what to do, the row stays, and this export goes on.
+// commit is undone as its own computer would (an export still waiting for the lock
+// then records its row again); one committed is finished from its working file as its
+// own computer would, or cleared when the file at its name is the one written, told by
+// its content; otherwise one message says which computer and file, why, and what to
+// do, the row stays, and this export goes on. Each row is judged as it stands when it
+// is acted on, and the folder of a file put in place is flushed before its row goes.
 void FinishPendingExports(QSqlDatabase db = Db::ControlCN());
 
 // The moments between the export's steps, where a test can stop it: its row committed,

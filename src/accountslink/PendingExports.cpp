@@ -1,5 +1,6 @@
 #include "accountslink/PendingExports.h"
 
+#include "core/FolderFlush.h"
 #include "core/Handler.h"
 #include "core/Seams.h"
 #include "data/AppError.h"
@@ -12,7 +13,10 @@
 
 #include <sodium.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
 #include <unistd.h>
@@ -100,7 +104,11 @@ Content judgeFinal(const PendingExport &p)
 struct Stuck {
     QString cause;
     bool laterHere;
+    // The file is in place, only not yet stored for certain.
+    bool inPlace = false;
 };
+
+QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QString unfinishedElsewhere(const PendingExport &p, const Stuck &s)
 {
@@ -112,12 +120,13 @@ QString unfinishedElsewhere(const PendingExport &p, const Stuck &s)
                .arg(p.computer);
 }
 
-void tellChanged(const PendingExport &p)
+void tellChanged(const PendingExport &p, bool mine)
 {
-    Seams::MsgBox(QStringLiteral("The transactions file %1 is not as this computer's export wrote it: it has been changed "
+    const QString whose = mine ? QStringLiteral("this computer's export") : QStringLiteral("the export of %1").arg(p.computer);
+    Seams::MsgBox(QStringLiteral("The transactions file %1 is not as %2 wrote it: it has been changed "
                                  "since.\r\nIts documents stay marked as uploaded and go into no other file. Check that file "
                                  "before the accounts package imports it.")
-                      .arg(p.final),
+                      .arg(p.final, whose),
                   Seams::Icon::Exclamation);
 }
 
@@ -164,14 +173,35 @@ void cleared(QSqlDatabase db, const PendingExport &p)
     tx.commit();
 }
 
-// An export whose marks are committed: its working file takes the final name, over
-// nothing but the export's own empty reservation, once it is compared with what was
-// written. On the computer that wrote it, the file is the finished file whatever it
-// holds now; a change is told, never undone, and a file emptied gives its documents
-// back. Another computer finishes it only from what it can tell of it: the same path
-// may name a folder of that computer's own here, so only the writing computer gives its
-// documents back, or clears a row whose file it cannot tell by content. Throws Stuck
-// with the row kept.
+// The working file takes the final name over nothing but the export's own empty file:
+// that goes first, and the rename then refuses a name taken meanwhile. 0 or the error.
+int putInPlace(const PendingExport &p)
+{
+    removeReservation(p.final);
+    const QByteArray from = QFile::encodeName(p.working), to = QFile::encodeName(p.final);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system that cannot refuse: the name was free a moment ago.
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+QString finishedText(const PendingExport &p, const AppError &e)
+{
+    return QStringLiteral("The transactions file %1 is finished and every document in it is marked as uploaded. Only the "
+                          "record of that export could not be removed from the database (%2); the next transactions export "
+                          "removes it.")
+        .arg(p.final, e.description());
+}
+
+// An export whose marks are committed: its working file, found by its name, which
+// carries the row, is the export's own on any computer and takes the final name once
+// it is compared with what was written. It is the finished file whatever it holds now;
+// a change is told, never undone, and a file emptied gives its documents back. Without
+// the working file, another computer finishes it only from what it can tell of the
+// file at its name: the same path may name a folder of that computer's own here, so
+// only the writing computer gives its documents back, or clears a row whose file it
+// cannot tell by content. The folder is flushed before the row that guards the file
+// goes. Throws Stuck with the row kept.
 void finishMarked(QSqlDatabase db, const PendingExport &p, bool mine)
 {
     const QFileInfo finalFile(p.final);
@@ -183,23 +213,22 @@ void finishMarked(QSqlDatabase db, const PendingExport &p, bool mine)
             if (QFile::exists(p.working)) throw Stuck{QStringLiteral("%1 is held by another file or folder.").arg(p.final), true};
         } else {
             const Content working = judge(p.working, p);
-            if (!mine && working != Content::Written)
-                throw Stuck{QStringLiteral("the lines %1 wrote for %2 have been changed since.").arg(p.computer, p.final), false};
             if (working == Content::Nothing) {
                 giveBack(db, p);
                 return;
             }
-            std::error_code error;
-            std::filesystem::rename(onDisk(p.working), onDisk(p.final), error);
+            const int error = putInPlace(p);
             if (error && QFile::exists(p.working))
                 throw Stuck{QStringLiteral("the file could not take the name %1 in the folder %2 (%3).")
-                                .arg(finalFile.fileName(), folder, QString::fromStdString(error.message())),
+                                .arg(finalFile.fileName(), folder, systemText(error)),
                             true};
             if (!error) found = working;
         }
     } else if (!finalFile.dir().exists()) {
         throw Stuck{QStringLiteral("the folder %1 cannot be reached.").arg(folder), true};
     }
+    // Told by the working file's name, the lines are the export's own here.
+    const bool own = mine || found.has_value();
     if (!found) found = judgeFinal(p);
     switch (*found) {
     case Content::Unknown:
@@ -211,51 +240,63 @@ void finishMarked(QSqlDatabase db, const PendingExport &p, bool mine)
         giveBack(db, p);
         return;
     case Content::Changed:
-        if (!mine) throw Stuck{QStringLiteral("the file at %1 is not the one %2 wrote.").arg(p.final, p.computer), false};
+        if (!own) throw Stuck{QStringLiteral("the file at %1 is not the one %2 wrote.").arg(p.final, p.computer), false};
         break;
     case Content::Untold:
-        if (!mine)
+        if (!own)
             throw Stuck{QStringLiteral("it cannot tell whether the file at %1 is the one %2 wrote.").arg(p.final, p.computer), false};
         break;
     case Content::Written:
         break;
     }
     Reached(ExportStep::Renamed);
-    cleared(db, p);
-    if (*found == Content::Changed) tellChanged(p);
+    if (const int error = WholeFile::FlushFolder(folder))
+        throw Stuck{QStringLiteral("the disk that holds the folder %1 reported a fault while storing %2 (%3).")
+                        .arg(folder, finalFile.fileName(), systemText(error)),
+                    true, true};
+    try {
+        cleared(db, p);
+    } catch (const AppError &e) {
+        Seams::MsgBox(finishedText(p, e), Seams::Icon::Exclamation);
+    }
+    if (*found == Content::Changed) tellChanged(p, mine);
 }
 
-// What an undo could not remove: nothing, files, or anything at all in a folder that
-// cannot be searched.
-enum class Left { Nothing, Files, Unread };
+// What an undo left: nothing, files, anything at all in a folder that cannot be
+// searched, or a file at its name that is not its own (left as it is); or the row
+// found committed, or gone.
+enum class Left { Nothing, Files, Unread, Foreign, Committed };
 
 // An export stopped before its marks were committed marked nothing: its files go with
 // its row, and the row stays while they cannot go or cannot be told. It makes its
 // working file and then takes its final name, both under the write lock, and no export
 // takes a name that an earlier standing row holds; so an empty file at that name is its
 // own, unless the export itself knows it took none or another standing row holds the
-// name. Another computer's export without its working file may yet be waiting for the
-// lock: it is left to that export, or to the next one of its computer.
-Left undoWriting(QSqlDatabase db, const PendingExport &p, bool mine)
+// name. Judged under the lock, by any computer: the export makes its files only while
+// it holds the lock, so its working file gone, its empty file is all it left. One that
+// has made nothing may still be waiting for the lock; it then finds its row gone and
+// records it again.
+Left undoWriting(QSqlDatabase db, const PendingExport &p)
 {
-    auto madeFiles = [&] { return !p.working.isEmpty() && QFileInfo(p.working).isFile(); };
-    if (!mine && !madeFiles()) return Left::Nothing;
     Db::TransactionGuard tx(db);
-    // Looked at again under the lock: an export makes its files only while it holds it.
-    if (!mine && !madeFiles()) return Left::Nothing;
     if (presence(p.working) == Presence::Unknown || presence(p.final) == Presence::Unknown) return Left::Unread;
     // Gone meanwhile, or committed by the export itself: nothing to undo here.
-    if (Db::ExecCount(QStringLiteral("DELETE FROM export_in_flight WHERE id = ? AND State = 'Writing'"), {p.id}, db) != 1)
-        return Left::Nothing;
-    const bool working = madeFiles();
+    if (Db::ExecCount(QStringLiteral("DELETE FROM export_in_flight WHERE id = ? AND State = 'Writing'"), {p.id}, db) != 1) {
+        const bool stands = Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM export_in_flight WHERE id = ?"), {p.id}, db).toInt();
+        return stands ? Left::Committed : Left::Nothing;
+    }
+    const bool working = !p.working.isEmpty() && QFileInfo(p.working).isFile();
+    bool foreign = false;
     if (p.maybeNamed && (working || RowHolding(db, p.final).isEmpty())) {
         // The working file goes last: it is what tells the empty file is this export's.
         removeReservation(p.final);
-        if (isReservation(QFileInfo(p.final))) return Left::Files;
+        const QFileInfo there(p.final);
+        if (isReservation(there)) return Left::Files;
+        foreign = occupied(there);
     }
     if (working && !QFile::remove(p.working) && presence(p.working) != Presence::Absent) return Left::Files;
     tx.commit();
-    return Left::Nothing;
+    return foreign ? Left::Foreign : Left::Nothing;
 }
 
 QString leftText(const PendingExport &p, Left left)
@@ -264,9 +305,24 @@ QString leftText(const PendingExport &p, Left left)
         return QStringLiteral("Nothing is marked as uploaded. The folder %1 cannot be read, so what the export left there "
                               "cannot be removed; once that folder can be read, the next export removes it.")
             .arg(folderOf(p.final));
+    if (left == Left::Foreign)
+        return QStringLiteral("Nothing is marked as uploaded. The file now at %1 is not the export's own, so it was left as "
+                              "it is.")
+            .arg(p.final);
     return QStringLiteral("Nothing is marked as uploaded. Its empty file %1, or the lines it wrote beside it, could not be "
                           "removed; the next export removes them.")
         .arg(p.final);
+}
+
+// The row as it stands now, or nothing once it is gone.
+std::optional<PendingExport> rowOf(QSqlDatabase db, const QVariant &id)
+{
+    const auto r = Db::FirstValues(QStringLiteral("SELECT id, Computer, State, Working_File, Final_File, File_Size, File_Hash "
+                                                  "FROM export_in_flight WHERE id = ?"),
+                                   {id}, db);
+    if (!r) return std::nullopt;
+    return PendingExport{r->at(0).toLongLong(), Db::Text(r->at(1)), Db::Text(r->at(2)), Db::Text(r->at(3)),
+                         Db::Text(r->at(4)), r->at(5), r->at(6)};
 }
 
 } // namespace
@@ -378,6 +434,11 @@ void FinishOwn(QSqlDatabase db, const PendingExport &p)
     try {
         finishMarked(db, p, true);
     } catch (const Stuck &s) {
+        if (s.inPlace)
+            throw AppError(ErrorNumber::PathFileAccess,
+                           QStringLiteral("Path/File access error: %1 is in place, but %2\r\nIts documents are marked as "
+                                          "uploaded. Check that disk: the next export makes sure of the file before anything else.")
+                               .arg(p.final, s.cause));
         throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error: ") + s.cause + StillPending(p));
     }
 }
@@ -385,8 +446,8 @@ void FinishOwn(QSqlDatabase db, const PendingExport &p)
 QString UndoOwn(QSqlDatabase db, const PendingExport &p)
 {
     Left left = Left::Nothing;
-    if (p.id) Caught([&] { left = undoWriting(db, p, true); }, [&](int, const QString &) { left = Left::Files; });
-    return left == Left::Nothing ? QString() : QStringLiteral("\r\n") + leftText(p, left);
+    if (p.id) Caught([&] { left = undoWriting(db, p); }, [&](int, const QString &) { left = Left::Files; });
+    return left == Left::Nothing || left == Left::Committed ? QString() : QStringLiteral("\r\n") + leftText(p, left);
 }
 
 } // namespace Pending
@@ -404,25 +465,29 @@ void FinishPendingExports(QSqlDatabase db)
 {
     const QString here = Seams::LocalComputerName();
     QStringList told;
-    for (const QVariantList &r : Db::RowValues(QStringLiteral("SELECT id, Computer, State, Working_File, Final_File, File_Size, "
-                                                              "File_Hash FROM export_in_flight ORDER BY id"),
-                                               {}, db)) {
-        const PendingExport p{r.at(0).toLongLong(), Db::Text(r.at(1)), Db::Text(r.at(2)), Db::Text(r.at(3)), Db::Text(r.at(4)),
-                              r.at(5), r.at(6)};
-        const bool mine = p.computer.compare(here, Qt::CaseInsensitive) == 0;
-        if (p.state.compare(Writing, Qt::CaseInsensitive) == 0) {
-            const Left left = undoWriting(db, p, mine);
-            if (mine && left != Left::Nothing)
-                told << QStringLiteral("The transactions export to %1 was stopped before it finished.\r\n").arg(p.final) +
-                            leftText(p, left);
-        } else if (mine) {
-            FinishOwn(db, p);
-        } else {
-            try {
-                finishMarked(db, p, false);
-            } catch (const Stuck &s) {
-                told << unfinishedElsewhere(p, s);
-            }
+    // Each row judged as it stands when it is acted on: another export may have
+    // finished or undone it since the list was read.
+    for (const QVariantList &id : Db::RowValues(QStringLiteral("SELECT id FROM export_in_flight ORDER BY id"), {}, db)) {
+        std::optional<PendingExport> p = rowOf(db, id.at(0));
+        if (p && p->state.compare(Writing, Qt::CaseInsensitive) == 0) {
+            const Left left = undoWriting(db, *p);
+            if (left != Left::Nothing && left != Left::Committed)
+                told << QStringLiteral("The transactions export to %1 was stopped before it finished.\r\n").arg(p->final) +
+                            leftText(*p, left);
+            // Committed by the export itself meanwhile: then it is finished here.
+            if (left == Left::Committed) p = rowOf(db, id.at(0));
+            else p.reset();
+        }
+        if (!p) continue;
+        if (p->computer.compare(here, Qt::CaseInsensitive) == 0) {
+            FinishOwn(db, *p);
+            continue;
+        }
+        try {
+            finishMarked(db, *p, false);
+        } catch (const Stuck &s) {
+            // Finished meanwhile by its own computer: nothing to tell.
+            if (rowOf(db, id.at(0))) told << unfinishedElsewhere(*p, s);
         }
     }
     if (!told.isEmpty()) Seams::MsgBox(told.join(QStringLiteral("\r\n\r\n")), Seams::Icon::Exclamation);

@@ -196,6 +196,11 @@ std::optional<QString> SetInvoiceStatus(int invoiceNo, const QString &status, QS
     Db::TransactionGuard tx(db);
     if (Db::ExecCount(QStringLiteral("UPDATE invoice SET Status = ? WHERE Invoice_No = ?"), {status, invoiceNo}, db) != 1)
         return std::nullopt;
+    // Set by hand, the invoice and its order are no longer an unfinished export's to give
+    // back: that export's mark is no longer what they hold.
+    Db::Run(QStringLiteral("DELETE FROM export_documents WHERE (Document = 'invoice' AND Document_No = ?) OR "
+                           "(Document = 'sales_order' AND Document_No IN (SELECT Sales_Order_No FROM invoice WHERE Invoice_No = ?))"),
+            {invoiceNo, invoiceNo}, db);
     const QString stored =
         Db::Text(Db::Scalar(QStringLiteral("SELECT Status FROM invoice WHERE Invoice_No = ?"), {invoiceNo}, db)).trimmed();
     tx.commit();

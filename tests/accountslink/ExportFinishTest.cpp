@@ -1,6 +1,8 @@
 #include "accountslink/ExportFixture.h"
+#include "accountslink/FolderFlushes.h"
 #include "accountslink/PendingExports.h"
 #include "core/WholeFile.h"
+#include "invoicing/Invoicing.h"
 
 #include <QCryptographicHash>
 
@@ -11,32 +13,50 @@
 
 using namespace AccountsLink;
 
-// Another export of the same computer, on its own connection, undoes this one while
-// its row is committed and it waits for the lock to write: this export then marks
-// nothing, leaves no file and says so.
+// Another export, of another computer or of this one, on its own connection, undoes
+// this one while its row is committed and it waits for the lock to write (nothing tells
+// it from one stopped there): this export records its row again and goes on; undone
+// once more, it marks nothing, leaves no file and says so.
 TEST_F(ExportTest, AnExportUndoneMeanwhileByAnotherOfItsComputerMarksNothing)
 {
-    addOrder(10, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
-    addInvoice(20, 10, QStringLiteral("2006-01-05"));
-    addCredit(30, "ACC001", "2006-01-07", "5", "0.88", QVariant(), QVariant());
-    const QString path = out("t.csv");
     QSqlDatabase other = secondWorkstation();
-    ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
-        if (at == ExportStep::Reserved) FinishPendingExports(other);
-    });
-    seams->saveFiles.enqueue(path);
-    SageExport();
-    SetExportStepHook(std::move(previous));
-    EXPECT_EQ(seams->messageTexts(),
-              QStringList{QStringLiteral("Error in OstrevanBas.SageExport : %1 : Another export on this computer undid this one.")
-                              .arg(ErrorNumber::Generic)});
-    EXPECT_EQ(status("invoice", "Invoice_No", 20), QStringLiteral("Complete"));
-    EXPECT_EQ(status("sales_order", "Sales_Order_No", 10), QStringLiteral("Complete"));
-    EXPECT_EQ(status("credits", "Credit_No", 30), QStringLiteral("Complete"));
-    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM export_documents")).toInt(), 0);
-    EXPECT_FALSE(QFile::exists(path));
-    EXPECT_TRUE(workingFiles().isEmpty());
-    EXPECT_EQ(pendingRows(), 0);
+    for (int undos : {1, 2}) {
+        SCOPED_TRACE(undos);
+        addOrder(10 + undos, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+        addInvoice(20 + undos, 10 + undos, QStringLiteral("2006-01-05"));
+        addCredit(30 + undos, "ACC001", "2006-01-07", "5", "0.88", QVariant(), QVariant());
+        const QString path = out(QStringLiteral("t%1.csv").arg(undos));
+        int undone = 0;
+        ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
+            if (at != ExportStep::Reserved || undone == undos) return;
+            const QString here = seams->hostName;
+            if (++undone == 1) seams->hostName = QStringLiteral("WORKSTATION2");
+            FinishPendingExports(other);
+            seams->hostName = here;
+        });
+        seams->clear();
+        seams->saveFiles.enqueue(path);
+        SageExport();
+        SetExportStepHook(std::move(previous));
+        const QString marked = undos == 1 ? QStringLiteral("Uploaded") : QStringLiteral("Complete");
+        if (undos == 1) {
+            EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+            EXPECT_EQ(readFile(path), QStringLiteral("SI,ACC001,4000,1,05/01/2006,'21', '',10,T1,1.75\r\n"
+                                                     "SC,ACC001,0020,1,07/01/2006,'31','Credit: 31',5,T1,0.88\r\n"));
+        } else {
+            EXPECT_EQ(seams->messageTexts(),
+                      QStringList{QStringLiteral("Error in OstrevanBas.SageExport : %1 : Another export undid this one before it "
+                                                 "had written anything, twice: nothing is marked as uploaded. Export again.")
+                                      .arg(ErrorNumber::Generic)});
+            EXPECT_FALSE(QFile::exists(path));
+        }
+        EXPECT_EQ(status("invoice", "Invoice_No", 20 + undos), marked);
+        EXPECT_EQ(status("sales_order", "Sales_Order_No", 10 + undos), marked);
+        EXPECT_EQ(status("credits", "Credit_No", 30 + undos), marked);
+        EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM export_documents")).toInt(), 0);
+        EXPECT_TRUE(workingFiles().isEmpty());
+        EXPECT_EQ(pendingRows(), 0);
+    }
 }
 
 // A kill (an exception nothing handles, so nothing is cleaned up) or a failure at
@@ -244,7 +264,7 @@ TEST_F(ExportTest, WhatIsFoundOfAStoppedExportNeverGivesBackAFileThatIsThere)
 {
     enum Change {
         Amount, LfEnds, Half, Unreadable, ReadOnly, KeptReservation, KeptWorking, SameSizeElsewhere, LostKeptReservation,
-        WorkingEmptied, WorkingHalf, LostWorking, WorkingFolder
+        WorkingEmptied, WorkingHalf, LostWorking, WorkingFolder, Foreign
     };
     const QString share = out("share");
     ASSERT_TRUE(QDir().mkpath(share));
@@ -256,6 +276,10 @@ TEST_F(ExportTest, WhatIsFoundOfAStoppedExportNeverGivesBackAFileThatIsThere)
                                             "export removes them.");
     const QString givenBack = QStringLiteral("The export to {path} was not finished, and the lines it wrote can no longer be "
                                              "found.\r\nIts documents are complete again and go into the next transactions file.");
+    const QString foreign = QStringLiteral("The transactions export to {path} was stopped before it finished.\r\nNothing is "
+                                           "marked as uploaded. The file now at {path} is not the export's own, so it was left "
+                                           "as it is.");
+    const QByteArray theirs("THEIRS\r\n");
     const struct {
         const char *name;
         ExportStep at;
@@ -287,11 +311,10 @@ TEST_F(ExportTest, WhatIsFoundOfAStoppedExportNeverGivesBackAFileThatIsThere)
          "WORKSTATION1", {}, changed, {}},
         {"the working file cut to half, found by another computer", ExportStep::Committed, true, false, WorkingHalf,
          "WORKSTATION2", {},
-         QStringLiteral("WORKSTATION1 began a transactions export to {path} and did not finish it, and this computer cannot "
-                        "finish it because the lines WORKSTATION1 wrote for {path} have been changed since.\r\nIts documents "
-                        "are marked as uploaded and go into no other file until then.\r\nTo finish it, start the "
-                        "transactions export on WORKSTATION1."),
-         changed},
+         QStringLiteral("The transactions file {path} is not as the export of WORKSTATION1 wrote it: it has been changed "
+                        "since.\r\nIts documents stay marked as uploaded and go into no other file. Check that file before "
+                        "the accounts package imports it."),
+         {}},
         {"the working file removed before the commit", ExportStep::FileWritten, true, false, LostWorking, "WORKSTATION1", {}, {},
          {}},
         {"the working file replaced by a folder before the commit", ExportStep::Marked, true, false, WorkingFolder,
@@ -315,6 +338,14 @@ TEST_F(ExportTest, WhatIsFoundOfAStoppedExportNeverGivesBackAFileThatIsThere)
                         "longer be found.\r\nOnce the empty files can be removed, start the export again: its documents then "
                         "go into the next transactions file."),
          givenBack},
+        {"its own computer's name in another case", ExportStep::Renamed, true, false, Amount, "workstation1", {}, changed, {}},
+        {"the working file emptied, found by another computer", ExportStep::Committed, true, false, WorkingEmptied,
+         "WORKSTATION2", {}, givenBack, {}},
+        {"the working file removed after the marks, found by another computer", ExportStep::Marked, true, false, LostWorking,
+         "WORKSTATION2", {}, {}, {}},
+        {"a file put at the taken name", ExportStep::FileWritten, true, false, Foreign, "WORKSTATION1", {}, foreign, {}},
+        {"a file put at the taken name, found by another computer", ExportStep::FileWritten, true, false, Foreign,
+         "WORKSTATION2", {}, foreign, {}},
     };
     int round = 0;
     for (const auto &c : cases) {
@@ -386,10 +417,11 @@ TEST_F(ExportTest, WhatIsFoundOfAStoppedExportNeverGivesBackAFileThatIsThere)
             ASSERT_TRUE(QFile::remove(working));
             ASSERT_TRUE(QDir().mkdir(working));
             break;
+        case Foreign: left = QString::fromLatin1(theirs); break;
         }
         const bool inWorking = c.change == WorkingEmptied || c.change == WorkingHalf;
         const bool byHand = c.change == Amount || c.change == LfEnds || c.change == Half || c.change == WorkingHalf;
-        if (byHand || inWorking || c.change == SameSizeElsewhere) {
+        if (byHand || inWorking || c.change == SameSizeElsewhere || c.change == Foreign) {
             QFile f(inWorking ? working : path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(left.toLatin1());
@@ -400,8 +432,7 @@ TEST_F(ExportTest, WhatIsFoundOfAStoppedExportNeverGivesBackAFileThatIsThere)
         SageExport();
         messages(c.said);
         // Until the files can be told and removed, nothing is given back.
-        const bool elsewhereFirst = QLatin1String(c.finisher) != QLatin1String("WORKSTATION1");
-        if (c.change == Unreadable || c.change == SameSizeElsewhere || c.change == LostKeptReservation || elsewhereFirst) {
+        if (c.change == Unreadable || c.change == SameSizeElsewhere || c.change == LostKeptReservation) {
             EXPECT_EQ(status("invoice", "Invoice_No", invoice), QStringLiteral("Uploaded"));
             EXPECT_EQ(pendingRows(), 1);
             locked.reset();
@@ -421,6 +452,9 @@ TEST_F(ExportTest, WhatIsFoundOfAStoppedExportNeverGivesBackAFileThatIsThere)
                 if (QDir(folder).filePath(name) != path) elsewhere += readFile(QDir(folder).filePath(name));
         const QString all = elsewhere + (QFile::exists(path) ? readFile(path) : QString());
         const QString invoiceRef = QStringLiteral(",'%1', ").arg(invoice), creditRef = QStringLiteral("'Credit: %1'").arg(credit);
+        if (c.change == Foreign) {
+            EXPECT_EQ(readFile(path), left);
+        }
         if (byHand) {
             EXPECT_EQ(readFile(path), left);
             EXPECT_EQ(elsewhere.count(invoiceRef) + elsewhere.count(creditRef), 0) << all.toStdString();
@@ -470,13 +504,6 @@ TEST_F(ExportTest, AnotherComputersExportFinishesOrUndoesWhatAKillLeft)
             EXPECT_EQ(seams->messageTexts(), QStringList{alreadyExists(path)});
             EXPECT_EQ(readFile(path), invoiceLine(killedInvoice) + creditLine(credit));
             EXPECT_EQ(readFile(next), invoiceLine(otherInvoice));
-        } else if (step == ExportStep::Reserved) {
-            // Its row still holds the name, which it may yet take.
-            EXPECT_EQ(seams->messageTexts(), QStringList{path + QStringLiteral(" is the file of a transactions export that "
-                                                                               "WORKSTATION1 has not finished yet.\r\nSave this "
-                                                                               "export under another name.")});
-            EXPECT_FALSE(QFile::exists(path));
-            EXPECT_EQ(readFile(next), invoiceLine(killedInvoice) + invoiceLine(otherInvoice) + creditLine(credit));
         } else {
             EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
             EXPECT_EQ(readFile(path), invoiceLine(killedInvoice) + invoiceLine(otherInvoice) + creditLine(credit));
@@ -485,15 +512,13 @@ TEST_F(ExportTest, AnotherComputersExportFinishesOrUndoesWhatAKillLeft)
         for (int no : {killedInvoice, otherInvoice}) EXPECT_EQ(status("invoice", "Invoice_No", no), QStringLiteral("Uploaded"));
         EXPECT_EQ(status("credits", "Credit_No", credit), QStringLiteral("Uploaded"));
         EXPECT_TRUE(workingFiles().isEmpty());
-        // Killed before it made anything, it might as well be waiting for the lock: its
-        // row is left to its own computer, whose next export removes it and nothing else.
-        EXPECT_EQ(pendingRows(), step == ExportStep::Reserved ? 1 : 0);
+        EXPECT_EQ(pendingRows(), 0);
         seams->hostName = QStringLiteral("WORKSTATION1");
         seams->clear();
         SageExport(); // cancelled at the dialog
         EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
         EXPECT_EQ(pendingRows(), 0);
-        EXPECT_EQ(readFile(step == ExportStep::Reserved ? next : path).count(QStringLiteral("\r\n")), committed ? 2 : 3);
+        EXPECT_EQ(readFile(path).count(QStringLiteral("\r\n")), committed ? 2 : 3);
         seams->clear();
     }
 }
@@ -614,8 +639,8 @@ TEST_F(ExportTest, TwoComputersExportingIntoOneFolderKeepEachOthersDocuments)
 
 
 // An undo that read a row before its export committed, and takes the lock only once the
-// commit is done, finds the row committed: the row and its file stay, and the next export
-// puts the file in place.
+// commit is done, finds the row committed: it is not undone but finished, its file put in
+// place with its documents marked.
 TEST_F(ExportTest, AnUndoThatMeetsTheCommitLeavesTheExportAndItsFile)
 {
     addOrder(10, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
@@ -641,10 +666,6 @@ TEST_F(ExportTest, AnUndoThatMeetsTheCommitLeavesTheExportAndItsFile)
     FinishPendingExports(undoing);
     Db::CloseConnection(QStringLiteral("Workstation2"));
     EXPECT_FALSE(Db::EngineInTransaction(Db::ControlCN()));
-    EXPECT_EQ(Db::Text(Db::Scalar(QStringLiteral("SELECT State FROM export_in_flight"))), QStringLiteral("Marked"));
-    EXPECT_EQ(workingFiles().size(), 1);
-
-    SageExport(); // cancelled at the dialog, once the file is in place
     EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
     EXPECT_EQ(readFile(path), QStringLiteral("SI,ACC001,4000,1,05/01/2006,'20', '',10,T1,1.75\r\n"));
     EXPECT_EQ(status("invoice", "Invoice_No", 20), QStringLiteral("Uploaded"));
@@ -754,4 +775,196 @@ TEST_F(ExportTest, AFileAndItsBytesHashAlikeAsSha256)
         EXPECT_EQ(HashOf(bytes), QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())) << size;
     }
     EXPECT_TRUE(FileHash(out("no such file.txt")).isEmpty());
+}
+
+// The folder of the final name is flushed once the file is in place and before the row
+// that guards it goes; a fault there, at the working file's folder, or at the row's
+// removal is told as it is: what is on the disk and what is marked.
+TEST_F(ExportTest, TheFinishIsStoredBeforeItsRowGoesAndEachFaultSaysWhatIsLeft)
+{
+    const QString share = out("share");
+    ASSERT_TRUE(QDir().mkpath(share));
+    const QString folder = QFileInfo(share).canonicalFilePath();
+    enum Fault { None, WorkingFolder, FinalFolder, Row };
+    const struct {
+        const char *name;
+        Fault fault;
+        QString said;
+    } cases[] = {
+        {"no fault", None, {}},
+        {"the final name's folder", FinalFolder,
+         QStringLiteral("Error in OstrevanBas.SageExport : 75 : Path/File access error: {path} is in place, but the disk that holds "
+                        "the folder {share} reported a fault while storing {name} (Input/output error).\r\nIts documents are "
+                        "marked as uploaded. Check that disk: the next export makes sure of the file before anything else.")},
+        {"the row's removal", Row,
+         QStringLiteral("The transactions file {path} is finished and every document in it is marked as uploaded. Only the "
+                        "record of that export could not be removed from the database (unable to open database file); the next "
+                        "transactions export removes it.")},
+        // Last: its invoice stays complete, for the next export.
+        {"the working file's folder", WorkingFolder,
+         QStringLiteral("Error in OstrevanBas.SageExport : 75 : Path/File access error: the disk that holds the folder {share} did "
+                        "not confirm that it stored {name}, so the export was undone: nothing is marked as uploaded.\r\nCheck "
+                        "that disk, or choose another folder, and export again.")},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++round;
+        const int invoice = 100 + round;
+        addOrder(200 + round, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+        addInvoice(invoice, 200 + round, QStringLiteral("2006-01-05"));
+        const QString name = QStringLiteral("f%1.csv").arg(round), path = QDir(share).filePath(name);
+        const QString lines = QStringLiteral("SI,ACC001,4000,1,05/01/2006,'%1', '',10,T1,1.75\r\n").arg(invoice);
+        // Each flush of the share: whether the file held its lines then, and the rows standing.
+        QStringList flushes;
+        bool failed = false;
+        auto watch = [&](const QString &flushed) {
+            if (flushed != folder) return 0;
+            const bool whole = QFileInfo(path).size() > 0;
+            flushes << QStringLiteral("%1, rows %2").arg(whole ? "in place" : "empty").arg(pendingRows());
+            const bool fail = !failed && ((c.fault == WorkingFolder && !whole) || (c.fault == FinalFolder && whole));
+            failed = failed || fail;
+            return fail ? EIO : 0;
+        };
+        if (c.fault == Row)
+            Db::Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON export_in_flight BEGIN "
+                                    "SELECT RAISE(ABORT, 'unable to open database file'); END"));
+        {
+            FolderFlushes seen(watch);
+            seams->saveFiles.enqueue(path);
+            SageExport();
+        }
+        const QString said = QString(c.said).replace(QStringLiteral("{path}"), path).replace(QStringLiteral("{share}"), share)
+                                 .replace(QStringLiteral("{name}"), name);
+        EXPECT_EQ(seams->messageTexts(), said.isEmpty() ? QStringList() : QStringList{said});
+        EXPECT_TRUE(workingFiles(share).isEmpty());
+        if (c.fault == WorkingFolder) {
+            EXPECT_FALSE(QFile::exists(path));
+            EXPECT_EQ(status("invoice", "Invoice_No", invoice), QStringLiteral("Complete"));
+            EXPECT_EQ(pendingRows(), 0);
+            seams->clear();
+            continue;
+        }
+        EXPECT_EQ(readFile(path), lines);
+        EXPECT_EQ(status("invoice", "Invoice_No", invoice), QStringLiteral("Uploaded"));
+        if (c.fault == None) {
+            EXPECT_TRUE(flushes.contains(QStringLiteral("in place, rows 1"))) << flushes.join(QLatin1String("; ")).toStdString();
+        } else {
+            EXPECT_EQ(pendingRows(), 1);
+        }
+        if (c.fault == Row) Db::Exec(QStringLiteral("DROP TRIGGER refuse"));
+
+        // The next export makes sure of the file, then removes the row, before its dialog.
+        flushes.clear();
+        int rowsAtDialog = -1;
+        seams->clear();
+        seams->onSaveFile = [&](const Seams::FileChoice &) { rowsAtDialog = pendingRows(); };
+        {
+            FolderFlushes seen(watch);
+            SageExport(); // cancelled at the dialog
+        }
+        seams->onSaveFile = nullptr;
+        EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+        EXPECT_EQ(rowsAtDialog, 0);
+        if (c.fault == FinalFolder) {
+            EXPECT_EQ(flushes, QStringList{QStringLiteral("in place, rows 1")});
+        }
+        EXPECT_EQ(readFile(path), lines);
+        EXPECT_EQ(status("invoice", "Invoice_No", invoice), QStringLiteral("Uploaded"));
+        seams->clear();
+    }
+}
+
+// A stopped export whose lines are lost gives back only what it marked itself: each
+// order to its own earlier status, an invoice paid since (still paid), and not an
+// invoice an administrator set back since, which another computer's export has then put
+// in its own file.
+TEST_F(ExportTest, AGiveBackReturnsOnlyWhatTheExportItselfMarked)
+{
+    auto line = [](int no) { return QStringLiteral("SI,ACC001,4000,1,05/01/2006,'%1', '',10,T1,1.75\r\n").arg(no); };
+    for (int no : {1, 2, 3}) {
+        addOrder(10 + no, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+        addInvoice(20 + no, 10 + no, QStringLiteral("2006-01-05"));
+    }
+    // Invoiced straight from the order, which stays in despatch.
+    Db::Exec(QStringLiteral("UPDATE sales_order SET Status = 'In Despatch' WHERE Sales_Order_No = 12"));
+    const QString path = out("t.csv");
+    killedExport("WORKSTATION1", ExportStep::Committed, path);
+    ASSERT_EQ(workingFiles().size(), 1);
+    ASSERT_TRUE(QFile::remove(workingFiles().at(0)));
+    ASSERT_TRUE(QFile::remove(path));
+    Db::Exec(QStringLiteral("UPDATE invoice SET Paid = 'TRUE' WHERE Invoice_No = 21"));
+    ASSERT_EQ(Invoicing::SetInvoiceStatus(23, QStringLiteral("Complete")), QStringLiteral("Complete"));
+
+    // Another computer cannot finish the stopped export, and puts the invoice set back in its file.
+    seams->hostName = QStringLiteral("WORKSTATION2");
+    seams->saveFiles.enqueue(out("other.csv"));
+    SageExport();
+    EXPECT_EQ(seams->messages.size(), 1);
+    EXPECT_EQ(readFile(out("other.csv")), line(23));
+
+    seams->hostName = QStringLiteral("WORKSTATION1");
+    seams->clear();
+    QStringList atDialog;
+    seams->onSaveFile = [&](const Seams::FileChoice &) {
+        for (int no : {1, 2, 3})
+            atDialog << status("sales_order", "Sales_Order_No", 10 + no) + QLatin1Char('/') + status("invoice", "Invoice_No", 20 + no);
+        atDialog << Db::Text(Db::Scalar(QStringLiteral("SELECT Paid FROM invoice WHERE Invoice_No = 21")));
+    };
+    seams->saveFiles.enqueue(out("next.csv"));
+    SageExport();
+    seams->onSaveFile = nullptr;
+    EXPECT_EQ(seams->messageTexts(),
+              QStringList{QStringLiteral("The export to %1 was not finished, and the lines it wrote can no longer be found.\r\nIts "
+                                         "documents are complete again and go into the next transactions file.")
+                              .arg(path)});
+    EXPECT_EQ(atDialog, (QStringList{QStringLiteral("Complete/Complete"), QStringLiteral("In Despatch/Complete"),
+                                     QStringLiteral("Uploaded/Uploaded"), QStringLiteral("TRUE")}));
+    EXPECT_EQ(readFile(out("next.csv")), line(21) + line(22));
+    EXPECT_EQ(readFile(out("other.csv")), line(23));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(pendingRows(), 0);
+}
+
+// Rows are judged as they stand when each is acted on: an export that its own computer
+// finished meanwhile, and whose file the accounts package has since taken away, is not
+// reported as unfinished.
+TEST_F(ExportTest, AnExportFinishedMeanwhileByItsOwnComputerIsNotReported)
+{
+    auto line = [](int no) { return QStringLiteral("SI,ACC001,4000,1,05/01/2006,'%1', '',10,T1,1.75\r\n").arg(no); };
+    // Two stopped exports: the first one's lines out of reach while the second stops.
+    QString first;
+    for (int no : {1, 2}) {
+        addOrder(10 + no, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+        addInvoice(20 + no, 10 + no, QStringLiteral("2006-01-05"));
+        killedExport(no == 1 ? "WORKSTATION1" : "WORKSTATION3", ExportStep::Committed, out(QStringLiteral("t%1.csv").arg(no)));
+        if (no == 1) {
+            ASSERT_EQ(workingFiles().size(), 1);
+            first = workingFiles().at(0);
+            ASSERT_TRUE(QFile::rename(first, out("away")));
+        }
+    }
+    ASSERT_TRUE(QFile::rename(out("away"), first));
+    ASSERT_EQ(pendingRows(), 2);
+    seams->clear();
+    seams->hostName = QStringLiteral("WORKSTATION2");
+    bool meanwhile = false;
+    ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
+        if (at != ExportStep::Renamed || std::exchange(meanwhile, true)) return;
+        // While this computer finishes the first, the first one's computer finishes both,
+        // and the package takes the second file.
+        seams->hostName = QStringLiteral("WORKSTATION1");
+        FinishPendingExports(secondWorkstation());
+        Db::CloseConnection(QStringLiteral("Workstation2"));
+        seams->hostName = QStringLiteral("WORKSTATION2");
+        ASSERT_TRUE(QFile::rename(out("t2.csv"), out("imported.csv")));
+    });
+    SageExport(); // cancelled at the dialog
+    SetExportStepHook(std::move(previous));
+    EXPECT_TRUE(meanwhile);
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    EXPECT_EQ(readFile(out("t1.csv")), line(21));
+    EXPECT_EQ(readFile(out("imported.csv")), line(22));
+    EXPECT_EQ(pendingRows(), 0);
+    EXPECT_TRUE(workingFiles().isEmpty());
 }

@@ -296,20 +296,32 @@ TEST_F(ExportTest, AnExportNeverTakesANameAnotherFileOrFolderHolds)
     }
 }
 
-// Another computer's export that has recorded its name but not yet taken it (it may be
-// waiting for the lock) holds the name: the proposal passes over it, and a user who
-// types it is told whose it is and offered the next.
+// Another computer's export that this computer cannot finish (its lines out of reach
+// here) holds the name: the proposal passes over it, and a user who types it is told
+// whose it is and offered the next.
 TEST_F(ExportTest, ANameAnUnfinishedExportHoldsIsNeitherProposedNorTaken)
 {
     acceptProposals();
     auto line = [](int no) { return QStringLiteral("SI,ACC001,4000,1,05/01/2006,'%1', '',10,T1,1.75\r\n").arg(no); };
     const QString daily = out("transactions090106.csv");
-    killedExport("WORKSTATION2", ExportStep::Reserved, daily);
+    addOrder(100, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+    addInvoice(100, 100, QStringLiteral("2006-01-05"));
+    killedExport("WORKSTATION2", ExportStep::Committed, daily);
+    ASSERT_EQ(workingFiles().size(), 1);
+    ASSERT_TRUE(QDir().mkpath(out("away")));
+    ASSERT_TRUE(QFile::rename(workingFiles().at(0), out("away/lines")));
+    ASSERT_TRUE(QFile::remove(daily));
+    const QString unfinished = QStringLiteral("WORKSTATION2 began a transactions export to %1 and did not finish it, and this "
+                                              "computer cannot finish it because neither %1 nor the lines written for it can "
+                                              "be found from this computer.\r\nIts documents are marked as uploaded and go "
+                                              "into no other file until then.\r\nTo finish it, start the transactions export "
+                                              "on WORKSTATION2.")
+                                   .arg(daily);
     addOrder(101, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
     addInvoice(1, 101, QStringLiteral("2006-01-05"));
     seams->clear();
     SageExport();
-    EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    EXPECT_EQ(seams->messageTexts(), QStringList{unfinished});
     ASSERT_EQ(seams->fileDialogs.size(), 1);
     EXPECT_EQ(seams->fileDialogs.at(0).fileName, out("transactions090106-2.csv"));
     EXPECT_EQ(readFile(out("transactions090106-2.csv")), line(1));
@@ -319,8 +331,9 @@ TEST_F(ExportTest, ANameAnUnfinishedExportHoldsIsNeitherProposedNorTaken)
     seams->clear();
     seams->saveFiles.enqueue(daily);
     SageExport();
-    EXPECT_EQ(seams->messageTexts(), QStringList{daily + QStringLiteral(" is the file of a transactions export that WORKSTATION2 "
-                                                                        "has not finished yet.\r\nSave this export under another name.")});
+    EXPECT_EQ(seams->messageTexts(), (QStringList{unfinished, daily + QStringLiteral(" is the file of a transactions export that "
+                                                                                     "WORKSTATION2 has not finished yet.\r\nSave "
+                                                                                     "this export under another name.")}));
     ASSERT_EQ(seams->fileDialogs.size(), 2);
     EXPECT_EQ(seams->fileDialogs.at(1).fileName, out("transactions090106-3.csv"));
     EXPECT_EQ(readFile(out("transactions090106-3.csv")), line(2));
