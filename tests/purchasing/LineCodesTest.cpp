@@ -112,13 +112,13 @@ TEST_F(LineCodes, ANewLineTakesACodeNoOtherLineHolds)
         int way;
         qint64 heldToo;    // a further line's code, 0 for none
         qint64 code;       // the new line's (its row is 21)
-        qint64 nextCode;   // the line made after it (its row is one past the code above every row)
+        qint64 nextRow, nextCode; // the line made after it
     } cases[] = {
-        {0, 0, 22, 23},
-        {1, 0, 22, 23},
-        {2, 0, 22, 23},
-        {3, 0, 221, 222},      // the form is free: 2 and 21; the next, row 22, gives 222
-        {3, 221, 222, 2223},   // the form is held: one above every code; the next, row 223
+        {0, 0, 22, 23, 23},
+        {1, 0, 22, 23, 23},
+        {2, 0, 22, 23, 23},
+        {3, 0, 221, 22, 222},     // the form is free: 2 and 21
+        {3, 221, 222, 223, 2223}, // the form is held: one above every code
     };
     for (const auto &c : cases) {
         const Way &way = ways[c.way];
@@ -138,6 +138,7 @@ TEST_F(LineCodes, ANewLineTakesACodeNoOtherLineHolds)
         EXPECT_NO_THROW(code = way.make(QStringLiteral("NEW1")));
         EXPECT_EQ(code, c.code);
         EXPECT_NO_THROW(EXPECT_EQ(way.make(QStringLiteral("NEW2")), c.nextCode));
+        EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT id FROM stock_batch WHERE Model_Name = 'NEW2'")).toLongLong(), c.nextRow);
         for (const QString &msg : seams->messageTexts()) EXPECT_FALSE(msg.contains(QStringLiteral("UNIQUE"))) << msg.toStdString();
         // Each line made, once, under its own code, and its units with it.
         EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM stock_batch WHERE Batch_Code = ?"), {c.code}).toInt(), 1);

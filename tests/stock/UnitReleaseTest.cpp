@@ -170,7 +170,7 @@ TEST_F(Release, RestockAsksNothingItWouldRefuse)
         seams->answers << Answer::Yes;
         const QStringList before = TestRows::DumpAll();
         EXPECT_EQ(RestockUnit(QString::fromLatin1(c.barcode)), UnitAction::Failed);
-        ASSERT_EQ(seams->messages.size(), 1);
+        EXPECT_EQ(seams->messages.size(), 1);
         EXPECT_EQ(seams->lastMessage(), c.refusal);
         EXPECT_EQ(TestRows::DumpAll(), before);
     }
