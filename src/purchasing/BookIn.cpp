@@ -6,6 +6,7 @@
 #include "purchasing/PurchaseOrders.h"
 #include "sales/SalesOrders.h"
 #include "stock/OrderTotals.h"
+#include "stock/LineCode.h"
 #include "stock/StockCount.h"
 #include "stock/StockValues.h"
 #include "stock/UnitAdd.h"
@@ -159,8 +160,7 @@ BookResult BookUnit(const BookInEntry &e, const QString &barcodeGiven, QSqlDatab
         cols.append({QStringLiteral("Multi_Item"), Db::FlagText(false)});
         cols.append({QStringLiteral("Direct"), Db::FlagText(false)});
         Db::InsertWhere(QStringLiteral("stock_batch"), cols, QString(), {}, db);
-        r.batchCode = Db::LastInsertId(db);
-        Db::Exec(QStringLiteral("UPDATE stock_batch SET Batch_Code = ? WHERE id = ?"), {r.batchCode, r.batchCode}, db);
+        r.batchCode = Stock::GiveLineCode(Db::LastInsertId(db), db);
     }
 
     // The unit, only while its serial and barcode are free.
@@ -271,13 +271,10 @@ MultiResult BookSeveralUnits(const BookInEntry &e, int quantity, const Stock::Pr
         const QVariant categoryId =
             Db::Scalar(QStringLiteral("SELECT id FROM categories WHERE Category = ?"), {e.category.trimmed()}, db);
         const qint64 prefix = categoryId.isValid() ? categoryId.toLongLong() : QRandomGenerator::global()->bounded(12);
-        r.batchCode = (QString::number(prefix) + QString::number(lineId)).toLongLong();
-        if (Db::ExecCount(QStringLiteral("UPDATE stock_batch SET Batch_Code = ? WHERE id = ? AND NOT EXISTS "
-                                         "(SELECT 1 FROM stock_batch WHERE Batch_Code = ? AND id <> ?)"),
-                          {r.batchCode, lineId, r.batchCode, lineId}, db) != 1) {
-            r.outcome = MultiOutcome::BatchCodeTaken;
-            return r;
-        }
+        // The category's number before the line's, while no other line holds that code.
+        bool whole = false;
+        const qint64 wanted = (QString::number(prefix) + QString::number(lineId)).toLongLong(&whole);
+        r.batchCode = Stock::GiveLineCode(lineId, db, whole ? std::optional<qint64>(wanted) : std::nullopt);
     }
 
     const QString model = e.model.trimmed();

@@ -64,7 +64,7 @@ struct BookResult {
 BookResult BookUnit(const BookInEntry &e, const QString &barcodeGiven, QSqlDatabase db = Db::ControlCN());
 
 // Several identical units (the hidden "Multiple Add"), in one transaction.
-enum class MultiOutcome { Booked, BatchCodeTaken, RecountFailed };
+enum class MultiOutcome { Booked, RecountFailed };
 struct MultiResult {
     MultiOutcome outcome = MultiOutcome::Booked;
     qint64 batchCode = 0;

@@ -5,6 +5,7 @@
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
 #include "labels/LabelTemplates.h"
+#include "stock/LineCode.h"
 #include "stock/StockValues.h"
 #include "stock/unitplace/UnitPlace.h"
 
@@ -169,12 +170,10 @@ qint64 SaveNewLine(const NewLine &l, QSqlDatabase db)
     // The row just inserted, by the number the database gave it: two saves with the
     // same marker cannot take each other's row.
     const qint64 id = Db::LastInsertId(db);
-    if (id <= 0 ||
-        Db::ExecCount(QStringLiteral("UPDATE stock_batch SET Batch_Code = id, Status = 'Complete' WHERE id = ?"), {id},
-                      db) != 1)
-        throw AppError(ErrorNumber::Generic, QStringLiteral("The new stock line could not be found"));
+    const qint64 code = Stock::GiveLineCode(id, db);
+    Db::Run(QStringLiteral("UPDATE stock_batch SET Status = 'Complete' WHERE id = ?"), {id}, db);
     tx.commit();
-    return id;
+    return code;
 }
 
 std::optional<Refusal> NewLineRefusal(const NewLine &l, const QString &shownPONo)

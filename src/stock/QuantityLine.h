@@ -50,7 +50,8 @@ struct NewLine {
 };
 
 // Inserts the line (Multi_Item and Direct always written), gives it its batch code
-// (its own id) and Status "Complete", in one transaction (the caller's when open).
+// (Stock::GiveLineCode: its own id while no other line holds that) and Status
+// "Complete", in one transaction (the caller's when open).
 // Returns the batch code. Throws AppError when the database refuses.
 qint64 SaveNewLine(const NewLine &line, QSqlDatabase db = Db::ControlCN());
 

@@ -32,7 +32,25 @@ Outcome whyNot(const QString &barcode, qint64 returnNo, bool soldRow, bool quant
                        .arg(item->value(QStringLiteral("Quantity")).toLongLong()));
 }
 
+// A quantity sale all of which has come back through its returns: nothing is left to put back by hand.
+Outcome allGoneBack(const QVariantMap &sold)
+{
+    return refused(QStringLiteral("All %1 of this sale have gone back into stock through its returns already. "
+                                  "Nothing has been changed.")
+                       .arg(sold.value(QStringLiteral("Quantity")).toLongLong()));
+}
+
 } // namespace
+
+std::optional<Outcome> WhyNoClaimByHand(const QString &barcode, QSqlDatabase db)
+{
+    const auto sold = Db::FirstRow(QStringLiteral("SELECT Multi_Item, Quantity FROM released_items WHERE Barcode_No = ? "
+                                                  "ORDER BY id LIMIT 1"),
+                                   {barcode}, db);
+    if (!sold || !Db::Flag(sold->value(QStringLiteral("Multi_Item")))) return std::nullopt;
+    if (Db::Scalar(QStringLiteral("SELECT ") + kStillOut, {barcode, barcode}, db).toLongLong() >= 1) return std::nullopt;
+    return allGoneBack(*sold);
+}
 
 Outcome NoLongerWhereReturnLeft(const QString &barcode, const QString &holder, const QString &way)
 {
@@ -83,9 +101,7 @@ RestockClaim ClaimRestock(const QString &barcode, qint64 returnNo, QSqlDatabase 
         if (Db::ExecCount(QStringLiteral("INSERT INTO restocked_items (Return_No, Barcode_No, Quantity) SELECT NULL, ?, ? "
                                          "WHERE ? >= 1 AND ? = ") + kStillOut,
                           {barcode, out, out, out, barcode, barcode}, db) != 1) {
-            claim.outcome = refused(QStringLiteral("All %1 of this sale have gone back into stock through its returns already. "
-                                                   "Nothing has been changed.")
-                                        .arg(sold->value(QStringLiteral("Quantity")).toLongLong()));
+            claim.outcome = allGoneBack(*sold);
             return claim;
         }
         claim.quantity = out;

@@ -6,6 +6,7 @@
 #include "data/Database.h"
 
 #include <QString>
+#include <optional>
 
 namespace Stock {
 
@@ -22,6 +23,11 @@ struct RestockClaim {
 // A unit that goes back closes every return listing it: none can put it back again.
 // Every claim stays on file, so a unit put back by any path is known to have come back.
 RestockClaim ClaimRestock(const QString &barcode, qint64 returnNo, QSqlDatabase db);
+
+// What a claim by hand of a quantity sale row would refuse (all of the sale has come
+// back), asked before anything is asked of the user; nothing when the claim would stand.
+// The claim itself still checks.
+std::optional<Outcome> WhyNoClaimByHand(const QString &barcode, QSqlDatabase db);
 
 // The refusal for an item that has gone on from where its return left it, naming what
 // holds it ("is on Sales Order 3") and the way on when something does (a holder needs

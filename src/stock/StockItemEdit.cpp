@@ -37,13 +37,15 @@ Outcome SaveUnitEdits(const QString &barcode, const UnitEdits &e, int &batchCode
                  "Sub_Category = COALESCE(?, Sub_Category), Part_Number = COALESCE(?, Part_Number), "
                  "Interface = COALESCE(?, Interface), Extra1 = COALESCE(?, Extra1), Extra2 = COALESCE(?, Extra2), "
                  "Extra3 = COALESCE(?, Extra3), Extra4 = COALESCE(?, Extra4), Extra5 = COALESCE(?, Extra5), "
-                 "Condition = ?, Location = ?, Serial_No = ?, Specification = ?, Stock_Code = ? WHERE id = ?"),
+                 "Serial_No = ?, Specification = ?, Stock_Code = ? WHERE id = ?"),
              {e.manufacturer.trimmed().toUpper(), e.modelName.trimmed().toUpper(), fault, e.faultReport, e.grade,
               trimmedUpper(e.subCategory), trimmedUpper(e.partNumber), trimmedUpper(e.interfaceText),
               optional(e.extras[0]), optional(e.extras[1]), optional(e.extras[2]), optional(e.extras[3]),
-              optional(e.extras[4]), e.condition,
-              e.location.trimmed().toUpper(), e.serialNo.trimmed().toUpper(), e.specification.trimmed().toUpper(),
+              optional(e.extras[4]), e.serialNo.trimmed().toUpper(), e.specification.trimmed().toUpper(),
               e.stockCode.trimmed().toUpper(), id});
+    // What the line counts, in the place's step, which recounts the line in this transaction.
+    if (const Outcome placed = Stock::SetConditionAndLocation(id, e.condition, e.location.trimmed().toUpper()); !placed)
+        return placed;
     tx.commit();
     return Outcome::Done();
 }

@@ -32,10 +32,10 @@ struct UnitEdits {
     Currency unitPrice;
 };
 
-// Saves the edits onto the stock_items row with that barcode, in one transaction, and
-// sets the unit's batch code. NotFound when no unit with that barcode is in stock; a new
-// sell price on a unit that an order past 'Pending' holds is refused (the message says
-// which) and nothing is saved.
+// Saves the edits onto the stock_items row with that barcode and recounts its line, in
+// one transaction, and sets the unit's batch code. NotFound when no unit with that
+// barcode is in stock; a new sell price on a unit that an order past 'Pending' holds is
+// refused (the message says which), as is a refused recount, and nothing is saved.
 Outcome SaveUnitEdits(const QString &barcode, const UnitEdits &edits, int &batchCode);
 
 // Gives the stock line the part number when it has none.

@@ -5,6 +5,7 @@
 #include "core/Currency.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
+#include "stock/LineCode.h"
 #include "stock/StockValues.h"
 
 #include <QSet>
@@ -343,9 +344,7 @@ AddResult AddSeveralUnits(const NewUnitEntry &e, const Progress &progress, QSqlD
                 {QStringLiteral("Direct"), Db::FlagText(false)},
             };
             Db::InsertWhere(QStringLiteral("stock_batch"), cols, QString(), {}, db);
-            batch = Db::LastInsertId(db);
-            if (batch <= 0 || Db::ExecCount(QStringLiteral("UPDATE stock_batch SET Batch_Code = id WHERE id = ?"), {batch}, db) != 1)
-                throw AppError(ErrorNumber::Generic, QStringLiteral("The new stock line could not be found"));
+            batch = GiveLineCode(Db::LastInsertId(db), db);
         }
 
         Columns base;

@@ -101,6 +101,8 @@ UnitAction RestockUnit(const QString &barcode, QSqlDatabase db)
 {
     if (!adminOnly()) return UnitAction::NotAllowed;
     if (!foundUnit(kReleased, barcode, db)) return UnitAction::NotFound;
+    // Nothing is asked of the user about a restock that would be refused.
+    if (const auto refused = WhyNotPutBackByHand(barcode, db)) return reported(asFailure(*refused));
     if (Seams::MsgBox(QStringLiteral("This Unit will be returned into the Stock Database."), Seams::Icon::None,
                       Seams::Buttons::YesNo, QStringLiteral("Confirm Restock")) != Seams::Answer::Yes)
         return UnitAction::Stopped;

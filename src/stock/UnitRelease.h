@@ -31,8 +31,8 @@ UnitAction ReleaseUnit(const QString &barcode, const QString &shownStatus, const
 // that lists the unit can put it back after this. A quantity line's sale row is
 // taken out of released_items and what of its sale has not yet come back through its
 // returns is added to its line's available count instead (refused, Failed, when all
-// has). Another workstation's restock in between gives NotFound (with the message),
-// never Done.
+// has). A restock that would be refused is refused before anything is asked. Another
+// workstation's restock in between gives NotFound (with the message), never Done.
 UnitAction RestockUnit(const QString &barcode, QSqlDatabase db = Db::ControlCN());
 
 } // namespace Stock

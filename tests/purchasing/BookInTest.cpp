@@ -265,18 +265,19 @@ TEST_F(BookInRows, SeveralUnitsGetSerialsBarcodesAndOneRecount)
     EXPECT_EQ(r.batchCode, 3125);
     EXPECT_EQ(r.serials, (QStringList{QStringLiteral("T4231256"), QStringLiteral("T4231257")}));
 
-    // A new line whose code another line holds already is refused whole: category 31
-    // and line 127 give 31127, which line 126 carries.
+    // A new line whose category-and-line code another line holds already takes its own
+    // number instead: category 31 and line 127 give 31127, which line 126 carries.
     Db::Exec(QStringLiteral("INSERT INTO categories (Category, id) VALUES ('CPU', 31)"));
     Db::Exec(QStringLiteral("INSERT INTO stock_batch (id, Batch_Code, Model_Name) VALUES (126, 31127, 'OTHER')"));
     const int before = count("SELECT count(*) FROM stock_items");
     e.category = QStringLiteral("CPU");
     e.model = QStringLiteral("P4");
     const MultiResult clash = BookSeveralUnits(e, 1);
-    EXPECT_EQ(clash.outcome, MultiOutcome::BatchCodeTaken);
-    EXPECT_EQ(clash.batchCode, 31127);
-    EXPECT_EQ(count("SELECT count(*) FROM stock_items"), before);
-    EXPECT_EQ(count("SELECT count(*) FROM stock_batch WHERE Model_Name = 'P4'"), 0);
+    EXPECT_EQ(clash.outcome, MultiOutcome::Booked);
+    EXPECT_EQ(clash.batchCode, 127);
+    EXPECT_EQ(count("SELECT count(*) FROM stock_items WHERE Batch_Code = 127"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM stock_items"), before + 1);
+    EXPECT_EQ(count("SELECT count(*) FROM stock_batch WHERE Batch_Code = 31127"), 1);
 }
 
 TEST_F(BookInRows, ARefusedRecountUndoesTheBookingAndLeavesItsMessageToTheCaller)

@@ -141,3 +141,44 @@ TEST_F(Release, RestockMeanwhileByAnotherWorkstationIsReportedNotSuccess)
     EXPECT_EQ(counts(line), QStringLiteral("1/0/0"));
     EXPECT_EQ(counts(qline), QStringLiteral("4/0/0")); // the quantity came back once
 }
+
+// A restock that would be refused is refused before anything is asked: the question
+// comes only when the answer Yes would put the item back.
+TEST_F(Release, RestockAsksNothingItWouldRefuse)
+{
+    const qint64 line = addLine(QStringLiteral("CABLES"), QStringLiteral("TRUE"));
+    const qint64 removed = addLine(QStringLiteral("CABLES"), QStringLiteral("TRUE"));
+    Db::Exec(QStringLiteral("UPDATE stock_batch SET Status = 'Deleted' WHERE id = ?"), {removed});
+    const qint64 gone = 999;
+    const QVariantMap saleRow = {{QStringLiteral("Multi_Item"), QStringLiteral("TRUE")}, {QStringLiteral("Quantity"), 3},
+                                 {QStringLiteral("Status"), QStringLiteral("Sold")}};
+    addUnit(QStringLiteral("released_items"), QStringLiteral("BACK"), line, saleRow);
+    Db::Exec(QStringLiteral("INSERT INTO restocked_items (Return_No, Barcode_No, Quantity) VALUES (1, 'BACK', 3)"));
+    addUnit(QStringLiteral("released_items"), QStringLiteral("REMOVED"), removed, saleRow);
+    addUnit(QStringLiteral("released_items"), QStringLiteral("NOLINE"), gone, saleRow);
+    const struct {
+        const char *barcode;
+        QString refusal;
+    } cases[] = {
+        {"BACK", QStringLiteral("All 3 of this sale have gone back into stock through its returns already. Nothing has been changed.")},
+        {"REMOVED", QStringLiteral("Stock line %1 has been removed, so nothing can go back into it. Nothing has been changed.").arg(removed)},
+        {"NOLINE", QStringLiteral("The Stock Batch was not found in the Database!")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.barcode);
+        seams->clear();
+        seams->answers << Answer::Yes;
+        const QStringList before = TestRows::DumpAll();
+        EXPECT_EQ(RestockUnit(QString::fromLatin1(c.barcode)), UnitAction::Failed);
+        EXPECT_EQ(seams->messages.size(), 1);
+        EXPECT_EQ(seams->lastMessage(), c.refusal);
+        EXPECT_EQ(TestRows::DumpAll(), before);
+    }
+    // The same sale row with something still out: asked, and put back.
+    Db::Exec(QStringLiteral("UPDATE restocked_items SET Quantity = 1 WHERE Barcode_No = 'BACK'"));
+    seams->clear();
+    seams->answers << Answer::Yes;
+    EXPECT_EQ(RestockUnit(QStringLiteral("BACK")), UnitAction::Done);
+    EXPECT_EQ(seams->messages.first().title, QStringLiteral("Confirm Restock"));
+    EXPECT_EQ(counts(line), QStringLiteral("2/0/0"));
+}

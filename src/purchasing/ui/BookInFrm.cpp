@@ -676,13 +676,6 @@ void BookInFrm::cbtMultiAdd_Click()
             [self](const QString &serial) {
                 if (self) self->serialTxt->setText(serial);
             });
-        if (r.outcome == Purchasing::MultiOutcome::BatchCodeTaken) {
-            Seams::MsgBox(QStringLiteral("The batch code %1 is held by another stock line already!\n"
-                                         "Nothing has been booked in.")
-                              .arg(r.batchCode),
-                          Seams::Icon::Exclamation);
-            return;
-        }
         if (r.outcome == Purchasing::MultiOutcome::RecountFailed) return Report(r.recount);
         Forms::Unload(this);
     });

@@ -447,7 +447,6 @@ void StockItemFrm::cbtUpdate_Click()
                 Report(saved);
             return;
         }
-        Stock::CheckItemQty(batch);
         refreshUnitsList(batch);
         wait.reset();
         Seams::MsgBox(QStringLiteral("Update successful!"), Seams::Icon::None, Seams::Buttons::OK,

@@ -194,6 +194,21 @@ Outcome MarkAtSupplier(qint64 returnNo, const QString &barcode, QSqlDatabase db)
                            {l.report(QStringLiteral(" - Returned to Supplier under Warranty"))}, db);
 }
 
+std::optional<Outcome> WhyNotPutBackByHand(const QString &barcode, QSqlDatabase db)
+{
+    const Db::UnitWriteScope place;
+    // Asked in the order PutBack meets them, so the user reads the refusal it would give.
+    if (auto gone = lineRemoved(barcode, db)) return gone;
+    if (auto claim = WhyNoClaimByHand(barcode, db)) return claim;
+    // A quantity sale row gives back to its line, which must be there.
+    const auto sold = unitIn(QStringLiteral("released_items"), barcode, db);
+    if (sold && Db::Flag(sold->value(QStringLiteral("Multi_Item"))) &&
+        !Db::Scalar(QStringLiteral("SELECT 1 FROM stock_batch WHERE Batch_Code = ?"), {sold->value(QStringLiteral("Batch_Code"))}, db)
+             .isValid())
+        return lineGone();
+    return std::nullopt;
+}
+
 PutBackResult PutBack(const QString &barcode, qint64 returnNo, const PutBackWay &way, QSqlDatabase db)
 {
     const Db::UnitWriteScope place;

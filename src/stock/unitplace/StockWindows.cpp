@@ -72,6 +72,19 @@ Outcome RepriceByPercent(Currency percent, QSqlDatabase db)
     return follow.run(db);
 }
 
+Outcome SetConditionAndLocation(qint64 unitId, const QString &condition, const QString &location, QSqlDatabase db)
+{
+    const Db::UnitWriteScope place;
+    const QVariant batch = Db::Scalar(QStringLiteral("SELECT Batch_Code FROM stock_items WHERE id = ?"), {unitId}, db);
+    if (!batch.isValid() ||
+        Db::ExecCount(QStringLiteral("UPDATE stock_items SET Condition = ?, Location = ? WHERE id = ?"),
+                      {condition, location, unitId}, db) != 1)
+        return Outcome::NotFound(QString());
+    Follow follow;
+    follow.line(batch.toLongLong());
+    return follow.run(db);
+}
+
 Outcome RemoveLineUnits(qint64 batchCode, QSqlDatabase db)
 {
     const Db::UnitWriteScope place;

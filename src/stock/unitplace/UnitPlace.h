@@ -144,6 +144,10 @@ Outcome RepriceLineUnits(qint64 batchCode, Currency price, std::optional<Currenc
 // Every unit price in stock changed by a percentage, leaving the units an order past
 // 'Pending' holds at the price it sells them at.
 Outcome RepriceByPercent(Currency percent, QSqlDatabase db = Db::ControlCN());
+// The unit window's save of what the unit's line counts: its condition and location,
+// with the line recounted. NotFound when the unit is not in stock.
+Outcome SetConditionAndLocation(qint64 unitId, const QString &condition, const QString &location,
+                                QSqlDatabase db = Db::ControlCN());
 // Deletes the line's units from stock; refused (WhyLineKept) while anything holds one.
 Outcome RemoveLineUnits(qint64 batchCode, QSqlDatabase db = Db::ControlCN());
 // The unit window's Release: marked 'Released' with the cause, picker and condition,
@@ -207,5 +211,9 @@ struct PutBackResult {
     qint64 batchCode = 0;
 };
 PutBackResult PutBack(const QString &barcode, qint64 returnNo, const PutBackWay &way, QSqlDatabase db = Db::ControlCN());
+// What would refuse a put-back by hand (the unit window's Restock: no return), asked
+// before anything is asked of the user; nothing when it would go ahead. PutBack still
+// checks as it writes.
+std::optional<Outcome> WhyNotPutBackByHand(const QString &barcode, QSqlDatabase db = Db::ControlCN());
 
 } // namespace Stock
