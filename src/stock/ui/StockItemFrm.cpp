@@ -607,8 +607,11 @@ void StockUi::ShowBookedUnit(const BookedUnit &unit, const QWidget *over)
     QLineEdit *const extras[] = {w->txtBattSerial, w->txtFDDSerial, w->txtHDDSerial, w->txtCDSerial, w->txtPSUSerial};
     for (std::size_t i = 0; i < unit.extras.size(); ++i) extras[i]->setText(unit.extras[i]);
     ShowUnitWindow(w);
-    if (QWidget *frame = over ? over->parentWidget() : nullptr; frame && w->parentWidget())
-        w->parentWidget()->move(frame->pos());
+    // Over the booking window only at its own size: a maximised window moved would leave
+    // the area, its buttons with it.
+    QWidget *unitFrame = w->parentWidget();
+    if (QWidget *frame = over ? over->parentWidget() : nullptr; frame && unitFrame && !unitFrame->isMaximized())
+        unitFrame->move(frame->pos());
 }
 
 void StockUi::ShowCreditedUnit(const QString &barcode)
