@@ -8,6 +8,7 @@
 #include "core/ui/Openers.h"
 #include "purchasing/ui/POrderFrm.h"
 #include "sales/ui/SalesOrderFrm.h"
+#include "stock/StockCount.h"
 #include "support/LockWait.h"
 #include "support/TestRows.h"
 
@@ -166,6 +167,18 @@ TEST_F(HandOverTest, MixedLinesGiveTheInvoiceTheNewDespatch)
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Despatch_No FROM invoice WHERE Sales_Order_No = ?"), {order}).toLongLong(),
               r.despatchNo);
     EXPECT_EQ(unitValue(QStringLiteral("B1"), QStringLiteral("Despatch_No")).toLongLong(), r.despatchNo);
+}
+
+// A direct unit alone on its line is sold at once: its line no longer counts it allocated.
+TEST_F(HandOverTest, ADirectUnitSoldAloneOnItsLineLeavesTheLineARecount)
+{
+    addLine(QStringLiteral("D1"), QStringLiteral("TRUE"));
+    ASSERT_TRUE(Stock::CheckItemQty(line));
+    ASSERT_EQ(StockRows::Counts(line), QStringLiteral("0/1/0"));
+    const Despatch::HandOverResult r = handOver();
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(StockRows::Counts(line), QStringLiteral("0/0/0"));
+    StockRows::ExpectCountsAreARecount({{QStringLiteral("D1"), line}});
 }
 
 TEST_F(HandOverTest, ASupplierMissingFromTheContactsIsChargedAtT1)

@@ -8,6 +8,8 @@
 #include "purchasing/PurchaseOrders.h"
 #include "purchasing/SalesOrderLink.h"
 #include "purchasing/ui/BookInFrm.h"
+#include "reports/Document.h"
+#include "reports/ui/ReportPreview.h"
 #include "stock/UnitAdd.h"
 #include "stock/ui/StockItemFrm.h"
 #include "stock/ui/specFrm.h"
@@ -16,9 +18,12 @@
 #include "support/StockRows.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -377,6 +382,55 @@ TEST_F(BookingInWindow, ASalesUserBooksOntoTheOpenSalesOrder)
     StockItemFrm *u = Forms::Find<StockItemFrm>(QStringLiteral("StockItemFrm"));
     ASSERT_TRUE(u);
     EXPECT_EQ(u->poNumTxt->text(), QStringLiteral("0"));
+}
+
+// The unit window a booking opens shows every button inside the main window's area:
+// maximised where another window is (a preview), else over the booking window, as far
+// as the area lets it.
+TEST_F(BookingInWindow, TheBookedUnitsWindowShowsEveryButtonInsideTheMainWindow)
+{
+    enum class Case { BesideAPreview, OverTheBookingWindow, BookingInTheFarCorner };
+    addLine(po, "LAPTOP", "ACME", "X300", "8GB", 10, "30");
+    main->showNormal();
+    int serial = 0;
+    for (const QSize desktop : {QSize(1280, 800), QSize(1920, 1080)}) {
+        main->resize(desktop);
+        for (const Case c : {Case::BesideAPreview, Case::OverTheBookingWindow, Case::BookingInTheFarCorner}) {
+            const std::string what = QStringLiteral("%1x%2 case %3").arg(desktop.width()).arg(desktop.height()).arg(int(c)).toStdString();
+            QWidget *area = Forms::MdiArea()->viewport();
+            if (c == Case::BesideAPreview) {
+                Reports::Document d;
+                d.title = QStringLiteral("Sample");
+                d.pageSize = QSizeF(11906, 16838);
+                d.pages.append(Reports::Page{});
+                ASSERT_TRUE(ReportPreview::Show(d)->parentWidget()->isMaximized()) << what;
+            }
+            BookInFrm *in = openOnLaptop("X300", QStringLiteral("SN-%1").arg(++serial));
+            QWidget *booking = in->parentWidget();
+            if (c == Case::BookingInTheFarCorner) booking->move(area->width() - booking->width(), area->height() - booking->height());
+            const QPoint bookedAt = booking->pos();
+            in->finCbt_Click();
+            StockItemFrm *u = Forms::Find<StockItemFrm>(QStringLiteral("StockItemFrm"));
+            ASSERT_TRUE(u) << what << " " << seams->lastMessage().toStdString();
+            QWidget *frame = u->parentWidget();
+            EXPECT_EQ(frame->isMaximized(), c == Case::BesideAPreview) << what;
+            if (c == Case::OverTheBookingWindow) {
+                EXPECT_EQ(frame->pos(), bookedAt) << what;
+            }
+            int buttons = 0;
+            for (QPushButton *b : u->findChildren<QPushButton *>()) {
+                if (!b->isVisibleTo(u)) continue;
+                ++buttons;
+                EXPECT_TRUE(area->rect().contains(QRect(b->mapTo(area, QPoint(0, 0)), b->size())))
+                    << what << " " << b->text().toStdString() << " at " << b->mapTo(area, QPoint(0, 0)).x() << ","
+                    << b->mapTo(area, QPoint(0, 0)).y() << " in " << area->width() << "x" << area->height();
+            }
+            EXPECT_GE(buttons, 5) << what;
+            EXPECT_TRUE(area->rect().contains(frame->geometry())) << what;
+            Forms::UnloadAllForms();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 }
 
 TEST_F(BookingInWindow, MultipleAddRunsNoOtherEventWhileItWrites)

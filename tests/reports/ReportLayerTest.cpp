@@ -10,10 +10,13 @@
 #include <QMdiArea>
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Reports;
@@ -240,6 +243,86 @@ TEST(ReportLayer, BarcodesDecodeAndStartAtTheirCorner)
     EXPECT_EQ(DecodeBarcodes(pdf.path(), 0, QRectF(0, 0, 9000, 1300)), QStringList{QStringLiteral("CODE-39:57")});
     EXPECT_EQ(DecodeBarcodes(pdf.path(), 0, QRectF(0, 1300, 9000, 1400)),
               QStringList{QStringLiteral("CODE-128:AB-1234x")});
+}
+
+namespace {
+
+// The first page of a PDF rendered in grey at the given dots an inch.
+QImage PageImage(const QString &pdfPath, int dpi)
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("page"));
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QStringLiteral("1"),
+                                         QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-gray"), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), pdfPath, base});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "pdftoppm: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    QImageReader::setAllocationLimit(1024);  // megabytes: a whole page at a high resolution
+    return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
+}
+
+// The left and right edges (twips) of what is inked between two heights of the page.
+std::pair<double, double> InkedAcross(const QImage &page, int dpi, double top, double bottom)
+{
+    const double px = dpi / 1440.0;
+    int left = page.width(), right = -1;
+    for (int y = qRound(top * px); y < qMin(page.height(), qRound(bottom * px)); ++y) {
+        const uchar *line = page.constScanLine(y);
+        for (int x = 0; x < page.width(); ++x)
+            if (line[x] < 128) {
+                left = qMin(left, x);
+                right = qMax(right, x + 1);
+            }
+    }
+    return {left / px, right / px};
+}
+
+} // namespace
+
+// A barcode field narrower than its symbol at its own narrow bar prints the symbol
+// narrowed into the field, where it still reads.
+TEST(ReportLayer, ABarcodeFieldNarrowerThanItsSymbolKeepsItsBarsInside)
+{
+    const struct {
+        Symbology symbology;
+        double narrowBar;
+        const char *data, *read;
+    } cases[] = {{Symbology::Code39, 15, "57", "CODE-39:57"}, {Symbology::Code128, 14.4, "AB-1234x", "CODE-128:AB-1234x"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.read);
+        // A strip of paper, so that the page renders small at a fine resolution.
+        PdfPrinterScope pdf(QPageSize(QSizeF(160, 40), QPageSize::Millimeter));
+        Item item = Barcode(QStringLiteral("bc"), 600, 400, c.symbology, c.narrowBar, 576, QString::fromLatin1(c.data));
+        Report r;
+        r.width = 9000;
+        r.reportHeader.height = 1500;
+        r.reportHeader.add(item);
+        const double natural = Layout(r).pages[0].ops.value(0).rect.width();
+        ASSERT_GT(natural, 0);
+        // Half the symbol's own width.
+        item.width = natural / 2;
+        r.reportHeader.items.clear();
+        r.reportHeader.add(item);
+        const Document doc = Layout(r);
+        ASSERT_EQ(doc.pages[0].ops.size(), 1);
+        const DrawOp &op = doc.pages[0].ops[0];
+        ASSERT_FALSE(op.bars.isEmpty());
+        EXPECT_GE(op.bars.first().left(), 600 - 1e-6);
+        EXPECT_LE(op.bars.last().right(), 600 + item.width + 1e-6);
+
+        Print(doc);
+        constexpr int dpi = 600;
+        const QImage page = PageImage(pdf.path(), dpi);
+        ASSERT_FALSE(page.isNull());
+        const auto [left, right] = InkedAcross(page, dpi, 400, 400 + 576);
+        const double pixel = 1440.0 / dpi;
+        EXPECT_GE(left, 600 - pixel);
+        EXPECT_LE(right, 600 + item.width + pixel);
+        EXPECT_EQ(DecodeBarcodesEach(pdf.path(), 0, {QRectF(0, 0, 9000, 1500)}, dpi).value(0), QStringList{QString::fromLatin1(c.read)});
+    }
 }
 
 TEST(ReportLayer, TextsPrintInTheFontTheyAreLaidOutIn)

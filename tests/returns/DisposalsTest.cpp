@@ -22,14 +22,16 @@ protected:
         item("R1", 1);
         item("Q1", 3);
     }
-    static void unit(const char *table, const char *barcode, int line, const char *multi, int quantity, const char *status, const char *fault)
+    static void unit(const char *table, const char *barcode, int line, const char *multi, int quantity, const char *status, const char *fault,
+                     const QVariantMap &extra = {})
     {
-        StockRows::AddUnit(QString::fromLatin1(table), line, QString::fromLatin1(barcode), QString::fromLatin1(barcode),
-                           {{QStringLiteral("Multi_Item"), QString::fromLatin1(multi)}, {QStringLiteral("Quantity"), quantity},
-                            {QStringLiteral("Status"), QString::fromLatin1(status)},
-                            {QStringLiteral("Fault_Report"), fault ? QVariant(QString::fromLatin1(fault)) : QVariant()},
-                            {QStringLiteral("Location"), QStringLiteral("A1")}, {QStringLiteral("Return_No"), 1},
-                            {QStringLiteral("Condition"), QStringLiteral("FAULTY")}, {QStringLiteral("Allocated"), QStringLiteral("FALSE")}});
+        QVariantMap cols{{QStringLiteral("Multi_Item"), QString::fromLatin1(multi)}, {QStringLiteral("Quantity"), quantity},
+                         {QStringLiteral("Status"), QString::fromLatin1(status)},
+                         {QStringLiteral("Fault_Report"), fault ? QVariant(QString::fromLatin1(fault)) : QVariant()},
+                         {QStringLiteral("Location"), QStringLiteral("A1")}, {QStringLiteral("Return_No"), 1},
+                         {QStringLiteral("Condition"), QStringLiteral("FAULTY")}, {QStringLiteral("Allocated"), QStringLiteral("FALSE")}};
+        cols.insert(extra);
+        StockRows::AddUnit(QString::fromLatin1(table), line, QString::fromLatin1(barcode), QString::fromLatin1(barcode), cols);
     }
     static void item(const char *barcode, int quantity)
     {
@@ -144,6 +146,25 @@ TEST_F(Disposals, DespatchToCustomerJoinsOnlyAPendingReturnDespatch)
     EXPECT_EQ(row("stock_items", "S3", "Status, Location").value("Location").toString(), QStringLiteral("A1"));
     EXPECT_EQ(itemStatus("S3"), QString());
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM despatch")).toInt(), 2);
+}
+
+// A unit back in stock still carries the despatch it went out on; answered No, it keeps
+// it, and answered Yes it joins the return's despatch.
+TEST_F(Disposals, DespatchToCustomerKeepsTheUnitsDespatchUnlessItJoinsANewOne)
+{
+    const QDateTime now(QDate(2006, 1, 5), QTime(14, 5));
+    Db::Exec(QStringLiteral("INSERT INTO despatch (Despatch_No, Status, Return) VALUES (7, 'Complete', 'FALSE')"));
+    for (const bool raise : {false, true}) {
+        SCOPED_TRACE(raise ? "Yes" : "No");
+        const char *barcode = raise ? "S5" : "S4";
+        unit("stock_items", barcode, 57, "FALSE", 1, "In Stock", nullptr, {{QStringLiteral("Despatch_No"), 7}});
+        item(barcode, 1);
+        ASSERT_TRUE(DespatchToCustomer(1, QString::fromLatin1(barcode), QString(), raise, QStringLiteral("ACC001"), QStringLiteral("ann"), now).ok());
+        const QVariant joined = Db::Scalar(QStringLiteral("SELECT Despatch_No FROM despatch WHERE Return_No = 1 AND Status = 'Pending'"));
+        EXPECT_EQ(joined.isValid(), raise);
+        EXPECT_EQ(row("stock_items", barcode, "Despatch_No, Status"),
+                  (QVariantMap{{"Despatch_No", raise ? joined.toLongLong() : 7}, {"Status", "Sold"}}));
+    }
 }
 
 TEST_F(Disposals, SendToSupplierPutsItInStockAtTheSupplier)

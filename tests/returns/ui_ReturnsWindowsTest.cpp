@@ -465,8 +465,10 @@ TEST_F(ReturnsWindows, CreditLinesShowFaultsOpenTheirUnitsAndGoBackToStock)
     auto *w = Forms::Find<CreditDetailsFrm>(QStringLiteral("CreditDetailsFrm"));
     ASSERT_EQ(w->ItemsGrd->rowCount(), 4);
 
-    // A click looks the fault report up: sold units first, then stock.
-    EXPECT_TRUE(w->txtFault->isHidden());
+    // A click looks the fault report up: sold units first, then stock. Its box is there,
+    // empty, from the start.
+    EXPECT_FALSE(w->txtFault->isHidden());
+    EXPECT_EQ(w->txtFault->toPlainText(), QString());
     w->ItemsGrd_Click(2);
     EXPECT_EQ(w->txtFault->toPlainText(), QStringLiteral("No display"));
     EXPECT_FALSE(w->txtFault->isHidden());

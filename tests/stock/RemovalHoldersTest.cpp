@@ -31,6 +31,8 @@ const struct HolderCase {
     {"PendingOrder", "SO", "QSO", "is on Sales Order 1", "take it off Sales Order 1 first"},
     {"OrderInDespatch", "DS", "QDS", "is on Despatch 40", "complete or cancel Despatch 40 first"},
     {"PendingReturn", "RT", "QRT", "is on Return 3", "complete Return 3 first"},
+    // Repaired, then restocked: in stock with no return number, still listed by the return.
+    {"RepairedThenRestocked", "RR", "QRR", "is on Return 3", "complete Return 3 first"},
     {"AtTheSupplier", "SP", "QSP", "is with the supplier for Return 3", "complete Return 3 first"},
     {"AtTheSupplierReturnComplete", "SQ", "QSQ", "", ""},
     {"Nothing", "FR", "QFR", "", ""},
@@ -91,8 +93,18 @@ public:
         addUnit(QStringLiteral("released_items"), barcode, line, row);
         Db::Exec(QStringLiteral("INSERT INTO returned_items (Return_No, Barcode_No, Quantity) VALUES (?, ?, ?)"),
                  {ret, barcode, row.value(QStringLiteral("Quantity"), 1)});
-        const Outcome o = h == QLatin1String("PendingReturn") ? Returns::RepairAndRestock(ret, barcode) : Returns::SendToSupplier(ret, barcode);
+        if (h == QLatin1String("RepairedThenRestocked")) {
+            const Outcome repaired = Returns::UnitRepaired(ret, barcode);
+            ASSERT_TRUE(repaired.ok()) << barcode.toStdString() << " " << repaired.text.toStdString();
+        }
+        const Outcome o = h == QLatin1String("PendingReturn") || h == QLatin1String("RepairedThenRestocked")
+                              ? Returns::RepairAndRestock(ret, barcode)
+                              : Returns::SendToSupplier(ret, barcode);
         ASSERT_TRUE(o.ok()) << barcode.toStdString() << " " << o.text.toStdString();
+        if (h == QLatin1String("RepairedThenRestocked") && !saleRow) {
+            ASSERT_EQ(StockRows::Count(QStringLiteral("stock_items"), barcode), 1);
+            ASSERT_TRUE(Db::Scalar(QStringLiteral("SELECT Return_No FROM stock_items WHERE Barcode_No = ?"), {barcode}).isNull());
+        }
     }
 
     // A sale row of the line, sold on order 9 and listed by the open return.

@@ -445,6 +445,7 @@ void StoreRowsOfTheWindows(ValueOf valueOf)
     StoreRow(QStringLiteral("return_s"), {{QStringLiteral("Return_No"), 888888}, {QStringLiteral("Status"), QStringLiteral("Pending")}}, valueOf);
     StoreRow(QStringLiteral("credits"), {{QStringLiteral("Credit_No"), 888888}, {QStringLiteral("Return_No"), 888888},
                                          {QStringLiteral("Status"), QStringLiteral("Pending")}}, valueOf);
+    StoreRow(QStringLiteral("credit_items"), {{QStringLiteral("Credit_No"), 888888}}, valueOf);
     StoreRow(QStringLiteral("invoice"), {{QStringLiteral("Invoice_No"), 888888}, {QStringLiteral("Sales_Order_No"), 888888},
                                          {QStringLiteral("Status"), QStringLiteral("Complete")}}, valueOf);
     StoreRow(QStringLiteral("sales_order"), {{QStringLiteral("Sales_Order_No"), 888888}, {QStringLiteral("Status"), QStringLiteral("Complete")}}, valueOf);
@@ -492,6 +493,10 @@ void WindowsFit::OpenWindowsOnStoredRows(const std::function<QStringList(QWidget
         {QStringLiteral("contact record"), [] { contactDetailsFrm::OpenExisting(QStringLiteral("WMW888WMCUSTOMER"), QStringLiteral("Customer")); }},
         {QStringLiteral("return record"), [] { ReturnDetailsFrm::OpenReturn(888888); }},
         {QStringLiteral("credit record"), [] { CreditDetailsFrm::OpenCredit(888888); }},
+        {QStringLiteral("credit record, a line clicked"), [] {
+             CreditDetailsFrm::OpenCredit(888888);
+             Forms::Find<CreditDetailsFrm>(QStringLiteral("CreditDetailsFrm"))->ItemsGrd_Click(0);
+         }},
         {QStringLiteral("booking in"), [] { BookInFrm::Open(); }},
         {QStringLiteral("invoice details"), [] {
              Openers::Open(QStringLiteral("Invoices"));

@@ -174,16 +174,9 @@ CreditDetailsFrm::CreditDetailsFrm(QWidget *parent) : QWidget(parent)
     txtDescrip = new QPlainTextEdit(this);
     txtFault = new QPlainTextEdit(this);
     txtFault->setReadOnly(true);
-    auto *lblfault = new QLabel(QStringLiteral("Fault Report:"), this);
-    g->addWidget(lblfault, 0, 5);
-    g->addWidget(txtFault, 1, 5, 5, 1);
-    // Shown once a line's fault report is looked up.
-    lblfault->hide();
-    txtFault->hide();
-    connect(txtFault, &QPlainTextEdit::textChanged, lblfault, [lblfault, this] {
-        lblfault->show();
-        txtFault->show();
-    });
+    // Shown from the start, empty until a line is clicked, above the money boxes: beside
+    // the header boxes in a window of fixed width it would squeeze them.
+    txtFault->setFixedSize(OstrevanBas::px(4095), OstrevanBas::px(1455));
     auto *money = new QFormLayout;
     txtNet = new QLineEdit(this);
     txtCarriage = new QLineEdit(QStringLiteral("0.00"), this);
@@ -209,7 +202,12 @@ CreditDetailsFrm::CreditDetailsFrm(QWidget *parent) : QWidget(parent)
     body->addWidget(txtDescrip);
     body->addWidget(ItemsGrd);
     middle->addLayout(body, 1);
-    middle->addLayout(money);
+    auto *side = new QVBoxLayout;
+    side->addWidget(new QLabel(QStringLiteral("Fault Report:"), this));
+    side->addWidget(txtFault);
+    side->addLayout(money);
+    side->addStretch();
+    middle->addLayout(side);
     auto *buttons = new QHBoxLayout;
     cbtClose = new QPushButton(QStringLiteral("Close"), this);
     cbtPrint = new QPushButton(QStringLiteral("Print"), this);

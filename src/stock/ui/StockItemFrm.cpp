@@ -606,8 +606,18 @@ void StockUi::ShowBookedUnit(const BookedUnit &unit, const QWidget *over)
     QLineEdit *const extras[] = {w->txtBattSerial, w->txtFDDSerial, w->txtHDDSerial, w->txtCDSerial, w->txtPSUSerial};
     for (std::size_t i = 0; i < unit.extras.size(); ++i) extras[i]->setText(unit.extras[i]);
     ShowUnitWindow(w);
-    if (QWidget *frame = over ? over->parentWidget() : nullptr; frame && w->parentWidget())
-        w->parentWidget()->move(frame->pos());
+    // Over the booking window as far as the area holds it whole, its buttons with it: a
+    // maximised window, which fills the area, stays where it is.
+    QWidget *unitFrame = w->parentWidget();
+    QWidget *frame = over ? over->parentWidget() : nullptr;
+    if (!frame || !unitFrame) return;
+    QPoint at = frame->pos();
+    // An area not yet on the screen has no size of its own to keep to.
+    if (const QWidget *area = unitFrame->parentWidget(); area && area->isVisible()) {
+        at.setX(qMax(0, qMin(at.x(), area->width() - unitFrame->width())));
+        at.setY(qMax(0, qMin(at.y(), area->height() - unitFrame->height())));
+    }
+    unitFrame->move(at);
 }
 
 void StockUi::ShowCreditedUnit(const QString &barcode)
