@@ -15,6 +15,9 @@
 #include <QSqlRecord>
 
 #include <sqlite3.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 #ifdef __GLIBC__
@@ -622,15 +625,51 @@ void SetBusyTimeout(int milliseconds, QSqlDatabase db)
     if (sqlite3 *h = Handle(db)) WaitForLocks(h, milliseconds);
 }
 
+namespace {
+struct SystemClock final : LockWaitClock {
+    qint64 nowMicroseconds() override
+    {
+        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    void sleepMicroseconds(qint64 microseconds) override
+    {
+        std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+    }
+};
+SystemClock g_systemClock;
+std::atomic<LockWaitClock *> g_lockWaitClock{&g_systemClock};
+// When the wait this thread is in began. A connection waits only on the thread running its
+// statement, and one wait ends before that thread can begin another.
+thread_local qint64 t_waitBegan = 0;
+
+// The engine's busy handler: `tries` is 0 as a new wait begins.
+int waitForLock(void *limit, int tries)
+{
+    LockWaitClock &clock = *g_lockWaitClock.load();
+    const qint64 now = clock.nowMicroseconds();
+    if (tries == 0) t_waitBegan = now;
+    const qint64 waited = now - t_waitBegan, left = qint64(reinterpret_cast<intptr_t>(limit)) * 1000 - waited;
+    if (left <= 0) return 0;
+    // A commit of up to 100 ms (and the moment the wait may have begun before the other's
+    // transaction) goes on within 2 ms. Past that the commit is a long one: a pause of an
+    // eighth of the wait so far keeps the hand-off within 25 ms and the tries to 40 a second.
+    constexpr qint64 kShortWait = 125'000, kFirstPause = 2'000, kLongestPause = 25'000;
+    const qint64 pause = waited < kShortWait ? kFirstPause : qMin(kLongestPause, qMax(kFirstPause, waited / 8));
+    clock.sleepMicroseconds(qMin(pause, left));
+    return 1;
+}
+} // namespace
+
 void WaitForLocks(sqlite3 *h, int milliseconds)
 {
-    constexpr int kStepMs = 2;
-    const auto tryAgain = [](void *limit, int tries) {
-        if (qint64(tries) * kStepMs >= reinterpret_cast<intptr_t>(limit)) return 0;
-        sqlite3_sleep(kStepMs);
-        return 1;
-    };
-    sqlite3_busy_handler(h, tryAgain, reinterpret_cast<void *>(intptr_t(qMax(0, milliseconds))));
+    sqlite3_busy_handler(h, waitForLock, reinterpret_cast<void *>(intptr_t(qMax(0, milliseconds))));
+}
+
+LockWaitClock *SetLockWaitClock(LockWaitClock *clock)
+{
+    LockWaitClock *before = g_lockWaitClock.exchange(clock ? clock : &g_systemClock);
+    return before == &g_systemClock ? nullptr : before;
 }
 
 QString InsertStatement(const QString &table, const QStringList &columns)
