@@ -18,6 +18,7 @@
 #include "QuietDesktop.h"
 #include "RawTwin.h"
 #include "Reader.h"
+#include "data/ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -158,6 +159,7 @@ QString pick(const char *prefix, int i)
 
 int main(int argc, char **argv)
 {
+    ProcessMemory::SetPolicy();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     Db::SetDataFolder(dir.path());

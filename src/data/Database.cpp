@@ -3,6 +3,7 @@
 #include "data/AppError.h"
 #include "data/Binding.h"
 #include "data/Dates.h"
+#include "data/ProcessMemory.h"
 #include "data/Schema.h"
 
 #include <QCoreApplication>
@@ -20,9 +21,6 @@
 #include <thread>
 #include <unordered_map>
 #include <vector>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace Db {
 
@@ -119,30 +117,9 @@ QString refusedText(QString text, int engineCode)
     throw AppError(ErrorNumber::Database, refusedText(text, code), code, sql);
 }
 
-#ifdef __GLIBC__
-// A write's changed pages are all freed as it ends. Up to this much freed memory stays
-// with the process, so that the next write of that size does not fault every page in
-// from the system again; after a longer write everything goes back (endWrite).
-constexpr int kKeptFreeBytes = 48 * 1024 * 1024;
-// Setting the threshold above stops the allocator from raising, by itself, the size from
-// which it maps each block from the system afresh (and unmaps it when freed); it is set
-// where the allocator would let it rise to, so large buffers made again and again (a
-// driver's for each value it reads) still come from memory the process holds.
-constexpr int kMappedFromBytes = 32 * 1024 * 1024;
-
-void keepFreedMemory()
-{
-    static const bool kept = mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes) && mallopt(M_MMAP_THRESHOLD, kMappedFromBytes);
-    Q_UNUSED(kept);
-}
-#endif
-
 // Every opening of a connection on the file, the first and each one after a close.
 void openConnection(QSqlDatabase db, const QString &sql = QString())
 {
-#ifdef __GLIBC__
-    keepFreedMemory();
-#endif
     if (!db.open()) fail(db.lastError(), sql);
     WaitForLocks(Handle(db), DefaultBusyTimeoutMs);
     sqlite3_set_authorizer(Handle(db), authorizeUnitWrites, nullptr);
@@ -738,7 +715,7 @@ void endWrite(QSqlDatabase db, int heldBytes)
 {
     setCacheSize(db, ReadCacheSize);
 #ifdef __GLIBC__
-    if (heldBytes > kKeptFreeBytes) malloc_trim(0);
+    if (heldBytes > ProcessMemory::KeptFreeBytes) malloc_trim(0);
 #else
     Q_UNUSED(heldBytes);
 #endif
