@@ -628,9 +628,9 @@ int waitForLock(void *limit, int tries)
     if (tries == 0) t_waitBegan = now;
     const qint64 waited = now - t_waitBegan, left = qint64(reinterpret_cast<intptr_t>(limit)) * 1000 - waited;
     if (left <= 0) return 0;
-    // A commit of up to 100 ms (and the moment the wait may have begun before the other's
-    // transaction) goes on within 2 ms. Past that the commit is a long one: a pause of an
-    // eighth of the wait so far keeps the hand-off within 25 ms and the tries to 40 a second.
+    // A lock held up to 100 ms (with room for the other side running a little late) is
+    // handed on within 2 ms. Past that the lock is a long one: a pause of an eighth of the
+    // wait so far keeps the hand-off within 25 ms and the tries to 40 a second.
     constexpr qint64 kShortWait = 125'000, kFirstPause = 2'000, kLongestPause = 25'000;
     const qint64 pause = waited < kShortWait ? kFirstPause : qMin(kLongestPause, qMax(kFirstPause, waited / 8));
     clock.sleepMicroseconds(qMin(pause, left));
