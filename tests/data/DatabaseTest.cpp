@@ -2,15 +2,23 @@
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "support/LockWait.h"
+#include "support/ProgramEntries.h"
+#include "support/ScriptedSeams.h"
 #include "support/TestDatabase.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using DbFixture = DatabaseTest;
 
@@ -202,4 +210,37 @@ TEST_F(DbFixture, AWaitForALockEndsAtItsLimitByTheClockAndBacksOff)
     }
     Db::SetBusyTimeout(Db::DefaultBusyTimeoutMs);
     sqlite3_exec(Db::Handle(second), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+#ifdef __GLIBC__
+// A process whose allocator maps every block of 1 MiB afresh opens its first connections.
+PROGRAM_ENTRY(OpensConnectionsWithTheAllocatorAsSet)
+{
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    ScopedSeams seams;
+    QTemporaryDir dir;
+    Db::SetDataFolder(dir.path());
+    Db::SetDBConnection();
+    const size_t mappedBefore = mallinfo2().hblks;
+    void *volatile block = malloc(1 << 20);
+    const size_t mappedWith = mallinfo2().hblks;
+    free(block);
+    Db::CloseConnections();
+    EXPECT_EQ(mappedWith, mappedBefore + 1) << "opening a connection changed the allocator's settings";
+}
+#endif
+
+// The allocator's policy is the process's, set where the process starts: opening a
+// connection leaves the allocator as the process has set it.
+TEST(ProcessMemory, OpeningAConnectionLeavesTheAllocatorAsSet)
+{
+#ifndef __GLIBC__
+    GTEST_SKIP() << "the allocator's settings are glibc's";
+#else
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationFilePath(), ProgramEntries::Arguments("OpensConnectionsWithTheAllocatorAsSet"));
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << QString::fromLocal8Bit(p.readAll()).toStdString();
+#endif
 }
