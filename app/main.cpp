@@ -3,6 +3,7 @@
 #include "core/ui/QtSeams.h"
 #include "core/ui/Startup.h"
 #include "data/Database.h"
+#include "data/ProcessMemory.h"
 #include "reports/PrintFonts.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 
 int main(int argc, char *argv[])
 {
+    // The allocator's policy holds for the whole process, from its start.
+    ProcessMemory::SetPolicy();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ostrevan"));
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")

@@ -15,6 +15,7 @@
 #include "accountslink/SageImport.h"
 #include "data/AppError.h"
 #include "data/Database.h"
+#include "data/ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -348,6 +349,7 @@ double median(std::vector<double> v)
 
 int main(int argc, char **argv)
 {
+    ProcessMemory::SetPolicy();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     auto *desktop = new BenchDesktop;

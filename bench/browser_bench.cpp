@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Bounds.h"
+#include "data/ProcessMemory.h"
 
 namespace {
 
@@ -172,6 +173,7 @@ BENCHMARK(BM_ExportAllUnitsEveryColumn)->Unit(benchmark::kMillisecond)->Iteratio
 
 int main(int argc, char **argv)
 {
+    ProcessMemory::SetPolicy();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;

@@ -11,6 +11,7 @@
 #include "QuietDesktop.h"
 #include "RawTwin.h"
 #include "StockBenchData.h"
+#include "data/ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -163,6 +164,7 @@ void rawComplete(Raw &raw, const Prepared &p)
 
 int main(int argc, char **argv)
 {
+    ProcessMemory::SetPolicy();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     Db::SetDataFolder(dir.path());

@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Bounds.h"
+#include "data/ProcessMemory.h"
 #include <memory>
 
 namespace {
@@ -136,6 +137,7 @@ BENCHMARK(BM_CustomerFilter)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char **argv)
 {
+    ProcessMemory::SetPolicy();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     using namespace BenchBounds;

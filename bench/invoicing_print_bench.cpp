@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Bounds.h"
+#include "data/ProcessMemory.h"
 #include <memory>
 
 namespace {
@@ -114,6 +115,7 @@ BENCHMARK(BM_BareDrawing)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
+    ProcessMemory::SetPolicy();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Reports::LoadPrintFonts();

@@ -9,6 +9,7 @@
 #include "despatch/ui/frmDespatchItems.h"
 
 #include "Tally.h"
+#include "data/ProcessMemory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -39,6 +40,7 @@ double report(const char *what, std::vector<double> ms)
 
 int main(int argc, char **argv)
 {
+    ProcessMemory::SetPolicy();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;

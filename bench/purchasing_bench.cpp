@@ -27,6 +27,7 @@
 #include "StockBenchData.h"
 
 #include "Tally.h"
+#include "data/ProcessMemory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -439,6 +440,7 @@ void tallyAdd(BenchBounds::Tally &tally, const char *onto, const AddFigures &add
 
 int main(int argc, char **argv)
 {
+    ProcessMemory::SetPolicy();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Seams::install(nullptr);

@@ -9,6 +9,7 @@
 #include "returns/Returns.h"
 #include "stock/StockMoves.h"
 #include "StockBenchData.h"
+#include "data/ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -92,6 +93,7 @@ void row(const char *name, double value, double bound)
 
 int main(int argc, char **argv)
 {
+    ProcessMemory::SetPolicy();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     Db::SetDataFolder(dir.path());

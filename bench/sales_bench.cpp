@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Bounds.h"
+#include "data/ProcessMemory.h"
 
 namespace {
 
@@ -137,6 +138,7 @@ BENCHMARK(BM_Recalculate)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    ProcessMemory::SetPolicy();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;

@@ -18,6 +18,7 @@
 #include "Reader.h"
 #include "StockBenchData.h"
 #include "Tally.h"
+#include "data/ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -123,6 +124,7 @@ void report(BenchBounds::Tally &tally, const std::string &what, const StepFigure
 
 int main(int argc, char **argv)
 {
+    ProcessMemory::SetPolicy();
     QCoreApplication app(argc, argv);
     const int units = argc > 1 ? std::atoi(argv[1]) : 3000000;
     auto *desk = new QuietDesktop;

@@ -3,6 +3,7 @@
 #include "data/AppError.h"
 #include "data/Binding.h"
 #include "data/Dates.h"
+#include "data/ProcessMemory.h"
 #include "data/Schema.h"
 
 #include <QCoreApplication>
@@ -15,11 +16,11 @@
 #include <QSqlRecord>
 
 #include <sqlite3.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <unordered_map>
 #include <vector>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace Db {
 
@@ -116,30 +117,9 @@ QString refusedText(QString text, int engineCode)
     throw AppError(ErrorNumber::Database, refusedText(text, code), code, sql);
 }
 
-#ifdef __GLIBC__
-// A write's changed pages are all freed as it ends. Up to this much freed memory stays
-// with the process, so that the next write of that size does not fault every page in
-// from the system again; after a longer write everything goes back (endWrite).
-constexpr int kKeptFreeBytes = 48 * 1024 * 1024;
-// Setting the threshold above stops the allocator from raising, by itself, the size from
-// which it maps each block from the system afresh (and unmaps it when freed); it is set
-// where the allocator would let it rise to, so large buffers made again and again (a
-// driver's for each value it reads) still come from memory the process holds.
-constexpr int kMappedFromBytes = 32 * 1024 * 1024;
-
-void keepFreedMemory()
-{
-    static const bool kept = mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes) && mallopt(M_MMAP_THRESHOLD, kMappedFromBytes);
-    Q_UNUSED(kept);
-}
-#endif
-
 // Every opening of a connection on the file, the first and each one after a close.
 void openConnection(QSqlDatabase db, const QString &sql = QString())
 {
-#ifdef __GLIBC__
-    keepFreedMemory();
-#endif
     if (!db.open()) fail(db.lastError(), sql);
     WaitForLocks(Handle(db), DefaultBusyTimeoutMs);
     sqlite3_set_authorizer(Handle(db), authorizeUnitWrites, nullptr);
@@ -622,15 +602,51 @@ void SetBusyTimeout(int milliseconds, QSqlDatabase db)
     if (sqlite3 *h = Handle(db)) WaitForLocks(h, milliseconds);
 }
 
+namespace {
+struct SystemClock final : LockWaitClock {
+    qint64 nowMicroseconds() override
+    {
+        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    void sleepMicroseconds(qint64 microseconds) override
+    {
+        std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+    }
+};
+SystemClock g_systemClock;
+std::atomic<LockWaitClock *> g_lockWaitClock{&g_systemClock};
+// When the wait this thread is in began. A connection waits only on the thread running its
+// statement, and one wait ends before that thread can begin another.
+thread_local qint64 t_waitBegan = 0;
+
+// The engine's busy handler: `tries` is 0 as a new wait begins.
+int waitForLock(void *limit, int tries)
+{
+    LockWaitClock &clock = *g_lockWaitClock.load();
+    const qint64 now = clock.nowMicroseconds();
+    if (tries == 0) t_waitBegan = now;
+    const qint64 waited = now - t_waitBegan, left = qint64(reinterpret_cast<intptr_t>(limit)) * 1000 - waited;
+    if (left <= 0) return 0;
+    // A lock held up to 100 ms (with room for the other side running a little late) is
+    // handed on within 2 ms. Past that the lock is a long one: a pause of an eighth of the
+    // wait so far keeps the hand-off within 25 ms and the tries to 40 a second.
+    constexpr qint64 kShortWait = 125'000, kFirstPause = 2'000, kLongestPause = 25'000;
+    const qint64 pause = waited < kShortWait ? kFirstPause : qMin(kLongestPause, qMax(kFirstPause, waited / 8));
+    clock.sleepMicroseconds(qMin(pause, left));
+    return 1;
+}
+} // namespace
+
 void WaitForLocks(sqlite3 *h, int milliseconds)
 {
-    constexpr int kStepMs = 2;
-    const auto tryAgain = [](void *limit, int tries) {
-        if (qint64(tries) * kStepMs >= reinterpret_cast<intptr_t>(limit)) return 0;
-        sqlite3_sleep(kStepMs);
-        return 1;
-    };
-    sqlite3_busy_handler(h, tryAgain, reinterpret_cast<void *>(intptr_t(qMax(0, milliseconds))));
+    sqlite3_busy_handler(h, waitForLock, reinterpret_cast<void *>(intptr_t(qMax(0, milliseconds))));
+}
+
+LockWaitClock *SetLockWaitClock(LockWaitClock *clock)
+{
+    LockWaitClock *before = g_lockWaitClock.exchange(clock ? clock : &g_systemClock);
+    return before == &g_systemClock ? nullptr : before;
 }
 
 QString InsertStatement(const QString &table, const QStringList &columns)
@@ -699,7 +715,7 @@ void endWrite(QSqlDatabase db, int heldBytes)
 {
     setCacheSize(db, ReadCacheSize);
 #ifdef __GLIBC__
-    if (heldBytes > kKeptFreeBytes) malloc_trim(0);
+    if (heldBytes > ProcessMemory::KeptFreeBytes) malloc_trim(0);
 #else
     Q_UNUSED(heldBytes);
 #endif

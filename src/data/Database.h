@@ -58,10 +58,20 @@ QSqlDatabase PrintCN();
 // locked". The program keeps 10 s; tests shorten it.
 inline constexpr int DefaultBusyTimeoutMs = 10000;
 void SetBusyTimeout(int milliseconds, QSqlDatabase db = ControlCN());
-// How a connection waits for a lock another workstation holds, at most `milliseconds`:
-// it tries again every 2 ms, so a read held up by a long commit goes on as soon as the
-// commit ends (the engine's own wait sleeps up to 100 ms at a time).
+// How a connection waits for a lock another workstation holds: until `milliseconds` have
+// passed on the monotonic clock since the wait began. It tries again every 2 ms for the
+// first 125 ms, so a statement held up by a short commit goes on as soon as it ends; then
+// the pauses grow with the wait, to 25 ms at most, as each try costs time on the processor
+// and, on a network share, a lock request to the server.
 void WaitForLocks(sqlite3 *h, int milliseconds);
+// The clock a wait for a lock reads and sleeps by: the system's monotonic clock unless a
+// test puts one of its own (SetLockWaitClock returns the one it replaces; nullptr: the system's).
+struct LockWaitClock {
+    virtual ~LockWaitClock() = default;
+    virtual qint64 nowMicroseconds() = 0;
+    virtual void sleepMicroseconds(qint64 microseconds) = 0;
+};
+LockWaitClock *SetLockWaitClock(LockWaitClock *clock);
 
 // The page cache while a write transaction runs, and after it. Changed pages cannot leave
 // the cache, so in 2 MB the clean index pages a long write reads would be dropped and read

@@ -1,15 +1,24 @@
 #include "data/AppError.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "support/LockWait.h"
+#include "support/ProgramEntries.h"
+#include "support/ScriptedSeams.h"
 #include "support/TestDatabase.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using DbFixture = DatabaseTest;
 
@@ -148,4 +157,90 @@ TEST_F(DbFixture, AWaitForALockEndsWithTheWriteOrAtItsLimit)
     EXPECT_EQ(Db::Scalar(read).toInt(), 1) << "the program's own limit";
     releaser.join();
     writer.join();
+}
+
+// The program's own wait applies from a connection's opening: a write held up for 6 s
+// by another workstation's transaction goes on once that commits (the driver's own
+// limit, 5 s, would refuse it).
+TEST_F(DbFixture, AWriteAtTheProgramsDefaultsWaitsOutASixSecondLock)
+{
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(Db::DatabasePath().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    std::atomic<bool> locked{false}, committed{false};
+    std::thread holder([&] {
+        sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO users (User_Name) VALUES ('held')", nullptr, nullptr, nullptr);
+        locked = true;
+        std::this_thread::sleep_for(std::chrono::seconds(6));
+        committed = true;
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    while (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_NO_THROW(Db::Run(QStringLiteral("INSERT INTO users (User_Name) VALUES ('waited')")));
+    EXPECT_TRUE(committed) << "the write went on before the other transaction ended";
+    holder.join();
+    sqlite3_close(other);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT group_concat(User_Name) FROM users")).toString(), QStringLiteral("held,waited"));
+}
+
+// A wait ends when its clock passes the limit, whatever the tries: its pauses add up to
+// the limit and never pass it. A short wait tries every 2 ms; a long one backs off to
+// pauses of 25 ms at most, so ten seconds take a few hundred tries, not thousands. Each
+// wait is timed from its own beginning (one clock runs on through all the cases).
+TEST_F(DbFixture, AWaitForALockEndsAtItsLimitByTheClockAndBacksOff)
+{
+    QSqlDatabase second = secondWorkstation();
+    ASSERT_EQ(sqlite3_exec(Db::Handle(second), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    SimulatedLockWait clock;
+    struct Case {
+        int limitMs, mostTries;
+    } const cases[] = {{0, 0}, {1, 1}, {60, 30}, {100, 50}, {3000, 200}, {Db::DefaultBusyTimeoutMs, 480}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.limitMs);
+        Db::SetBusyTimeout(c.limitMs);
+        clock.pauses.clear();
+        EXPECT_THROW(Db::Run(QStringLiteral("INSERT INTO users (User_Name) VALUES ('w')")), AppError);
+        const qint64 began = clock.pauses.empty() ? 0 : clock.pauses.front().at;
+        qint64 waited = 0;
+        for (const auto &p : clock.pauses) {
+            EXPECT_LE(p.microseconds, p.at - began < 100'000 ? 2'000 : 25'000) << "a pause " << p.at - began << " us in";
+            waited += p.microseconds;
+        }
+        EXPECT_EQ(waited, qint64(c.limitMs) * 1000);
+        EXPECT_LE(int(clock.pauses.size()), c.mostTries);
+    }
+    Db::SetBusyTimeout(Db::DefaultBusyTimeoutMs);
+    sqlite3_exec(Db::Handle(second), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+#ifdef __GLIBC__
+// A process whose allocator maps every block of 1 MiB afresh opens its first connections.
+PROGRAM_ENTRY(OpensConnectionsWithTheAllocatorAsSet)
+{
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    ScopedSeams seams;
+    QTemporaryDir dir;
+    Db::SetDataFolder(dir.path());
+    Db::SetDBConnection();
+    const size_t mappedBefore = mallinfo2().hblks;
+    void *volatile block = malloc(1 << 20);
+    const size_t mappedWith = mallinfo2().hblks;
+    free(block);
+    Db::CloseConnections();
+    EXPECT_EQ(mappedWith, mappedBefore + 1) << "opening a connection changed the allocator's settings";
+}
+#endif
+
+// The allocator's policy is the process's, set where the process starts: opening a
+// connection leaves the allocator as the process has set it.
+TEST(ProcessMemory, OpeningAConnectionLeavesTheAllocatorAsSet)
+{
+#ifndef __GLIBC__
+    GTEST_SKIP() << "the allocator's settings are glibc's";
+#else
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationFilePath(), ProgramEntries::Arguments("OpensConnectionsWithTheAllocatorAsSet"));
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << QString::fromLocal8Bit(p.readAll()).toStdString();
+#endif
 }

@@ -4,6 +4,7 @@
 #include "data/Database.h"
 
 #include <functional>
+#include <vector>
 
 class WhileWaitingForLock {
 public:
@@ -21,4 +22,28 @@ private:
     QSqlDatabase m_db;
     std::function<void()> m_meanwhile;
     bool m_ran = false;
+};
+
+// A wait for a lock timed by the test's own clock, for as long as it lives: each pause the
+// wait takes moves the clock on by that much at once and is kept, with when it began.
+class SimulatedLockWait final : public Db::LockWaitClock {
+public:
+    SimulatedLockWait() : m_before(Db::SetLockWaitClock(this)) {}
+    ~SimulatedLockWait() override { Db::SetLockWaitClock(m_before); }
+    SimulatedLockWait(const SimulatedLockWait &) = delete;
+    SimulatedLockWait &operator=(const SimulatedLockWait &) = delete;
+    qint64 nowMicroseconds() override { return m_now; }
+    void sleepMicroseconds(qint64 microseconds) override
+    {
+        pauses.push_back({m_now, microseconds});
+        m_now += microseconds;
+    }
+    struct Pause {
+        qint64 at, microseconds;
+    };
+    std::vector<Pause> pauses;
+
+private:
+    qint64 m_now = 1'000'000'000;
+    Db::LockWaitClock *m_before;
 };
