@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ using RawTwin::Raw;
 
 constexpr int kLinesPerDespatch = 25;
 constexpr int kUnitsPerLine = 20;
-constexpr int kRounds = 6; // per side
+constexpr int kRounds = 12; // per side
 constexpr double kBoundMs = 250;
 constexpr double kRatioBound = 1.1; // to the better twin, wall and CPU
 const QString kCustomer = QStringLiteral("C1");
@@ -114,7 +115,7 @@ void rawComplete(Raw &raw, const Prepared &p)
     sqlite3_bind_int64(s, 1, p.despatch);
     raw.step(s);
     sqlite3_reset(s);
-    for (const std::string &b : barcodes) RawTwin::rawMove(raw, b, true, true);
+    for (const std::string &b : barcodes) RawTwin::rawMove(raw, b, true, true, p.despatch);
     for (qint64 line : p.lines) {
         raw.run("SAVEPOINT sp_1");
         RawTwin::rawRecount(raw, line);
@@ -192,6 +193,12 @@ int main(int argc, char **argv)
             }));
         }
     if (completed != kRounds) std::fprintf(stderr, "only %d of %d completions completed\n", completed, kRounds);
+    // The twins run the program's own statements, word for word.
+    std::vector<std::string> unlike;
+    for (const Raw *raw : {&engineTwin, &programTwin})
+        for (const std::string &text : RawTwin::notTheProgramsOwn(*raw, Db::Handle(Db::ControlCN())))
+            if (std::find(unlike.begin(), unlike.end(), text) == unlike.end()) unlike.push_back(text);
+    for (const std::string &text : unlike) std::printf("the twin's statement is not the program's: %s\n", text.c_str());
     std::printf("\n");
     RawTwin::printTrio("complete a 500-unit despatch of 25 lines", trio, "ms", 1e3);
     const double programMs = trio.at(RawTwin::ProgramSide).wall * 1e3;
