@@ -208,7 +208,9 @@ void forget(sqlite3 *h)
 }
 
 // One statement for the length of one call: taken from the kept ones (or prepared
-// and kept), reset and unbound when the call ends, so that it holds no lock after.
+// and kept), reset when the call ends, so that it holds no lock after. A kept one keeps
+// its values bound (but those bound from the caller's bytes), so the next call binds only
+// what differs.
 class Lease {
 public:
     Lease(QSqlDatabase db, const QString &sql) : m_h(Handle(db)), m_sql(sql)
@@ -243,8 +245,7 @@ public:
             return;
         }
         sqlite3_reset(m_kept->stmt);
-        sqlite3_clear_bindings(m_kept->stmt);
-        m_kept->bound.clear();
+        m_kept->bound.endCall(m_kept->stmt);
         m_kept->inUse = false;
     }
     Lease(const Lease &) = delete;
@@ -572,7 +573,7 @@ struct Repeated::Held {
     Held(QSqlDatabase db, const QString &sql) : lease(db, sql) {}
     // Binds and steps; the statement is reset when `done` goes, also after a refusal, so
     // the next run starts afresh. Every run gives every value; one bound on the last run
-    // stays bound (the lease unbinds them at the end).
+    // stays bound.
     struct Done {
         sqlite3_stmt *s;
         ~Done() { sqlite3_reset(s); }

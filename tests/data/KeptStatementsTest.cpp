@@ -4,6 +4,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <sqlite3.h>
 
 #include <vector>
 
@@ -330,4 +331,54 @@ TEST_F(KeptStatements, ARowReadWholeGivesEachCellAsTheMapDoes)
     EXPECT_EQ(Db::Row().size(), 0);
     EXPECT_FALSE(Db::Row().value(QStringLiteral("i")).isValid());
     EXPECT_TRUE(Db::Row().toMap().isEmpty());
+}
+
+namespace {
+// What the connection's kept statement of this text has bound now, as the engine shows it.
+QString boundNow(const QString &sql)
+{
+    sqlite3 *h = Db::Handle(Db::ControlCN());
+    for (sqlite3_stmt *s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s)) {
+        if (QString::fromUtf8(sqlite3_sql(s)) != sql) continue;
+        char *expanded = sqlite3_expanded_sql(s);
+        const QString text = QString::fromUtf8(expanded);
+        sqlite3_free(expanded);
+        return text;
+    }
+    return QStringLiteral("(not kept)");
+}
+} // namespace
+
+// A kept statement keeps what it bound from one call to the next, so that a loop of calls
+// (one move after another) binds only the values that differ: the same characters in
+// another string, a number, a null. Each row is stored as a fresh Qt query stores it; a
+// value bound from the caller's own bytes (a blob, a text the engine reads as UTF-16) is
+// let go as the call ends.
+TEST_F(KeptStatements, ACallBindsOnlyWhatDiffersFromTheLastCallAndKeepsNoCallersBytes)
+{
+    Db::Run(QStringLiteral("CREATE TABLE t (k INTEGER, a, b)"));
+    const QString marked = QString(QChar(0xFEFF)) + QStringLiteral("m");
+    // Texts made afresh for each call, as a row read again makes them.
+    const auto fresh = [](const char *utf8) { return QVariant(QString::fromUtf8(utf8)); };
+    const QVariant calls[][2] = {
+        {fresh("zwölf"), fresh("zwölf")}, {fresh("zwölf"), fresh("zwölf")}, {fresh("zwölf"), fresh("zwölX")},
+        {fresh("5"), 5}, {5, qint64(5)}, {QString(), fresh("")}, {fresh(""), QString()}, {QVariant(), QVariant()},
+        {QByteArray("ab"), fresh("ab")}, {fresh("ab"), QByteArray("ab")}, {marked, fresh("m")}, {fresh("m"), marked},
+        {7.5, 7}, {fresh("zwölf"), fresh("zwölf")},
+    };
+    const QString insert = QStringLiteral("INSERT INTO t VALUES (?, ?, ?)");
+    const auto stored = [](int k) {
+        return Db::FirstValues(QStringLiteral("SELECT typeof(a), hex(a), typeof(b), hex(b) FROM t WHERE k = ?"), {k})
+            .value_or(QVariantList());
+    };
+    int k = 0;
+    for (const auto &call : calls) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(runByFreshQuery(insert, {++k, call[0], call[1]}));
+        Db::Run(insert, {++k, call[0], call[1]});
+        EXPECT_EQ(stored(k), stored(k - 1));
+    }
+    EXPECT_EQ(boundNow(insert), QStringLiteral("INSERT INTO t VALUES (%1, 'zwölf', 'zwölf')").arg(k));
+    Db::Run(insert, {++k, QByteArray("ab"), marked});
+    EXPECT_EQ(boundNow(insert), QStringLiteral("INSERT INTO t VALUES (%1, NULL, NULL)").arg(k));
 }
