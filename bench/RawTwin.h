@@ -343,15 +343,20 @@ inline std::string spread(const std::vector<Time> &runs, double Time::*part, dou
     if (!v.empty()) std::snprintf(text, sizeof text, "%.2f [%.2f-%.2f]", medianOf(v), v.front(), v.back());
     return text;
 }
-// One operation's figures: each side's wall, then CPU, with the ratios to the better twin.
+// One operation's figures: each side's wall, then CPU, with the ratios to the better twin
+// and to each twin.
 inline void printTrio(const char *what, const Trio &t, const char *unit, double scale)
 {
-    std::printf("%s (%s, median [range] of %zu rounds)\n", what, unit, t.runs[ProgramSide].size());
-    for (double Time::*part : {&Time::wall, &Time::cpu})
-        std::printf("  %-4s program %-26s engine's defaults %-26s program's settings %-26s %5.2fx\n",
+    std::printf("%s (%s, median [range] of %zu rounds; the program to the better twin, then to each)\n", what, unit,
+                t.runs[ProgramSide].size());
+    for (double Time::*part : {&Time::wall, &Time::cpu}) {
+        const double program = t.at(ProgramSide).*part;
+        const auto to = [&](int side) { return t.at(side).*part > 0 ? program / (t.at(side).*part) : 0; };
+        std::printf("  %-4s program %-26s engine's defaults %-26s program's settings %-26s %5.2fx (%.2fx, %.2fx)\n",
                     part == &Time::wall ? "wall" : "CPU", spread(t.runs[ProgramSide], part, scale).c_str(),
                     spread(t.runs[EngineTwin], part, scale).c_str(), spread(t.runs[ProgramTwin], part, scale).c_str(),
-                    part == &Time::wall ? t.wallRatio() : t.cpuRatio());
+                    part == &Time::wall ? t.wallRatio() : t.cpuRatio(), to(EngineTwin), to(ProgramTwin));
+    }
 }
 
 } // namespace RawTwin

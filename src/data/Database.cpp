@@ -15,6 +15,8 @@
 #include <QSqlRecord>
 
 #include <sqlite3.h>
+#include <cstring>
+#include <string>
 #include <unordered_map>
 #include <vector>
 #ifdef __GLIBC__
@@ -149,12 +151,21 @@ void openConnection(QSqlDatabase db, const QString &sql = QString())
 // Statements kept per connection handle, keyed by their text. One in use (a caller
 // walking its rows calls back into the same text) is not handed out twice: the
 // second caller gets a statement of its own, finalized after use.
+// The last row a kept statement gave by place. Read again, a text whose bytes did not
+// change (a loop reading unit after unit of one line) is handed out as the same string:
+// nothing is converted or made for it, and bound again it is known at once.
+struct LastRow {
+    QVariantList values;
+    std::vector<std::string> texts; // each text cell's bytes
+    std::vector<bool> isText;
+};
 struct Kept {
     sqlite3_stmt *stmt = nullptr;
     bool inUse = false;
     RowNames names; // column names, read once
     unsigned needs = NeedsNothing; // what it was let write under a scope: handed out only under one again
     BoundValues bound;
+    LastRow last;
 };
 struct TextHash {
     size_t operator()(const QString &s) const noexcept { return qHash(s); }
@@ -231,7 +242,7 @@ public:
             sqlite3_stmt *stmt = prepare(sql, it == kept.byText.end());
             if (it == kept.byText.end()) {
                 if (kept.byText.size() >= kMaxKept) dropIdle(kept);
-                m_kept = &kept.add(sql, Kept{stmt, false, {}, t_granted, {}})->second;
+                m_kept = &kept.add(sql, Kept{stmt, false, {}, t_granted, {}, {}})->second;
             } else {
                 m_own = stmt;
             }
@@ -270,6 +281,33 @@ public:
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
         failEngine(m_h, m_sql);
+    }
+    // The row's cells in column order.
+    QVariantList values()
+    {
+        const Cells cells(get());
+        if (!m_kept) return cells.values();
+        LastRow &last = m_kept->last;
+        const int n = cells.count();
+        if (last.values.size() != n) {
+            last.values = QVariantList(n);
+            last.texts.assign(size_t(n), std::string());
+            last.isText.assign(size_t(n), false);
+        }
+        sqlite3_stmt *s = get();
+        for (int i = 0; i < n; ++i) {
+            const bool text = sqlite3_column_type(s, i) == SQLITE_TEXT;
+            if (text) {
+                const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+                const size_t size = size_t(sqlite3_column_bytes(s, i));
+                std::string &held = last.texts[size_t(i)];
+                if (last.isText[size_t(i)] && held.size() == size && std::memcmp(held.data(), bytes, size) == 0) continue;
+                held.assign(bytes, size);
+            }
+            last.isText[size_t(i)] = text;
+            last.values[i] = cells.value(i);
+        }
+        return last.values;
     }
     // The row filled in the order of its names, each added at the end without a search;
     // of two columns of one name the later one stands, as it would added in column order.
@@ -558,7 +596,7 @@ std::optional<QVariantList> FirstValues(const QString &sql, const QVariantList &
     Lease s(db, sql);
     s.bind(binds);
     if (!s.step()) return std::nullopt;
-    return Cells(s.get()).values();
+    return s.values();
 }
 
 QList<QVariantList> RowValues(const QString &sql, const QVariantList &binds, QSqlDatabase db)

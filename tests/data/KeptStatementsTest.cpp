@@ -382,3 +382,34 @@ TEST_F(KeptStatements, ACallBindsOnlyWhatDiffersFromTheLastCallAndKeepsNoCallers
     Db::Run(insert, {++k, QByteArray("ab"), marked});
     EXPECT_EQ(boundNow(insert), QStringLiteral("INSERT INTO t VALUES (%1, NULL, NULL)").arg(k));
 }
+
+// A row read again by place gives each cell as a fresh Qt query reads it, whatever the
+// row before held in that column: the same text, a longer or shorter one, the same
+// characters as a number or a blob, a null.
+TEST_F(KeptStatements, ARowReadAgainByPlaceGivesEachCellAsAFreshQueryDoes)
+{
+    Db::Run(QStringLiteral("CREATE TABLE t (k INTEGER, a, b)"));
+    const QVariant rows[][2] = {
+        {QStringLiteral("zwölf"), QStringLiteral("same")}, {QStringLiteral("zwölf"), QStringLiteral("same")},
+        {QStringLiteral("zwölfe"), QStringLiteral("sam")}, {QStringLiteral("5"), QStringLiteral("")},
+        {5, QString()}, {QStringLiteral("5"), QStringLiteral("")}, {QByteArray("5"), 5.5},
+        {QStringLiteral("5"), QStringLiteral("same")},
+    };
+    int k = 0;
+    for (const auto &row : rows) Db::Run(QStringLiteral("INSERT INTO t VALUES (?, ?, ?)"), {++k, row[0], row[1]});
+    const QString sql = QStringLiteral("SELECT a, b FROM t WHERE k = ?");
+    for (k = 1; k <= int(std::size(rows)); ++k) {
+        SCOPED_TRACE(k);
+        const QVariantList mine = Db::FirstValues(sql, {k}).value_or(QVariantList());
+        QSqlQuery q(Db::ControlCN());
+        ASSERT_TRUE(q.prepare(sql));
+        q.addBindValue(k);
+        ASSERT_TRUE(q.exec() && q.next());
+        ASSERT_EQ(mine.size(), 2);
+        for (int c = 0; c < 2; ++c) {
+            EXPECT_EQ(mine.at(c).typeId(), q.value(c).typeId()) << c;
+            EXPECT_EQ(mine.at(c).isNull(), q.value(c).isNull()) << c;
+            EXPECT_EQ(mine.at(c), q.value(c)) << c;
+        }
+    }
+}
