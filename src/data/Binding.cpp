@@ -81,6 +81,7 @@ int BoundValues::bind(sqlite3_stmt *s, int i, const QVariant &v)
     const size_t at = size_t(i - 1);
     if (at >= m_slots.size()) m_slots.resize(at + 1);
     Slot &slot = m_slots[at];
+    slot.borrowed = false; // a value bound from the caller's bytes is never taken as unchanged
     const auto remembered = [&slot](int rc, Slot::Kind kind, qint64 number = 0) {
         slot.kind = rc == SQLITE_OK ? kind : Slot::Unknown;
         slot.number = number;

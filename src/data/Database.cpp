@@ -148,9 +148,6 @@ void openConnection(QSqlDatabase db, const QString &sql = QString())
     for (const char *setting : ConnectionSettings) sqlite3_exec(Handle(db), setting, nullptr, nullptr, nullptr);
 }
 
-// Statements kept per connection handle, keyed by their text. One in use (a caller
-// walking its rows calls back into the same text) is not handed out twice: the
-// second caller gets a statement of its own, finalized after use.
 // The last row a kept statement gave by place. Read again, a text whose bytes did not
 // change (a loop reading unit after unit of one line) is handed out as the same string:
 // nothing is converted or made for it, and bound again it is known at once.
@@ -159,6 +156,9 @@ struct LastRow {
     std::vector<std::string> texts; // each text cell's bytes
     std::vector<bool> isText;
 };
+// Statements kept per connection handle, keyed by their text. One in use (a caller
+// walking its rows calls back into the same text) is not handed out twice: the
+// second caller gets a statement of its own, finalized after use.
 struct Kept {
     sqlite3_stmt *stmt = nullptr;
     bool inUse = false;
