@@ -1,8 +1,9 @@
 #pragma once
-// A desktop for benchmarks: every box answers at once, an input box with `answer`.
+// A desktop for benchmarks: every box answers at once, an input box with `answer`; the
+// clock is the one the program's desktop reads.
 #include "core/Seams.h"
 
-class QuietDesktop : public Seams::Provider {
+class QuietDesktop : public Seams::MachineClock {
 public:
     QString answer;
     Seams::Answer message(const QString &, const QString &, Seams::Icon, Seams::Buttons) override { return Seams::Answer::OK; }
@@ -14,5 +15,4 @@ public:
     bool runProgramAndWait(const QString &, const QStringList &) override { return false; }
     bool openUrl(const QString &) override { return false; }
     QString computerName() override { return QStringLiteral("BENCH"); }
-    QDateTime now() override { return QDateTime::currentDateTime(); }
 };

@@ -74,14 +74,17 @@ public:
         for (const auto &s : m_kept) t.push_back(s.first);
         return t;
     }
-    // A kept statement, reset and ready to bind.
-    sqlite3_stmt *stmt(const std::string &sql)
+    // A kept statement, reset and ready to bind; `fresh`, when given, tells whether it was
+    // prepared now (nothing bound yet) or kept (bound as it was left).
+    sqlite3_stmt *stmt(const std::string &sql, bool *fresh = nullptr)
     {
+        if (fresh) *fresh = false;
         for (auto &s : m_kept)
             if (s.first == sql) {
                 sqlite3_reset(s.second);
                 return s.second;
             }
+        if (fresh) *fresh = true;
         sqlite3_stmt *s = nullptr;
         if (sqlite3_prepare_v3(m_db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(m_db));
@@ -152,9 +155,17 @@ inline std::string insertMove(const char *table)
     return std::string("INSERT INTO ") + table + " (" + movedColumns() + ") VALUES (" + marks + ")";
 }
 
+// The moved columns' places in the move's select (the row's number after them).
+namespace MoveCol {
+enum : int { Manufacturer = 1, Model_Name = 2, Serial_No = 4, Specification = 5, Sales_Price = 13, Allocated = 17,
+             Unit_Price = 20, Sales_Order_No = 22, Return_No = 24, Id = 38 };
+} // namespace MoveCol
+
 // One move as the program's statements make it: read the moved columns and the row's
-// number, (an invoice line), write them to the other table, delete the row where it was.
-inline void rawMove(Raw &raw, const std::string &barcode, bool release, bool nested)
+// number (of a row on `despatchNo` when one is given), (an invoice line), write them to
+// the other table, delete the row where it was. Columns are read by their place; what is
+// the same for every unit is bound once, as the statement is prepared.
+inline void rawMove(Raw &raw, const std::string &barcode, bool release, bool nested, sqlite3_int64 despatchNo = 0)
 {
     const char *from = release ? "stock_items" : "released_items";
     if (nested)
@@ -162,48 +173,43 @@ inline void rawMove(Raw &raw, const std::string &barcode, bool release, bool nes
     else
         raw.begin();
     static const std::string moved = movedColumns();
-    sqlite3_stmt *sel = raw.stmt("SELECT " + moved + ", id FROM " + from + " WHERE Barcode_No = ? ORDER BY id LIMIT 1");
-    Raw::text(sel, 1, barcode);
+    sqlite3_stmt *sel = raw.stmt("SELECT " + moved + ", id FROM " + from + " WHERE Barcode_No = ?" +
+                                 (despatchNo > 0 ? " AND (Despatch_No = ?)" : "") + " ORDER BY id LIMIT 1");
+    sqlite3_bind_text(sel, 1, barcode.c_str(), int(barcode.size()), SQLITE_STATIC);
+    if (despatchNo > 0) sqlite3_bind_int64(sel, 2, despatchNo);
     if (raw.step(sel) != SQLITE_ROW) throw std::runtime_error("no unit");
-    const int n = sqlite3_column_count(sel);
-    auto col = [&](const char *name) {
-        for (int i = 0; i < n; ++i)
-            if (sqlite3_stricmp(sqlite3_column_name(sel, i), name) == 0) return i;
-        return -1;
-    };
     if (release) {
         static const std::string inv =
             "INSERT INTO invoice_items (Sales_Order_No, Barcode_No, Manufacturer, Model_Name, Specification, "
             "Serial_No, Unit_Price, Sales_Price, Return_No, Quantity, Value) SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? "
             "WHERE NOT EXISTS (SELECT 1 FROM invoice_items WHERE Sales_Order_No = ? AND Barcode_No = ?)";
-        sqlite3_stmt *s = raw.stmt(inv);
-        sqlite3_bind_int64(s, 1, -1);
-        Raw::text(s, 2, barcode);
+        bool fresh = false;
+        sqlite3_stmt *s = raw.stmt(inv, &fresh);
+        if (fresh) sqlite3_bind_int64(s, 10, 1);
+        const sqlite3_int64 order = sqlite3_column_type(sel, MoveCol::Sales_Order_No) == SQLITE_NULL
+                                        ? -1
+                                        : sqlite3_column_int64(sel, MoveCol::Sales_Order_No);
+        for (int i : {1, 12}) sqlite3_bind_int64(s, i, order);
+        for (int i : {2, 13}) sqlite3_bind_text(s, i, barcode.c_str(), int(barcode.size()), SQLITE_STATIC);
         int k = 3;
-        for (const char *c : {"Manufacturer", "Model_Name", "Specification", "Serial_No", "Unit_Price", "Sales_Price",
-                              "Return_No"})
-            sqlite3_bind_value(s, k++, sqlite3_column_value(sel, col(c)));
-        sqlite3_bind_int64(s, 10, 1);
-        const double value = sqlite3_column_double(sel, col("Sales_Price"));
-        Raw::text(s, 11, std::to_string(value));
-        sqlite3_bind_int64(s, 12, -1);
-        Raw::text(s, 13, barcode);
+        for (int c : {MoveCol::Manufacturer, MoveCol::Model_Name, MoveCol::Specification, MoveCol::Serial_No,
+                      MoveCol::Unit_Price, MoveCol::Sales_Price, MoveCol::Return_No})
+            sqlite3_bind_value(s, k++, sqlite3_column_value(sel, c));
+        const std::string value = std::to_string(sqlite3_column_double(sel, MoveCol::Sales_Price));
+        sqlite3_bind_text(s, 11, value.c_str(), int(value.size()), SQLITE_STATIC);
         raw.step(s);
         sqlite3_reset(s);
     }
     static const std::string intoReleased = insertMove("released_items");
     static const std::string intoStock = insertMove("stock_items");
-    sqlite3_stmt *ins = raw.stmt(release ? intoReleased : intoStock);
-    int k = 1;
-    for (const char *c : kMoveCols) {
-        if (std::string(c) == "Allocated")
-            sqlite3_bind_text(ins, k++, "FALSE", 5, SQLITE_STATIC);
-        else
-            sqlite3_bind_value(ins, k++, sqlite3_column_value(sel, col(c)));
-    }
+    bool fresh = false;
+    sqlite3_stmt *ins = raw.stmt(release ? intoReleased : intoStock, &fresh);
+    if (fresh) sqlite3_bind_text(ins, MoveCol::Allocated + 1, "FALSE", 5, SQLITE_STATIC);
+    for (int c = 0; c < int(std::size(kMoveCols)); ++c)
+        if (c != MoveCol::Allocated) sqlite3_bind_value(ins, c + 1, sqlite3_column_value(sel, c));
     raw.step(ins);
     sqlite3_reset(ins);
-    const sqlite3_int64 id = sqlite3_column_int64(sel, col("id"));
+    const sqlite3_int64 id = sqlite3_column_int64(sel, MoveCol::Id);
     sqlite3_reset(sel);
     sqlite3_stmt *del = raw.stmt(std::string("DELETE FROM ") + from + " WHERE id = ?");
     sqlite3_bind_int64(del, 1, id);
@@ -337,15 +343,20 @@ inline std::string spread(const std::vector<Time> &runs, double Time::*part, dou
     if (!v.empty()) std::snprintf(text, sizeof text, "%.2f [%.2f-%.2f]", medianOf(v), v.front(), v.back());
     return text;
 }
-// One operation's figures: each side's wall, then CPU, with the ratios to the better twin.
+// One operation's figures: each side's wall, then CPU, with the ratios to the better twin
+// and to each twin.
 inline void printTrio(const char *what, const Trio &t, const char *unit, double scale)
 {
-    std::printf("%s (%s, median [range] of %zu rounds)\n", what, unit, t.runs[ProgramSide].size());
-    for (double Time::*part : {&Time::wall, &Time::cpu})
-        std::printf("  %-4s program %-26s engine's defaults %-26s program's settings %-26s %5.2fx\n",
+    std::printf("%s (%s, median [range] of %zu rounds; the program to the better twin, then to each)\n", what, unit,
+                t.runs[ProgramSide].size());
+    for (double Time::*part : {&Time::wall, &Time::cpu}) {
+        const double program = t.at(ProgramSide).*part;
+        const auto to = [&](int side) { return t.at(side).*part > 0 ? program / (t.at(side).*part) : 0; };
+        std::printf("  %-4s program %-26s engine's defaults %-26s program's settings %-26s %5.2fx (%.2fx, %.2fx)\n",
                     part == &Time::wall ? "wall" : "CPU", spread(t.runs[ProgramSide], part, scale).c_str(),
                     spread(t.runs[EngineTwin], part, scale).c_str(), spread(t.runs[ProgramTwin], part, scale).c_str(),
-                    part == &Time::wall ? t.wallRatio() : t.cpuRatio());
+                    part == &Time::wall ? t.wallRatio() : t.cpuRatio(), to(EngineTwin), to(ProgramTwin));
+    }
 }
 
 } // namespace RawTwin

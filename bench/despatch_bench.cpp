@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -26,7 +27,7 @@ using RawTwin::Raw;
 
 constexpr int kLinesPerDespatch = 25;
 constexpr int kUnitsPerLine = 20;
-constexpr int kRounds = 6; // per side
+constexpr int kRounds = 12; // per side
 constexpr double kBoundMs = 250;
 constexpr double kRatioBound = 1.1; // to the better twin, wall and CPU
 const QString kCustomer = QStringLiteral("C1");
@@ -107,7 +108,8 @@ void rawComplete(Raw &raw, const Prepared &p)
     sqlite3_reset(s);
 
     std::vector<std::string> barcodes;
-    s = raw.stmt("SELECT Barcode_No, Multi_Item, Batch_Code, Quantity FROM stock_items WHERE Despatch_No = ? ORDER BY id");
+    s = raw.stmt("SELECT Barcode_No, Batch_Code, Multi_Item, Direct, Quantity FROM stock_items WHERE Despatch_No = ? "
+                 "ORDER BY id");
     sqlite3_bind_int64(s, 1, p.despatch);
     while (raw.step(s) == SQLITE_ROW) barcodes.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
     sqlite3_reset(s);
@@ -115,7 +117,7 @@ void rawComplete(Raw &raw, const Prepared &p)
     sqlite3_bind_int64(s, 1, p.despatch);
     raw.step(s);
     sqlite3_reset(s);
-    for (const std::string &b : barcodes) RawTwin::rawMove(raw, b, true, true);
+    for (const std::string &b : barcodes) RawTwin::rawMove(raw, b, true, true, p.despatch);
     for (qint64 line : p.lines) {
         raw.run("SAVEPOINT sp_1");
         RawTwin::rawRecount(raw, line);
@@ -194,10 +196,18 @@ int main(int argc, char **argv)
             }));
         }
     if (completed != kRounds) std::fprintf(stderr, "only %d of %d completions completed\n", completed, kRounds);
+    // The twins run the program's own statements, word for word. (The balance is written
+    // through a Qt query, which keeps no statement to compare.)
+    std::vector<std::string> unlike;
+    for (const Raw *raw : {&engineTwin, &programTwin})
+        for (const std::string &text : RawTwin::notTheProgramsOwn(*raw, Db::Handle(Db::ControlCN()),
+                                                                  {"UPDATE Contacts SET Balance = ? WHERE IDREF = ?"}))
+            if (std::find(unlike.begin(), unlike.end(), text) == unlike.end()) unlike.push_back(text);
+    for (const std::string &text : unlike) std::printf("the twin's statement is not the program's: %s\n", text.c_str());
     std::printf("\n");
     RawTwin::printTrio("complete a 500-unit despatch of 25 lines", trio, "ms", 1e3);
     const double programMs = trio.at(RawTwin::ProgramSide).wall * 1e3;
-    const bool met = programMs < kBoundMs && trio.worstRatio() <= kRatioBound;
+    const bool met = programMs < kBoundMs && trio.worstRatio() <= kRatioBound && unlike.empty();
     std::printf("%-44s %7.1f ms (bound %.0f ms); to the better twin %.2fx wall, %.2fx CPU (bound %.1fx)  %s\n",
                 "complete a 500-unit despatch, median", programMs, kBoundMs, trio.wallRatio(), trio.cpuRatio(), kRatioBound,
                 met ? "yes" : "NO");

@@ -301,31 +301,35 @@ AddRound rawAdd(RawTwin::Raw &raw, const std::string &path, int round)
                                   "stock_items WHERE Barcode_No = ?) AND NOT EXISTS (SELECT 1 FROM released_items "
                                   "WHERE Barcode_No = ?)");
     sqlite3_stmt *row = raw.stmt("INSERT INTO barcode (Barcode) VALUES (?)");
+    // What is the same for every unit is bound once; each unit binds its serial, its
+    // barcode and its row, from texts that stay put until the add ends.
+    for (int i : {2, 4}) sqlite3_bind_int64(check, i, batch);
+    bindTexts(unit, 1, {"MEMORY", "ACME", model});
+    bindTexts(unit, 5, {"SPEC", "In Stock"});
+    sqlite3_bind_int64(unit, 7, 1);
+    bindTexts(unit, 8, {"FALSE", "FALSE", "FALSE", "A1", "bench", "FALSE"});
+    sqlite3_bind_int64(unit, 14, 1);
+    bindTexts(unit, 15, {"SUPP", "A", "NEW", "FALSE"});
+    sqlite3_bind_int64(unit, 19, batch);
+    bindTexts(unit, 20, {entered});
+    const auto bindKept = [](sqlite3_stmt *s, int i, const std::string &t) {
+        sqlite3_bind_text(s, i, t.c_str(), int(t.size()), SQLITE_STATIC);
+    };
     for (int piece = 1; piece <= kAddUnits; ++piece) {
         const std::string &serial = serials[piece - 1], &barcode = barcodes[piece - 1];
-        bindTexts(check, 1, {serial});
-        sqlite3_bind_int64(check, 2, batch);
-        bindTexts(check, 3, {serial});
-        sqlite3_bind_int64(check, 4, batch);
+        for (int i : {1, 3}) bindKept(check, i, serial);
         raw.step(check);
         sqlite3_reset(check);
-        bindTexts(unit, 1, {"MEMORY", "ACME", model, serial, "SPEC", "In Stock"});
-        sqlite3_bind_int64(unit, 7, 1);
-        bindTexts(unit, 8, {"FALSE", "FALSE", "FALSE", "A1", "bench", "FALSE"});
-        sqlite3_bind_int64(unit, 14, 1);
-        bindTexts(unit, 15, {"SUPP", "A", "NEW", "FALSE"});
-        sqlite3_bind_int64(unit, 19, batch);
-        bindTexts(unit, 20, {entered});
+        bindKept(unit, 4, serial);
         raw.step(unit);
         sqlite3_reset(unit);
         const sqlite3_int64 id = sqlite3_last_insert_rowid(raw.handle());
         if (id != firstUnit + piece - 1) throw std::runtime_error("a unit took another row");
-        bindTexts(code, 1, {barcode});
+        for (int i : {1, 3, 4}) bindKept(code, i, barcode);
         sqlite3_bind_int64(code, 2, id);
-        bindTexts(code, 3, {barcode, barcode});
         raw.step(code);
         sqlite3_reset(code);
-        bindTexts(row, 1, {barcode});
+        bindKept(row, 1, barcode);
         raw.step(row);
         sqlite3_reset(row);
     }

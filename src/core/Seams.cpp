@@ -13,7 +13,7 @@ namespace {
 
 // Used before the desktop provider is installed (logic-only programs): answers
 // every question with its default and shows nothing.
-class NullProvider : public Provider {
+class NullProvider : public MachineClock {
 public:
     Answer message(const QString &, const QString &, Icon, Buttons buttons) override
     {
@@ -35,8 +35,6 @@ public:
     bool runProgramAndWait(const QString &, const QStringList &) override { return false; }
     bool openUrl(const QString &) override { return false; }
     QString computerName() override { return QStringLiteral("LOCALHOST"); }
-    QDateTime now() override { return QDateTime::currentDateTime(); }
-    QDateTime nowToTheSecond() override { return LocalTimeToTheSecond(); }
 };
 
 std::unique_ptr<Provider> &slot()

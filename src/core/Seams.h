@@ -70,6 +70,13 @@ public:
 // that is done when the second changes, and at once when TZ changes.
 QDateTime LocalTimeToTheSecond();
 
+// The clock of a provider on the machine's real clock, read as the program's desktop reads it.
+class MachineClock : public Provider {
+public:
+    QDateTime now() override { return QDateTime::currentDateTime(); }
+    QDateTime nowToTheSecond() override { return LocalTimeToTheSecond(); }
+};
+
 // The provider in force; the windows library installs the desktop one at start.
 Provider &current();
 // Installs a provider and returns the previous one (tests swap in a scripted one).

@@ -36,7 +36,8 @@ const char *BoundValues::utf8(Slot &slot, const QString &text, int &bytes)
 
 int BoundValues::bindText(sqlite3_stmt *s, int i, Slot &slot, const QString &text)
 {
-    if (slot.kind == Slot::Text && sameText(slot.text, text)) return SQLITE_OK;
+    if (slot.kind == Slot::Text && slot.text.size() == text.size() && (sameText(slot.text, text) || slot.text == text))
+        return SQLITE_OK;
     slot.kind = Slot::Unknown;
     int bytes = 0;
     if (const char *t = utf8(slot, text, bytes)) {
@@ -45,10 +46,19 @@ int BoundValues::bindText(sqlite3_stmt *s, int i, Slot &slot, const QString &tex
         return rc;
     }
     // Bound from the caller's own string, which may be gone by the next run.
+    slot.borrowed = true;
     return sqlite3_bind_text16(s, i, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_STATIC);
 }
 
-void BoundValues::clear() { m_slots.clear(); }
+void BoundValues::endCall(sqlite3_stmt *s)
+{
+    for (size_t at = 0; at < m_slots.size(); ++at) {
+        Slot &slot = m_slots[at];
+        if (!slot.borrowed) continue;
+        slot.borrowed = false;
+        slot.kind = sqlite3_bind_null(s, int(at + 1)) == SQLITE_OK ? Slot::Null : Slot::Unknown;
+    }
+}
 
 // The values as the Qt driver binds them: null QString/QByteArray/date as NULL,
 // whole numbers as integers, text as text, anything else as its text; a date and
@@ -71,6 +81,7 @@ int BoundValues::bind(sqlite3_stmt *s, int i, const QVariant &v)
     const size_t at = size_t(i - 1);
     if (at >= m_slots.size()) m_slots.resize(at + 1);
     Slot &slot = m_slots[at];
+    slot.borrowed = false; // a value bound from the caller's bytes is never taken as unchanged
     const auto remembered = [&slot](int rc, Slot::Kind kind, qint64 number = 0) {
         slot.kind = rc == SQLITE_OK ? kind : Slot::Unknown;
         slot.number = number;
@@ -88,6 +99,7 @@ int BoundValues::bind(sqlite3_stmt *s, int i, const QVariant &v)
     switch (v.typeId()) {
     case QMetaType::QByteArray: {
         const auto *ba = static_cast<const QByteArray *>(v.constData());
+        slot.borrowed = true;
         return remembered(sqlite3_bind_blob(s, i, ba->constData(), int(ba->size()), SQLITE_STATIC), Slot::Unknown);
     }
     case QMetaType::Int:

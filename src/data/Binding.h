@@ -9,26 +9,28 @@ struct sqlite3_stmt;
 
 namespace Db {
 
-// What is bound to each parameter of one statement, so that a statement run again and
-// again (a loop over many units) binds only what changed since its last run: the engine
-// keeps a value bound until it is bound anew.
+// What is bound to each parameter of one kept statement, so that a statement run again
+// and again (a loop over many units, or one move after another) binds only what changed
+// since its last run: the engine keeps a value bound until it is bound anew.
 //
 // Texts go in as the file stores them (UTF-8): bound as UTF-16, each would be converted
 // by the engine into a copy of its own. They live until they are bound anew or the
-// statement is unbound. A text bound again unchanged (the same string a loop passes on
-// every run) is not converted nor bound again: the string is held, so while its data is
-// the same, so is its text; a string bound to another parameter meanwhile shares its
-// converted text.
+// statement goes. A text bound again unchanged (the same characters, as a loop passes
+// them on every run or a row read afresh holds them again) is not converted nor bound
+// again; a string bound to another parameter meanwhile shares its converted text.
 class BoundValues {
 public:
     // Binds v to parameter i (from 1); the engine's result code.
     int bind(sqlite3_stmt *s, int i, const QVariant &v);
-    // Once the statement is unbound.
-    void clear();
+    // Once a call's runs are over: a value bound from the caller's own bytes (a blob, a
+    // text bound as UTF-16) is unbound, since they may be gone by the next call. What is
+    // bound from here stays bound for it.
+    void endCall(sqlite3_stmt *s);
 
 private:
     struct Slot {
         enum Kind { Unknown, Null, Whole, Text } kind = Unknown;
+        bool borrowed = false; // bound from the caller's bytes
         qint64 number = 0;
         QString text;      // held while bound, so that its data stays its own
         QByteArray utf8;

@@ -18,6 +18,8 @@
 #include <sqlite3.h>
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -126,6 +128,14 @@ void openConnection(QSqlDatabase db, const QString &sql = QString())
     for (const char *setting : ConnectionSettings) sqlite3_exec(Handle(db), setting, nullptr, nullptr, nullptr);
 }
 
+// The last row a kept statement gave by place. Read again, a text whose bytes did not
+// change (a loop reading unit after unit of one line) is handed out as the same string:
+// nothing is converted or made for it, and bound again it is known at once.
+struct LastRow {
+    QVariantList values;
+    std::vector<std::string> texts; // each text cell's bytes
+    std::vector<bool> isText;
+};
 // Statements kept per connection handle, keyed by their text. One in use (a caller
 // walking its rows calls back into the same text) is not handed out twice: the
 // second caller gets a statement of its own, finalized after use.
@@ -135,6 +145,7 @@ struct Kept {
     RowNames names; // column names, read once
     unsigned needs = NeedsNothing; // what it was let write under a scope: handed out only under one again
     BoundValues bound;
+    LastRow last;
 };
 struct TextHash {
     size_t operator()(const QString &s) const noexcept { return qHash(s); }
@@ -188,7 +199,9 @@ void forget(sqlite3 *h)
 }
 
 // One statement for the length of one call: taken from the kept ones (or prepared
-// and kept), reset and unbound when the call ends, so that it holds no lock after.
+// and kept), reset when the call ends, so that it holds no lock after. A kept one keeps
+// its values bound (but those bound from the caller's bytes), so the next call binds only
+// what differs.
 class Lease {
 public:
     Lease(QSqlDatabase db, const QString &sql) : m_h(Handle(db)), m_sql(sql)
@@ -209,7 +222,7 @@ public:
             sqlite3_stmt *stmt = prepare(sql, it == kept.byText.end());
             if (it == kept.byText.end()) {
                 if (kept.byText.size() >= kMaxKept) dropIdle(kept);
-                m_kept = &kept.add(sql, Kept{stmt, false, {}, t_granted, {}})->second;
+                m_kept = &kept.add(sql, Kept{stmt, false, {}, t_granted, {}, {}})->second;
             } else {
                 m_own = stmt;
             }
@@ -223,8 +236,7 @@ public:
             return;
         }
         sqlite3_reset(m_kept->stmt);
-        sqlite3_clear_bindings(m_kept->stmt);
-        m_kept->bound.clear();
+        m_kept->bound.endCall(m_kept->stmt);
         m_kept->inUse = false;
     }
     Lease(const Lease &) = delete;
@@ -249,6 +261,33 @@ public:
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
         failEngine(m_h, m_sql);
+    }
+    // The row's cells in column order.
+    QVariantList values()
+    {
+        const Cells cells(get());
+        if (!m_kept) return cells.values();
+        LastRow &last = m_kept->last;
+        const int n = cells.count();
+        if (last.values.size() != n) {
+            last.values = QVariantList(n);
+            last.texts.assign(size_t(n), std::string());
+            last.isText.assign(size_t(n), false);
+        }
+        sqlite3_stmt *s = get();
+        for (int i = 0; i < n; ++i) {
+            const bool text = sqlite3_column_type(s, i) == SQLITE_TEXT;
+            if (text) {
+                const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+                const size_t size = size_t(sqlite3_column_bytes(s, i));
+                std::string &held = last.texts[size_t(i)];
+                if (last.isText[size_t(i)] && held.size() == size && std::memcmp(held.data(), bytes, size) == 0) continue;
+                held.assign(bytes, size);
+            }
+            last.isText[size_t(i)] = text;
+            last.values[i] = cells.value(i);
+        }
+        return last.values;
     }
     // The row filled in the order of its names, each added at the end without a search;
     // of two columns of one name the later one stands, as it would added in column order.
@@ -537,7 +576,7 @@ std::optional<QVariantList> FirstValues(const QString &sql, const QVariantList &
     Lease s(db, sql);
     s.bind(binds);
     if (!s.step()) return std::nullopt;
-    return Cells(s.get()).values();
+    return s.values();
 }
 
 QList<QVariantList> RowValues(const QString &sql, const QVariantList &binds, QSqlDatabase db)
@@ -552,7 +591,7 @@ struct Repeated::Held {
     Held(QSqlDatabase db, const QString &sql) : lease(db, sql) {}
     // Binds and steps; the statement is reset when `done` goes, also after a refusal, so
     // the next run starts afresh. Every run gives every value; one bound on the last run
-    // stays bound (the lease unbinds them at the end).
+    // stays bound.
     struct Done {
         sqlite3_stmt *s;
         ~Done() { sqlite3_reset(s); }

@@ -4,6 +4,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <sqlite3.h>
 
 #include <vector>
 
@@ -330,4 +331,85 @@ TEST_F(KeptStatements, ARowReadWholeGivesEachCellAsTheMapDoes)
     EXPECT_EQ(Db::Row().size(), 0);
     EXPECT_FALSE(Db::Row().value(QStringLiteral("i")).isValid());
     EXPECT_TRUE(Db::Row().toMap().isEmpty());
+}
+
+namespace {
+// What the connection's kept statement of this text has bound now, as the engine shows it.
+QString boundNow(const QString &sql)
+{
+    sqlite3 *h = Db::Handle(Db::ControlCN());
+    for (sqlite3_stmt *s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s)) {
+        if (QString::fromUtf8(sqlite3_sql(s)) != sql) continue;
+        char *expanded = sqlite3_expanded_sql(s);
+        const QString text = QString::fromUtf8(expanded);
+        sqlite3_free(expanded);
+        return text;
+    }
+    return QStringLiteral("(not kept)");
+}
+} // namespace
+
+// A kept statement keeps what it bound from one call to the next, so that a loop of calls
+// (one move after another) binds only the values that differ: the same characters in
+// another string, a number, a null. Each row is stored as a fresh Qt query stores it; a
+// value bound from the caller's own bytes (a blob, a text the engine reads as UTF-16) is
+// let go as the call ends.
+TEST_F(KeptStatements, ACallBindsOnlyWhatDiffersFromTheLastCallAndKeepsNoCallersBytes)
+{
+    Db::Run(QStringLiteral("CREATE TABLE t (k INTEGER, a, b)"));
+    const QString marked = QString(QChar(0xFEFF)) + QStringLiteral("m");
+    // Texts made afresh for each call, as a row read again makes them.
+    const auto fresh = [](const char *utf8) { return QVariant(QString::fromUtf8(utf8)); };
+    const QVariant calls[][2] = {
+        {fresh("zwölf"), fresh("zwölf")}, {fresh("zwölf"), fresh("zwölf")}, {fresh("zwölf"), fresh("zwölX")},
+        {fresh("5"), 5}, {5, qint64(5)}, {QString(), fresh("")}, {fresh(""), QString()}, {QVariant(), QVariant()},
+        {QByteArray("ab"), fresh("ab")}, {fresh("ab"), QByteArray("ab")}, {marked, fresh("m")}, {fresh("m"), marked},
+        {7.5, 7}, {fresh("zwölf"), fresh("zwölf")},
+    };
+    const QString insert = QStringLiteral("INSERT INTO t VALUES (?, ?, ?)");
+    const auto stored = [](int k) {
+        return Db::FirstValues(QStringLiteral("SELECT typeof(a), hex(a), typeof(b), hex(b) FROM t WHERE k = ?"), {k})
+            .value_or(QVariantList());
+    };
+    int k = 0;
+    for (const auto &call : calls) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(runByFreshQuery(insert, {++k, call[0], call[1]}));
+        Db::Run(insert, {++k, call[0], call[1]});
+        EXPECT_EQ(stored(k), stored(k - 1));
+    }
+    EXPECT_EQ(boundNow(insert), QStringLiteral("INSERT INTO t VALUES (%1, 'zwölf', 'zwölf')").arg(k));
+    Db::Run(insert, {++k, QByteArray("ab"), marked});
+    EXPECT_EQ(boundNow(insert), QStringLiteral("INSERT INTO t VALUES (%1, NULL, NULL)").arg(k));
+}
+
+// A row read again by place gives each cell as a fresh Qt query reads it, whatever the
+// row before held in that column: the same text, a longer or shorter one, the same
+// characters as a number or a blob, a null.
+TEST_F(KeptStatements, ARowReadAgainByPlaceGivesEachCellAsAFreshQueryDoes)
+{
+    Db::Run(QStringLiteral("CREATE TABLE t (k INTEGER, a, b)"));
+    const QVariant rows[][2] = {
+        {QStringLiteral("zwölf"), QStringLiteral("same")}, {QStringLiteral("zwölf"), QStringLiteral("same")},
+        {QStringLiteral("zwölfe"), QStringLiteral("sam")}, {QStringLiteral("5"), QStringLiteral("")},
+        {5, QString()}, {QStringLiteral("5"), QStringLiteral("")}, {QByteArray("5"), 5.5},
+        {QStringLiteral("5"), QStringLiteral("same")},
+    };
+    int k = 0;
+    for (const auto &row : rows) Db::Run(QStringLiteral("INSERT INTO t VALUES (?, ?, ?)"), {++k, row[0], row[1]});
+    const QString sql = QStringLiteral("SELECT a, b FROM t WHERE k = ?");
+    for (k = 1; k <= int(std::size(rows)); ++k) {
+        SCOPED_TRACE(k);
+        const QVariantList mine = Db::FirstValues(sql, {k}).value_or(QVariantList());
+        QSqlQuery q(Db::ControlCN());
+        ASSERT_TRUE(q.prepare(sql));
+        q.addBindValue(k);
+        ASSERT_TRUE(q.exec() && q.next());
+        ASSERT_EQ(mine.size(), 2);
+        for (int c = 0; c < 2; ++c) {
+            EXPECT_EQ(mine.at(c).typeId(), q.value(c).typeId()) << c;
+            EXPECT_EQ(mine.at(c).isNull(), q.value(c).isNull()) << c;
+            EXPECT_EQ(mine.at(c), q.value(c)) << c;
+        }
+    }
 }

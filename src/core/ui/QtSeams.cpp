@@ -34,7 +34,7 @@ protected:
     }
 };
 
-class DesktopSeams : public Seams::Provider {
+class DesktopSeams : public Seams::MachineClock {
 public:
     Seams::Answer message(const QString &text, const QString &title, Seams::Icon icon, Seams::Buttons buttons) override
     {
@@ -154,8 +154,6 @@ public:
     }
 
     QString computerName() override { return QSysInfo::machineHostName(); }
-    QDateTime now() override { return QDateTime::currentDateTime(); }
-    QDateTime nowToTheSecond() override { return Seams::LocalTimeToTheSecond(); }
 };
 
 } // namespace
