@@ -5,6 +5,11 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace AccountsLink {
 
 namespace {
@@ -20,10 +25,42 @@ const char *const CreditsSql =
     "SELECT Credit_No, Customer_No, Credit_Date, Net, Tax, Carriage_Net, Carriage_Tax, Tax_Code FROM credits "
     "WHERE Status = 'Complete' ORDER BY rowid";
 
-// Each row with the engine's statement under it, for as long as the row is read.
-template <class Each> void eachRow(QSqlDatabase db, const char *sql, Each each)
+// A statement's cells, each copied out of its row as the row is read. A text whose bytes
+// are those of the row before is the value read then: most documents share their status,
+// tax code, day and amounts, and units their manufacturer, so each is read once while it
+// repeats.
+class Columns {
+public:
+    const QVariant &at(const Db::Cells &row, int i)
+    {
+        if (m_last.size() <= size_t(i)) m_last.resize(size_t(i) + 1);
+        Last &last = m_last[size_t(i)];
+        sqlite3_stmt *s = row.statement();
+        const bool text = sqlite3_column_type(s, i) == SQLITE_TEXT;
+        if (text) {
+            const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+            const size_t size = size_t(sqlite3_column_bytes(s, i));
+            if (last.text && bytes && last.bytes.size() == size && std::memcmp(last.bytes.data(), bytes, size) == 0)
+                return last.value;
+            last.bytes.assign(bytes ? bytes : "", size);
+        }
+        last.text = text;
+        last.value = row.value(i);
+        return last.value;
+    }
+
+private:
+    struct Last {
+        bool text = false;
+        std::string bytes; // the text's bytes as stored
+        QVariant value;
+    };
+    std::vector<Last> m_last;
+};
+
+void eachRow(QSqlDatabase db, const char *sql, const std::function<void(const Db::Cells &)> &each)
 {
-    Db::EachRow(QString::fromLatin1(sql), {}, db, [&](const Db::Cells &row) { each(row, row.statement()); });
+    Db::EachRow(QString::fromLatin1(sql), {}, db, each);
 }
 
 } // namespace
@@ -49,35 +86,26 @@ int ExportBatch::orderOf(qint64 salesOrderNo)
 
 void ExportBatch::readReleased(QSqlDatabase db)
 {
-    eachRow(db, ReleasedSql, [&](const Db::Cells &r, sqlite3_stmt *) {
-        m_orders[size_t(orderOf(r.value(0).toLongLong()))].released.append(ReleasedLine{r.value(1), r.value(2), r.value(3)});
+    Columns c;
+    eachRow(db, ReleasedSql, [&](const Db::Cells &r) {
+        m_orders[size_t(orderOf(r.value(0).toLongLong()))].released.append(ReleasedLine{c.at(r, 1), c.at(r, 2), c.at(r, 3)});
         ++m_units;
     });
 }
 
 void ExportBatch::readInvoices(QSqlDatabase db, QByteArray &file, const QDate &today, QStringList &skipped)
 {
-    // Most orders share one status text: it is read once and shared while it repeats.
-    QByteArray statusText;
-    QVariant status;
-    eachRow(db, InvoicesSql, [&](const Db::Cells &r, sqlite3_stmt *s) {
+    Columns c;
+    eachRow(db, InvoicesSql, [&](const Db::Cells &r) {
         const Invoice inv{r.value(0).toLongLong(), r.value(1).toLongLong(), orderOf(r.value(1).toLongLong())};
         Order &order = m_orders[size_t(inv.order)];
-        if (sqlite3_column_type(s, 10) == SQLITE_TEXT) {
-            const QByteArrayView text(reinterpret_cast<const char *>(sqlite3_column_text(s, 10)), sqlite3_column_bytes(s, 10));
-            if (!status.isValid() || QByteArrayView(statusText) != text) {
-                statusText = text.toByteArray();
-                status = r.value(10);
-            }
-            order.status = status;
-        } else {
-            order.status = r.value(10);
-        }
+        // Most orders share one status text: it is read once and shared while it repeats.
+        order.status = c.at(r, 10);
         // A document that cannot be written stays 'Complete' and is named afterwards.
         try {
             AppendInvoiceLines(file,
-                               InvoiceDocument{inv.invoiceNo, inv.salesOrderNo, r.value(2), r.value(3), r.value(4), r.value(5),
-                                               r.value(6), r.value(7), r.value(8), r.value(9)},
+                               InvoiceDocument{inv.invoiceNo, inv.salesOrderNo, c.at(r, 2), c.at(r, 3), c.at(r, 4), c.at(r, 5),
+                                               c.at(r, 6), c.at(r, 7), c.at(r, 8), c.at(r, 9)},
                                order.released, today);
             m_invoices.push_back(inv);
         } catch (const AppError &e) {
@@ -88,11 +116,12 @@ void ExportBatch::readInvoices(QSqlDatabase db, QByteArray &file, const QDate &t
 
 void ExportBatch::readCredits(QSqlDatabase db, QByteArray &file, QStringList &skipped)
 {
-    eachRow(db, CreditsSql, [&](const Db::Cells &r, sqlite3_stmt *) {
+    Columns c;
+    eachRow(db, CreditsSql, [&](const Db::Cells &r) {
         const QVariant no = r.value(0);
         try {
-            AppendCreditLine(file, CreditDocument{no, r.value(1), r.value(2), r.value(3), r.value(4), r.value(5), r.value(6),
-                                                  r.value(7)});
+            AppendCreditLine(file, CreditDocument{no, c.at(r, 1), c.at(r, 2), c.at(r, 3), c.at(r, 4), c.at(r, 5), c.at(r, 6),
+                                                  c.at(r, 7)});
             m_credits << no;
         } catch (const AppError &e) {
             skipped << QStringLiteral("Credit note %1: %2").arg(Db::Text(no), e.description());
