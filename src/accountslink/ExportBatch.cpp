@@ -25,13 +25,13 @@ const char *const CreditsSql =
     "SELECT Credit_No, Customer_No, Credit_Date, Net, Tax, Carriage_Net, Carriage_Tax, Tax_Code FROM credits "
     "WHERE Status = 'Complete' ORDER BY rowid";
 
-// A statement's cells, each copied out of its row as the row is read. A text whose bytes
-// are those of the row before is the value read then: most documents share their status,
-// tax code, day and amounts, and units their manufacturer, so each is read once while it
-// repeats.
-class Columns {
+// Reads a statement's cells, each copied out of its row as the row is read, into values
+// kept from row to row. A text whose bytes are those of the row before keeps the value
+// read then: most documents share their status, tax code, day and amounts, and units
+// their manufacturer, so each is read once while it repeats.
+class KeptCells {
 public:
-    const QVariant &at(const Db::Cells &row, int i)
+    void read(const Db::Cells &row, int i, QVariant &value)
     {
         if (m_last.size() <= size_t(i)) m_last.resize(size_t(i) + 1);
         Last &last = m_last[size_t(i)];
@@ -40,20 +40,17 @@ public:
         if (text) {
             const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
             const size_t size = size_t(sqlite3_column_bytes(s, i));
-            if (last.text && bytes && last.bytes.size() == size && std::memcmp(last.bytes.data(), bytes, size) == 0)
-                return last.value;
+            if (last.text && bytes && last.bytes.size() == size && std::memcmp(last.bytes.data(), bytes, size) == 0) return;
             last.bytes.assign(bytes ? bytes : "", size);
         }
         last.text = text;
-        last.value = row.value(i);
-        return last.value;
+        value = row.value(i);
     }
 
 private:
     struct Last {
         bool text = false;
         std::string bytes; // the text's bytes as stored
-        QVariant value;
     };
     std::vector<Last> m_last;
 };
@@ -86,27 +83,36 @@ int ExportBatch::orderOf(qint64 salesOrderNo)
 
 void ExportBatch::readReleased(QSqlDatabase db)
 {
-    Columns c;
+    KeptCells c;
+    ReleasedLine unit;
     eachRow(db, ReleasedSql, [&](const Db::Cells &r) {
-        m_orders[size_t(orderOf(r.value(0).toLongLong()))].released.append(ReleasedLine{c.at(r, 1), c.at(r, 2), c.at(r, 3)});
+        c.read(r, 1, unit.manufacturer);
+        c.read(r, 2, unit.category);
+        c.read(r, 3, unit.quantity);
+        m_orders[size_t(orderOf(r.value(0).toLongLong()))].released.append(unit);
         ++m_units;
     });
 }
 
 void ExportBatch::readInvoices(QSqlDatabase db, QByteArray &file, const QDate &today, QStringList &skipped)
 {
-    Columns c;
+    KeptCells c;
+    InvoiceDocument d;
+    QVariant status;
     eachRow(db, InvoicesSql, [&](const Db::Cells &r) {
         const Invoice inv{r.value(0).toLongLong(), r.value(1).toLongLong(), orderOf(r.value(1).toLongLong())};
         Order &order = m_orders[size_t(inv.order)];
         // Most orders share one status text: it is read once and shared while it repeats.
-        order.status = c.at(r, 10);
+        c.read(r, 10, status);
+        order.status = status;
+        d.invoiceNo = inv.invoiceNo;
+        d.salesOrderNo = inv.salesOrderNo;
+        int i = 2;
+        for (QVariant *v : {&d.invoiceDate, &d.customerNo, &d.net, &d.tax, &d.carriageNet, &d.carriageTax, &d.surcharge, &d.taxCode})
+            c.read(r, i++, *v);
         // A document that cannot be written stays 'Complete' and is named afterwards.
         try {
-            AppendInvoiceLines(file,
-                               InvoiceDocument{inv.invoiceNo, inv.salesOrderNo, c.at(r, 2), c.at(r, 3), c.at(r, 4), c.at(r, 5),
-                                               c.at(r, 6), c.at(r, 7), c.at(r, 8), c.at(r, 9)},
-                               order.released, today);
+            AppendInvoiceLines(file, d, order.released, today);
             m_invoices.push_back(inv);
         } catch (const AppError &e) {
             skipped << QStringLiteral("Invoice %1: %2").arg(inv.invoiceNo).arg(e.description());
@@ -116,15 +122,17 @@ void ExportBatch::readInvoices(QSqlDatabase db, QByteArray &file, const QDate &t
 
 void ExportBatch::readCredits(QSqlDatabase db, QByteArray &file, QStringList &skipped)
 {
-    Columns c;
+    KeptCells c;
+    CreditDocument d;
     eachRow(db, CreditsSql, [&](const Db::Cells &r) {
-        const QVariant no = r.value(0);
+        int i = 0;
+        for (QVariant *v : {&d.creditNo, &d.customerNo, &d.creditDate, &d.net, &d.tax, &d.carriageNet, &d.carriageTax, &d.taxCode})
+            c.read(r, i++, *v);
         try {
-            AppendCreditLine(file, CreditDocument{no, c.at(r, 1), c.at(r, 2), c.at(r, 3), c.at(r, 4), c.at(r, 5), c.at(r, 6),
-                                                  c.at(r, 7)});
-            m_credits << no;
+            AppendCreditLine(file, d);
+            m_credits << d.creditNo;
         } catch (const AppError &e) {
-            skipped << QStringLiteral("Credit note %1: %2").arg(Db::Text(no), e.description());
+            skipped << QStringLiteral("Credit note %1: %2").arg(Db::Text(d.creditNo), e.description());
         }
     });
 }
