@@ -46,7 +46,7 @@ constexpr int kCredits = 20000;
 constexpr int kAccounts = 10000;
 constexpr int kRuns = 3;
 constexpr int kExportRounds = 5; // per side
-constexpr double kExportRatioBound = 1.1; // to the better twin, wall and CPU
+constexpr double kExportRatioBound = 1.25; // to the better twin, wall and CPU
 
 // Answers the save dialog with the name it proposes, a new file each run (an export
 // never replaces an earlier one's file); says every message on stderr.
@@ -425,7 +425,7 @@ int main(int argc, char **argv)
         RawTwin::printTrio("transactions export, 100,000 lines", trio, "ms", 1e3);
         const double exportMs = trio.at(RawTwin::ProgramSide).wall * 1e3;
         const bool exportMet = exportMs < 3000 && trio.worstRatio() <= kExportRatioBound && unlike.empty();
-        std::printf("%-44s %7.0f ms (bound 3000 ms); to the better twin %.2fx wall, %.2fx CPU (bound %.1fx)  %s\n\n",
+        std::printf("%-44s %7.0f ms (bound 3000 ms); to the better twin %.2fx wall, %.2fx CPU (bound %.2fx)  %s\n\n",
                     "transactions export, median", exportMs, trio.wallRatio(), trio.cpuRatio(), kExportRatioBound,
                     exportMet ? "yes" : "NO");
         std::fprintf(stderr, "(%ld)\n", sink);

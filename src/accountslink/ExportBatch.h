@@ -1,41 +1,22 @@
 #pragma once
 // The transactions export's reading: every 'Complete' document, its lines appended to
-// the file's bytes as its row is read. Cells are read as the engine holds them
-// (RawCell) where they can be; the rest, and every document the raw reading does not
-// take, the general way. What is kept is only what the marks need, and the released
-// units, read first, that the invoices' goods texts are made of.
+// the file's bytes as its row is read. Every value is copied out of its row as the row
+// is read; what is kept is only what the marks need, and the released units, read
+// first, that the invoices' goods texts are made of.
 #include "accountslink/ImportFiles.h"
 
 #include <QByteArray>
 #include <QDate>
+#include <QList>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
 namespace AccountsLink {
-
-// Items added at the end, in blocks that never move: nothing is copied as it grows.
-template <class T> class Blocks {
-public:
-    T &add()
-    {
-        if (m_size % BlockSize == 0) m_blocks.push_back(std::make_unique<T[]>(BlockSize));
-        return m_blocks.back()[m_size++ % BlockSize];
-    }
-    size_t size() const { return m_size; }
-    T &operator[](size_t i) { return m_blocks[i / BlockSize][i % BlockSize]; }
-    const T &operator[](size_t i) const { return m_blocks[i / BlockSize][i % BlockSize]; }
-
-private:
-    static constexpr size_t BlockSize = 4096;
-    std::vector<std::unique_ptr<T[]>> m_blocks;
-    size_t m_size = 0;
-};
 
 class ExportBatch {
 public:
@@ -51,7 +32,7 @@ public:
     ExportBatch &operator=(const ExportBatch &) = delete;
 
     // The documents written, in the file's order.
-    const Blocks<Invoice> &invoices() const { return m_invoices; }
+    const std::vector<Invoice> &invoices() const { return m_invoices; }
     const QVariantList &credits() const { return m_credits; } // their numbers as read
     // What the order's status was before the export.
     const QVariant &orderStatus(int order) const { return m_orders[size_t(order)].status; }
@@ -60,44 +41,19 @@ public:
 private:
     struct Order {
         QVariant status;
-        int first = -1, last = -1; // its released units, in unit order
-        bool general = false;      // one of them not read raw
-    };
-    struct Line {
-        RawReleased raw;
-        int general = -1;
-        int next = -1;
-    };
-    // Text of raw cells, in blocks that never move.
-    class Texts {
-    public:
-        const char *keep(const char *text, qsizetype size);
-
-    private:
-        std::vector<std::unique_ptr<char[]>> m_blocks;
-        char *m_at = nullptr;
-        qsizetype m_left = 0;
+        QList<ReleasedLine> released; // its units, in unit order
     };
 
     void readReleased(QSqlDatabase db);
     void readInvoices(QSqlDatabase db, QByteArray &file, const QDate &today, QStringList &skipped);
     void readCredits(QSqlDatabase db, QByteArray &file, QStringList &skipped);
     int orderOf(qint64 salesOrderNo);
-    // The invoice's lines from its raw cells; false, with nothing appended, when the
-    // general reading must make them.
-    bool appendRaw(QByteArray &file, const RawInvoice &invoice, const Order &order, const QDate &today);
-    QList<ReleasedLine> released(const Order &order) const;
 
-    Texts m_texts;
     std::unordered_map<qint64, int> m_orderOf;
-    Blocks<Order> m_orders;
-    Blocks<Line> m_lines;
-    std::vector<ReleasedLine> m_generalLines;
-    Blocks<Invoice> m_invoices;
+    std::vector<Order> m_orders;
+    qsizetype m_units = 0;
+    std::vector<Invoice> m_invoices;
     QVariantList m_credits;
-    // Reused for every invoice.
-    QByteArray m_details;
-    std::vector<RawReleased> m_goods;
 };
 
 } // namespace AccountsLink

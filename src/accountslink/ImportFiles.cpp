@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <span>
 
 namespace AccountsLink {
 
@@ -51,55 +50,54 @@ template <class Out> void appendWindows1252(Out &out, QStringView t)
     }
 }
 
-// Where a line's pieces go: text for the callers that read lines, or the file's bytes,
-// built straight into one buffer. Text is kept as it is; the rest is ASCII.
-struct LineText {
-    QStringList lines;
-    QString line;
-    void ascii(const char *p, qsizetype n) { line.append(QLatin1String(p, n)); }
-    void text(QStringView t) { line.append(t); }
+// One line of the file, made in a buffer of its own and appended to the file whole with
+// its CR LF: one append a line rather than one a piece. Text goes in the code page;
+// the rest is ASCII.
+class Line {
+public:
+    explicit Line(QByteArray &file) : m_file(file) {}
+    template <std::size_t N> Line &put(const char (&literal)[N]) { return ascii(literal, qsizetype(N - 1)); }
+    Line &ascii(const char *p, qsizetype n)
+    {
+        m_line.append(p, n);
+        return *this;
+    }
+    Line &text(QStringView t)
+    {
+        appendWindows1252(m_line, t);
+        return *this;
+    }
+    Line &amount(Currency c)
+    {
+        char text[Currency::MaxText];
+        return ascii(text, c.writeDb(text));
+    }
+    Line &number(qint64 n)
+    {
+        char text[24];
+        return ascii(text, std::to_chars(text, text + sizeof text, n).ptr - text);
+    }
+    // dd/MM/yyyy
+    Line &day(const QDate &d)
+    {
+        int y = 0, m = 0, dd = 0;
+        d.getDate(&y, &m, &dd);
+        if (y < 1 || y > 9999) return text(d.toString(QStringLiteral("dd/MM/yyyy")));
+        const char digits[10] = {char('0' + dd / 10), char('0' + dd % 10), '/', char('0' + m / 10), char('0' + m % 10), '/',
+                                 char('0' + y / 1000), char('0' + y / 100 % 10), char('0' + y / 10 % 10), char('0' + y % 10)};
+        return ascii(digits, 10);
+    }
     void end()
     {
-        lines << line;
-        line.clear();
+        m_line.append("\r\n", 2);
+        m_file.append(m_line.constData(), m_line.size());
+        m_line.clear();
     }
-};
-// Each line is made in a buffer of its own and goes to the file whole: one append a
-// line rather than one a piece.
-struct LineBytes {
-    QByteArray &file;
-    QVarLengthArray<char, 256> line;
-    void ascii(const char *p, qsizetype n) { line.append(p, n); }
-    void text(QStringView t) { appendWindows1252(line, t); }
-    void end()
-    {
-        line.append("\r\n", 2);
-        file.append(line.constData(), line.size());
-        line.clear();
-    }
-};
 
-template <class Sink, std::size_t N> void put(Sink &s, const char (&literal)[N]) { s.ascii(literal, qsizetype(N - 1)); }
-template <class Sink> void amount(Sink &s, Currency c)
-{
-    char text[Currency::MaxText];
-    s.ascii(text, c.writeDb(text));
-}
-template <class Sink> void number(Sink &s, qint64 n)
-{
-    char text[24];
-    s.ascii(text, std::to_chars(text, text + sizeof text, n).ptr - text);
-}
-// dd/MM/yyyy
-template <class Sink> void day(Sink &s, const QDate &d)
-{
-    int y = 0, m = 0, dd = 0;
-    d.getDate(&y, &m, &dd);
-    if (y < 1 || y > 9999) return s.text(d.toString(QStringLiteral("dd/MM/yyyy")));
-    const char text[10] = {char('0' + dd / 10), char('0' + dd % 10), '/', char('0' + m / 10), char('0' + m % 10), '/',
-                           char('0' + y / 1000), char('0' + y / 100 % 10), char('0' + y / 10 % 10), char('0' + y % 10)};
-    s.ascii(text, 10);
-}
+private:
+    QByteArray &m_file;
+    QVarLengthArray<char, 256> m_line;
+};
 
 QString creditLimit(const QVariant &v)
 {
@@ -213,98 +211,23 @@ QString DetailsText(const QList<ReleasedLine> &lines)
 namespace {
 
 // An invoice's values as its lines write them, every value read and checked before the
-// first piece goes to the sink. Its texts are text, or bytes already in the file's code page.
-template <class Text> struct InvoiceValues {
+// first line is made.
+struct InvoiceValues {
     qint64 invoiceNo = 0;
-    Text account, taxCode, details;
+    QString account, taxCode, details;
     Currency net, tax, carriageNet, carriageTax, surcharge, surchargeNet, surchargeTax;
     QDate date;
 };
-template <class Text> struct CreditValues {
+struct CreditValues {
     qint64 no = 0;
-    Text account, taxCode;
+    QString account, taxCode;
     Currency net, tax;
     QDate date;
 };
 
-// The surcharge's share of net and tax, read with the other values.
-template <class Text> void shareSurcharge(InvoiceValues<Text> &v)
+InvoiceValues invoiceValues(const InvoiceDocument &inv, const QList<ReleasedLine> &released, const QDate &today)
 {
-    if (v.surcharge <= Currency()) return;
-    v.surchargeNet = ShareOf(v.surcharge, 40, 47, 2);
-    v.surchargeTax = ShareOf(v.surcharge, 7, 47, 2);
-}
-
-template <class Sink> void piece(Sink &s, QStringView t) { s.text(t); }
-template <class Sink> void piece(Sink &s, QByteArrayView bytes) { s.ascii(bytes.data(), bytes.size()); }
-// The surcharge's own tax code, in the form of the line's other texts.
-QStringView surchargeCode(QStringView) { return u"T1"; }
-QByteArrayView surchargeCode(QByteArrayView) { return "T1"; }
-
-template <class Sink, class Text> void writeInvoice(Sink &out, const InvoiceValues<Text> &v)
-{
-    const bool goods = !v.net.isZero(), carriage = v.carriageNet > Currency(), surcharged = v.surcharge > Currency();
-    auto head = [&](QLatin1String nominal) {
-        put(out, "SI,");
-        piece(out, v.account);
-        out.ascii(nominal.data(), nominal.size());
-        day(out, v.date);
-    };
-    if (goods) {
-        head(QLatin1String(",4000,1,"));
-        put(out, ",'");
-        number(out, v.invoiceNo);
-        put(out, "', '");
-        piece(out, v.details);
-        put(out, "',");
-        amount(out, v.net);
-        put(out, ",");
-        piece(out, v.taxCode);
-        put(out, ",");
-        amount(out, v.tax);
-        out.end();
-    }
-    // The carriage and the surcharge: an amount line each, without the goods text.
-    auto amountLine = [&](QLatin1String nominal, QLatin1String what, Currency lineNet, auto code, Currency lineTax) {
-        head(nominal);
-        put(out, ",");
-        number(out, v.invoiceNo);
-        out.ascii(what.data(), what.size());
-        amount(out, lineNet);
-        put(out, ",");
-        piece(out, code);
-        put(out, ",");
-        amount(out, lineTax);
-        put(out, ",,");
-        out.end();
-    };
-    if (carriage) amountLine(QLatin1String(",4100,0,"), QLatin1String(": Carriage Amount,,"), v.carriageNet, v.taxCode, v.carriageTax);
-    if (surcharged)
-        amountLine(QLatin1String(",4400,0,"), QLatin1String(": Surcharge Amount,,"), v.surchargeNet, surchargeCode(v.taxCode), v.surchargeTax);
-}
-
-template <class Sink, class Text> void writeCredit(Sink &out, const CreditValues<Text> &v)
-{
-    put(out, "SC,");
-    piece(out, v.account);
-    put(out, ",0020,1,");
-    day(out, v.date);
-    put(out, ",'");
-    number(out, v.no);
-    put(out, "','Credit: ");
-    number(out, v.no);
-    put(out, "',");
-    amount(out, v.net);
-    put(out, ",");
-    piece(out, v.taxCode);
-    put(out, ",");
-    amount(out, v.tax);
-    out.end();
-}
-
-InvoiceValues<QString> invoiceValues(const InvoiceDocument &inv, const QList<ReleasedLine> &released, const QDate &today)
-{
-    InvoiceValues<QString> v;
+    InvoiceValues v;
     v.invoiceNo = inv.invoiceNo;
     v.account = FieldText(Db::Text(required(inv.customerNo, "Customer_No")).trimmed());
     v.net = rounded(required(inv.net, "Net"));
@@ -315,13 +238,17 @@ InvoiceValues<QString> invoiceValues(const InvoiceDocument &inv, const QList<Rel
     v.surcharge = money(inv.surcharge);
     v.date = inv.invoiceDate.isNull() ? today : dayOf(inv.invoiceDate, "Invoice_Date");
     v.details = DetailsText(released);
-    shareSurcharge(v);
+    // The surcharge's share of net and tax.
+    if (v.surcharge > Currency()) {
+        v.surchargeNet = ShareOf(v.surcharge, 40, 47, 2);
+        v.surchargeTax = ShareOf(v.surcharge, 7, 47, 2);
+    }
     return v;
 }
 
-CreditValues<QString> creditValues(const CreditDocument &cr)
+CreditValues creditValues(const CreditDocument &cr)
 {
-    CreditValues<QString> v;
+    CreditValues v;
     v.account = FieldText(Db::Text(required(cr.customerNo, "Customer_No")).trimmed());
     v.date = dayOf(required(cr.creditDate, "Credit_Date"), "Credit_Date");
     v.no = required(cr.creditNo, "Credit_No").toLongLong();
@@ -331,169 +258,38 @@ CreditValues<QString> creditValues(const CreditDocument &cr)
     return v;
 }
 
-// The raw readings take only what they read exactly as the general ones do; anything
-// else (a refusal too) is left to those, which then tell why.
-struct NotRaw {};
-
-// ASCII text trimmed, with nothing FieldText would remove.
-QByteArrayView rawField(const RawCell &c, char quote = 0)
-{
-    if (c.kind != RawCell::Text) throw NotRaw{};
-    const QLatin1StringView t = c.text().trimmed();
-    for (const char ch : t)
-        if (ch == '\r' || ch == '\n' || ch == ',' || (quote && ch == quote)) throw NotRaw{};
-    return QByteArrayView(t.data(), t.size());
-}
-const RawCell &rawRequired(const RawCell &c)
-{
-    if (c.kind == RawCell::Null) throw NotRaw{};
-    return c;
-}
-Currency rawMoney(const RawCell &c)
-{
-    if (c.kind == RawCell::Null) return Currency();
-    if (c.kind == RawCell::Integer) return Currency::fromUnits(c.integer);
-    if (c.text().trimmed().isEmpty()) return Currency();
-    if (const auto m = Currency::parse(c.text())) return *m;
-    throw NotRaw{};
-}
-Currency rawRounded(const RawCell &c) { return RoundCurrency(rawMoney(c), 2); }
-QDate rawDay(const RawCell &c)
-{
-    if (c.kind != RawCell::Text) throw NotRaw{};
-    const auto d = Dates::ReadStoredDay(c.text());
-    if (!d) throw NotRaw{};
-    return *d;
-}
-
-template <class Read> bool readRaw(Read read)
-{
-    try {
-        read();
-        return true;
-    } catch (const NotRaw &) {
-        return false;
-    } catch (const AppError &) { // an overflow
-        return false;
-    }
-}
-
 } // namespace
-
-QStringList InvoiceLines(const InvoiceDocument &inv, const QList<ReleasedLine> &released, const QDate &today)
-{
-    LineText out;
-    writeInvoice(out, invoiceValues(inv, released, today));
-    return out.lines;
-}
-
-QString CreditLine(const CreditDocument &cr)
-{
-    LineText out;
-    writeCredit(out, creditValues(cr));
-    return out.lines.value(0);
-}
 
 void AppendInvoiceLines(QByteArray &file, const InvoiceDocument &invoice, const QList<ReleasedLine> &released,
                         const QDate &today)
 {
-    LineBytes out{file, {}};
-    writeInvoice(out, invoiceValues(invoice, released, today));
+    const InvoiceValues v = invoiceValues(invoice, released, today);
+    const bool goods = !v.net.isZero(), carriage = v.carriageNet > Currency(), surcharged = v.surcharge > Currency();
+    Line out(file);
+    auto head = [&](QLatin1StringView nominal) -> Line & {
+        return out.put("SI,").text(v.account).ascii(nominal.data(), nominal.size()).day(v.date);
+    };
+    if (goods) {
+        head(QLatin1StringView(",4000,1,")).put(",'").number(v.invoiceNo).put("', '").text(v.details).put("',");
+        out.amount(v.net).put(",").text(v.taxCode).put(",").amount(v.tax).end();
+    }
+    // The carriage and the surcharge: an amount line each, without the goods text.
+    auto amountLine = [&](QLatin1StringView nominal, QLatin1StringView what, Currency lineNet, QStringView code, Currency lineTax) {
+        head(nominal).put(",").number(v.invoiceNo).ascii(what.data(), what.size());
+        out.amount(lineNet).put(",").text(code).put(",").amount(lineTax).put(",,").end();
+    };
+    if (carriage)
+        amountLine(QLatin1StringView(",4100,0,"), QLatin1StringView(": Carriage Amount,,"), v.carriageNet, v.taxCode, v.carriageTax);
+    if (surcharged)
+        amountLine(QLatin1StringView(",4400,0,"), QLatin1StringView(": Surcharge Amount,,"), v.surchargeNet, u"T1", v.surchargeTax);
 }
 
 void AppendCreditLine(QByteArray &file, const CreditDocument &credit)
 {
-    LineBytes out{file, {}};
-    writeCredit(out, creditValues(credit));
-}
-
-QVariant ValueOf(const RawCell &c)
-{
-    switch (c.kind) {
-    case RawCell::Integer: return QVariant(c.integer);
-    case RawCell::Text: return QString::fromUtf8(c.bytes, c.size); // as Cells reads it
-    case RawCell::Null: break;
-    }
-    return QVariant(QMetaType::fromType<QString>());
-}
-
-ReleasedLine LineOf(const RawReleased &r) { return ReleasedLine{ValueOf(r.manufacturer), ValueOf(r.category), ValueOf(r.quantity)}; }
-
-bool RawDetailsText(QByteArray &out, const RawReleased *lines, qsizetype count)
-{
-    struct Group {
-        QByteArrayView manufacturer, category;
-        qint64 quantity;
-    };
-    QVarLengthArray<Group, 8> groups;
-    const bool read = readRaw([&] {
-        for (const RawReleased &l : std::span(lines, size_t(count))) {
-            const QByteArrayView m = rawField(rawRequired(l.manufacturer), '\''), c = rawField(l.category, '\'');
-            // Cleaned, but never trimmed.
-            if (m.size() != l.manufacturer.size || c.size() != l.category.size) throw NotRaw{};
-            if (l.quantity.kind != RawCell::Integer) throw NotRaw{};
-            auto it = std::find_if(groups.begin(), groups.end(),
-                                   [&](const Group &g) { return g.manufacturer == m && g.category == c; });
-            if (it != groups.end()) it->quantity += l.quantity.integer;
-            else groups.append({m, c, l.quantity.integer});
-        }
-    });
-    if (!read) return false;
-    out.clear();
-    for (const Group &g : groups) {
-        char text[24];
-        out.append(text, std::to_chars(text, text + sizeof text, g.quantity).ptr - text);
-        out.append(' ');
-        out.append(g.manufacturer);
-        out.append(' ');
-        out.append(g.category);
-        out.append('\t');
-    }
-    if (out.size() > 60) {
-        out.truncate(44);
-        out.append(" + CHECK INVOICE");
-    }
-    return true;
-}
-
-bool AppendRawInvoiceLines(QByteArray &file, const RawInvoice &inv, QByteArrayView details, const QDate &today)
-{
-    InvoiceValues<QByteArrayView> v;
-    const bool read = readRaw([&] {
-        v.invoiceNo = inv.invoiceNo;
-        v.account = rawField(rawRequired(inv.customerNo));
-        v.net = rawRounded(rawRequired(inv.net));
-        v.tax = rawRounded(rawRequired(inv.tax));
-        v.taxCode = rawField(rawRequired(inv.taxCode));
-        v.carriageNet = rawRounded(inv.carriageNet);
-        v.carriageTax = rawRounded(inv.carriageTax);
-        v.surcharge = rawMoney(inv.surcharge);
-        v.date = inv.invoiceDate.kind == RawCell::Null ? today : rawDay(inv.invoiceDate);
-        v.details = details;
-        shareSurcharge(v);
-    });
-    if (!read) return false;
-    LineBytes out{file, {}};
-    writeInvoice(out, v);
-    return true;
-}
-
-bool AppendRawCreditLine(QByteArray &file, const RawCredit &cr)
-{
-    CreditValues<QByteArrayView> v;
-    const bool read = readRaw([&] {
-        v.account = rawField(rawRequired(cr.customerNo));
-        v.date = rawDay(rawRequired(cr.creditDate));
-        if (cr.creditNo.kind != RawCell::Integer) throw NotRaw{};
-        v.no = cr.creditNo.integer;
-        v.net = rawMoney(rawRequired(cr.net)) + rawRounded(cr.carriageNet);
-        v.tax = rawMoney(rawRequired(cr.tax)) + rawRounded(cr.carriageTax);
-        v.taxCode = cr.taxCode.kind == RawCell::Null ? QByteArrayView("T1") : rawField(cr.taxCode);
-    });
-    if (!read) return false;
-    LineBytes out{file, {}};
-    writeCredit(out, v);
-    return true;
+    const CreditValues v = creditValues(credit);
+    Line out(file);
+    out.put("SC,").text(v.account).put(",0020,1,").day(v.date).put(",'").number(v.no).put("','Credit: ").number(v.no);
+    out.put("',").amount(v.net).put(",").text(v.taxCode).put(",").amount(v.tax).end();
 }
 
 } // namespace AccountsLink

@@ -36,6 +36,16 @@ void Currency::overflow() { throw AppError(ErrorNumber::Overflow, QStringLiteral
 
 namespace {
 
+// The blanks at both ends gone, as QString::trimmed takes them: of Latin-1 bytes the
+// next-line (85) and no-break space (A0) too, as of the characters they are.
+template <class View> View trimmedAsText(View t)
+{
+    qsizetype from = 0, to = t.size();
+    while (from < to && QChar(t[from]).isSpace()) ++from;
+    while (to > from && QChar(t[to - 1]).isSpace()) --to;
+    return t.sliced(from, to - from);
+}
+
 // [+-]digits[.digits] once the ends are trimmed, commas anywhere ignored, a newline
 // allowed last; read by hand, as amounts are read for every row of long lists. Text or
 // Latin-1 bytes, in ten-thousandths; nothing for text that is no number or has too many
@@ -43,7 +53,7 @@ namespace {
 template <class View> std::optional<__int128> parseTenThousandths(View text, bool *tooLarge)
 {
     if (tooLarge) *tooLarge = false;
-    const View t = text.trimmed();
+    const View t = trimmedAsText(text);
     const qsizetype n = t.size();
     qsizetype i = 0;
     auto at = [&](qsizetype k) { return QChar(t[k]).unicode(); };

@@ -21,7 +21,8 @@ public:
     // Nothing for text that is no number, or one of more than 14 whole digits; then
     // *tooLarge (when given) tells the second from the first.
     static std::optional<Currency> parse(const QString &text, bool *tooLarge = nullptr);
-    // The same for text read as its bytes (Latin-1), without a QString.
+    // The same for text read as its bytes (Latin-1), without a QString: as its characters
+    // read, blanks of Latin-1 at its ends trimmed too.
     static std::optional<Currency> parse(QLatin1StringView text);
     // Reads a database value: integers are whole units, text is parsed, null/empty is 0.
     // A value that is no amount (unreadable text, NaN, out of range) throws AppError

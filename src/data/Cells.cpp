@@ -61,8 +61,41 @@ QStringList Cells::names() const
     return names;
 }
 
-// Text is taken as the file stores it (UTF-8): asked for as UTF-16, the engine would make
-// a copy of its own first.
+namespace {
+
+// A text cell's characters as the engine converts them to UTF-16 (as the Qt driver asks
+// for them): its own reading of bytes that are not UTF-8 (a Latin-1 byte, a lone
+// surrogate) and a leading byte order mark kept. Lent until the row moves on. Bytes that
+// are all ASCII convert to the same characters one for one: they are taken as stored,
+// without the engine making a converted copy.
+struct TextCell {
+    const void *data = nullptr;
+    int size = 0; // in bytes
+    bool ascii = false;
+};
+
+TextCell textCell(sqlite3_stmt *s, int i)
+{
+    const auto *utf8 = reinterpret_cast<const unsigned char *>(sqlite3_column_text(s, i));
+    const int n = sqlite3_column_bytes(s, i);
+    unsigned char any = 0;
+    for (int k = 0; utf8 && k < n; ++k) any |= utf8[k];
+    if (utf8 && any < 0x80) return {utf8, n, true};
+    const void *utf16 = sqlite3_column_text16(s, i);
+    return {utf16, sqlite3_column_bytes16(s, i), false};
+}
+
+QString textOf(const void *data, int size, bool ascii)
+{
+    if (!data) return QString();
+    if (ascii) return QString::fromLatin1(static_cast<const char *>(data), size);
+    QString t(size / qsizetype(sizeof(QChar)), Qt::Uninitialized);
+    std::memcpy(t.data(), data, size_t(t.size()) * sizeof(QChar));
+    return t;
+}
+
+} // namespace
+
 QVariant Cells::value(int i) const
 {
     switch (sqlite3_column_type(m_s, i)) {
@@ -72,8 +105,8 @@ QVariant Cells::value(int i) const
         return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_s, i)), sqlite3_column_bytes(m_s, i));
     case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
     default: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_s, i));
-        return QString::fromUtf8(text, sqlite3_column_bytes(m_s, i));
+        const TextCell t = textCell(m_s, i);
+        return textOf(t.data, t.size, t.ascii);
     }
     }
 }
@@ -96,7 +129,8 @@ QVariantMap Cells::map(const RowNames &names, int first) const
 
 namespace {
 
-// One cell of a Row: its engine type, and its number or where its bytes lie.
+// One cell of a Row: its engine type, and its number or where its bytes lie (a text's
+// as TextCell lends them).
 struct RowCell {
     int type;
     int size;
@@ -106,6 +140,8 @@ struct RowCell {
         qint64 offset; // -1: the engine gave no bytes
     };
 };
+// The type of a text kept as UTF-16, beside the engine's SQLITE_TEXT for one kept as ASCII.
+constexpr int WideText = SQLITE_TEXT | 0x100;
 
 } // namespace
 
@@ -126,11 +162,19 @@ Row::Row(const Cells &cells, std::shared_ptr<const RowNames> names, int first) :
         switch (c.type) {
         case SQLITE_INTEGER: c.integer = sqlite3_column_int64(s, first + i); break;
         case SQLITE_FLOAT: c.real = sqlite3_column_double(s, first + i); break;
-        case SQLITE_NULL: c.offset = -1; break;
-        default:
-            data[i] = c.type == SQLITE_BLOB ? static_cast<const char *>(sqlite3_column_blob(s, first + i))
-                                            : reinterpret_cast<const char *>(sqlite3_column_text(s, first + i));
+        case SQLITE_NULL: break;
+        case SQLITE_BLOB:
+            data[i] = static_cast<const char *>(sqlite3_column_blob(s, first + i));
             c.size = sqlite3_column_bytes(s, first + i);
+            break;
+        default: {
+            const TextCell t = textCell(s, first + i);
+            data[i] = static_cast<const char *>(t.data);
+            c.size = t.size;
+            if (!t.ascii) c.type = WideText;
+        }
+        }
+        if (c.type != SQLITE_INTEGER && c.type != SQLITE_FLOAT) {
             c.offset = data[i] ? bytes : -1;
             if (data[i]) bytes += c.size;
         }
@@ -154,7 +198,7 @@ QVariant Row::at(int place) const
     case SQLITE_FLOAT: return QVariant(c.real);
     case SQLITE_BLOB: return QByteArray(text, c.size);
     case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
-    default: return QString::fromUtf8(text, c.size);
+    default: return textOf(text, c.size, c.type != WideText);
     }
 }
 

@@ -45,23 +45,23 @@ public:
     int count() const;
     // The columns' names, as the statement gives them.
     QStringList names() const;
-    // A cell as the Qt driver reads it.
+    // A cell as the Qt driver reads it: text as the engine converts it.
     QVariant value(int column) const;
     bool isNull(int column) const;
     // Every cell in column order.
     QVariantList values() const;
     // The columns from `first` on, one for each name, as name -> value.
     QVariantMap map(const RowNames &names, int first = 0) const;
-    // The engine's statement, for a reader that takes a cell's bytes where the engine
-    // holds them: they last until the row moves on.
+    // The engine's statement, for a reader that copies a cell's bytes out of the row
+    // while it stands on it: they last only until the row moves on.
     sqlite3_stmt *statement() const { return m_s; }
 
 private:
     sqlite3_stmt *m_s;
 };
 
-// A row read into one buffer: the cells' bytes as the file holds them, a value made only
-// when it is asked for. Read by name as a map is; copies share the buffer.
+// A row read into one buffer: the cells' bytes (texts as the engine converts them), a value
+// made only when it is asked for. Read by name as a map is; copies share the buffer.
 class Row {
 public:
     Row() = default;

@@ -105,7 +105,12 @@ std::optional<QDate> ReadStoredDay(const QVariant &stored)
 
 std::optional<QDate> ReadStoredDay(QLatin1StringView stored)
 {
-    const auto p = isoParts(stored.trimmed());
+    // Trimmed as text is: of the bytes the next-line (85) and no-break space (A0) too,
+    // as of the characters they are.
+    qsizetype from = 0, to = stored.size();
+    while (from < to && QChar(stored[from]).isSpace()) ++from;
+    while (to > from && QChar(stored[to - 1]).isSpace()) --to;
+    const auto p = isoParts(stored.sliced(from, to - from));
     if (!p) return std::nullopt;
     return p->day;
 }

@@ -31,7 +31,8 @@ std::optional<QDateTime> ReadStored(const QVariant &stored);
 // The day of a stored value, read by the same rules without building a local date and
 // time (which consults the time zone on every call).
 std::optional<QDate> ReadStoredDay(const QVariant &stored);
-// The same for text cells read as their bytes (Latin-1), without a QString for each.
+// The same for text cells read as their bytes (Latin-1), without a QString for each: as
+// their characters read, blanks of Latin-1 at the ends trimmed too.
 std::optional<QDate> ReadStoredDay(QLatin1StringView stored);
 
 // Shown day first: "dd/MM/yyyy", and "dd/MM/yyyy HH:mm:ss" where the time is shown.

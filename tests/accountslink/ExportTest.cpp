@@ -26,9 +26,6 @@
 
 #include <sqlite3.h>
 
-#include <limits>
-#include <list>
-
 using namespace AccountsLink;
 
 namespace {
@@ -505,7 +502,9 @@ TEST_F(ExportTest, InvoiceAndCreditLinesFollowTheirAmounts)
         d.surcharge = surcharge;
         d.invoiceDate = date;
         d.taxCode = QString::fromLatin1(code);
-        return InvoiceLines(d, {}, today).join(QLatin1Char('|'));
+        QByteArray bytes;
+        AppendInvoiceLines(bytes, d, {}, today);
+        return QString::fromLatin1(bytes.chopped(2).replace("\r\n", "|"));
     };
     const QVariant none;
     EXPECT_EQ(lines("10", "0", none, "2006-01-05"), QStringLiteral("SI,A1,4000,1,05/01/2006,'7', '',10,T1,1"));
@@ -517,9 +516,12 @@ TEST_F(ExportTest, InvoiceAndCreditLinesFollowTheirAmounts)
 
     CreditDocument c{61, QStringLiteral("ACC001"), QStringLiteral("2006-01-07"), QStringLiteral("100.1"), QStringLiteral("17.5"),
                      QStringLiteral("5.2"), QVariant(), QVariant()};
-    EXPECT_EQ(CreditLine(c), QStringLiteral("SC,ACC001,0020,1,07/01/2006,'61','Credit: 61',105.3,T1,17.5"));
+    QByteArray credit("kept");
+    AppendCreditLine(credit, c);
+    EXPECT_EQ(credit, QByteArray("keptSC,ACC001,0020,1,07/01/2006,'61','Credit: 61',105.3,T1,17.5\r\n"));
     c.net = QVariant();
-    EXPECT_THROW(CreditLine(c), AppError);
+    EXPECT_THROW(AppendCreditLine(credit, c), AppError);
+    EXPECT_TRUE(credit.endsWith("17.5\r\n")); // nothing added
 }
 
 TEST_F(ExportTest, DetailsTextGroupsWithCaseAndCutsAtSixty)
@@ -540,152 +542,6 @@ TEST_F(ExportTest, DetailsTextGroupsWithCaseAndCutsAtSixty)
     EXPECT_EQ(cut, (QStringLiteral("1 ") + m56).left(44) + QStringLiteral(" + CHECK INVOICE"));
     EXPECT_EQ(cut.size(), 60);
     EXPECT_THROW(DetailsText({ReleasedLine{QVariant(), QStringLiteral("C"), 1}}), AppError);
-}
-
-// Cells read as the engine holds them make the same lines as the general reading, or
-// are left to it (which then tells why): every awkward value in each field in turn.
-TEST(ExportLines, RawCellsMakeTheGeneralReadingsLinesOrLeaveThemToIt)
-{
-    // Text is kept here for the cells' views to point into.
-    std::list<QByteArray> kept;
-    auto text = [&](const char *t) {
-        kept.emplace_back(t);
-        return RawCell::ascii(kept.back().constData(), qint32(kept.back().size()));
-    };
-    auto whole = [](qint64 n) { return RawCell::whole(n); };
-    const RawCell null;
-    const QDate today(2006, 1, 9);
-    std::vector<RawCell> amounts{null, whole(10), whole(-4), whole(std::numeric_limits<qint64>::max()), text("10"),
-                                 text(" 0.5 "), text("-3.125"), text("2.345"), text("1,234.50"), text("0.00005"),
-                                 text("-0.00005"), text(""), text(" \t"), text("abc"), text("1e5"), text("+7"), text(".5"),
-                                 text("5."), text("99999999999999"), text("999999999999999"), text("1\n"), text("1 2"),
-                                 text("-"), text("0")};
-    std::vector<RawCell> dates{null, whole(20060105), text("2006-01-05"), text("2006-02-28T23:59:59.5"),
-                               text("2006-12-31 08:00:00"), text(" 2006-01-05 10:00 "), text("2006-02-30"),
-                               text("2006-01-05 24:00"), text("2006-01-05 10:00:00."), text("05/01/2006"), text("0000-01-01"),
-                               text("9999-12-31"), text(""), text("2006-1-5")};
-    std::vector<RawCell> texts{null, whole(7), text("ACC1"), text(" A "), text("A,B"), text("A\r\n"), text(""), text("\tX\v"),
-                               text("O'Neil")};
-    int taken = 0, cases = 0;
-    auto compare = [&](const RawInvoice &inv, const std::vector<RawReleased> &goods) {
-        ++cases;
-        QByteArray general;
-        bool generalWrote = true;
-        QList<ReleasedLine> lines;
-        for (const RawReleased &l : goods) lines << LineOf(l);
-        try {
-            AppendInvoiceLines(general,
-                               InvoiceDocument{inv.invoiceNo, 1, ValueOf(inv.invoiceDate), ValueOf(inv.customerNo),
-                                               ValueOf(inv.net), ValueOf(inv.tax), ValueOf(inv.carriageNet),
-                                               ValueOf(inv.carriageTax), ValueOf(inv.surcharge), ValueOf(inv.taxCode)},
-                               lines, today);
-        } catch (const AppError &) {
-            generalWrote = false;
-        }
-        QByteArray details;
-        if (!RawDetailsText(details, goods.data(), qsizetype(goods.size()))) {
-            try {
-                details = Windows1252(DetailsText(lines));
-            } catch (const AppError &) {
-                return;
-            }
-        }
-        QByteArray raw("kept");
-        if (!AppendRawInvoiceLines(raw, inv, details, today)) {
-            EXPECT_EQ(raw, QByteArray("kept"));
-            return;
-        }
-        ++taken;
-        ASSERT_TRUE(generalWrote) << raw.toStdString();
-        EXPECT_EQ(raw.toStdString(), ("kept" + general).toStdString());
-    };
-    RawInvoice base;
-    base.invoiceNo = 7;
-    base.invoiceDate = text("2006-01-05");
-    base.customerNo = text("ACC1");
-    base.net = text("10");
-    base.tax = text("1.75");
-    base.carriageNet = text("2");
-    base.carriageTax = text("0.35");
-    base.surcharge = text("1.00");
-    base.taxCode = text("T1");
-    const std::vector<RawReleased> goods{{text("ACME"), text("LAPTOP"), whole(1)}, {text("ACME"), text("PC"), whole(2)},
-                                         {text("ACME"), text("LAPTOP"), whole(3)}};
-    for (RawCell RawInvoice::*field : {&RawInvoice::net, &RawInvoice::tax, &RawInvoice::carriageNet, &RawInvoice::carriageTax,
-                                       &RawInvoice::surcharge})
-        for (const RawCell &c : amounts) {
-            RawInvoice inv = base;
-            inv.*field = c;
-            compare(inv, goods);
-        }
-    for (const RawCell &c : dates) {
-        RawInvoice inv = base;
-        inv.invoiceDate = c;
-        compare(inv, goods);
-    }
-    for (RawCell RawInvoice::*field : {&RawInvoice::customerNo, &RawInvoice::taxCode})
-        for (const RawCell &c : texts) {
-            RawInvoice inv = base;
-            inv.*field = c;
-            compare(inv, goods);
-        }
-    // The goods text: grouped with case, cleaned but not trimmed, cut past 60 characters.
-    const std::string m55(55, 'M');
-    const std::vector<std::vector<RawReleased>> goodsCases{
-        {},
-        {{text("Acme"), text("PC"), whole(1)}, {text("ACME"), text("PC"), whole(1)}},
-        {{text("O'Neil, Ltd"), text("PC"), whole(1)}},
-        {{text(" sp "), text("x"), whole(2)}},
-        {{null, text("x"), whole(1)}},
-        {{text("A"), whole(5), whole(1)}},
-        {{text("A"), text("B"), text("2")}},
-        {{text("A"), text("B"), null}},
-        {{text(m55.c_str()), text("C"), whole(1)}},
-        {{text((m55 + "M").c_str()), text("C"), whole(1)}},
-        {{text("MANUFACTURER-WITH-A-VERY-LONG-NAME"), text("CATEGORY"), whole(12)}, {text("X"), text("Y"), whole(1)}}};
-    for (const auto &g : goodsCases) compare(base, g);
-    // Credits likewise.
-    RawCredit credit{whole(61), text("ACC1"), text("2006-01-07"), text("100.1"), text("17.5"), text("5.205"), text("0.88"),
-                     text("T1")};
-    auto compareCredit = [&](const RawCredit &cr) {
-        ++cases;
-        QByteArray general;
-        bool generalWrote = true;
-        try {
-            AppendCreditLine(general, CreditDocument{ValueOf(cr.creditNo), ValueOf(cr.customerNo), ValueOf(cr.creditDate),
-                                                     ValueOf(cr.net), ValueOf(cr.tax), ValueOf(cr.carriageNet),
-                                                     ValueOf(cr.carriageTax), ValueOf(cr.taxCode)});
-        } catch (const AppError &) {
-            generalWrote = false;
-        }
-        QByteArray raw("kept");
-        if (!AppendRawCreditLine(raw, cr)) {
-            EXPECT_EQ(raw, QByteArray("kept"));
-            return;
-        }
-        ++taken;
-        ASSERT_TRUE(generalWrote) << raw.toStdString();
-        EXPECT_EQ(raw.toStdString(), ("kept" + general).toStdString());
-    };
-    for (RawCell RawCredit::*field : {&RawCredit::net, &RawCredit::tax, &RawCredit::carriageNet, &RawCredit::carriageTax})
-        for (const RawCell &c : amounts) {
-            RawCredit cr = credit;
-            cr.*field = c;
-            compareCredit(cr);
-        }
-    for (const RawCell &c : dates) {
-        RawCredit cr = credit;
-        cr.creditDate = c;
-        compareCredit(cr);
-    }
-    for (RawCell RawCredit::*field : {&RawCredit::customerNo, &RawCredit::taxCode, &RawCredit::creditNo})
-        for (const RawCell &c : texts) {
-            RawCredit cr = credit;
-            cr.*field = c;
-            compareCredit(cr);
-        }
-    // Most values are plain enough to be read raw.
-    EXPECT_GT(taken, cases / 2) << taken << " of " << cases;
 }
 
 TEST_F(ExportTest, NothingIsMarkedUnlessTheFileAndEveryMarkSucceed)

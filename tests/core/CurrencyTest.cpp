@@ -1,5 +1,6 @@
 #include "core/Currency.h"
 #include "data/AppError.h"
+#include "data/Dates.h"
 
 #include <cmath>
 #include <functional>
@@ -261,5 +262,21 @@ TEST(Currency, StoredTextHasNoTrailingZeros)
             if (viaText.endsWith(QLatin1Char('.'))) viaText.chop(1);
         }
         EXPECT_EQ(Currency::fromRaw(c.raw).toDbText(), viaText) << c.raw;
+    }
+}
+
+// Read as Latin-1 bytes, an amount and a stored day are what the same characters read as
+// text: every byte before and after them, blanks of Latin-1 beyond ASCII's too.
+TEST(Currency, Latin1BytesReadAsTheirCharacters)
+{
+    for (int b = 0; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        for (const char *inner : {"5", "-1,234.5", "2006-01-05"}) {
+            const QByteArray bytes = char(b) + QByteArray(inner) + char(b);
+            const QLatin1StringView view(bytes);
+            const QString text = QString::fromLatin1(bytes);
+            EXPECT_EQ(Currency::parse(view), Currency::parse(text)) << inner;
+            EXPECT_EQ(Dates::ReadStoredDay(view), Dates::ReadStoredDay(QVariant(text))) << inner;
+        }
     }
 }
