@@ -141,10 +141,12 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     using namespace BenchBounds;
-    return RunBounded(argc, argv,
-                      {Ratio("BM_SetInvList", "BM_BareFill", 3.0), Millis("BM_WholeLoad", 15000),
-                       Millis("BM_CustomerFilter", 1000), Millis("BM_LoadParts/0", 2000),
-                       Millis("BM_LoadParts/1", 2000)});
+    const int code = RunBounded(argc, argv,
+                                {Ratio("BM_SetInvList", "BM_BareFill", 3.0), Millis("BM_WholeLoad", 15000),
+                                 Millis("BM_CustomerFilter", 1000), Millis("BM_LoadParts/0", 2000),
+                                 Millis("BM_LoadParts/1", 2000)});
+    Db::CloseConnections();
+    return code;
 }
 
 namespace {

@@ -120,5 +120,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Reports::LoadPrintFonts();
     using namespace BenchBounds;
-    return RunBounded(argc, argv, {Ratio("BM_PrintBatchInvoices", "BM_BareDrawing", 3.0)});
+    const int code = RunBounded(argc, argv, {Ratio("BM_PrintBatchInvoices", "BM_BareDrawing", 3.0)});
+    Db::CloseConnections();
+    return code;
 }

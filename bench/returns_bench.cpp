@@ -143,5 +143,6 @@ int main(int argc, char **argv)
         check(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM released_items WHERE Return_No = ?"), {no}).toInt() == 0, "units moved");
     }
     row("completing a pending credit of 200 released units", median(completions), 500);
+    Db::CloseConnections();
     return allMet ? 0 : 1;
 }

@@ -2,8 +2,9 @@
 # Installs what is needed, builds (the benchmarks too, so they keep up with the code;
 # they are not run), and runs the whole test suite headless: each test on its own
 # through ctest, then each test program once whole in its own order and once shuffled,
-# so no test depends on another having run before it. Ends with one line that counts
-# what ran and what passed.
+# so no test depends on another having run before it; then each program once more, built
+# under the sanitizers (scripts/test-sanitizers.sh). Ends with one line that counts what
+# ran and what passed.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$ROOT/scripts/install-deps.sh"
@@ -48,8 +49,20 @@ for program in tests/test_*; do
     done
 done
 
+# Each program once more under the sanitizers; its closing line counts into ours, and
+# one that did not get as far as its closing line counts as a failed run.
+sanitized="$PWD/sanitizers.log"
+bash "$ROOT/scripts/test-sanitizers.sh" 2>&1 | tee "$sanitized" || status=1
+if [[ "$(tail -n 1 "$sanitized")" =~ ^([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]]; then
+    asanPassed="${BASH_REMATCH[1]}" asanFailed="${BASH_REMATCH[2]}"
+else
+    asanPassed=0 asanFailed=1
+    status=1
+fi
+
 echo "Ran: $ctestPassed of $((ctestPassed + ctestFailed)) ctest tests passed; $runsPassed of" \
-    "$((runsPassed + runsFailed)) runs of $programs test programs, whole and shuffled, passed; benchmarks built, not run."
+    "$((runsPassed + runsFailed)) runs of $programs test programs, whole and shuffled, passed;" \
+    "$asanPassed of $((asanPassed + asanFailed)) runs under the sanitizers passed; benchmarks built, not run."
 # The closing line, alone: what ran, passed and failed, counted together.
-echo "$((ctestPassed + runsPassed)) passed, $((ctestFailed + runsFailed)) failed"
+echo "$((ctestPassed + runsPassed + asanPassed)) passed, $((ctestFailed + runsFailed + asanFailed)) failed"
 exit $status

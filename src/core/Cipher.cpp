@@ -64,6 +64,8 @@ void EnsureSodium()
     if (!ready) Raise(QStringLiteral("The password library could not be started"));
 }
 
+CounterHook g_counterHook;
+
 unsigned long long g_opsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
 std::size_t g_memLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
 
@@ -94,11 +96,19 @@ QString EncryptWithCSP(const QString &plain, const QString &keyBase)
 {
     const QByteArray bytes = plain.toUtf8();
     for (int c = 0; c <= LastCounter && c < MaxCounterSteps; ++c) {
+        if (g_counterHook) g_counterHook(c);
         const QByteArray cipher = EncryptDecrypt(bytes, PassPhrase(keyBase, c));
         // One character per byte, so that every byte value survives the text column.
         if (Acceptable(cipher)) return EncodeCounter(c) + QString::fromLatin1(cipher);
     }
     Raise(QStringLiteral("This Data cannot be successfully encrypted"));
+}
+
+CounterHook SetCounterHook(CounterHook hook)
+{
+    CounterHook previous = std::move(g_counterHook);
+    g_counterHook = std::move(hook);
+    return previous;
 }
 
 QString DecryptWithCSP(const QString &stored, const QString &keyBase)

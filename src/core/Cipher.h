@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
+#include <functional>
 
 namespace modEncryption {
 
@@ -22,6 +23,10 @@ int DecodeCounter(const QString &prefix);
 // counter whose cipher text holds no NUL, Tab, LF, CR nor "arse" is used; the search
 // gives up (AppError CipherError) after a bounded number of counters.
 QString EncryptWithCSP(const QString &plain, const QString &keyBase);
+// Called with each counter the search tries, so that a test can count its work.
+using CounterHook = std::function<void(int counter)>;
+// Installs the hook; returns the previous one.
+CounterHook SetCounterHook(CounterHook hook);
 // Inverse of EncryptWithCSP; throws AppError for a text shorter than the prefix.
 QString DecryptWithCSP(const QString &stored, const QString &keyBase);
 

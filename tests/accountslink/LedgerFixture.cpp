@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTextStream>
+#include <dlfcn.h>
 
 QString LedgerTest::s_dir;
 
@@ -44,6 +45,9 @@ void LedgerTest::SetUpTestSuite()
     // The driver manager reads these once; every test of the program shares them.
     write(QDir(s_dir).filePath(QStringLiteral("odbcinst.ini")),
           QStringLiteral("[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=%1\n").arg(sqliteOdbcDriver()));
+    // The driver opens the settings library at each connection and closes it again; held
+    // open for good here, what the leak check finds inside it is named, not "unknown".
+    [[maybe_unused]] static void *const settingsLibrary = dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
     write(QDir(s_dir).filePath(QStringLiteral("odbc.ini")),
           QStringLiteral("[Acc Ledger]\nDriver=SQLite3\nDatabase=%1\n\n[Acc Ledger 2]\nDriver=SQLite3\nDatabase=%2\n")
               .arg(ledgerFile(), secondLedger()));

@@ -3,7 +3,6 @@
 #include "CipherCases.h"
 
 #include <QRandomGenerator>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using namespace modEncryption;
@@ -144,22 +143,29 @@ TEST(Cipher, PasswordHashesAreSaltedArgon2idAndOnlyVerify)
     EXPECT_FALSE(VerifyPassword(QStringLiteral("x"), QStringLiteral("not a hash")));
 }
 
-// A long text seldom has a clean cipher text: the counter search gives up rather than
-// hold the workstation for minutes.
-TEST(Cipher, LongTextsEndTheCounterSearchQuickly)
+// A long text seldom has a clean cipher text: the counter search gives up within
+// 10,000 counters rather than hold the workstation for minutes.
+TEST(Cipher, LongTextsEndTheCounterSearchWithinItsBound)
 {
-    const QString company = QStringLiteral("Brisk Trading Ltd");
+    constexpr int Bound = 10000;
+    struct Unbounded {};
+    int tried = 0;
+    const CounterHook previous = SetCounterHook([&](int) {
+        // A search that goes on is stopped here, not left to run for minutes.
+        if (++tried > Bound) throw Unbounded{};
+    });
     for (int length : {800, 1500}) {
         const QString plain(length, QLatin1Char('n'));
-        QElapsedTimer clock;
-        clock.start();
+        tried = 0;
         try {
-            modEncryption::EncryptWithCSP(plain, company);
+            modEncryption::EncryptWithCSP(plain, Company);
             ADD_FAILURE() << length << " characters were enciphered";
         } catch (const AppError &e) {
             EXPECT_EQ(e.number(), modEncryption::CipherError);
             EXPECT_EQ(e.description(), QStringLiteral("This Data cannot be successfully encrypted"));
+        } catch (const Unbounded &) {
+            ADD_FAILURE() << "the search of " << length << " characters went past " << Bound << " counters";
         }
-        EXPECT_LT(clock.elapsed(), 1500) << length;
     }
+    SetCounterHook(previous);
 }

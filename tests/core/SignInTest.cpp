@@ -11,7 +11,6 @@
 #include "support/TestDatabase.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -194,13 +193,14 @@ TEST_F(Users, OverlongNamesAreRefusedAtOnce)
 {
     AddUser(QStringLiteral("alice"), QStringLiteral("pw"), true);
     const QString overlong(1500, QLatin1Char('a'));
-    QElapsedTimer clock;
-    clock.start();
+    int counters = 0;
+    const modEncryption::CounterHook previous = modEncryption::SetCounterHook([&](int) { ++counters; });
     EXPECT_EQ(ControlUser::SignIn(overlong, QStringLiteral("pw")).outcome, SignInOutcome::UnknownUser);
     seams->inputs.enqueue(overlong);
     seams->inputs.enqueue(QStringLiteral("pw"));
     EXPECT_FALSE(ControlUser::AdminLogin());
-    EXPECT_LT(clock.elapsed(), 1000);
+    modEncryption::SetCounterHook(previous);
+    EXPECT_EQ(counters, 0) << "the cipher searched for the overlong name";
     EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("Login was incorrect!")});
     EXPECT_TRUE(OstrevanBas::CurrentUser.isEmpty());
     // The longest name still counts.

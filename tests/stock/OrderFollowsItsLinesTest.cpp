@@ -8,10 +8,10 @@
 
 using Seams::Answer;
 
-StockItemEdit::UnitEdits EditsOf(const QString &barcode, const char *price)
+std::optional<StockItemEdit::UnitEdits> EditsOf(const QString &barcode, const char *price)
 {
-    StockItemEdit::UnitEdits e = StockRows::StoredUnitEdits(barcode);
-    e.salesPrice = *Currency::parse(QString::fromLatin1(price));
+    std::optional<StockItemEdit::UnitEdits> e = StockRows::StoredUnitEdits(barcode);
+    if (e) e->salesPrice = *Currency::parse(QString::fromLatin1(price));
     return e;
 }
 
@@ -52,8 +52,10 @@ const std::vector<PathCase> &OrderPaths()
          }},
         {"UnitWindowUpdatePrice", Then::Job,
          [](OrderFollowsItsLines &) {
+             // Once K1 has left stock the window has nothing to open.
+             const auto e = EditsOf(QStringLiteral("K1"), "212.34");
              int batch = 0;
-             return StockItemEdit::SaveUnitEdits(QStringLiteral("K1"), EditsOf(QStringLiteral("K1"), "212.34"), batch).ok();
+             return e && StockItemEdit::SaveUnitEdits(QStringLiteral("K1"), *e, batch).ok();
          }},
         {"SettingsPricePercent", Then::Job,
          [](OrderFollowsItsLines &) {
@@ -136,8 +138,9 @@ TEST_F(OrderFollowsItsLines, AStoredChargeThatIsNoNumberStopsTheStep)
     Db::Exec(QStringLiteral("UPDATE sales_order SET Carriage_Net = 'ten' WHERE Sales_Order_No = ?"), {order});
     const std::pair<const char *, std::function<Outcome()>> steps[] = {
         {"the unit window's price", [] {
+             const auto e = EditsOf(QStringLiteral("K1"), "212.34");
              int batch = 0;
-             return StockItemEdit::SaveUnitEdits(QStringLiteral("K1"), EditsOf(QStringLiteral("K1"), "212.34"), batch);
+             return e ? StockItemEdit::SaveUnitEdits(QStringLiteral("K1"), *e, batch) : Outcome::NotFound(QString());
          }},
         {"a quantity allocation", [this] {
              const Sales::AllocationResult r = Sales::AllocateQuantity(order, quantityOf(1), charges());
@@ -161,10 +164,11 @@ TEST_F(OrderFollowsItsLines, ANewCostOnTheOrdersUnitsGivesTheOrderItsMarginAgain
 {
     const std::pair<const char *, std::function<Outcome()>> steps[] = {
         {"the unit window", [] {
-             StockItemEdit::UnitEdits e = StockRows::StoredUnitEdits(QStringLiteral("K1"));
-             e.unitPrice = *Currency::parse(QStringLiteral("42"));
+             auto e = StockRows::StoredUnitEdits(QStringLiteral("K1"));
+             if (!e) return Outcome::NotFound(QString());
+             e->unitPrice = *Currency::parse(QStringLiteral("42"));
              int batch = 0;
-             return StockItemEdit::SaveUnitEdits(QStringLiteral("K1"), e, batch);
+             return StockItemEdit::SaveUnitEdits(QStringLiteral("K1"), *e, batch);
          }},
         {"the units list", [this] {
              StockItemEdit::LineEdits e;
@@ -206,8 +210,10 @@ TEST_F(OrderFollowsItsLines, EachChargeIsTaxedAtItsOwnCodesRate)
         SCOPED_TRACE(std::string(c.sales) + "/" + c.carriage);
         Db::Exec(QStringLiteral("UPDATE sales_order SET Tax_Code = ?, CarrTax_Code = ? WHERE Sales_Order_No = ?"),
                  {QString::fromLatin1(c.sales), QString::fromLatin1(c.carriage), order});
+        const auto e = EditsOf(QStringLiteral("K1"), c.price);
+        ASSERT_TRUE(e);
         int batch = 0;
-        ASSERT_TRUE(StockItemEdit::SaveUnitEdits(QStringLiteral("K1"), EditsOf(QStringLiteral("K1"), c.price), batch).ok());
+        ASSERT_TRUE(StockItemEdit::SaveUnitEdits(QStringLiteral("K1"), *e, batch).ok());
         const auto o = Db::FirstRow(QStringLiteral("SELECT Tax_Code, CarrTax_Code, Net, Tax, Carriage_Net, Carriage_Tax, "
                                                    "Surcharge, Gross FROM sales_order WHERE Sales_Order_No = ?"),
                                     {order});

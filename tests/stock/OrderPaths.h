@@ -252,5 +252,6 @@ struct PathCase {
 };
 const std::vector<PathCase> &OrderPaths();
 
-// The unit window's edits of a unit in stock as stored, with a new sell price.
-StockItemEdit::UnitEdits EditsOf(const QString &barcode, const char *price);
+// The unit window's edits of a unit in stock as stored, with a new sell price; none when
+// the unit is not in stock.
+std::optional<StockItemEdit::UnitEdits> EditsOf(const QString &barcode, const char *price);

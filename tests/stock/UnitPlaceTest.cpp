@@ -290,17 +290,18 @@ constexpr int kTargetCount = int(std::size(kTargets));
 
 Despatch::DespatchView pendingDespatchOf(const Target &t) { return UnitPlaceRoad::viewOf(UnitPlaceRoad::despatchOf(t.barcode)); }
 
-StockItemEdit::UnitEdits editsOf(const Target &t, std::optional<Currency> price)
+std::optional<StockItemEdit::UnitEdits> editsOf(const Target &t, std::optional<Currency> price)
 {
-    StockItemEdit::UnitEdits e = StockRows::StoredUnitEdits(t.barcode);
-    if (price) e.salesPrice = *price;
+    std::optional<StockItemEdit::UnitEdits> e = StockRows::StoredUnitEdits(t.barcode);
+    if (e && price) e->salesPrice = *price;
     return e;
 }
 
 bool unitWindowUpdate(const Target &t, std::optional<Currency> price)
 {
+    const auto e = editsOf(t, price);
     int batch = 0;
-    return StockItemEdit::SaveUnitEdits(t.barcode, editsOf(t, price), batch).ok();
+    return e && StockItemEdit::SaveUnitEdits(t.barcode, *e, batch).ok();
 }
 
 bool unitsListUpdate(const Target &t)

@@ -129,10 +129,11 @@ public:
                                               "ORDER BY id"),
                                arg, {order});
         if (b.isEmpty()) return false;
-        StockItemEdit::UnitEdits e = StockRows::StoredUnitEdits(b);
-        e.unitPrice = Currency::fromUnits(11 + arg % 40);
+        std::optional<StockItemEdit::UnitEdits> e = StockRows::StoredUnitEdits(b);
+        if (!e) return false;
+        e->unitPrice = Currency::fromUnits(11 + arg % 40);
         int batch = 0;
-        return StockItemEdit::SaveUnitEdits(b, e, batch).ok();
+        return StockItemEdit::SaveUnitEdits(b, *e, batch).ok();
     }
 
     // Fix Invoice Items on one of the orders that units in stock name (else on any): it

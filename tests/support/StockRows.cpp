@@ -99,10 +99,12 @@ Sales::QuantityRequest CablesRequest(qint64 batch, int n, const QString &supplie
     return r;
 }
 
-StockItemEdit::UnitEdits StoredUnitEdits(const QString &barcode)
+std::optional<StockItemEdit::UnitEdits> StoredUnitEdits(const QString &barcode)
 {
+    const std::optional<QVariantMap> unit = StockItemEdit::StockUnit(barcode);
+    if (!unit) return std::nullopt;
+    const QVariantMap &u = *unit;
     StockItemEdit::UnitEdits e;
-    const QVariantMap u = *StockItemEdit::StockUnit(barcode);
     auto text = [&](const char *c) { return u.value(QString::fromLatin1(c)).toString(); };
     e.manufacturer = text("Manufacturer");
     e.modelName = text("Model_Name");

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 #include <QVariantMap>
+#include <optional>
 
 namespace StockRows {
 
@@ -22,7 +23,8 @@ QString Counts(qint64 batch);
 void ExpectCountsAreARecount(const QMap<QString, qint64> &lines);
 // An order's request for n of a quantity line of cables, priced 50 (cost 20).
 Sales::QuantityRequest CablesRequest(qint64 batch, int n, const QString &supplier = {});
-// The unit window's edits of a unit in stock, as the file holds them.
-StockItemEdit::UnitEdits StoredUnitEdits(const QString &barcode);
+// The unit window's edits of a unit in stock, as the file holds them; none when no unit
+// in stock has that barcode (the window has nothing to open).
+std::optional<StockItemEdit::UnitEdits> StoredUnitEdits(const QString &barcode);
 
 } // namespace StockRows
