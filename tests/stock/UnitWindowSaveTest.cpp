@@ -24,7 +24,9 @@ TEST_F(UnitWindowSave, TheLineIsRecountedInTheSave)
         ASSERT_TRUE(Stock::CheckItemQty(line));
         ASSERT_EQ(counts(line), QStringLiteral("2/0/0"));
 
-        StockItemEdit::UnitEdits e = StockRows::StoredUnitEdits(QStringLiteral("U1"));
+        const auto stored = StockRows::StoredUnitEdits(QStringLiteral("U1"));
+        ASSERT_TRUE(stored);
+        StockItemEdit::UnitEdits e = *stored;
         e.condition = QString::fromLatin1(c.condition);
         e.location = QString::fromLatin1(c.location);
         int batch = 0;
@@ -45,7 +47,9 @@ TEST_F(UnitWindowSave, ARefusedRecountSavesNothing)
     Db::Exec(QStringLiteral("CREATE TRIGGER no_recount BEFORE UPDATE OF Faulty ON stock_batch "
                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     const QStringList before = TestRows::DumpAll();
-    StockItemEdit::UnitEdits e = StockRows::StoredUnitEdits(QStringLiteral("U1"));
+    const auto stored = StockRows::StoredUnitEdits(QStringLiteral("U1"));
+    ASSERT_TRUE(stored);
+    StockItemEdit::UnitEdits e = *stored;
     e.condition = QStringLiteral("FAULTY");
     e.location = QStringLiteral("INTERNAL");
     e.modelName = QStringLiteral("QX10");
