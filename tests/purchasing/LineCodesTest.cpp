@@ -2,29 +2,20 @@
 #include "stock/QuantityLine.h"
 #include "stock/UnitAdd.h"
 
-#include "core/OstrevanBas.h"
-#include "support/TestDatabase.h"
-#include "support/TestRows.h"
+#include "stock/StockFixture.h"
 
 #include <gtest/gtest.h>
 #include <functional>
 
 namespace {
 
-class LineCodes : public DatabaseTest {
+class LineCodes : public StockTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        OstrevanBas::CurrentUser = QStringLiteral("stores1");
-        OstrevanBas::IsAdmin = true;
-        OstrevanBas::CanBookIn = true;
-    }
     void TearDown() override
     {
         OstrevanBas::IsAdmin = false;
         OstrevanBas::CanBookIn = false;
-        DatabaseTest::TearDown();
+        StockTest::TearDown();
     }
 };
 
