@@ -283,11 +283,21 @@ AddRound rawAdd(RawTwin::Raw &raw, const std::string &path, int round)
     const qint64 prefix = raw.step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
     sqlite3_reset(s);
     if (lineId != expectedLine || prefix != kAddCategoryId) throw std::runtime_error("the line took another row");
-    s = raw.stmt("UPDATE stock_batch SET Batch_Code = ? WHERE id = ? AND NOT EXISTS (SELECT 1 FROM stock_batch WHERE "
-                 "Batch_Code = ? AND id <> ?)");
-    for (int i : {1, 3}) sqlite3_bind_int64(s, i, batch);
-    for (int i : {2, 4}) sqlite3_bind_int64(s, i, lineId);
+    // The line's code as the program gives it: the one wanted while free, then read back.
+    s = raw.stmt("UPDATE stock_batch SET Batch_Code = CASE "
+                 "WHEN ? IS NOT NULL AND NOT EXISTS (SELECT 1 FROM stock_batch o WHERE o.Batch_Code = ? AND o.id <> ?) THEN ? "
+                 "WHEN NOT EXISTS (SELECT 1 FROM stock_batch o WHERE o.Batch_Code = ? AND o.id <> ?) THEN ? "
+                 "ELSE max(coalesce((SELECT max(o.id) FROM stock_batch o), 0), "
+                 "coalesce((SELECT max(o.Batch_Code) FROM stock_batch o WHERE o.id <> ?), 0), "
+                 "coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'stock_batch'), 0)) + 1 END "
+                 "WHERE id = ?");
+    for (int i : {1, 2, 4}) sqlite3_bind_int64(s, i, batch);
+    for (int i : {3, 5, 6, 7, 8, 9}) sqlite3_bind_int64(s, i, lineId);
     raw.step(s);
+    sqlite3_reset(s);
+    s = raw.stmt("SELECT Batch_Code FROM stock_batch WHERE id = ?");
+    sqlite3_bind_int64(s, 1, lineId);
+    if (raw.step(s) != SQLITE_ROW || sqlite3_column_int64(s, 0) != batch) throw std::runtime_error("the line took another code");
     sqlite3_reset(s);
     sqlite3_stmt *check = raw.stmt("SELECT 1 WHERE EXISTS (SELECT 1 FROM stock_items WHERE Serial_No = ? AND "
                                    "+Batch_Code = ?) OR EXISTS (SELECT 1 FROM released_items WHERE Serial_No = ? "
