@@ -234,8 +234,10 @@ PROGRAM_ENTRY(OpensConnectionsWithTheAllocatorAsSet)
 // connection leaves the allocator as the process has set it.
 TEST(ProcessMemory, OpeningAConnectionLeavesTheAllocatorAsSet)
 {
-#ifndef __GLIBC__
+#if !defined(__GLIBC__)
     GTEST_SKIP() << "the allocator's settings are glibc's";
+#elif defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator takes the place of glibc's, whose settings this reads";
 #else
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
