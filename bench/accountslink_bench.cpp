@@ -158,8 +158,7 @@ long rawExport(Raw &raw, const TwinInput &in)
 {
     long sum = 0;
     // Nothing half done to finish first; the name proposed, then the name chosen, free.
-    sqlite3_stmt *s = raw.stmt("SELECT id, Computer, State, Working_File, Final_File, File_Size, File_Hash FROM "
-                               "export_in_flight ORDER BY id");
+    sqlite3_stmt *s = raw.stmt("SELECT id FROM export_in_flight ORDER BY id");
     while (raw.step(s) == SQLITE_ROW) sum += RawTwin::readRow(s);
     sqlite3_reset(s);
     rowHolding(raw, in.finalPath, 0, 0);
