@@ -4,7 +4,6 @@
 #include "accountslink/ImportFiles.h"
 #include "accountslink/Ledger.h"
 #include "accountslink/PendingExports.h"
-#include "core/FolderFlush.h"
 #include "core/Handler.h"
 #include "core/HtmlMail.h"
 #include "core/Lookups.h"

@@ -1,8 +1,8 @@
 #include "accountslink/PendingExports.h"
 
-#include "core/FolderFlush.h"
 #include "core/Handler.h"
 #include "core/Seams.h"
+#include "core/WholeFile.h"
 #include "data/AppError.h"
 #include "data/Database.h"
 

@@ -141,6 +141,18 @@ auto retrying(F call)
     return rc;
 }
 
+// 0 once the folder's entries are on its disk, or where its file system keeps none to
+// flush (it stores the names with the files); otherwise the error.
+int flushFolder(const QByteArray &folder, const Calls &calls)
+{
+    const int fd = retrying([&] { return calls.open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); });
+    if (fd < 0) return errno ? errno : EIO;
+    const int rc = retrying([&] { return calls.fsync(fd); });
+    const int error = rc == 0 ? 0 : errno;
+    calls.close(fd);
+    return error == EINVAL || error == ENOTSUP ? 0 : error;
+}
+
 // The temporaries' names: short, so that they fit wherever the target's name does, and
 // of one form, so that a leftover is known for the writer's own (older ones too).
 constexpr char Prefix[] = "~ostrevan-", Suffix[] = ".tmp";
@@ -390,12 +402,7 @@ Outcome Writer::commit()
                 fail(errno, Close);
             } else if (m_into == Into::File) {
                 m_committed = true;
-                const QByteArray folder = folderPart(local(m_target));
-                const int dir = retrying([&] { return g_calls.open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); });
-                const int rc = dir < 0 ? -1 : retrying([&] { return g_calls.fsync(dir); });
-                const int error = errno;
-                if (dir >= 0) g_calls.close(dir);
-                if (rc != 0 && error != EINVAL && error != ENOTSUP) {
+                if (const int error = flushFolder(folderPart(local(m_target)), g_calls)) {
                     m_error = error;
                     m_step = StoreName;
                 }
@@ -438,6 +445,9 @@ Outcome Write(const QString &path, const QByteArray &bytes)
     writer.append(bytes);
     return writer.commit();
 }
+
+// The system's own calls: the writer's seam stands only for the writer's steps.
+int FlushFolder(const QString &folder) { return flushFolder(local(folder), SystemCalls()); }
 
 Outcome WriteNew(const QString &path, const QByteArray &bytes)
 {

@@ -36,6 +36,11 @@ Outcome Write(const QString &path, const QByteArray &bytes);
 // hold a part, and the caller, which owns it, removes it before it shows the text.
 Outcome WriteNew(const QString &path, const QByteArray &bytes);
 
+// A folder's entries flushed to its disk, as after every rename: 0 once they are, or
+// where its file system keeps none to flush; otherwise the system's error (the folder
+// could not be opened, or its disk reported a fault).
+int FlushFolder(const QString &folder);
+
 // The same as Write for a file built in pieces too large to hold at once: append each
 // piece, then commit. Dropped without a commit, it leaves nothing behind and changes
 // nothing.
