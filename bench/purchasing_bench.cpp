@@ -22,6 +22,7 @@
 #include "purchasing/ui/PurchaseOrderRpt.h"
 #include "reports/ProgramPrinter.h"
 #include "stock/StockValues.h"
+#include "BookInEntry.h"
 #include "RawTwin.h"
 #include "Reader.h"
 #include "StockBenchData.h"
@@ -71,24 +72,6 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
-}
-
-Purchasing::BookInEntry entry(int line, int serial)
-{
-    Purchasing::BookInEntry e;
-    e.poNo = QStringLiteral("1");
-    e.supplier = QStringLiteral("SUPP");
-    e.user = QStringLiteral("bench");
-    e.category = QStringLiteral("CAT");
-    e.manufacturer = QStringLiteral("ACME");
-    e.model = QStringLiteral("M%1").arg(line);
-    e.specification = QStringLiteral("SPEC");
-    e.condition = QStringLiteral("NEW");
-    e.grade = QStringLiteral("A");
-    e.serial = QStringLiteral("NEW%1").arg(serial);
-    e.location = QStringLiteral("A1");
-    e.cost = QStringLiteral("12.5");
-    return e;
 }
 
 void bindTexts(sqlite3_stmt *s, int from, std::initializer_list<std::string> texts)
@@ -168,7 +151,7 @@ FinishFigures finishOn(int units, int lines)
         for (int place = 0; place < RawTwin::kSides; ++place) {
             const int side = RawTwin::sideAt(i, place);
             const int serial = i * RawTwin::kSides + side;
-            const Purchasing::BookInEntry e = entry(line, serial);
+            const Purchasing::BookInEntry e = BenchBookIn::entry(line, serial);
             const Booking b{line, "M" + std::to_string(line), "RAW" + std::to_string(serial)};
             const sqlite3_int64 id = nextUnitId();
             const std::string barcode = Stock::GeneratedBarcode(line, id).toStdString();
@@ -207,7 +190,7 @@ qint64 cacheUsed(sqlite3 *h)
 
 AddRound programAdd(int round)
 {
-    Purchasing::BookInEntry e = entry(0, 0);
+    Purchasing::BookInEntry e = BenchBookIn::entry(0, 0);
     e.category = QStringLiteral("MEMORY");
     e.model = QStringLiteral("MA%1").arg(round);
     e.serial.clear();
