@@ -9,7 +9,7 @@
 // Prints the actions a second (median [lowest-highest] of the rounds), CPU per action,
 // the lock timeouts and the longest action, for each wait.
 //   Bound: the program's actions a second (median) at least the wait before's.
-// A round's length in seconds: the first argument, else OSTREVAN_SOAK_SECONDS, else 15.
+// A round's length in seconds: the first argument, else OSTREVAN_SOAK_SECONDS, else 10.
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
 #include "data/AppError.h"
@@ -44,7 +44,7 @@
 namespace {
 
 constexpr int kWorkstations = 8;
-constexpr int kRoundsPerWait = 3;
+constexpr int kRoundsPerWait = 5;
 constexpr int kUnits = 100000; // in the stock benchmarks' 20,000 lines
 
 enum Wait { ProgramsWait, WaitBefore, EnginesWait };
@@ -228,7 +228,7 @@ double roundSeconds(int argc, char **argv)
 {
     const QByteArray env = qgetenv("OSTREVAN_SOAK_SECONDS");
     const char *given = argc > 1 ? argv[1] : (env.isEmpty() ? nullptr : env.constData());
-    const double seconds = given ? std::atof(given) : 15.0;
+    const double seconds = given ? std::atof(given) : 10.0;
     if (seconds <= 0) throw std::runtime_error("a round's length is a number of seconds above 0");
     return seconds;
 }

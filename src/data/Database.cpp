@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -179,6 +180,10 @@ struct KeptStatements {
     }
 };
 std::unordered_map<sqlite3 *, KeptStatements> g_kept;
+// Each connection's limit, read by its busy handler, whose one argument is the connection.
+std::mutex g_lockLimitsMutex;
+std::unordered_map<sqlite3 *, int> g_lockLimits;
+
 // A connection running statements built from varying texts does not grow without end.
 constexpr int kMaxKept = 400;
 
@@ -192,6 +197,10 @@ constexpr int kMaxKept = 400;
 
 void forget(sqlite3 *h)
 {
+    {
+        const std::lock_guard<std::mutex> guard(g_lockLimitsMutex);
+        g_lockLimits.erase(h);
+    }
     const auto it = g_kept.find(h);
     if (it == g_kept.end()) return;
     for (auto &k : it->second.byText) sqlite3_finalize(k.second.stmt);
@@ -659,19 +668,35 @@ std::atomic<LockWaitClock *> g_lockWaitClock{&g_systemClock};
 // statement, and one wait ends before that thread can begin another.
 thread_local qint64 t_waitBegan = 0;
 
-// The engine's busy handler: `tries` is 0 as a new wait begins.
-int waitForLock(void *limit, int tries)
+int lockLimitMs(sqlite3 *h)
 {
+    const std::lock_guard<std::mutex> guard(g_lockLimitsMutex);
+    const auto it = g_lockLimits.find(h);
+    return it == g_lockLimits.end() ? DefaultBusyTimeoutMs : it->second;
+}
+
+// The engine's busy handler: `tries` is 0 as a new wait begins.
+int waitForLock(void *connection, int tries)
+{
+    sqlite3 *h = static_cast<sqlite3 *>(connection);
     LockWaitClock &clock = *g_lockWaitClock.load();
     const qint64 now = clock.nowMicroseconds();
     if (tries == 0) t_waitBegan = now;
-    const qint64 waited = now - t_waitBegan, left = qint64(reinterpret_cast<intptr_t>(limit)) * 1000 - waited;
+    const qint64 waited = now - t_waitBegan, left = qint64(lockLimitMs(h)) * 1000 - waited;
     if (left <= 0) return 0;
-    // A lock held up to 100 ms (with room for the other side running a little late) is
-    // handed on within 2 ms. Past that the lock is a long one: a pause of an eighth of the
-    // wait so far keeps the hand-off within 25 ms and the tries to 40 a second.
-    constexpr qint64 kShortWait = 125'000, kFirstPause = 2'000, kLongestPause = 25'000;
-    const qint64 pause = waited < kShortWait ? kFirstPause : qMin(kLongestPause, qMax(kFirstPause, waited / 8));
+    // Each try wakes the thread and asks the file's server for a lock, and those wakes are
+    // what a wait costs. A lock held up to 100 ms (with room for the other side running a
+    // little late) is handed on within 4 ms on the average, 8 at most. Past that the lock
+    // is a long one: a pause of a quarter of the wait so far, 50 ms at most, hands it on
+    // within 25 ms on the average and keeps the tries to 20 a second.
+    constexpr qint64 kShortWait = 110'000, kFirstPause = 8'000, kLongestPause = 50'000;
+    // A connection holding the write lock waits only for readers to finish before it
+    // commits, and while it waits no other workstation may begin even a read: it keeps
+    // trying every 2 ms, so that the file is not left idle through its pause.
+    constexpr qint64 kCommitPause = 2'000;
+    const qint64 pause = sqlite3_txn_state(h, nullptr) == SQLITE_TXN_WRITE ? kCommitPause
+                         : waited < kShortWait ? kFirstPause
+                                               : qMin(kLongestPause, qMax(kFirstPause, waited / 4));
     clock.sleepMicroseconds(qMin(pause, left));
     return 1;
 }
@@ -679,7 +704,11 @@ int waitForLock(void *limit, int tries)
 
 void WaitForLocks(sqlite3 *h, int milliseconds)
 {
-    sqlite3_busy_handler(h, waitForLock, reinterpret_cast<void *>(intptr_t(qMax(0, milliseconds))));
+    {
+        const std::lock_guard<std::mutex> guard(g_lockLimitsMutex);
+        g_lockLimits[h] = qMax(0, milliseconds);
+    }
+    sqlite3_busy_handler(h, waitForLock, h);
 }
 
 LockWaitClock *SetLockWaitClock(LockWaitClock *clock)

@@ -59,10 +59,11 @@ QSqlDatabase PrintCN();
 inline constexpr int DefaultBusyTimeoutMs = 10000;
 void SetBusyTimeout(int milliseconds, QSqlDatabase db = ControlCN());
 // How a connection waits for a lock another workstation holds: until `milliseconds` have
-// passed on the monotonic clock since the wait began. It tries again every 2 ms for the
-// first 125 ms, so a statement held up by a short commit goes on as soon as it ends; then
-// the pauses grow with the wait, to 25 ms at most, as each try costs time on the processor
-// and, on a network share, a lock request to the server.
+// passed on the monotonic clock since the wait began. It tries again every 8 ms for the
+// first 110 ms, so a statement held up by a short commit goes on soon after it ends; then
+// the pauses grow with the wait, to 50 ms at most, as each try costs time on the processor
+// and, on a network share, a lock request to the server. A connection holding the write
+// lock, waiting for others' reads to end so that it can commit, tries every 2 ms throughout.
 void WaitForLocks(sqlite3 *h, int milliseconds);
 // The clock a wait for a lock reads and sleeps by: the system's monotonic clock unless a
 // test puts one of its own (SetLockWaitClock returns the one it replaces; nullptr: the system's).

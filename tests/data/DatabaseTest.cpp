@@ -183,8 +183,8 @@ TEST_F(DbFixture, AWriteAtTheProgramsDefaultsWaitsOutASixSecondLock)
 }
 
 // A wait ends when its clock passes the limit, whatever the tries: its pauses add up to
-// the limit and never pass it. A short wait tries every 2 ms; a long one backs off to
-// pauses of 25 ms at most, so ten seconds take a few hundred tries, not thousands. Each
+// the limit and never pass it. A short wait tries every 8 ms; a long one backs off to
+// pauses of 50 ms at most, so ten seconds take a couple of hundred tries, not thousands. Each
 // wait is timed from its own beginning (one clock runs on through all the cases).
 TEST_F(DbFixture, AWaitForALockEndsAtItsLimitByTheClockAndBacksOff)
 {
@@ -193,7 +193,7 @@ TEST_F(DbFixture, AWaitForALockEndsAtItsLimitByTheClockAndBacksOff)
     SimulatedLockWait clock;
     struct Case {
         int limitMs, mostTries;
-    } const cases[] = {{0, 0}, {1, 1}, {60, 30}, {100, 50}, {3000, 200}, {Db::DefaultBusyTimeoutMs, 480}};
+    } const cases[] = {{0, 0}, {1, 1}, {60, 8}, {100, 13}, {3000, 75}, {Db::DefaultBusyTimeoutMs, 215}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.limitMs);
         Db::SetBusyTimeout(c.limitMs);
@@ -202,7 +202,7 @@ TEST_F(DbFixture, AWaitForALockEndsAtItsLimitByTheClockAndBacksOff)
         const qint64 began = clock.pauses.empty() ? 0 : clock.pauses.front().at;
         qint64 waited = 0;
         for (const auto &p : clock.pauses) {
-            EXPECT_LE(p.microseconds, p.at - began < 100'000 ? 2'000 : 25'000) << "a pause " << p.at - began << " us in";
+            EXPECT_LE(p.microseconds, p.at - began < 100'000 ? 8'000 : 50'000) << "a pause " << p.at - began << " us in";
             waited += p.microseconds;
         }
         EXPECT_EQ(waited, qint64(c.limitMs) * 1000);
@@ -210,6 +210,30 @@ TEST_F(DbFixture, AWaitForALockEndsAtItsLimitByTheClockAndBacksOff)
     }
     Db::SetBusyTimeout(Db::DefaultBusyTimeoutMs);
     sqlite3_exec(Db::Handle(second), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+// A connection holding the write lock that waits for another workstation's reader to
+// finish, so that it can commit, keeps every other workstation out meanwhile: it tries
+// every 2 ms however long it waits, and still ends at its limit.
+TEST_F(DbFixture, AWriteWaitingToCommitTriesOftenToTheEnd)
+{
+    QSqlDatabase reader = secondWorkstation();
+    sqlite3 *r = Db::Handle(reader), *w = Db::Handle(Db::ControlCN());
+    ASSERT_EQ(sqlite3_exec(r, "BEGIN; SELECT count(*) FROM users", nullptr, nullptr, nullptr), SQLITE_OK);
+    SimulatedLockWait clock;
+    Db::SetBusyTimeout(1000);
+    ASSERT_EQ(sqlite3_exec(w, "BEGIN IMMEDIATE; INSERT INTO users (User_Name) VALUES ('w')", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(w, "COMMIT", nullptr, nullptr, nullptr), SQLITE_BUSY);
+    qint64 waited = 0;
+    for (const auto &p : clock.pauses) {
+        EXPECT_LE(p.microseconds, 2'000) << "a pause " << p.at - clock.pauses.front().at << " us in";
+        waited += p.microseconds;
+    }
+    EXPECT_EQ(waited, 1'000'000);
+    sqlite3_exec(w, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_exec(r, "COMMIT", nullptr, nullptr, nullptr);
+    Db::SetBusyTimeout(Db::DefaultBusyTimeoutMs);
 }
 
 #ifdef __GLIBC__
