@@ -664,9 +664,11 @@ struct SystemClock final : LockWaitClock {
 };
 SystemClock g_systemClock;
 std::atomic<LockWaitClock *> g_lockWaitClock{&g_systemClock};
-// When the wait this thread is in began. A connection waits only on the thread running its
+// When the wait this thread is in began, when it last found the file changed, and the
+// file's version it last saw. A connection waits only on the thread running its
 // statement, and one wait ends before that thread can begin another.
-thread_local qint64 t_waitBegan = 0;
+thread_local qint64 t_waitBegan = 0, t_sameLockSince = 0;
+thread_local unsigned t_waitVersion = 0;
 
 int lockLimitMs(sqlite3 *h)
 {
@@ -682,21 +684,31 @@ int waitForLock(void *connection, int tries)
     LockWaitClock &clock = *g_lockWaitClock.load();
     const qint64 now = clock.nowMicroseconds();
     if (tries == 0) t_waitBegan = now;
-    const qint64 waited = now - t_waitBegan, left = qint64(lockLimitMs(h)) * 1000 - waited;
+    const qint64 left = qint64(lockLimitMs(h)) * 1000 - (now - t_waitBegan);
     if (left <= 0) return 0;
+    // The file's version as this connection last read it. A try that found it changed
+    // since the one before saw other workstations commit in turn: the wait is behind a
+    // stream of short locks, not one long one, and its back-off starts again.
+    unsigned version = 0;
+    sqlite3_file_control(h, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    const bool changed = tries > 0 && version != t_waitVersion;
+    t_waitVersion = version;
+    if (tries == 0 || changed) t_sameLockSince = now;
+    const qint64 held = now - t_sameLockSince;
     // Each try wakes the thread and asks the file's server for a lock, and those wakes are
     // what a wait costs. A lock held up to 100 ms (with room for the other side running a
     // little late) is handed on within 4 ms on the average, 8 at most. Past that the lock
-    // is a long one: a pause of a quarter of the wait so far, 50 ms at most, hands it on
-    // within 25 ms on the average and keeps the tries to 20 a second.
-    constexpr qint64 kShortWait = 110'000, kFirstPause = 8'000, kLongestPause = 50'000;
-    // A connection holding the write lock waits only for readers to finish before it
-    // commits, and while it waits no other workstation may begin even a read: it keeps
-    // trying every 2 ms, so that the file is not left idle through its pause.
-    constexpr qint64 kCommitPause = 2'000;
-    const qint64 pause = sqlite3_txn_state(h, nullptr) == SQLITE_TXN_WRITE ? kCommitPause
-                         : waited < kShortWait ? kFirstPause
-                                               : qMin(kLongestPause, qMax(kFirstPause, waited / 4));
+    // is a long one: a pause of a quarter of the time it has been held, 50 ms at most,
+    // hands it on within 25 ms on the average and keeps the tries to 20 a second.
+    constexpr qint64 kShortLock = 110'000, kFirstPause = 8'000, kLongestPause = 50'000;
+    // Two waits try every 2 ms throughout. One holding the write lock waits only for
+    // readers to finish before it commits, and no other workstation may begin even a read
+    // meanwhile. One behind a stream of commits would, at longer pauses, lose its turn to
+    // each newcomer for as long as the stream lasts.
+    constexpr qint64 kOftenPause = 2'000;
+    const qint64 pause = changed || sqlite3_txn_state(h, nullptr) == SQLITE_TXN_WRITE ? kOftenPause
+                         : held < kShortLock ? kFirstPause
+                                             : qMin(kLongestPause, qMax(kFirstPause, held / 4));
     clock.sleepMicroseconds(qMin(pause, left));
     return 1;
 }

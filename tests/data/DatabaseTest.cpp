@@ -212,6 +212,47 @@ TEST_F(DbFixture, AWaitForALockEndsAtItsLimitByTheClockAndBacksOff)
     sqlite3_exec(Db::Handle(second), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
+// A wait behind other workstations committing in turn, each taking the lock again at
+// once, tries every 2 ms while it sees the file change, and backs off only while one lock
+// is held on; it still ends at its limit.
+TEST_F(DbFixture, AWaitBehindAStreamOfCommitsTriesOftenWhileTheFileChanges)
+{
+    QSqlDatabase second = secondWorkstation();
+    sqlite3 *other = Db::Handle(second);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    SimulatedLockWait clock;
+    // The other workstation commits and locks again in each of the first 100 pauses, then
+    // holds its lock.
+    clock.meanwhile = [&] {
+        if (clock.pauses.size() > 100) return;
+        ASSERT_EQ(sqlite3_exec(other, "INSERT INTO users (User_Name) SELECT 'o' || count(*) FROM users; COMMIT; BEGIN IMMEDIATE",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    };
+    Db::SetBusyTimeout(3000);
+    EXPECT_THROW(Db::Run(QStringLiteral("INSERT INTO users (User_Name) VALUES ('w')")), AppError);
+    ASSERT_GT(clock.pauses.size(), 102u);
+    qint64 waited = 0;
+    for (size_t i = 0; i < clock.pauses.size(); ++i) {
+        const auto &p = clock.pauses[i];
+        waited += p.microseconds;
+        if (i >= 1 && i <= 100) {
+            EXPECT_LE(p.microseconds, 2'000) << "pause " << i << ", after the file changed";
+        }
+    }
+    // Once the stream stops, the one lock held on is waited for as a new lock: short
+    // pauses first, then backing off.
+    const qint64 streamEnded = clock.pauses[101].at;
+    for (size_t i = 101; i < clock.pauses.size(); ++i) {
+        const auto &p = clock.pauses[i];
+        EXPECT_LE(p.microseconds, p.at - streamEnded < 100'000 ? 8'000 : 50'000) << "pause " << i;
+    }
+    EXPECT_GT(clock.pauses.back().microseconds, 8'000) << "the lock held on is waited for as a long one";
+    EXPECT_EQ(waited, 3'000'000);
+    Db::SetBusyTimeout(Db::DefaultBusyTimeoutMs);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 // A connection holding the write lock that waits for another workstation's reader to
 // finish, so that it can commit, keeps every other workstation out meanwhile: it tries
 // every 2 ms however long it waits, and still ends at its limit.

@@ -37,11 +37,14 @@ public:
     {
         pauses.push_back({m_now, microseconds});
         m_now += microseconds;
+        if (meanwhile) meanwhile();
     }
     struct Pause {
         qint64 at, microseconds;
     };
     std::vector<Pause> pauses;
+    // Runs at the end of each pause, as another workstation would act while the wait sleeps.
+    std::function<void()> meanwhile;
 
 private:
     qint64 m_now = 1'000'000'000;
