@@ -79,15 +79,15 @@ inline bool run(const std::string &path)
         for (int round = 0; round < kRounds; ++round)
             for (const bool programs : {round % 2 == 0, round % 2 != 0}) {
                 // Held a little longer each round, so that the commits fall evenly over the
-                // waiting side's pauses there (8 ms in a short wait, up to 50 ms in a long one).
-                const double spread = held <= 100 ? 8.0 : 50.0;
+                // waiting side's pauses there (8 ms in a short wait, up to 55 ms in a long one).
+                const double spread = held <= 100 ? 8.0 : 55.0;
                 const Wait w = waitOnce(path, programs, held + (round + 0.5) * spread / kRounds);
                 (programs ? row.program : row.engine).push_back(w.handOffMs);
             }
         rows.push_back(row);
     }
     Row cpu{"CPU over a wait of 3 s", {}, {}, 2.0, true};
-    for (int round = 0; round < 9; ++round)
+    for (int round = 0; round < 15; ++round)
         for (const bool programs : {round % 2 == 0, round % 2 != 0})
             (programs ? cpu.program : cpu.engine).push_back(waitOnce(path, programs, 3000).cpuMs);
     rows.push_back(cpu);

@@ -184,7 +184,7 @@ TEST_F(DbFixture, AWriteAtTheProgramsDefaultsWaitsOutASixSecondLock)
 
 // A wait ends when its clock passes the limit, whatever the tries: its pauses add up to
 // the limit and never pass it. A short wait tries every 8 ms; a long one backs off to
-// pauses of 50 ms at most, so ten seconds take a couple of hundred tries, not thousands. Each
+// pauses of 55 ms at most, so ten seconds take a couple of hundred tries, not thousands. Each
 // wait is timed from its own beginning (one clock runs on through all the cases).
 TEST_F(DbFixture, AWaitForALockEndsAtItsLimitByTheClockAndBacksOff)
 {
@@ -193,7 +193,7 @@ TEST_F(DbFixture, AWaitForALockEndsAtItsLimitByTheClockAndBacksOff)
     SimulatedLockWait clock;
     struct Case {
         int limitMs, mostTries;
-    } const cases[] = {{0, 0}, {1, 1}, {60, 8}, {100, 13}, {3000, 75}, {Db::DefaultBusyTimeoutMs, 215}};
+    } const cases[] = {{0, 0}, {1, 1}, {60, 8}, {100, 13}, {3000, 70}, {Db::DefaultBusyTimeoutMs, 200}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.limitMs);
         Db::SetBusyTimeout(c.limitMs);
@@ -202,7 +202,7 @@ TEST_F(DbFixture, AWaitForALockEndsAtItsLimitByTheClockAndBacksOff)
         const qint64 began = clock.pauses.empty() ? 0 : clock.pauses.front().at;
         qint64 waited = 0;
         for (const auto &p : clock.pauses) {
-            EXPECT_LE(p.microseconds, p.at - began < 100'000 ? 8'000 : 50'000) << "a pause " << p.at - began << " us in";
+            EXPECT_LE(p.microseconds, p.at - began < 100'000 ? 8'000 : 55'000) << "a pause " << p.at - began << " us in";
             waited += p.microseconds;
         }
         EXPECT_EQ(waited, qint64(c.limitMs) * 1000);
@@ -245,7 +245,7 @@ TEST_F(DbFixture, AWaitBehindAStreamOfCommitsTriesOftenWhileTheFileChanges)
     const qint64 streamEnded = clock.pauses[101].at;
     for (size_t i = 101; i < clock.pauses.size(); ++i) {
         const auto &p = clock.pauses[i];
-        EXPECT_LE(p.microseconds, p.at - streamEnded < 100'000 ? 8'000 : 50'000) << "pause " << i;
+        EXPECT_LE(p.microseconds, p.at - streamEnded < 100'000 ? 8'000 : 55'000) << "pause " << i;
     }
     EXPECT_GT(clock.pauses.back().microseconds, 8'000) << "the lock held on is waited for as a long one";
     EXPECT_EQ(waited, 3'000'000);
