@@ -7,7 +7,6 @@
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -143,11 +142,15 @@ TEST_F(DbFixture, AWaitForALockEndsWithTheWriteOrAtItsLimit)
 
     Db::SetBusyTimeout(0);
     EXPECT_THROW(Db::Scalar(read), AppError) << "no wait";
-    Db::SetBusyTimeout(100);
-    QElapsedTimer waited;
-    waited.start();
-    EXPECT_THROW(Db::Scalar(read), AppError) << "a wait of 100 ms";
-    EXPECT_GE(waited.elapsed(), 100);
+    {
+        // Timed by the test's clock: the wait gives up once its pauses reach the limit.
+        SimulatedLockWait clock;
+        Db::SetBusyTimeout(100);
+        EXPECT_THROW(Db::Scalar(read), AppError) << "a wait of 100 ms";
+        qint64 waited = 0;
+        for (const auto &p : clock.pauses) waited += p.microseconds;
+        EXPECT_EQ(waited, 100'000);
+    }
 
     Db::SetBusyTimeout(Db::DefaultBusyTimeoutMs);
     std::thread releaser([&] {
