@@ -17,11 +17,12 @@
 
 #include <sqlite3.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <thread>
+#include <time.h>
 #include <unordered_map>
 #include <vector>
 
@@ -657,17 +658,21 @@ struct SystemClock final : LockWaitClock {
         return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
+    // The system's own sleep: a waiting thread's cost is its wakes, so each wakes through
+    // as little code as it can.
     void sleepMicroseconds(qint64 microseconds) override
     {
-        std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+        timespec left{time_t(microseconds / 1'000'000), long(microseconds % 1'000'000) * 1000};
+        while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+        }
     }
 };
 SystemClock g_systemClock;
 std::atomic<LockWaitClock *> g_lockWaitClock{&g_systemClock};
-// When the wait this thread is in began, when it last found the file changed, and the
-// file's version it last saw. A connection waits only on the thread running its
-// statement, and one wait ends before that thread can begin another.
-thread_local qint64 t_waitBegan = 0, t_sameLockSince = 0;
+// The wait this thread is in: when it began, its limit, when it last found the file
+// changed, and the file's version it last saw. A connection waits only on the thread
+// running its statement, and one wait ends before that thread can begin another.
+thread_local qint64 t_waitBegan = 0, t_waitLimit = 0, t_sameLockSince = 0;
 thread_local unsigned t_waitVersion = 0;
 
 int lockLimitMs(sqlite3 *h)
@@ -683,14 +688,19 @@ int waitForLock(void *connection, int tries)
     sqlite3 *h = static_cast<sqlite3 *>(connection);
     LockWaitClock &clock = *g_lockWaitClock.load();
     const qint64 now = clock.nowMicroseconds();
-    if (tries == 0) t_waitBegan = now;
-    const qint64 left = qint64(lockLimitMs(h)) * 1000 - (now - t_waitBegan);
+    // The limit is looked up once, at the wait's first try: every call after a sleep runs
+    // cold, and a look-up under a lock then costs the waiting thread microseconds.
+    if (tries == 0) {
+        t_waitBegan = now;
+        t_waitLimit = qint64(lockLimitMs(h)) * 1000;
+    }
+    const qint64 left = t_waitLimit - (now - t_waitBegan);
     if (left <= 0) return 0;
     // The file's version as this connection last read it. A try that found it changed
     // since the one before saw other workstations commit in turn: the wait is behind a
     // stream of short locks, not one long one, and its back-off starts again.
     unsigned version = 0;
-    sqlite3_file_control(h, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    sqlite3_file_control(h, nullptr, SQLITE_FCNTL_DATA_VERSION, &version);
     const bool changed = tries > 0 && version != t_waitVersion;
     t_waitVersion = version;
     if (tries == 0 || changed) t_sameLockSince = now;
@@ -706,6 +716,8 @@ int waitForLock(void *connection, int tries)
     // meanwhile. One behind a stream of commits would, at longer pauses, lose its turn to
     // each newcomer for as long as the stream lasts.
     constexpr qint64 kOftenPause = 2'000;
+    // Whether it holds the write lock is asked at every try: a statement that waited for
+    // the lock may go on, in the same wait, to wait for readers to finish.
     const qint64 pause = changed || sqlite3_txn_state(h, nullptr) == SQLITE_TXN_WRITE ? kOftenPause
                          : held < kShortLock ? kFirstPause
                                              : qMin(kLongestPause, qMax(kFirstPause, held / 4));

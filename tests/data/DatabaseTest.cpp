@@ -280,6 +280,32 @@ TEST_F(DbFixture, AWriteWaitingToCommitTriesOftenToTheEnd)
     Db::SetBusyTimeout(Db::DefaultBusyTimeoutMs);
 }
 
+// One statement, in one wait, first waits for the other's write lock and then, holding
+// it, for the other's read to end: from then on it tries every 2 ms.
+TEST_F(DbFixture, AStatementThatTakesTheWriteLockInItsWaitTriesOftenFromThen)
+{
+    QSqlDatabase second = secondWorkstation();
+    sqlite3 *other = Db::Handle(second);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    SimulatedLockWait clock;
+    // After 3 pauses the other gives up its write lock, writing nothing, and reads; after
+    // 20 it ends its read.
+    clock.meanwhile = [&] {
+        if (clock.pauses.size() == 3) {
+            ASSERT_EQ(sqlite3_exec(other, "COMMIT; BEGIN; SELECT count(*) FROM users", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        if (clock.pauses.size() == 20) {
+            ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+    };
+    Db::SetBusyTimeout(3000);
+    Db::Run(QStringLiteral("INSERT INTO users (User_Name) VALUES ('w')"));
+    ASSERT_EQ(clock.pauses.size(), 20u);
+    for (size_t i = 0; i < clock.pauses.size(); ++i)
+        EXPECT_EQ(clock.pauses[i].microseconds, i < 3 ? 8'000 : 2'000) << "pause " << i;
+    Db::SetBusyTimeout(Db::DefaultBusyTimeoutMs);
+}
+
 #ifdef __GLIBC__
 // A process whose allocator maps every block of 1 MiB afresh opens its first connections.
 PROGRAM_ENTRY(OpensConnectionsWithTheAllocatorAsSet)
