@@ -708,9 +708,9 @@ int waitForLock(void *connection, int tries)
     // Each try wakes the thread and asks the file's server for a lock, and those wakes are
     // what a wait costs. A lock held up to 100 ms (with room for the other side running a
     // little late) is handed on within 4 ms on the average, 8 at most. Past that the lock
-    // is a long one: a pause of a quarter of the time it has been held, 55 ms at most,
-    // hands it on within 28 ms on the average and keeps the tries under 20 a second.
-    constexpr qint64 kShortLock = 110'000, kFirstPause = 8'000, kLongestPause = 55'000;
+    // is a long one: a pause of 55 ms hands it on within 28 ms on the average and keeps
+    // the tries under 20 a second.
+    constexpr qint64 kShortLock = 110'000, kFirstPause = 8'000, kLongPause = 55'000;
     // Two waits try every 2 ms throughout. One holding the write lock waits only for
     // readers to finish before it commits, and no other workstation may begin even a read
     // meanwhile. One behind a stream of commits would, at longer pauses, lose its turn to
@@ -720,7 +720,7 @@ int waitForLock(void *connection, int tries)
     // the lock may go on, in the same wait, to wait for readers to finish.
     const qint64 pause = changed || sqlite3_txn_state(h, nullptr) == SQLITE_TXN_WRITE ? kOftenPause
                          : held < kShortLock ? kFirstPause
-                                             : qMin(kLongestPause, qMax(kFirstPause, held / 4));
+                                             : kLongPause;
     clock.sleepMicroseconds(qMin(pause, left));
     return 1;
 }

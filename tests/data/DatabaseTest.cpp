@@ -187,7 +187,7 @@ TEST_F(DbFixture, AWriteAtTheProgramsDefaultsWaitsOutASixSecondLock)
 
 // A wait ends when its clock passes the limit, whatever the tries: its pauses add up to
 // the limit and never pass it. A short wait tries every 8 ms; a long one backs off to
-// pauses of 55 ms at most, so ten seconds take a couple of hundred tries, not thousands. Each
+// pauses of 55 ms, so ten seconds take under two hundred tries, not thousands. Each
 // wait is timed from its own beginning (one clock runs on through all the cases).
 TEST_F(DbFixture, AWaitForALockEndsAtItsLimitByTheClockAndBacksOff)
 {
@@ -196,7 +196,7 @@ TEST_F(DbFixture, AWaitForALockEndsAtItsLimitByTheClockAndBacksOff)
     SimulatedLockWait clock;
     struct Case {
         int limitMs, mostTries;
-    } const cases[] = {{0, 0}, {1, 1}, {60, 8}, {100, 13}, {3000, 70}, {Db::DefaultBusyTimeoutMs, 200}};
+    } const cases[] = {{0, 0}, {1, 1}, {60, 8}, {100, 13}, {3000, 67}, {Db::DefaultBusyTimeoutMs, 194}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.limitMs);
         Db::SetBusyTimeout(c.limitMs);
