@@ -5,7 +5,24 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
 namespace StockBench {
+
+// Copies a file for a timed run, the copy flushed to the disk before it is used: the first
+// commit on a copy still in the page cache waits for all of it to be written out (260-300 ms
+// for the 1,000,000-unit file), inside the time.
+inline void copyOnDisk(const QString &from, const QString &to)
+{
+    if (!QFile::copy(from, to)) throw std::runtime_error("the file could not be copied");
+    const int fd = ::open(QFile::encodeName(to).constData(), O_RDONLY | O_CLOEXEC);
+    const bool flushed = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!flushed) throw std::runtime_error("the copy could not be flushed");
+}
 
 constexpr int kUnits = 1000000;
 constexpr int kLines = 20000;
@@ -54,7 +71,7 @@ inline void populate(int units = kUnits)
     } else {
         Db::CloseConnections();
         QFile::remove(path);
-        QFile::copy(kept, path);
+        copyOnDisk(kept, path);
     }
     Db::SetDBConnection();
 }

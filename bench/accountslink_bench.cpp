@@ -370,7 +370,7 @@ int main(int argc, char **argv)
         // Every run, the program's and each twin's, on a fresh copy of the one file.
         auto freshCopy = [&](const QTemporaryDir &copyDir) {
             Db::SetDataFolder(copyDir.path());
-            if (!QFile::copy(master, Db::DatabasePath())) throw std::runtime_error("the file could not be copied");
+            StockBench::copyOnDisk(master, Db::DatabasePath());
         };
         auto marked = [] {
             return Db::Scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM invoice WHERE Status = 'Uploaded') + "

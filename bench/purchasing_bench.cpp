@@ -373,7 +373,7 @@ AddFigures multipleAdd(bool onStock)
             const int side = RawTwin::sideAt(round, place);
             QTemporaryDir copyDir;
             Db::SetDataFolder(copyDir.path());
-            if (!QFile::copy(master, Db::DatabasePath())) throw std::runtime_error("the file could not be copied");
+            StockBench::copyOnDisk(master, Db::DatabasePath());
             AddRound a;
             if (side == RawTwin::ProgramSide) {
                 Db::SetDBConnection();

@@ -79,7 +79,7 @@ StepFigures runStep(const QString &master, const std::function<void()> &step)
 {
     QTemporaryDir dir;
     Db::SetDataFolder(dir.path());
-    if (!QFile::copy(master, Db::DatabasePath())) throw std::runtime_error("the file could not be copied");
+    StockBench::copyOnDisk(master, Db::DatabasePath());
     Db::SetDBConnection();
     CommitWatch watch{Db::DatabasePath().toStdString() + "-journal"};
     sqlite3_commit_hook(Db::Handle(Db::ControlCN()), &CommitWatch::hook, &watch);
