@@ -62,9 +62,9 @@ void SetBusyTimeout(int milliseconds, QSqlDatabase db = ControlCN());
 // passed on the monotonic clock since the wait began. It tries again every 8 ms for the
 // first 110 ms, so a statement held up by a short commit goes on soon after it ends; then
 // every 55 ms, as each try costs time on the processor and, on a network share, a lock
-// request to the server. A connection holding the write
-// lock, waiting for others' reads to end so that it can commit, and one that finds the file
-// changed since its last try (behind others committing in turn) try every 2 ms.
+// request to the server. A connection holding the write lock, waiting for others' reads to
+// end so that it can commit, and one that finds the file changed since its last try
+// (behind others committing in turn) try every 2 ms.
 void WaitForLocks(sqlite3 *h, int milliseconds);
 // The clock a wait for a lock reads and sleeps by: the system's monotonic clock unless a
 // test puts one of its own (SetLockWaitClock returns the one it replaces; nullptr: the system's).
