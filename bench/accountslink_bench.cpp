@@ -45,7 +45,7 @@ constexpr int kInvoices = 40000;
 constexpr int kCredits = 20000;
 constexpr int kAccounts = 10000;
 constexpr int kRuns = 3;
-constexpr int kExportRounds = 15; // per side: the median of 5 moved by a fifth from run to run
+constexpr int kExportRounds = 15; // per side: the median of 5 swung by up to 0.6 of the ratio from run to run
 constexpr double kExportRatioBound = 1.25; // to the better twin, wall and CPU
 
 // Answers the save dialog with the name it proposes, a new file each run (an export

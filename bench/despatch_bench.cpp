@@ -27,7 +27,7 @@ using RawTwin::Raw;
 
 constexpr int kLinesPerDespatch = 25;
 constexpr int kUnitsPerLine = 20;
-constexpr int kRounds = 30; // per side: the median of fewer moved by a tenth from run to run
+constexpr int kRounds = 30; // per side: the median of 12 swung by up to 0.4 of the ratio from run to run
 constexpr double kBoundMs = 250;
 constexpr double kRatioBound = 1.1; // to the better twin, wall and CPU
 const QString kCustomer = QStringLiteral("C1");

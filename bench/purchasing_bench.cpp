@@ -169,7 +169,7 @@ FinishFigures finishOn(int units, int lines)
 }
 
 constexpr int kAddUnits = 20000;
-constexpr int kAddRounds = 15; // per side: the median of 5 moved by a third from run to run
+constexpr int kAddRounds = 15; // per side: the median of 5 swung by up to 0.6 of the ratio from run to run
 constexpr qint64 kAddCategoryId = 3;
 
 struct AddRound {
