@@ -13,21 +13,28 @@ bool sameText(const QString &held, const QString &text)
 {
     return !held.isNull() && held.constData() == text.constData() && held.size() == text.size();
 }
+
+// The text this thread converted last, with its UTF-8. A loop binds one string to several
+// parameters and statements in a row (a serial to its check and then to its unit), and
+// each of them shares that one conversion. The string held here keeps its characters
+// where they are, so a string at the same place is the same text.
+struct Converted {
+    QString text;
+    QByteArray utf8;
+};
+thread_local Converted t_converted;
 } // namespace
 
 const char *BoundValues::utf8(Slot &slot, const QString &text, int &bytes)
 {
     if (!text.isEmpty() && (text.front() == QChar(0xFEFF) || text.front() == QChar(0xFFFE))) return nullptr;
     if (!sameText(slot.text, text)) {
-        const Slot *other = nullptr;
-        for (const Slot &o : m_slots)
-            if (&o != &slot && sameText(o.text, text)) other = &o;
-        if (other) {
-            slot.utf8 = other->utf8;
-        } else {
+        if (!sameText(t_converted.text, text)) {
             if (!text.isValidUtf16()) return nullptr;
-            slot.utf8 = text.toUtf8();
+            t_converted.utf8 = text.toUtf8();
+            t_converted.text = text;
         }
+        slot.utf8 = t_converted.utf8;
         slot.text = text;
     }
     bytes = int(slot.utf8.size());
@@ -45,7 +52,9 @@ int BoundValues::bindText(sqlite3_stmt *s, int i, Slot &slot, const QString &tex
         if (rc == SQLITE_OK) slot.kind = Slot::Text;
         return rc;
     }
-    // Bound from the caller's own string, which may be gone by the next run.
+    // Bound from the caller's own characters: the slot holds the string, so that they
+    // stay put until a run that follows it, however long the caller keeps it.
+    slot.lent = text;
     slot.borrowed = true;
     return sqlite3_bind_text16(s, i, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_STATIC);
 }
@@ -56,6 +65,7 @@ void BoundValues::endCall(sqlite3_stmt *s)
         Slot &slot = m_slots[at];
         if (!slot.borrowed) continue;
         slot.borrowed = false;
+        slot.lent = QString();
         slot.kind = sqlite3_bind_null(s, int(at + 1)) == SQLITE_OK ? Slot::Null : Slot::Unknown;
     }
 }
@@ -76,15 +86,45 @@ bool IsNullValue(const QVariant &v)
     }
 }
 
-int BoundValues::bind(sqlite3_stmt *s, int i, const QVariant &v)
+BoundValues::Slot &BoundValues::slot(int i)
 {
     const size_t at = size_t(i - 1);
     if (at >= m_slots.size()) m_slots.resize(at + 1);
     Slot &slot = m_slots[at];
     slot.borrowed = false; // a value bound from the caller's bytes is never taken as unchanged
-    const auto remembered = [&slot](int rc, Slot::Kind kind, qint64 number = 0) {
-        slot.kind = rc == SQLITE_OK ? kind : Slot::Unknown;
-        slot.number = number;
+    return slot;
+}
+
+int BoundValues::bindNull(sqlite3_stmt *s, int i, Slot &slot)
+{
+    if (slot.kind == Slot::Null) return SQLITE_OK;
+    const int rc = sqlite3_bind_null(s, i);
+    slot.kind = rc == SQLITE_OK ? Slot::Null : Slot::Unknown;
+    return rc;
+}
+
+int BoundValues::bindWhole(sqlite3_stmt *s, int i, Slot &slot, qint64 n)
+{
+    if (slot.kind == Slot::Whole && slot.number == n) return SQLITE_OK;
+    const int rc = sqlite3_bind_int64(s, i, n);
+    slot.kind = rc == SQLITE_OK ? Slot::Whole : Slot::Unknown;
+    slot.number = n;
+    return rc;
+}
+
+int BoundValues::bind(sqlite3_stmt *s, int i, const QString &text)
+{
+    Slot &at = slot(i);
+    return text.isNull() ? bindNull(s, i, at) : bindText(s, i, at, text);
+}
+
+int BoundValues::bind(sqlite3_stmt *s, int i, qint64 number) { return bindWhole(s, i, slot(i), number); }
+
+int BoundValues::bind(sqlite3_stmt *s, int i, const QVariant &v)
+{
+    Slot &slot = this->slot(i);
+    const auto unmatched = [&slot](int rc) {
+        slot.kind = Slot::Unknown;
         return rc;
     };
     // Text first: most of what a loop binds, and a text the slot holds already is bound.
@@ -92,41 +132,33 @@ int BoundValues::bind(sqlite3_stmt *s, int i, const QVariant &v)
         const auto *t = static_cast<const QString *>(v.constData());
         if (!t->isNull()) return bindText(s, i, slot, *t);
     }
-    if (IsNullValue(v)) {
-        if (slot.kind == Slot::Null) return SQLITE_OK;
-        return remembered(sqlite3_bind_null(s, i), Slot::Null);
-    }
+    if (IsNullValue(v)) return bindNull(s, i, slot);
     switch (v.typeId()) {
     case QMetaType::QByteArray: {
         const auto *ba = static_cast<const QByteArray *>(v.constData());
         slot.borrowed = true;
-        return remembered(sqlite3_bind_blob(s, i, ba->constData(), int(ba->size()), SQLITE_STATIC), Slot::Unknown);
+        return unmatched(sqlite3_bind_blob(s, i, ba->constData(), int(ba->size()), SQLITE_STATIC));
     }
     case QMetaType::Int:
     case QMetaType::Bool:
     case QMetaType::UInt:
-    case QMetaType::LongLong: {
+    case QMetaType::LongLong:
         // An int binds as the whole number it is, as the 64-bit one of its value does.
-        const qint64 n = v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Bool ? qint64(v.toInt()) : v.toLongLong();
-        if (slot.kind == Slot::Whole && slot.number == n) return SQLITE_OK;
-        return remembered(sqlite3_bind_int64(s, i, n), Slot::Whole, n);
-    }
-    case QMetaType::Double: return remembered(sqlite3_bind_double(s, i, v.toDouble()), Slot::Unknown);
+        return bindWhole(s, i, slot,
+                         v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Bool ? qint64(v.toInt()) : v.toLongLong());
+    case QMetaType::Double: return unmatched(sqlite3_bind_double(s, i, v.toDouble()));
     case QMetaType::QDateTime: {
         // Every stored date and time has the one form.
         const QString t = Dates::StoredDateTime(v.toDateTime());
-        return remembered(sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT),
-                          Slot::Unknown);
+        return unmatched(sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT));
     }
     case QMetaType::QTime: {
         const QString t = v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
-        return remembered(sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT),
-                          Slot::Unknown);
+        return unmatched(sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT));
     }
     default: {
         const QString t = v.toString();
-        return remembered(sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT),
-                          Slot::Unknown);
+        return unmatched(sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT));
     }
     }
 }

@@ -17,11 +17,15 @@ namespace Db {
 // by the engine into a copy of its own. They live until they are bound anew or the
 // statement goes. A text bound again unchanged (the same characters, as a loop passes
 // them on every run or a row read afresh holds them again) is not converted nor bound
-// again; a string bound to another parameter meanwhile shares its converted text.
+// again; a string converted last on this thread (bound to another parameter, or to
+// another statement) shares its converted text.
 class BoundValues {
 public:
     // Binds v to parameter i (from 1); the engine's result code.
     int bind(sqlite3_stmt *s, int i, const QVariant &v);
+    // The same for a value whose kind the caller knows (a null string binds NULL).
+    int bind(sqlite3_stmt *s, int i, const QString &text);
+    int bind(sqlite3_stmt *s, int i, qint64 number);
     // Once a call's runs are over: a value bound from the caller's own bytes (a blob, a
     // text bound as UTF-16) is unbound, since they may be gone by the next call. What is
     // bound from here stays bound for it.
@@ -34,13 +38,17 @@ private:
         qint64 number = 0;
         QString text;      // held while bound, so that its data stays its own
         QByteArray utf8;
+        QString lent; // a text bound as UTF-16, held while the engine reads its characters
     };
     // The text's UTF-8 for the slot, never a null pointer (that would bind NULL). Null for
     // a text the engine takes otherwise as UTF-16 (a leading byte order mark it drops or
     // follows, an unpaired surrogate it reads its own way): that one is bound as UTF-16,
     // as ever.
     const char *utf8(Slot &slot, const QString &text, int &bytes);
+    Slot &slot(int i);
     int bindText(sqlite3_stmt *s, int i, Slot &slot, const QString &text);
+    int bindNull(sqlite3_stmt *s, int i, Slot &slot);
+    int bindWhole(sqlite3_stmt *s, int i, Slot &slot, qint64 n);
     std::vector<Slot> m_slots;
 };
 

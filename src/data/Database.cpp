@@ -264,6 +264,12 @@ public:
         for (int i = 0; i < binds.size(); ++i)
             if (bound.bind(s, i + 1, binds.at(i)) != SQLITE_OK) failEngine(m_h, m_sql);
     }
+    // One value (a QString or a whole number), the others left as they are bound.
+    template <class Value> void bind(int i, const Value &value)
+    {
+        BoundValues &bound = m_kept ? m_kept->bound : m_ownBound;
+        if (bound.bind(get(), i, value) != SQLITE_OK) failEngine(m_h, m_sql);
+    }
     // True for a row, false at the end; throws when the database refuses the statement.
     bool step()
     {
@@ -599,9 +605,8 @@ QList<QVariantList> RowValues(const QString &sql, const QVariantList &binds, QSq
 struct Repeated::Held {
     Lease lease;
     Held(QSqlDatabase db, const QString &sql) : lease(db, sql) {}
-    // Binds and steps; the statement is reset when `done` goes, also after a refusal, so
-    // the next run starts afresh. Every run gives every value; one bound on the last run
-    // stays bound.
+    // Each run is reset when `done` goes, also after a refusal, so the next run starts
+    // afresh; what is bound stays bound for it.
     struct Done {
         sqlite3_stmt *s;
         ~Done() { sqlite3_reset(s); }
@@ -611,26 +616,48 @@ struct Repeated::Held {
 Repeated::Repeated(const QString &sql, QSqlDatabase db) : m_held(std::make_unique<Held>(db, sql)) {}
 Repeated::~Repeated() = default;
 
-void Repeated::run(const QVariantList &binds)
+void Repeated::bind(const QVariantList &binds) { m_held->lease.bind(binds); }
+void Repeated::bind(int i, const QString &text) { m_held->lease.bind(i, text); }
+void Repeated::bind(int i, qint64 number) { m_held->lease.bind(i, number); }
+
+void Repeated::run()
 {
     const Held::Done done{m_held->lease.get()};
-    m_held->lease.bind(binds);
     m_held->lease.step();
+}
+
+int Repeated::execCount()
+{
+    run();
+    return sqlite3_changes(m_held->lease.handle());
+}
+
+QVariant Repeated::scalar()
+{
+    const Held::Done done{m_held->lease.get()};
+    if (!m_held->lease.step() || sqlite3_column_count(m_held->lease.get()) < 1) return QVariant();
+    return Cells(m_held->lease.get()).value(0);
+}
+
+void Repeated::run(const QVariantList &binds)
+{
+    bind(binds);
+    run();
 }
 
 int Repeated::execCount(const QVariantList &binds)
 {
-    run(binds);
-    return sqlite3_changes(m_held->lease.handle());
+    bind(binds);
+    return execCount();
 }
 
 QVariant Repeated::scalar(const QVariantList &binds)
 {
-    const Held::Done done{m_held->lease.get()};
-    m_held->lease.bind(binds);
-    if (!m_held->lease.step() || sqlite3_column_count(m_held->lease.get()) < 1) return QVariant();
-    return Cells(m_held->lease.get()).value(0);
+    bind(binds);
+    return scalar();
 }
+
+qint64 Repeated::lastInsertId() const { return sqlite3_last_insert_rowid(m_held->lease.handle()); }
 
 sqlite3 *Handle(QSqlDatabase db)
 {

@@ -140,6 +140,17 @@ public:
     void run(const QVariantList &binds);
     int execCount(const QVariantList &binds);
     QVariant scalar(const QVariantList &binds);
+    // The same in two steps, for a loop of which most values stay the same: every value
+    // bound once, then before each run only those that change (parameter i, from 1). A
+    // value not bound anew stays as it was last bound.
+    void bind(const QVariantList &binds);
+    void bind(int i, const QString &text);
+    void bind(int i, qint64 number);
+    void run();
+    int execCount();
+    QVariant scalar();
+    // The row number the last INSERT on its connection gave.
+    qint64 lastInsertId() const;
 
 private:
     struct Held;

@@ -273,6 +273,61 @@ TEST_F(KeptStatements, AHeldStatementStoresEachRunAsAFreshQueryDoes)
     }
 }
 
+// A held statement given one value at a time keeps the others as last bound, and stores
+// each run as a fresh Qt query stores the whole row: a text bound to another statement in
+// between, a string changed or gone once bound, a text bound as UTF-16, a null string, a
+// number where a text was.
+TEST_F(KeptStatements, AHeldStatementGivenOneValueAtATimeStoresEachRunAsAFreshQueryDoes)
+{
+    Db::Run(QStringLiteral("CREATE TABLE t (k INTEGER, a, b)"));
+    Db::Run(QStringLiteral("CREATE TABLE u (a)"));
+    const QString insert = QStringLiteral("INSERT INTO t VALUES (?, ?, ?)");
+    const auto stored = [](int k) {
+        return Db::FirstValues(QStringLiteral("SELECT typeof(a), hex(a), typeof(b), hex(b) FROM t WHERE k = ?"), {k})
+            .value_or(QVariantList());
+    };
+    const auto fresh = [](const char *utf8) { return QString::fromUtf8(utf8); };
+    Db::Repeated held(insert), other(QStringLiteral("INSERT INTO u VALUES (?)"));
+    QVariantList row = {0, fresh("zwölf"), qint64(5)};
+    held.bind(row);
+    int k = 0;
+    const auto check = [&](const char *step) {
+        SCOPED_TRACE(step);
+        row[0] = ++k;
+        ASSERT_TRUE(runByFreshQuery(insert, row));
+        held.bind(1, qint64(++k));
+        held.run();
+        EXPECT_EQ(stored(k), stored(k - 1));
+    };
+    check("all bound at once");
+    const QString shared = fresh("geteilt");
+    held.bind(2, shared);
+    row[1] = shared;
+    other.bind(1, shared);
+    other.bind(1, fresh("andere"));
+    other.run();
+    check("a text bound to another statement in between");
+    QString changed = fresh("abc");
+    held.bind(3, changed);
+    row[2] = fresh("abc");
+    changed[0] = QLatin1Char('X');
+    check("a string changed once bound");
+    held.bind(3, QString(QChar(0xFEFF)) + fresh("marked"));
+    row[2] = QString(QChar(0xFEFF)) + fresh("marked");
+    QString overwrite(64, QLatin1Char('Z')); // takes the place the gone string had
+    check("a text bound as UTF-16 from a string gone before the run");
+    held.bind(2, QString());
+    row[1] = QString();
+    check("a null string");
+    held.bind(2, qint64(7));
+    row[1] = qint64(7);
+    check("a number where a text was");
+    held.bind(2, fresh("7"));
+    row[1] = fresh("7");
+    check("the number's digits as text");
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT a FROM u")).toString(), QStringLiteral("andere"));
+}
+
 // A row read by name holds each column, and of two columns with one name the later one,
 // whatever the order of the names.
 TEST_F(KeptStatements, RowsByNameHoldEachColumnAndTheLaterOfTwoNames)
