@@ -309,8 +309,8 @@ MultiResult BookSeveralUnits(const BookInEntry &e, int quantity, const Stock::Pr
         names << c.first;
         values << c.second;
     }
-    const qsizetype serialAt = names.indexOf(QStringLiteral("Serial_No"));
-    const qsizetype dateAt = names.indexOf(QStringLiteral("Entry_Date"));
+    const int serialAt = int(names.indexOf(QStringLiteral("Serial_No"))) + 1;
+    const int dateAt = int(names.indexOf(QStringLiteral("Entry_Date"))) + 1;
     Db::Repeated insertUnit(Db::InsertStatement(QStringLiteral("stock_items"), names), db);
     // Found through the serial number ("+" keeps the line's index out of it): through the
     // line, each check would walk every unit the add has written so far.
@@ -320,6 +320,10 @@ MultiResult BookSeveralUnits(const BookInEntry &e, int quantity, const Stock::Pr
                              db);
     Db::Repeated giveBarcode(giveBarcodeStatement(), db);
     Db::Repeated barcodeRow(kRecordBarcode, db);
+    // What every unit shares is bound once; each unit binds its serial, entry time,
+    // barcode and row.
+    insertUnit.bind(values);
+    serialTaken.bind({QString(), r.batchCode, QString(), r.batchCode});
 
     struct Finish {
         const Stock::Progress &p;
@@ -329,9 +333,6 @@ MultiResult BookSeveralUnits(const BookInEntry &e, int quantity, const Stock::Pr
     // the digits change nothing of that, so the rest is put in upper case once.
     const QString serialStem = stored(model + QString::number(r.batchCode));
     Dates::StoredClock clock;
-    QVariantList checkBinds = {QString(), r.batchCode, QString(), r.batchCode};
-    QVariantList barcodeBinds = {QString(), 0, QString(), QString()};
-    QVariantList rowBinds = {QString()};
     r.serials.reserve(quantity);
     r.barcodes.reserve(quantity);
     if (progress.start) progress.start(quantity);
@@ -340,19 +341,20 @@ MultiResult BookSeveralUnits(const BookInEntry &e, int quantity, const Stock::Pr
         do {
             ++running;
             serial = serialStem + QString::number(running);
-            checkBinds[0] = checkBinds[2] = serial;
-        } while (serialTaken.scalar(checkBinds).isValid());
-        values[serialAt] = serial;
-        values[dateAt] = clock.text(Seams::NowToTheSecond());
-        insertUnit.run(values);
-        const qint64 unitId = Db::LastInsertId(db);
+            serialTaken.bind(1, serial);
+            serialTaken.bind(3, serial);
+        } while (serialTaken.scalar().isValid());
+        insertUnit.bind(serialAt, serial);
+        insertUnit.bind(dateAt, clock.text(Seams::NowToTheSecond()));
+        insertUnit.run();
+        const qint64 unitId = insertUnit.lastInsertId();
         const QString barcode = Stock::GeneratedBarcode(r.batchCode, unitId);
-        barcodeBinds[0] = barcodeBinds[2] = barcodeBinds[3] = barcode;
-        barcodeBinds[1] = unitId;
-        if (giveBarcode.execCount(barcodeBinds) != 1)
+        for (int i : {1, 3, 4}) giveBarcode.bind(i, barcode);
+        giveBarcode.bind(2, unitId);
+        if (giveBarcode.execCount() != 1)
             throw AppError(ErrorNumber::Generic, Stock::BarcodeHeldMessage() + QStringLiteral(" (") + barcode + QLatin1Char(')'));
-        rowBinds[0] = barcode;
-        barcodeRow.run(rowBinds);
+        barcodeRow.bind(1, barcode);
+        barcodeRow.run();
         r.serials << serial;
         r.barcodes << barcode;
         if (progress.step) progress.step(piece, serial);
