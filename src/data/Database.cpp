@@ -264,7 +264,7 @@ public:
         for (int i = 0; i < binds.size(); ++i)
             if (bound.bind(s, i + 1, binds.at(i)) != SQLITE_OK) failEngine(m_h, m_sql);
     }
-    // One value (a QString or a whole number), the others left as they are bound.
+    // One value, the others left as they are bound.
     template <class Value> void bind(int i, const Value &value)
     {
         BoundValues &bound = m_kept ? m_kept->bound : m_ownBound;
@@ -617,6 +617,7 @@ Repeated::Repeated(const QString &sql, QSqlDatabase db) : m_held(std::make_uniqu
 Repeated::~Repeated() = default;
 
 void Repeated::bind(const QVariantList &binds) { m_held->lease.bind(binds); }
+void Repeated::bind(int i, const QVariant &value) { m_held->lease.bind(i, value); }
 void Repeated::bind(int i, const QString &text) { m_held->lease.bind(i, text); }
 void Repeated::bind(int i, qint64 number) { m_held->lease.bind(i, number); }
 

@@ -129,7 +129,8 @@ void EachRow(const QString &sql, const QVariantList &binds, QSqlDatabase db, con
 // One statement run many times in a row, as a loop over many units does: taken from
 // the kept ones (or prepared) once and held, so that each run binds the values that
 // changed since the last one and steps it, no more. It is reset after every run, so it
-// holds no lock between them.
+// holds no lock between them. A statement run once with many values binds them one by
+// one through it too, without a list of them.
 class Repeated {
 public:
     explicit Repeated(const QString &sql, QSqlDatabase db = ControlCN());
@@ -144,6 +145,7 @@ public:
     // bound once, then before each run only those that change (parameter i, from 1). A
     // value not bound anew stays as it was last bound.
     void bind(const QVariantList &binds);
+    void bind(int i, const QVariant &value);
     void bind(int i, const QString &text);
     void bind(int i, qint64 number);
     void run();

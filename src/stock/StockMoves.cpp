@@ -83,59 +83,60 @@ QString requiredFlagText(const Unit &u, int column)
     return Db::FlagText(*f);
 }
 
-// The values of the 38 move columns taken from the source row, column by column.
-QVariantList moveValues(const Unit &u, Direction dir)
+// Binds the values of the 38 move columns, taken from the source row column by column,
+// to the insert that writes the row into the other table (in the order of MoveColumns()).
+void bindMoveValues(Db::Repeated &into, const Unit &u, Direction dir)
 {
     const bool release = dir == Direction::Release;
-    QVariantList v;
-    v.reserve(38);
-    for (int c = Col::Category; c <= Col::Status; ++c) v << u.requiredText(c);
+    int at = 0;
+    const auto put = [&](const auto &value) { into.bind(++at, value); };
+    for (int c = Col::Category; c <= Col::Status; ++c) put(u.requiredText(c));
     const QString location = TrimmedText(u[Col::Location]);
-    v << (release ? OstrevanBas::StripQuotes(location) : location);
-    v << u.requiredText(Col::Engineer);
-    v << requiredFlagText(u, Col::Cosmetic_Damage);
+    put(release ? OstrevanBas::StripQuotes(location) : location);
+    put(u.requiredText(Col::Engineer));
+    put(requiredFlagText(u, Col::Cosmetic_Damage));
     if (release) {
         const QVariant &fr = u[Col::Fault_Report];
-        v << (IsMissing(fr) ? QStringLiteral(" ") : OstrevanBas::StripQuotes(fr.toString().trimmed()));
+        put(IsMissing(fr) ? QStringLiteral(" ") : OstrevanBas::StripQuotes(fr.toString().trimmed()));
     } else {
-        v << OstrevanBas::StripQuotes(u.requiredText(Col::Fault_Report));
+        put(OstrevanBas::StripQuotes(u.requiredText(Col::Fault_Report)));
     }
-    v << u.requiredWholeNumber(Col::PO_No);
-    v << TrimmedText(u[Col::Supplier_No]); // a unit with no supplier moves too
+    put(u.requiredWholeNumber(Col::PO_No));
+    put(TrimmedText(u[Col::Supplier_No])); // a unit with no supplier moves too
     const auto sales = u.money(Col::Sales_Price);
     if (!sales && !release) ThrowMissing(Unit::name(Col::Sales_Price));
-    v << sales.value_or(Currency()).toDbText();
-    v << (release ? TrimmedText(u[Col::Grade]) : u.requiredText(Col::Grade));
-    v << (release ? TrimmedText(u[Col::Condition]) : u.requiredText(Col::Condition));
+    put(sales.value_or(Currency()).toDbText());
+    put(release ? TrimmedText(u[Col::Grade]) : u.requiredText(Col::Grade));
+    put(release ? TrimmedText(u[Col::Condition]) : u.requiredText(Col::Condition));
     const QString picker = TrimmedText(u[Col::Item_Picker]);
-    v << (picker.isEmpty() ? QVariant() : QVariant(picker));
-    v << Db::FlagText(false); // Allocated: a move always clears it
+    put(picker.isEmpty() ? QString() : picker); // none is NULL
+    put(Db::FlagText(false)); // Allocated: a move always clears it
     const qint64 batch = u.requiredWholeNumber(Col::Batch_Code);
-    v << batch;
+    put(batch);
     const QString stockCode = TrimmedText(u[Col::Stock_Code]);
     if (!stockCode.isEmpty())
-        v << stockCode;
+        put(stockCode);
     else
-        v << (release ? QVariant(QString::number(batch)) : QVariant());
-    v << u.money(Col::Unit_Price).value_or(Currency()).toDbText();
-    for (int c = Col::Despatch_No; c <= Col::Return_No; ++c) v << nullableNumber(u.wholeNumber(c));
+        put(release ? QString::number(batch) : QString());
+    put(u.money(Col::Unit_Price).value_or(Currency()).toDbText());
+    for (int c = Col::Despatch_No; c <= Col::Return_No; ++c) put(nullableNumber(u.wholeNumber(c)));
     const QVariant &entry = u[Col::Entry_Date];
     if (IsMissing(entry) || entry.toString().trimmed().isEmpty())
-        v << DateTimeText(Seams::Now());
+        put(DateTimeText(Seams::Now()));
     else
-        v << StoredDateText(entry).value_or(entry.toString()); // unreadable text is kept as stored
-    v << u.wholeNumber(Col::Quantity).value_or(release ? 1 : 0);
-    v << Db::FlagText(u.flag(Col::Multi_Item).value_or(false));
+        put(StoredDateText(entry).value_or(entry.toString())); // unreadable text is kept as stored
+    put(u.wholeNumber(Col::Quantity).value_or(release ? 1 : 0));
+    put(Db::FlagText(u.flag(Col::Multi_Item).value_or(false)));
     for (int c = Col::Notes; c <= Col::Extra5; ++c) {
         const QVariant &cell = u[c];
         const QString text = IsMissing(cell) ? QString() : cell.toString();
         if (release)
-            v << NonNull(text);
+            put(NonNull(text));
         else
-            v << (text.isEmpty() ? QVariant() : QVariant(text));
+            put(text.isEmpty() ? QString() : text);
     }
-    v << Db::FlagText(u.flag(Col::Direct).value_or(false));
-    return v;
+    put(Db::FlagText(u.flag(Col::Direct).value_or(false)));
+    if (at != int(MoveColumns().size())) throw AppError(ErrorNumber::Database, QStringLiteral("Parameter count mismatch"));
 }
 
 
@@ -190,14 +191,15 @@ Outcome move(const QString &barcode, Direction dir, bool withInvoiceLine, QSqlDa
         Db::TransactionGuard tx(db);
         const auto row = firstUnit(from, barcode, db, condition, binds);
         if (!row) return notFound(barcode);
-        const QVariantList values = moveValues(*row, dir);
+        static const QString intoReleased = Db::InsertStatement(kReleased, MoveColumns());
+        static const QString intoStock = Db::InsertStatement(kStock, MoveColumns());
+        Db::Repeated into(release ? intoReleased : intoStock, db);
+        bindMoveValues(into, *row, dir);
         if (release && withInvoiceLine) {
             const qint64 order = row->wholeNumber(Col::Sales_Order_No).value_or(-1);
             addInvoiceLine(order, (*row)[Col::Barcode_No].toString().trimmed(), *row, LineFrom::Release, db);
         }
-        static const QString intoReleased = Db::InsertStatement(kReleased, MoveColumns());
-        static const QString intoStock = Db::InsertStatement(kStock, MoveColumns());
-        Db::Run(release ? intoReleased : intoStock, values, db);
+        into.run();
         // Delete the very row that was read; a row gone meanwhile undoes the move.
         static const QString fromStock = QStringLiteral("DELETE FROM ") + kStock + QStringLiteral(" WHERE id = ?");
         static const QString fromReleased = QStringLiteral("DELETE FROM ") + kReleased + QStringLiteral(" WHERE id = ?");
