@@ -54,7 +54,7 @@ int BoundValues::bindText(sqlite3_stmt *s, int i, Slot &slot, const QString &tex
     }
     // Bound from the caller's own characters: the slot holds the string, so that they
     // stay put until a run that follows it, however long the caller keeps it.
-    slot.lent = text;
+    slot.lent = QVariant(text);
     slot.borrowed = true;
     return sqlite3_bind_text16(s, i, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_STATIC);
 }
@@ -65,7 +65,7 @@ void BoundValues::endCall(sqlite3_stmt *s)
         Slot &slot = m_slots[at];
         if (!slot.borrowed) continue;
         slot.borrowed = false;
-        slot.lent = QString();
+        slot.lent = QVariant();
         slot.kind = sqlite3_bind_null(s, int(at + 1)) == SQLITE_OK ? Slot::Null : Slot::Unknown;
     }
 }
@@ -135,7 +135,8 @@ int BoundValues::bind(sqlite3_stmt *s, int i, const QVariant &v)
     if (IsNullValue(v)) return bindNull(s, i, slot);
     switch (v.typeId()) {
     case QMetaType::QByteArray: {
-        const auto *ba = static_cast<const QByteArray *>(v.constData());
+        slot.lent = v; // its bytes stay put until a run that follows, as a text's do
+        const auto *ba = static_cast<const QByteArray *>(slot.lent.constData());
         slot.borrowed = true;
         return unmatched(sqlite3_bind_blob(s, i, ba->constData(), int(ba->size()), SQLITE_STATIC));
     }

@@ -38,7 +38,7 @@ private:
         qint64 number = 0;
         QString text;      // held while bound, so that its data stays its own
         QByteArray utf8;
-        QString lent; // a text bound as UTF-16, held while the engine reads its characters
+        QVariant lent; // a blob or a text bound from the caller's bytes, held while the engine reads them
     };
     // The text's UTF-8 for the slot, never a null pointer (that would bind NULL). Null for
     // a text the engine takes otherwise as UTF-16 (a leading byte order mark it drops or

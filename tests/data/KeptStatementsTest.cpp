@@ -275,8 +275,8 @@ TEST_F(KeptStatements, AHeldStatementStoresEachRunAsAFreshQueryDoes)
 
 // A held statement given one value at a time keeps the others as last bound, and stores
 // each run as a fresh Qt query stores the whole row: a text bound to another statement in
-// between, a string changed or gone once bound, a text bound as UTF-16, a null string, a
-// number where a text was.
+// between, a string changed or gone once bound, a text bound as UTF-16, a blob whose
+// bytes are gone before the run, a null string, a number where a text was.
 TEST_F(KeptStatements, AHeldStatementGivenOneValueAtATimeStoresEachRunAsAFreshQueryDoes)
 {
     Db::Run(QStringLiteral("CREATE TABLE t (k INTEGER, a, b)"));
@@ -316,6 +316,10 @@ TEST_F(KeptStatements, AHeldStatementGivenOneValueAtATimeStoresEachRunAsAFreshQu
     row[2] = QString(QChar(0xFEFF)) + fresh("marked");
     QString overwrite(64, QLatin1Char('Z')); // takes the place the gone string had
     check("a text bound as UTF-16 from a string gone before the run");
+    held.bind(3, QVariant(QByteArray(40, 'b')));
+    row[2] = QByteArray(40, 'b');
+    QByteArray overwriteBytes(40, 'Y');
+    check("a blob from bytes gone before the run");
     held.bind(2, QString());
     row[1] = QString();
     check("a null string");
