@@ -212,7 +212,7 @@ AddRound programAdd(int round)
     a.readMs = reader.stop();
     a.refused = reader.refused();
     a.commitMs = a.ms - lastUnit;
-    if (r.outcome != Purchasing::MultiOutcome::Booked || r.serials.size() != kAddUnits) std::printf("the add failed\n");
+    if (r.outcome != Purchasing::MultiOutcome::Booked || lastUnit == 0) std::printf("the add failed\n");
     return a;
 }
 

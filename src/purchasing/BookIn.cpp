@@ -333,8 +333,6 @@ MultiResult BookSeveralUnits(const BookInEntry &e, int quantity, const Stock::Pr
     // the digits change nothing of that, so the rest is put in upper case once.
     const QString serialStem = stored(model + QString::number(r.batchCode));
     Dates::StoredClock clock;
-    r.serials.reserve(quantity);
-    r.barcodes.reserve(quantity);
     if (progress.start) progress.start(quantity);
     for (int piece = 1; piece <= quantity; ++piece) {
         QString serial;
@@ -355,8 +353,6 @@ MultiResult BookSeveralUnits(const BookInEntry &e, int quantity, const Stock::Pr
             throw AppError(ErrorNumber::Generic, Stock::BarcodeHeldMessage() + QStringLiteral(" (") + barcode + QLatin1Char(')'));
         barcodeRow.bind(1, barcode);
         barcodeRow.run();
-        r.serials << serial;
-        r.barcodes << barcode;
         if (progress.step) progress.step(piece, serial);
     }
     r.recount = Stock::Quiet::CheckItemQty(r.batchCode, db);

@@ -63,13 +63,13 @@ struct BookResult {
 // rolls everything back. Database failures throw AppError after the rollback.
 BookResult BookUnit(const BookInEntry &e, const QString &barcodeGiven, QSqlDatabase db = Db::ControlCN());
 
-// Several identical units (the hidden "Multiple Add"), in one transaction.
+// Several identical units (the hidden "Multiple Add"), in one transaction. Their serials
+// and barcodes are read from the file (each serial goes to the progress as it is made):
+// an add of thousands of units does not hold them all.
 enum class MultiOutcome { Booked, RecountFailed };
 struct MultiResult {
     MultiOutcome outcome = MultiOutcome::Booked;
     qint64 batchCode = 0;
-    QStringList serials;
-    QStringList barcodes;
     Outcome recount; // as in BookResult
 };
 MultiResult BookSeveralUnits(const BookInEntry &e, int quantity, const Stock::Progress &progress = {},

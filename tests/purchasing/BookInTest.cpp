@@ -247,10 +247,17 @@ TEST_F(BookInRows, SeveralUnitsGetSerialsBarcodesAndOneRecount)
     e.model = QStringLiteral("T42");
     e.condition = QStringLiteral("faulty");
     e.fault = QStringLiteral("scratched");
+    const auto serials = [] {
+        QStringList made;
+        for (const QVariantList &row : Db::RowValues(QStringLiteral("SELECT Serial_No FROM stock_items WHERE Batch_Code = 3125 "
+                                                                    "ORDER BY id")))
+            made << row.at(0).toString();
+        return made;
+    };
     MultiResult r = BookSeveralUnits(e, 2);
     ASSERT_EQ(r.outcome, MultiOutcome::Booked);
     EXPECT_EQ(r.batchCode, 3125);
-    EXPECT_EQ(r.serials, (QStringList{QStringLiteral("T4231251"), QStringLiteral("T4231252")}));
+    EXPECT_EQ(serials(), (QStringList{QStringLiteral("T4231251"), QStringLiteral("T4231252")}));
     EXPECT_EQ(count("SELECT count(*) FROM barcode"), 2);
     auto line = Db::FirstRow(QStringLiteral("SELECT * FROM stock_batch WHERE Batch_Code = 3125"));
     EXPECT_EQ(line->value(QStringLiteral("Faulty")).toInt(), 2); // recounted from the units
@@ -263,7 +270,8 @@ TEST_F(BookInRows, SeveralUnitsGetSerialsBarcodesAndOneRecount)
     StockRows::AddUnit(QStringLiteral("released_items"), 3125, QStringLiteral("R-1"), QStringLiteral("T4231255"));
     r = BookSeveralUnits(e, 2);
     EXPECT_EQ(r.batchCode, 3125);
-    EXPECT_EQ(r.serials, (QStringList{QStringLiteral("T4231256"), QStringLiteral("T4231257")}));
+    EXPECT_EQ(serials(), (QStringList{QStringLiteral("T4231251"), QStringLiteral("T4231252"), QStringLiteral("T4231256"),
+                                      QStringLiteral("T4231257")}));
 
     // A new line whose category-and-line code another line holds already takes its own
     // number instead: category 31 and line 127 give 31127, which line 126 carries.
@@ -394,8 +402,6 @@ TEST_F(BookInRows, SeveralUnitsWriteEveryColumnOfEachUnit)
     MultiResult r = BookSeveralUnits(e, 3, progress);
     ASSERT_EQ(r.outcome, MultiOutcome::Booked);
     EXPECT_EQ(r.batchCode, 3125);
-    EXPECT_EQ(r.serials, (QStringList{QStringLiteral("T42SS31251"), QStringLiteral("T42SS31252"), QStringLiteral("T42SS31253")}));
-    EXPECT_EQ(r.barcodes, (QStringList{QStringLiteral("3125-28"), QStringLiteral("3125-29"), QStringLiteral("3125-2A")}));
     Db::Exec(QStringLiteral("UPDATE stock_batch SET Cost_Price = '7.25' WHERE id = 125"));
     e.condition = QStringLiteral("faulty");
     e.fault = QStringLiteral("none");
