@@ -24,16 +24,19 @@ mapfile -t programs < <(ls -S "${programs[@]}")
 rm -f tests/test_*.asan.rc
 for program in "${programs[@]}"; do
     while [ "$(jobs -rp | wc -l)" -ge "${ASAN_JOBS:-4}" ]; do wait -n || true; done
-    (timeout 1800 "$program" --gtest_brief=1 > "$program.asan.log" 2>&1; echo $? > "$program.asan.rc") &
+    # The status is caught, not left to set -e, so that a failing program writes it too.
+    (rc=0; timeout 1800 "$program" --gtest_brief=1 > "$program.asan.log" 2>&1 || rc=$?
+        echo "$rc" > "$program.asan.rc") &
 done
 wait
 
 passed=0 failed=0
 for program in "${programs[@]}"; do
-    if [ "$(cat "$program.asan.rc" 2>/dev/null)" = 0 ]; then
+    rc="$(cat "$program.asan.rc" 2>/dev/null || echo none)"
+    if [ "$rc" = 0 ]; then
         passed=$((passed + 1))
     else
-        echo "FAILED under the sanitizers: $program (see $asanDir/$program.asan.log)"
+        echo "FAILED under the sanitizers: $program, exit $rc (see $asanDir/$program.asan.log)"
         tail -n 60 "$program.asan.log"
         failed=$((failed + 1))
     fi

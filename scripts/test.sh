@@ -8,7 +8,10 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$ROOT/scripts/install-deps.sh"
-bash "$ROOT/scripts/build.sh" -DOSTREVAN_WARNINGS_AS_ERRORS=ON -DOSTREVAN_BUILD_BENCH=ON
+# Line tables are all of the debug information a test run uses (a failure's stack still
+# names its lines); the whole of it costs a sixth of the build.
+bash "$ROOT/scripts/build.sh" -DOSTREVAN_WARNINGS_AS_ERRORS=ON -DOSTREVAN_BUILD_BENCH=ON \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 export QT_QPA_PLATFORM=offscreen
 cd "${BUILD_DIR:-$ROOT/build}"
 
@@ -24,29 +27,51 @@ else
     status=1
 fi
 
-runsPassed=0 runsFailed=0 programs=0
+# Each program whole and shuffled, as many runs at once as there are cores (ctest above
+# runs the programs' tests side by side too), counted afterwards in a fixed order.
+runs=() programs=0
 for program in tests/test_*; do
     [ -f "$program" ] && [ -x "$program" ] || continue
     programs=$((programs + 1))
-    for order in whole shuffled; do
-        flags=()
-        log="$program.$order.log"
-        if [ "$order" = shuffled ]; then
-            # A seed of our own, printed, so that an order that fails can be replayed.
-            seed=$((RANDOM % 99999 + 1))
-            flags=(--gtest_shuffle --gtest_random_seed="$seed")
-            echo "$program shuffled: --gtest_shuffle --gtest_random_seed=$seed"
-        fi
-        if timeout 900 "$program" "${flags[@]}" --gtest_brief=1 > "$log" 2>&1; then
-            runsPassed=$((runsPassed + 1))
-        else
-            echo "FAILED: $program ${flags[*]} (see $log)"
-            tail -n 40 "$log"
-            runsFailed=$((runsFailed + 1))
-            status=1
-        fi
-        [ "$order" = shuffled ] && sed -i "1i seed: --gtest_random_seed=$seed" "$log"
-    done
+    runs+=("$program whole" "$program shuffled")
+done
+rm -f tests/test_*.whole.rc tests/test_*.shuffled.rc
+for run in "${runs[@]}"; do
+    read -r program order <<< "$run"
+    flags=()
+    if [ "$order" = shuffled ]; then
+        # A seed of our own, printed, so that an order that fails can be replayed.
+        seed=$((RANDOM % 99999 + 1))
+        flags=(--gtest_shuffle --gtest_random_seed="$seed")
+        echo "$program shuffled: --gtest_shuffle --gtest_random_seed=$seed"
+        echo "seed: --gtest_random_seed=$seed" > "$program.$order.seed"
+    fi
+    while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
+    # The status is caught, not left to set -e, so that a failing program writes it too.
+    (rc=0; timeout 900 "$program" "${flags[@]}" --gtest_brief=1 > "$program.$order.log" 2>&1 || rc=$?
+        echo "$rc" > "$program.$order.rc") &
+done
+wait
+
+runsPassed=0 runsFailed=0
+for run in "${runs[@]}"; do
+    read -r program order <<< "$run"
+    log="$program.$order.log"
+    seed=""
+    if [ -f "$program.$order.seed" ]; then
+        seed="$(cat "$program.$order.seed")"
+        { echo "$seed"; cat "$log"; } > "$log.new" && mv "$log.new" "$log"
+        rm -f "$program.$order.seed"
+    fi
+    rc="$(cat "$program.$order.rc" 2>/dev/null || echo none)"
+    if [ "$rc" = 0 ]; then
+        runsPassed=$((runsPassed + 1))
+    else
+        echo "FAILED: $program $order${seed:+ ($seed)}, exit $rc (see $log)"
+        tail -n 40 "$log"
+        runsFailed=$((runsFailed + 1))
+        status=1
+    fi
 done
 
 # Each program once more under the sanitizers; its closing line counts into ours, and
