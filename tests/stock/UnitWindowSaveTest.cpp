@@ -29,7 +29,7 @@ TEST_F(UnitWindowSave, TheLineIsRecountedInTheSave)
         StockItemEdit::UnitEdits e = *stored;
         e.condition = QString::fromLatin1(c.condition);
         e.location = QString::fromLatin1(c.location);
-        int batch = 0;
+        qint64 batch = 0;
         ASSERT_TRUE(StockItemEdit::SaveUnitEdits(QStringLiteral("U1"), e, batch).ok());
         EXPECT_EQ(batch, line);
         EXPECT_EQ(counts(line), QString::fromLatin1(c.counts));
@@ -53,10 +53,32 @@ TEST_F(UnitWindowSave, ARefusedRecountSavesNothing)
     e.condition = QStringLiteral("FAULTY");
     e.location = QStringLiteral("INTERNAL");
     e.modelName = QStringLiteral("QX10");
-    int batch = 0;
+    qint64 batch = 0;
     const Outcome saved = StockItemEdit::SaveUnitEdits(QStringLiteral("U1"), e, batch);
     EXPECT_FALSE(saved.ok());
     EXPECT_TRUE(saved.text.startsWith(QStringLiteral("Error in OstrevanBas.CheckItemQty : "))) << saved.text.toStdString();
     EXPECT_FALSE(Db::InTransaction());
     EXPECT_EQ(TestRows::DumpAll(), before);
+}
+
+// A line's code past 32 bits is kept whole through the save and the units list's look-ups.
+TEST_F(UnitWindowSave, ALineCodePastThirtyTwoBitsIsKeptWhole)
+{
+    const qint64 code = 1000000000000;
+    const qint64 line = addLine();
+    Db::Exec(QStringLiteral("UPDATE stock_batch SET Batch_Code = ? WHERE id = ?"), {code, line});
+    addUnit(QStringLiteral("stock_items"), QStringLiteral("U1"), code);
+    addUnit(QStringLiteral("released_items"), QStringLiteral("R1"), code);
+    const auto stored = StockRows::StoredUnitEdits(QStringLiteral("U1"));
+    ASSERT_TRUE(stored);
+    StockItemEdit::UnitEdits e = *stored;
+    e.condition = QStringLiteral("FAULTY");
+    qint64 batch = 0;
+    ASSERT_TRUE(StockItemEdit::SaveUnitEdits(QStringLiteral("U1"), e, batch).ok());
+    EXPECT_EQ(batch, code);
+    EXPECT_EQ(counts(code), QStringLiteral("0/0/1"));
+    ASSERT_TRUE(StockItemEdit::StockBatchRow(code));
+    EXPECT_EQ(StockItemEdit::LineUnitsInStock(code, true).size(), 1);
+    EXPECT_EQ(StockItemEdit::LineUnitsForBrowser(code, true).size(), 1);
+    EXPECT_EQ(StockItemEdit::LineReleasedUnits(code, true).size(), 1);
 }
