@@ -202,6 +202,32 @@ TEST_F(StockWindows, UpdateOfAReleasedUnitSavesNothingAndSaysSo)
               QStringLiteral("SHELF1"));
 }
 
+// Typed into the unit window, "supplier" is refused with its box after the save is
+// undone, and nothing is written; the window stays open for another place.
+TEST_F(StockWindows, UpdateToTheSupplierByHandIsRefusedAndSavesNothing)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 1);
+    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B1"), QStringLiteral("S1"));
+    StockItemFrm *w = openFromList(line, QStringLiteral("B1"));
+    ASSERT_TRUE(w);
+    w->cbtUpdate_Click();
+    w->locationTxt->setText(QStringLiteral("supplier"));
+    w->modelTxt->setText(QStringLiteral("QX10"));
+    const QStringList before = TestRows::DumpAll();
+    seams->clear();
+    bool inTransaction = true;
+    seams->onMessage = [&](const ShownMessage &) { inTransaction = Db::InTransaction(); };
+    w->cbtUpdate_Click();
+    seams->onMessage = nullptr;
+    ASSERT_EQ(seams->messages.size(), 1);
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("A unit is put with the supplier only by Send to Supplier on its return: "
+                                                   "the Location SUPPLIER cannot be typed here. No changes have been saved."));
+    EXPECT_EQ(seams->messages.last().icon, Seams::Icon::Exclamation);
+    EXPECT_FALSE(inTransaction);
+    EXPECT_EQ(TestRows::DumpAll(), before);
+    EXPECT_EQ(unitWindow(), w);
+}
+
 // A line whose code is past 32 bits: its units list shows its units, and the unit
 // window's save refreshes that list.
 TEST_F(StockWindows, ALineCodePastThirtyTwoBitsOpensItsOwnUnits)
