@@ -104,7 +104,7 @@ bool saveConditionAndLocation(const QString &barcode, int n)
     e.salesPrice = Currency::fromVariant(unit->value(QStringLiteral("Sales_Price")));
     e.condition = n % 2 ? QStringLiteral("USED") : QStringLiteral("NEW");
     e.location = QStringLiteral("SHELF%1").arg(n % 10);
-    int batch = 0;
+    qint64 batch = 0;
     return StockItemEdit::SaveUnitEdits(barcode, e, batch).ok();
 }
 

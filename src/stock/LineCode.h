@@ -8,10 +8,12 @@
 namespace Stock {
 
 // Gives the line just inserted (its row lineId) its Batch_Code, and returns it: the
-// wanted code when one is asked for and no other line holds it; else the line's own row
-// number when no other line holds that; else one above every code and row number in
-// use, and new lines' row numbers then pass it. The check and the write are one
-// statement. Throws AppError when there is no such row or the database refuses.
+// wanted code when one is asked for and it is free; else the line's own row number when
+// that is free; else one above every whole-number code and row number in use, and new
+// lines' row numbers then pass it. A code is free while no other line holds it and no
+// unit, in stock or sold, carries it. The check and the write are one statement. Throws
+// AppError when there is no such row, when no code is left below the largest whole
+// number, or when the database refuses.
 qint64 GiveLineCode(qint64 lineId, QSqlDatabase db, std::optional<qint64> wanted = std::nullopt);
 
 } // namespace Stock

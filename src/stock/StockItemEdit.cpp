@@ -14,14 +14,14 @@ const QString GridColumns = QStringLiteral(
 
 } // namespace
 
-Outcome SaveUnitEdits(const QString &barcode, const UnitEdits &e, int &batchCode)
+Outcome SaveUnitEdits(const QString &barcode, const UnitEdits &e, qint64 &batchCode)
 {
     Db::TransactionGuard tx;
     const auto row = Db::FirstRow(QStringLiteral("SELECT id, Batch_Code FROM stock_items WHERE Barcode_No = ? LIMIT 1"),
                                   {barcode});
     if (!row) return Outcome::NotFound(QString());
     const qint64 id = row->value(QStringLiteral("id")).toLongLong();
-    batchCode = row->value(QStringLiteral("Batch_Code")).toInt();
+    batchCode = row->value(QStringLiteral("Batch_Code")).toLongLong();
     // The prices first, in the place's step, so that an order still pending follows them:
     // refused while an order past 'Pending' holds the unit and its sell price would change.
     if (const Outcome priced = Stock::RepriceUnit(id, e.salesPrice, e.unitPrice); !priced) return priced;
@@ -50,13 +50,13 @@ Outcome SaveUnitEdits(const QString &barcode, const UnitEdits &e, int &batchCode
     return Outcome::Done();
 }
 
-void SetLinePartNumberIfEmpty(int batchCode, const QString &partNumber)
+void SetLinePartNumberIfEmpty(qint64 batchCode, const QString &partNumber)
 {
     Db::Exec(QStringLiteral("UPDATE stock_batch SET Part_Number = ? WHERE Batch_Code = ? AND Part_Number IS NULL"),
              {partNumber.trimmed(), batchCode});
 }
 
-std::optional<QVariantMap> StockBatchRow(int batchCode)
+std::optional<QVariantMap> StockBatchRow(qint64 batchCode)
 {
     return Db::FirstRow(QStringLiteral("SELECT * FROM stock_batch WHERE Batch_Code = ? LIMIT 1"), {batchCode});
 }
@@ -82,7 +82,7 @@ std::optional<QVariantMap> PurchaseOrder(int poNo)
                         {poNo});
 }
 
-QList<QVariantMap> LineUnitsInStock(int batchCode, bool includeAllocated)
+QList<QVariantMap> LineUnitsInStock(qint64 batchCode, bool includeAllocated)
 {
     QString sql = QStringLiteral("SELECT ") + GridColumns +
                   QStringLiteral(" FROM stock_items WHERE Batch_Code = ? AND Status = 'In Stock'");
@@ -90,7 +90,7 @@ QList<QVariantMap> LineUnitsInStock(int batchCode, bool includeAllocated)
     return Db::Rows(sql, {batchCode});
 }
 
-QList<QVariantMap> LineReleasedUnits(int batchCode, bool everyUnit)
+QList<QVariantMap> LineReleasedUnits(qint64 batchCode, bool everyUnit)
 {
     QString sql = QStringLiteral("SELECT ") + GridColumns + QStringLiteral(" FROM released_items WHERE Batch_Code = ?");
     if (!everyUnit) sql += QStringLiteral(" AND Allocated = 'FALSE' AND Condition <> 'FAULTY'");
@@ -98,7 +98,7 @@ QList<QVariantMap> LineReleasedUnits(int batchCode, bool everyUnit)
     return Db::Rows(sql, {batchCode});
 }
 
-QList<QVariantMap> LineUnitsForBrowser(int batchCode, bool everyUnit)
+QList<QVariantMap> LineUnitsForBrowser(qint64 batchCode, bool everyUnit)
 {
     QString sql = QStringLiteral("SELECT ") + GridColumns + QStringLiteral(" FROM stock_items WHERE (Batch_Code = ?)");
     if (!everyUnit) sql += QStringLiteral(" AND (Status = 'In Stock') AND (Condition<>'FAULTY')");
@@ -106,7 +106,7 @@ QList<QVariantMap> LineUnitsForBrowser(int batchCode, bool everyUnit)
     return Db::Rows(sql, {batchCode});
 }
 
-Outcome SaveLineEdits(int batchCode, const LineEdits &e, bool allUnits, bool withPrices)
+Outcome SaveLineEdits(qint64 batchCode, const LineEdits &e, bool allUnits, bool withPrices)
 {
     Db::TransactionGuard tx;
     const QString spec = OstrevanBas::StripQuotes(e.specification);
@@ -130,7 +130,7 @@ Outcome SaveLineEdits(int batchCode, const LineEdits &e, bool allUnits, bool wit
     return lines > 0 ? Outcome::Done() : Outcome::NotFound(QString());
 }
 
-Outcome RemoveAllUnits(int batchCode)
+Outcome RemoveAllUnits(qint64 batchCode)
 {
     Db::TransactionGuard tx;
     const Outcome removed = Stock::RemoveLineUnits(batchCode);

@@ -4,6 +4,8 @@
 #include "core/OstrevanBas.h"
 #include "support/StockRows.h"
 #include "support/TestDatabase.h"
+#include "support/TestRows.h"
+#include "stock/UnitAdd.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -286,6 +288,34 @@ TEST_F(BookInRows, SeveralUnitsGetSerialsBarcodesAndOneRecount)
     EXPECT_EQ(count("SELECT count(*) FROM stock_items WHERE Batch_Code = 127"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM stock_items"), before + 1);
     EXPECT_EQ(count("SELECT count(*) FROM stock_batch WHERE Batch_Code = 31127"), 1);
+}
+
+// The multiple add gives each unit the barcode of its line and row. One a sold unit
+// still holds, for the first unit or a later one, refuses the add whole: no line, no
+// unit, no barcode number, and the barcode named.
+TEST_F(BookInRows, SeveralUnitsRefuseAGeneratedBarcodeASoldUnitHolds)
+{
+    for (const qint64 heldRow : {500, 501}) {
+        SCOPED_TRACE(heldRow);
+        Db::Exec(QStringLiteral("DELETE FROM categories"));
+        Db::Exec(QStringLiteral("INSERT INTO categories (Category, id) VALUES ('MEMORY', 3)"));
+        TestRows::Write(QStringLiteral("DELETE FROM released_items"));
+        nextNumber("stock_batch", 125);
+        nextNumber("stock_items", 500);
+        const QString held = QStringLiteral("3125-") + QString::number(heldRow, 16).toUpper();
+        StockRows::AddUnit(QStringLiteral("released_items"), 999, held, QStringLiteral("Z"));
+        const QStringList before = TestRows::DumpAll();
+        BookInEntry e = unit("");
+        e.model = QStringLiteral("T42");
+        try {
+            BookSeveralUnits(e, 2);
+            ADD_FAILURE() << "the add went ahead";
+        } catch (const AppError &error) {
+            EXPECT_EQ(error.description(), Stock::BarcodeHeldMessage() + QStringLiteral(" (") + held + QLatin1Char(')'));
+        }
+        EXPECT_FALSE(Db::InTransaction());
+        EXPECT_EQ(TestRows::DumpAll(), before);
+    }
 }
 
 TEST_F(BookInRows, ARefusedRecountUndoesTheBookingAndLeavesItsMessageToTheCaller)

@@ -136,6 +136,25 @@ TEST_F(RestockOnce, AUnitPutBackFromTheUnitWindowIsLeftWhereItIsByItsReturn)
     }
 }
 
+// A unit put back by hand, then sold and released again, goes back by hand again: its
+// earlier claim marks one coming back, not a quantity sale given back in full.
+TEST_F(RestockOnce, AUnitRestockedByHandAndSoldAgainIsRestockedByHandAgain)
+{
+    for (int time = 1; time <= 2; ++time) {
+        SCOPED_TRACE(time);
+        EXPECT_FALSE(Stock::WhyNotPutBackByHand(QStringLiteral("U1")).has_value());
+        seams->clear();
+        seams->answers << Answer::Yes;
+        ASSERT_EQ(Stock::RestockUnit(QStringLiteral("U1")), UnitAction::Done) << seams->lastMessage().toStdString();
+        EXPECT_EQ(seams->messages.size(), 1); // only the question
+        EXPECT_EQ(count("stock_items", "U1"), 1);
+        EXPECT_EQ(count("released_items", "U1"), 0);
+        // Sold again and released on its order.
+        ASSERT_TRUE(Stock::Quiet::ReleaseStockItem(QStringLiteral("U1"), false).ok());
+        TestRows::Write(QStringLiteral("UPDATE released_items SET Status = 'Sold' WHERE Barcode_No = 'U1'"));
+    }
+}
+
 TEST_F(RestockOnce, AQuantitySaleRowGivesBackNoMoreThanItSold)
 {
     const struct {

@@ -119,7 +119,7 @@ TEST_F(SalesWindow, MainRoadFromNewOrderToCancel)
         EXPECT_EQ(stock.args.size(), 1);
         EXPECT_TRUE(BookForSalesOrder);
     }
-    ASSERT_TRUE(OpenUnitsList(int(batch)));
+    ASSERT_TRUE(OpenUnitsList(batch));
     auto *list = Forms::Find<StockItemListFrm>(QStringLiteral("StockItemListFrm"));
     list->ItemListGrd->selectRow(rowOf(list->ItemListGrd, 1, QStringLiteral("57-4D2")));
     seams->inputs.enqueue(QStringLiteral("100"));
@@ -320,7 +320,7 @@ TEST_F(SalesWindow, PopupPricesFlowDownAndSkipAllocatedUnits)
     SalesOrderFrm *w = open();
     w->SalesOrderGrd_DblClick(rowOf(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd")), 0, QString::number(order)));
     BookForSalesOrder = true;
-    ASSERT_TRUE(OpenUnitsList(int(batch)));
+    ASSERT_TRUE(OpenUnitsList(batch));
     auto *list = Forms::Find<StockItemListFrm>(QStringLiteral("StockItemListFrm"));
     TestRows::Write(QStringLiteral("UPDATE stock_items SET Allocated = 'FALSE', Sales_Price = '50' WHERE Barcode_No = 'B2'"));
     TestRows::Write(QStringLiteral("UPDATE stock_items SET Allocated = 'TRUE' WHERE Barcode_No = 'B1'"));
@@ -366,7 +366,7 @@ TEST_F(SalesWindow, PopupRelistsEveryUnitInStockWhateverTheRole)
         SalesOrderFrm *w = open();
         w->SalesOrderGrd_DblClick(rowOf(Control<QTableWidget>(w, QStringLiteral("SalesOrderGrd")), 0, QString::number(order)));
         BookForSalesOrder = true;
-        ASSERT_TRUE(OpenUnitsList(int(batch)));
+        ASSERT_TRUE(OpenUnitsList(batch));
         auto *list = Forms::Find<StockItemListFrm>(QStringLiteral("StockItemListFrm"));
         list->ItemListGrd->selectRow(rowOf(list->ItemListGrd, 1, first));
         list->mnuAdd_Click();
@@ -398,7 +398,7 @@ TEST_F(SalesWindow, PopupZeroPricePromptReadsTypedPrices)
     for (int n = 1; n <= units; ++n)
         StockRows::AddUnit(QStringLiteral("stock_items"), batch, QStringLiteral("P%1").arg(n), QStringLiteral("P%1").arg(n),
                            {{QStringLiteral("Sales_Price"), QStringLiteral("0")}});
-    ASSERT_TRUE(OpenUnitsList(int(batch)));
+    ASSERT_TRUE(OpenUnitsList(batch));
     auto *list = Forms::Find<StockItemListFrm>(QStringLiteral("StockItemListFrm"));
     answerYesToLeavingThePriceAtZero();
     int n = 0;

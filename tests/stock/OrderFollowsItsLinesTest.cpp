@@ -54,7 +54,7 @@ const std::vector<PathCase> &OrderPaths()
          [](OrderFollowsItsLines &) {
              // Once K1 has left stock the window has nothing to open.
              const auto e = EditsOf(QStringLiteral("K1"), "212.34");
-             int batch = 0;
+             qint64 batch = 0;
              return e && StockItemEdit::SaveUnitEdits(QStringLiteral("K1"), *e, batch).ok();
          }},
         {"SettingsPricePercent", Then::Job,
@@ -139,7 +139,7 @@ TEST_F(OrderFollowsItsLines, AStoredChargeThatIsNoNumberStopsTheStep)
     const std::pair<const char *, std::function<Outcome()>> steps[] = {
         {"the unit window's price", [] {
              const auto e = EditsOf(QStringLiteral("K1"), "212.34");
-             int batch = 0;
+             qint64 batch = 0;
              return e ? StockItemEdit::SaveUnitEdits(QStringLiteral("K1"), *e, batch) : Outcome::NotFound(QString());
          }},
         {"a quantity allocation", [this] {
@@ -167,7 +167,7 @@ TEST_F(OrderFollowsItsLines, ANewCostOnTheOrdersUnitsGivesTheOrderItsMarginAgain
              auto e = StockRows::StoredUnitEdits(QStringLiteral("K1"));
              if (!e) return Outcome::NotFound(QString());
              e->unitPrice = *Currency::parse(QStringLiteral("42"));
-             int batch = 0;
+             qint64 batch = 0;
              return StockItemEdit::SaveUnitEdits(QStringLiteral("K1"), *e, batch);
          }},
         {"the units list", [this] {
@@ -212,7 +212,7 @@ TEST_F(OrderFollowsItsLines, EachChargeIsTaxedAtItsOwnCodesRate)
                  {QString::fromLatin1(c.sales), QString::fromLatin1(c.carriage), order});
         const auto e = EditsOf(QStringLiteral("K1"), c.price);
         ASSERT_TRUE(e);
-        int batch = 0;
+        qint64 batch = 0;
         ASSERT_TRUE(StockItemEdit::SaveUnitEdits(QStringLiteral("K1"), *e, batch).ok());
         const auto o = Db::FirstRow(QStringLiteral("SELECT Tax_Code, CarrTax_Code, Net, Tax, Carriage_Net, Carriage_Tax, "
                                                    "Surcharge, Gross FROM sales_order WHERE Sales_Order_No = ?"),

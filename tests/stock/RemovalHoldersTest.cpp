@@ -140,7 +140,7 @@ std::optional<QString> told(const Outcome &o) { return o.ok() ? std::nullopt : s
 
 const RemovalCase kRemovals[] = {
     {"RemoveAll", "the units of this line cannot be removed",
-     [](Removals &, const QString &, qint64 line) { return told(StockItemEdit::RemoveAllUnits(int(line))); }},
+     [](Removals &, const QString &, qint64 line) { return told(StockItemEdit::RemoveAllUnits(line)); }},
     {"LineRemove", "this stock line cannot be removed",
      [](Removals &f, const QString &, qint64 line) { return told(QuantityLine::RemoveLine(f.lineId(line), line)); }},
     {"Release", "it cannot be released",

@@ -300,7 +300,7 @@ std::optional<StockItemEdit::UnitEdits> editsOf(const Target &t, std::optional<C
 bool unitWindowUpdate(const Target &t, std::optional<Currency> price)
 {
     const auto e = editsOf(t, price);
-    int batch = 0;
+    qint64 batch = 0;
     return e && StockItemEdit::SaveUnitEdits(t.barcode, *e, batch).ok();
 }
 

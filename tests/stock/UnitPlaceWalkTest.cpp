@@ -132,7 +132,7 @@ public:
         std::optional<StockItemEdit::UnitEdits> e = StockRows::StoredUnitEdits(b);
         if (!e) return false;
         e->unitPrice = Currency::fromUnits(11 + arg % 40);
-        int batch = 0;
+        qint64 batch = 0;
         return StockItemEdit::SaveUnitEdits(b, *e, batch).ok();
     }
 

@@ -1,5 +1,6 @@
 #include "stock/StockCount.h"
 #include "stock/StockItemEdit.h"
+#include "stock/unitplace/UnitPlace.h"
 #include "StockFixture.h"
 
 using UnitWindowSave = StockTest;
@@ -29,7 +30,7 @@ TEST_F(UnitWindowSave, TheLineIsRecountedInTheSave)
         StockItemEdit::UnitEdits e = *stored;
         e.condition = QString::fromLatin1(c.condition);
         e.location = QString::fromLatin1(c.location);
-        int batch = 0;
+        qint64 batch = 0;
         ASSERT_TRUE(StockItemEdit::SaveUnitEdits(QStringLiteral("U1"), e, batch).ok());
         EXPECT_EQ(batch, line);
         EXPECT_EQ(counts(line), QString::fromLatin1(c.counts));
@@ -53,10 +54,83 @@ TEST_F(UnitWindowSave, ARefusedRecountSavesNothing)
     e.condition = QStringLiteral("FAULTY");
     e.location = QStringLiteral("INTERNAL");
     e.modelName = QStringLiteral("QX10");
-    int batch = 0;
+    qint64 batch = 0;
     const Outcome saved = StockItemEdit::SaveUnitEdits(QStringLiteral("U1"), e, batch);
     EXPECT_FALSE(saved.ok());
     EXPECT_TRUE(saved.text.startsWith(QStringLiteral("Error in OstrevanBas.CheckItemQty : "))) << saved.text.toStdString();
     EXPECT_FALSE(Db::InTransaction());
     EXPECT_EQ(TestRows::DumpAll(), before);
+}
+
+// A line's code past 32 bits is kept whole through the save and the units list's look-ups.
+TEST_F(UnitWindowSave, ALineCodePastThirtyTwoBitsIsKeptWhole)
+{
+    const qint64 code = 1000000000000;
+    const qint64 line = addLine();
+    Db::Exec(QStringLiteral("UPDATE stock_batch SET Batch_Code = ? WHERE id = ?"), {code, line});
+    addUnit(QStringLiteral("stock_items"), QStringLiteral("U1"), code);
+    addUnit(QStringLiteral("released_items"), QStringLiteral("R1"), code);
+    const auto stored = StockRows::StoredUnitEdits(QStringLiteral("U1"));
+    ASSERT_TRUE(stored);
+    StockItemEdit::UnitEdits e = *stored;
+    e.condition = QStringLiteral("FAULTY");
+    qint64 batch = 0;
+    ASSERT_TRUE(StockItemEdit::SaveUnitEdits(QStringLiteral("U1"), e, batch).ok());
+    EXPECT_EQ(batch, code);
+    EXPECT_EQ(counts(code), QStringLiteral("0/0/1"));
+    ASSERT_TRUE(StockItemEdit::StockBatchRow(code));
+    EXPECT_EQ(StockItemEdit::LineUnitsInStock(code, true).size(), 1);
+    EXPECT_EQ(StockItemEdit::LineUnitsForBrowser(code, true).size(), 1);
+    EXPECT_EQ(StockItemEdit::LineReleasedUnits(code, true).size(), 1);
+}
+
+// Only Send to Supplier puts a unit with the supplier (with its return behind it): the
+// unit window refuses the place typed, in any letter case, and writes nothing. A unit
+// already there keeps the place through a save of its other details.
+TEST_F(UnitWindowSave, OnlySendToSupplierPutsAUnitWithTheSupplier)
+{
+    const QString refusal = QStringLiteral("A unit is put with the supplier only by Send to Supplier on its return: "
+                                           "the Location SUPPLIER cannot be typed here. No changes have been saved.");
+    const struct {
+        const char *stored, *typed;
+        bool refused;
+    } cases[] = {
+        {"SHELF", "SUPPLIER", true},
+        {"SHELF", " supplier ", true},
+        {"SHELF", "SUPPLIER 2", false},
+        {"SUPPLIER", "SUPPLIER", false},
+        {"supplier", "Supplier", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " -> " + c.typed);
+        TestRows::Write(QStringLiteral("DELETE FROM stock_items"));
+        const qint64 line = addLine();
+        addUnit(QStringLiteral("stock_items"), QStringLiteral("U1"), line, {{QStringLiteral("Location"), QString::fromLatin1(c.stored)}});
+        ASSERT_TRUE(Stock::CheckItemQty(line));
+        const QStringList before = TestRows::DumpAll();
+        const auto stored = StockRows::StoredUnitEdits(QStringLiteral("U1"));
+        ASSERT_TRUE(stored);
+        StockItemEdit::UnitEdits e = *stored;
+        e.location = QString::fromLatin1(c.typed);
+        e.modelName = QStringLiteral("QX10");
+        e.salesPrice = Currency::fromUnits(99);
+        qint64 batch = 0;
+        const Outcome saved = StockItemEdit::SaveUnitEdits(QStringLiteral("U1"), e, batch);
+        EXPECT_FALSE(Db::InTransaction());
+        if (c.refused) {
+            EXPECT_EQ(saved.kind, Outcome::Kind::Failed);
+            EXPECT_EQ(saved.text, refusal);
+            EXPECT_EQ(saved.title, QStringLiteral("Invalid Entry"));
+            EXPECT_EQ(TestRows::DumpAll(), before);
+        } else {
+            ASSERT_TRUE(saved.ok()) << saved.text.toStdString();
+            EXPECT_EQ(unit(QStringLiteral("stock_items"), QStringLiteral("U1")).value(QStringLiteral("Model_Name")).toString(),
+                      QStringLiteral("QX10"));
+            EXPECT_EQ(unit(QStringLiteral("stock_items"), QStringLiteral("U1")).value(QStringLiteral("Location")).toString(),
+                      QString::fromLatin1(c.typed).trimmed().toUpper());
+        }
+    }
+    // A unit not in stock is not found, whatever the place.
+    EXPECT_EQ(Stock::SetConditionAndLocation(999999, QStringLiteral("NEW"), QStringLiteral("SUPPLIER")).kind,
+              Outcome::Kind::NotFound);
 }

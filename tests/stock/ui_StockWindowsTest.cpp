@@ -50,7 +50,7 @@ int rowOf(QTableWidget *grid, const QString &barcode)
 // Opens the line in the units list and the unit in the unit window, as a user would.
 StockItemFrm *openFromList(qint64 batch, const QString &barcode)
 {
-    EXPECT_TRUE(OpenUnitsList(int(batch)));
+    EXPECT_TRUE(OpenUnitsList(batch));
     StockItemListFrm *list = unitsList();
     const int row = rowOf(list->ItemListGrd, barcode);
     EXPECT_GE(row, 0);
@@ -61,7 +61,7 @@ StockItemFrm *openFromList(qint64 batch, const QString &barcode)
 // The add-unit window opened from the line's units list, with the unit's entries typed.
 frmAnotherModel *openAddWindow(qint64 batch, const QString &serial = QString())
 {
-    EXPECT_TRUE(OpenUnitsList(int(batch)));
+    EXPECT_TRUE(OpenUnitsList(batch));
     unitsList()->cbtAddItem_Click();
     settle();
     auto *add = Forms::Find<frmAnotherModel>(QStringLiteral("frmAnotherModel"));
@@ -92,7 +92,7 @@ TEST_F(StockWindows, OnlyTheExactWordFaultyIsPaintedYetEveryLetterCaseCounts)
         StockRows::AddUnit(QStringLiteral("stock_items"), line, QString::number(n), QStringLiteral("S%1").arg(n),
                            {{QStringLiteral("Condition"), QString::fromLatin1(condition)}});
     }
-    ASSERT_TRUE(OpenUnitsList(int(line)));
+    ASSERT_TRUE(OpenUnitsList(line));
     StockItemListFrm *list = unitsList();
     n = 0;
     for (const auto &[condition, painted] : conditions) {
@@ -169,7 +169,7 @@ TEST_F(StockWindows, UpdateSavesTheUnitAndRefreshesOnlyAListOfTheSameLine)
     w->costTxt->clear();
     w->faultTxt->setPlainText(QStringLiteral("none"));
     // The list now shows another line: the update must leave it alone.
-    ASSERT_TRUE(OpenUnitsList(int(other)));
+    ASSERT_TRUE(OpenUnitsList(other));
     seams->clear();
     w->cbtUpdate_Click();
     EXPECT_EQ(seams->lastMessage(), QStringLiteral("Update successful!"));
@@ -200,6 +200,53 @@ TEST_F(StockWindows, UpdateOfAReleasedUnitSavesNothingAndSaysSo)
     EXPECT_FALSE(seams->messageTexts().contains(QStringLiteral("Update successful!")));
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Location FROM released_items WHERE Barcode_No = 'R1'")).toString(),
               QStringLiteral("SHELF1"));
+}
+
+// Typed into the unit window, "supplier" is refused with its box after the save is
+// undone, and nothing is written; the window stays open for another place.
+TEST_F(StockWindows, UpdateToTheSupplierByHandIsRefusedAndSavesNothing)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 1);
+    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B1"), QStringLiteral("S1"));
+    StockItemFrm *w = openFromList(line, QStringLiteral("B1"));
+    ASSERT_TRUE(w);
+    w->cbtUpdate_Click();
+    w->locationTxt->setText(QStringLiteral("supplier"));
+    w->modelTxt->setText(QStringLiteral("QX10"));
+    const QStringList before = TestRows::DumpAll();
+    seams->clear();
+    bool inTransaction = true;
+    seams->onMessage = [&](const ShownMessage &) { inTransaction = Db::InTransaction(); };
+    w->cbtUpdate_Click();
+    seams->onMessage = nullptr;
+    ASSERT_EQ(seams->messages.size(), 1);
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("A unit is put with the supplier only by Send to Supplier on its return: "
+                                                   "the Location SUPPLIER cannot be typed here. No changes have been saved."));
+    EXPECT_EQ(seams->messages.last().icon, Seams::Icon::Exclamation);
+    EXPECT_FALSE(inTransaction);
+    EXPECT_EQ(TestRows::DumpAll(), before);
+    EXPECT_EQ(unitWindow(), w);
+}
+
+// A line whose code is past 32 bits: its units list shows its units, and the unit
+// window's save refreshes that list.
+TEST_F(StockWindows, ALineCodePastThirtyTwoBitsOpensItsOwnUnits)
+{
+    const qint64 code = 1000000000000;
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 1);
+    Db::Exec(QStringLiteral("UPDATE stock_batch SET Batch_Code = ? WHERE Batch_Code = ?"), {code, line});
+    StockRows::AddUnit(QStringLiteral("stock_items"), code, QStringLiteral("B1"), QStringLiteral("S1"));
+    StockItemFrm *w = openFromList(code, QStringLiteral("B1"));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(unitsList()->txtBatchCode->text(), QString::number(code));
+    w->cbtUpdate_Click();
+    w->locationTxt->setText(QStringLiteral("BAY 9"));
+    seams->clear();
+    w->cbtUpdate_Click();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("Update successful!"));
+    const int row = rowOf(unitsList()->ItemListGrd, QStringLiteral("B1"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(unitsList()->ItemListGrd->item(row, 3)->text(), QStringLiteral("BAY 9"));
 }
 
 TEST_F(StockWindows, OpeningAReleasedUnitWithoutAnOrderSaysSoAndShowsIt)
@@ -315,7 +362,7 @@ TEST_F(StockWindows, AddToSalesOrderIsOfferedOnlyOverTheSelectionsEndRow)
     const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 3);
     for (int i = 0; i < 3; ++i)
         StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B%1").arg(i), QStringLiteral("S%1").arg(i));
-    ASSERT_TRUE(OpenUnitsList(int(line)));
+    ASSERT_TRUE(OpenUnitsList(line));
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
     QTableWidget *grid = unitsList()->ItemListGrd;
@@ -366,7 +413,7 @@ TEST_F(StockWindows, UnitUpdateWritesABoxOfBlanksAsEmptyText)
         e.serialNo = QStringLiteral("S1");
         e.specification = QStringLiteral("SPEC");
         e.subCategory = e.partNumber = e.interfaceText = QString::fromLatin1(c.box);
-        int batch = 0;
+        qint64 batch = 0;
         ASSERT_TRUE(StockItemEdit::SaveUnitEdits(QStringLiteral("B1"), e, batch).ok());
         const auto row = Db::FirstRow(QStringLiteral("SELECT * FROM stock_items WHERE Barcode_No = 'B1'"));
         for (const QString &col : columns) {
@@ -384,7 +431,7 @@ TEST_F(StockWindows, SeveralUnitsAddThroughTheWindow)
         StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B%1").arg(i),
                            QStringLiteral("S%1").arg(i));
     Db::Exec(QStringLiteral("UPDATE stock_batch SET Quantity_available = 10 WHERE id = ?"), {line});
-    ASSERT_TRUE(OpenUnitsList(int(line)));
+    ASSERT_TRUE(OpenUnitsList(line));
     unitsList()->cbtAddItem_Click();
     settle();
     EXPECT_FALSE(unitsList());
@@ -413,7 +460,7 @@ TEST_F(StockWindows, SeveralUnitsAddThroughTheWindow)
 TEST_F(StockWindows, CancelledQuantityLeavesTheAddWindowOpenAndWritesNothing)
 {
     const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 0);
-    ASSERT_TRUE(OpenUnitsList(int(line)));
+    ASSERT_TRUE(OpenUnitsList(line));
     unitsList()->cbtAddItem_Click();
     auto *add = Forms::Find<frmAnotherModel>(QStringLiteral("frmAnotherModel"));
     add->txtLocation->setText(QStringLiteral("SHELF2"));
@@ -429,7 +476,7 @@ TEST_F(StockWindows, CancelledQuantityLeavesTheAddWindowOpenAndWritesNothing)
 TEST_F(StockWindows, AddingOneUnitShowsItInTheUnitWindow)
 {
     const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 0);
-    ASSERT_TRUE(OpenUnitsList(int(line)));
+    ASSERT_TRUE(OpenUnitsList(line));
     unitsList()->cbtAddItem_Click();
     auto *add = Forms::Find<frmAnotherModel>(QStringLiteral("frmAnotherModel"));
     add->txtSerialNo->setText(QStringLiteral("sn-77"));
@@ -559,11 +606,11 @@ TEST_F(StockWindows, UnitsListAndAddWindowStartFreshWhenRefilled)
     StockRows::AddUnit(QStringLiteral("stock_items"), first, QStringLiteral("B1"), QStringLiteral("S1"),
                        {{QStringLiteral("Fault_Report"), QStringLiteral("dented")}});
 
-    ASSERT_TRUE(OpenUnitsList(int(first)));
+    ASSERT_TRUE(OpenUnitsList(first));
     StockItemListFrm *list = unitsList();
     list->ItemListGrd_Click(rowOf(list->ItemListGrd, QStringLiteral("B1")));
     ASSERT_EQ(list->txtFault->toPlainText(), QStringLiteral("dented"));
-    ASSERT_TRUE(OpenUnitsList(int(second)));
+    ASSERT_TRUE(OpenUnitsList(second));
     ASSERT_EQ(unitsList(), list);
     EXPECT_EQ(list->txtPartNo->text(), QString());
     EXPECT_FALSE(list->chkReorder->isChecked());
@@ -574,7 +621,7 @@ TEST_F(StockWindows, UnitsListAndAddWindowStartFreshWhenRefilled)
 
     frmAnotherModel *add = openAddWindow(second, QStringLiteral("typed"));
     add->txtBattSerial->setText(QStringLiteral("BATT"));
-    EXPECT_TRUE(OpenUnitsList(int(first)));
+    EXPECT_TRUE(OpenUnitsList(first));
     unitsList()->cbtAddItem_Click();
     settle();
     ASSERT_EQ(Forms::Find<frmAnotherModel>(QStringLiteral("frmAnotherModel")), add);
@@ -593,7 +640,7 @@ TEST_F(StockWindows, UnitsListCountsFlagsAndConditionsInAnyLetterCase)
     StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B2"), QStringLiteral("S2"),
                        {{QStringLiteral("Condition"), QStringLiteral("Faulty")}});
     StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B3"), QStringLiteral("S3"));
-    ASSERT_TRUE(OpenUnitsList(int(line)));
+    ASSERT_TRUE(OpenUnitsList(line));
     StockItemListFrm *list = unitsList();
     list->RefreshList();
     EXPECT_EQ(list->txtAllocated->text(), QStringLiteral("1"));
@@ -637,7 +684,7 @@ TEST_F(StockWindows, UnitsListSavesTheLineAndOnRequestItsUnits)
                                        "WHERE Barcode_No = ?"),
                         {barcode});
         if (c.throughWindow) {
-            ASSERT_TRUE(OpenUnitsList(int(line)));
+            ASSERT_TRUE(OpenUnitsList(line));
             StockItemListFrm *list = unitsList();
             list->txtManufacturer->setText(QStringLiteral("NEWCO"));
             list->txtModelName->setText(QStringLiteral("QX10"));
@@ -656,7 +703,7 @@ TEST_F(StockWindows, UnitsListSavesTheLineAndOnRequestItsUnits)
             e.partNumber = QStringLiteral("PN-7");
             e.costPrice = *Currency::parse(QStringLiteral("5.50"));
             e.salesPrice = *Currency::parse(QStringLiteral("12.25"));
-            ASSERT_TRUE(StockItemEdit::SaveLineEdits(int(line), e, true, c.withPrices).ok());
+            ASSERT_TRUE(StockItemEdit::SaveLineEdits(line, e, true, c.withPrices).ok());
         }
         const auto l = Db::FirstRow(QStringLiteral("SELECT Manufacturer, Model_Name, Model_Specification, Part_Number, "
                                                    "Cost_Price, Sales_Price FROM stock_batch WHERE Batch_Code = ?"),
@@ -677,7 +724,7 @@ TEST_F(StockWindows, AUnitsListUpdateRefusedShowsTheStoredLine)
     Db::Exec(QStringLiteral("INSERT INTO despatch (Despatch_No, Status) VALUES (40, 'Pending')"));
     StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("GOING"), QStringLiteral("GOING"),
                        {{QStringLiteral("Despatch_No"), 40}, {QStringLiteral("Sales_Price"), QStringLiteral("10")}});
-    ASSERT_TRUE(OpenUnitsList(int(line)));
+    ASSERT_TRUE(OpenUnitsList(line));
     StockItemListFrm *list = unitsList();
     list->txtModelName->setText(QStringLiteral("QX10"));
     list->txtCostPrice->setText(QStringLiteral("5.50"));
@@ -707,7 +754,7 @@ TEST_F(StockWindows, RemoveAllDeletesTheUnitsAndRecountsInOneTransaction)
     // A recount the database refuses leaves every unit in place and says why.
     Db::Run(QStringLiteral("CREATE TRIGGER no_recount BEFORE UPDATE OF Faulty ON stock_batch "
                            "BEGIN SELECT RAISE(ABORT, 'recount refused'); END"));
-    ASSERT_TRUE(OpenUnitsList(int(line)));
+    ASSERT_TRUE(OpenUnitsList(line));
     seams->answers << Seams::Answer::Yes;
     unitsList()->cbtRemove_Click();
     settle();
@@ -718,7 +765,7 @@ TEST_F(StockWindows, RemoveAllDeletesTheUnitsAndRecountsInOneTransaction)
 
     Db::Run(QStringLiteral("DROP TRIGGER no_recount"));
     seams->clear();
-    ASSERT_TRUE(OpenUnitsList(int(line)));
+    ASSERT_TRUE(OpenUnitsList(line));
     seams->answers << Seams::Answer::Yes;
     unitsList()->cbtRemove_Click();
     settle();
@@ -732,7 +779,7 @@ TEST_F(StockWindows, RemoveAllDeletesTheUnitsAndRecountsInOneTransaction)
     Db::Exec(QStringLiteral("INSERT INTO sales_order (Sales_Order_No, Status) VALUES (61, 'Pending')"));
     StockRows::AddUnit(QStringLiteral("stock_items"), other, QStringLiteral("HELD"), QStringLiteral("HELD"),
                        {{QStringLiteral("Sales_Order_No"), 61}, {QStringLiteral("Allocated"), QStringLiteral("TRUE")}});
-    ASSERT_TRUE(OpenUnitsList(int(other)));
+    ASSERT_TRUE(OpenUnitsList(other));
     seams->clear();
     unitsList()->cbtRemove_Click();
     settle();

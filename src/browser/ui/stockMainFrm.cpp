@@ -519,5 +519,5 @@ void stockMainFrm::openLine(QTableWidget *grid, int row)
     opening.everyUnitInStock = choice.everyUnitInStock;
     opening.everyReleasedUnit = choice.everyReleasedUnit;
     wait.reset();
-    OpenUnitsList(int(code), opening);
+    OpenUnitsList(code, opening);
 }

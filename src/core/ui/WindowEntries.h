@@ -45,7 +45,7 @@ struct UnitsOpening {
 };
 // The units list of a serialised line for the stock browser, with its row's counts and
 // choice of units. A failure closes the list and is passed to the caller.
-bool OpenUnitsList(int batchCode, const UnitsOpening &opening);
+bool OpenUnitsList(qint64 batchCode, const UnitsOpening &opening);
 
 namespace DespatchUi {
 // The unit window's "Despatch": the despatch details of the unit with that barcode

@@ -436,7 +436,7 @@ void StockItemFrm::cbtUpdate_Click()
         e.stockCode = txtStockCode->text();
         e.salesPrice = MoneyOf(sellTxt->text());
         e.unitPrice = MoneyOf(costTxt->text());
-        int batch = 0;
+        qint64 batch = 0;
         const Outcome saved = StockItemEdit::SaveUnitEdits(m_capturedBarcode, e, batch);
         if (!saved) {
             wait.reset();
@@ -454,7 +454,7 @@ void StockItemFrm::cbtUpdate_Click()
     });
 }
 
-void StockItemFrm::refreshUnitsList(int batchCode)
+void StockItemFrm::refreshUnitsList(qint64 batchCode)
 {
     auto *list = Forms::Find<StockItemListFrm>(QStringLiteral("StockItemListFrm"));
     if (!list) return;

@@ -54,7 +54,7 @@ private:
     void load();
     void lockDetails(bool locked);
     bool validateForUpdate();
-    void refreshUnitsList(int batchCode);
+    void refreshUnitsList(qint64 batchCode);
 
     bool m_released = false;
     QString m_capturedBarcode;

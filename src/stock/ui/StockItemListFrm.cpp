@@ -223,17 +223,17 @@ void StockItemListFrm::Reset()
     ItemListGrd->setRowCount(0);
 }
 
-int StockItemListFrm::shownBatchCode() const
+qint64 StockItemListFrm::shownBatchCode() const
 {
     bool ok = false;
-    const int code = txtBatchCode->text().trimmed().toInt(&ok);
+    const qint64 code = txtBatchCode->text().trimmed().toLongLong(&ok);
     return ok ? code : 0;
 }
 
-bool StockItemListFrm::lineCode(int &code)
+bool StockItemListFrm::lineCode(qint64 &code)
 {
     bool ok = false;
-    code = txtBatchCode->text().trimmed().toInt(&ok);
+    code = txtBatchCode->text().trimmed().toLongLong(&ok);
     if (!ok)
         Seams::MsgBox(QStringLiteral("The Batch Code is not a number."), Seams::Icon::Exclamation, Seams::Buttons::OK,
                       QStringLiteral("Invalid Entry"));
@@ -267,7 +267,7 @@ void StockItemListFrm::FillFromLine(const QVariantMap &line, const std::optional
     txtFaulty->setText(QString::number(faulty));
     if (IsAdmin) txtAllocated->setText(QString::number(allocated));
 
-    const int code = shownBatchCode();
+    const qint64 code = shownBatchCode();
     if (available < 1 && allocated < 1 && faulty < 1) {
         releaseCheck = true;
         bindRows(StockItemEdit::LineReleasedUnits(code, opening ? opening->everyReleasedUnit : IsAdmin));
@@ -320,7 +320,7 @@ void StockItemListFrm::mnuAdd_Click()
             const QString barcode = cell ? cell->text().trimmed() : QString();
             if (!barcode.isEmpty()) barcodes << barcode;
         }
-        const int shown = shownBatchCode();
+        const qint64 shown = shownBatchCode();
         const auto allocated = StockUiHooks::AddSelectionToOrder(barcodes, ItemListGrd->rowCount() >= 2);
         if (!allocated) return;
         if (const auto line = *allocated ? Db::FirstRow(QStringLiteral("SELECT Quantity_available, Allocated, Faulty "
@@ -331,7 +331,7 @@ void StockItemListFrm::mnuAdd_Click()
             txtAllocated->setText(Db::Text(line->value(QStringLiteral("Allocated"))));
             txtFaulty->setText(Db::Text(line->value(QStringLiteral("Faulty"))));
         }
-        ListEveryUnitInStock(*allocated ? int(*allocated) : shown);
+        ListEveryUnitInStock(*allocated ? *allocated : shown);
         StockUiHooks::CallRefreshStockBrowser();
         if (QWidget *frame = parentWidget()) frame->raise();
     });
@@ -344,7 +344,7 @@ void StockItemListFrm::RefreshList()
             Forms::Unload(this);
             return;
         }
-        const int code = shownBatchCode();
+        const qint64 code = shownBatchCode();
         bindRows(StockItemEdit::LineUnitsInStock(code, IsAdmin || CanBookIn));
         const int rows = ItemListGrd->rowCount();
         if (rows < 1) return;
@@ -361,7 +361,7 @@ void StockItemListFrm::RefreshList()
     });
 }
 
-void StockItemListFrm::ListEveryUnitInStock(int batchCode)
+void StockItemListFrm::ListEveryUnitInStock(qint64 batchCode)
 {
     bindRows(StockItemEdit::LineUnitsInStock(batchCode, true));
     if (ItemListGrd->width() > 0) OstrevanBas::SetColWidths(ItemListGrd, 1, 0.05f, 0, 0.0f, 0);
@@ -493,7 +493,7 @@ void StockItemListFrm::cbtUpdate_Click()
                 return;
             }
         }
-        int code = 0;
+        qint64 code = 0;
         if (!lineCode(code)) return;
         const bool allUnits = Seams::MsgBox(QStringLiteral("Do you wish to set the changes for all items in this Batch?"),
                                             Seams::Icon::None, Seams::Buttons::YesNo) == Seams::Answer::Yes;
@@ -530,7 +530,7 @@ void StockItemListFrm::cbtRemove_Click()
 {
     const bool ok = Guarded(FormName, QStringLiteral("cbtRemove"), [&] {
         if (!IsAdmin) return;
-        int code = 0;
+        qint64 code = 0;
         if (!lineCode(code)) return;
         // Looked at first: nothing is asked about units an order or a return still holds.
         if (const auto kept = Stock::WhyLineKept(code, Stock::LineRemoval::Units)) {
@@ -560,7 +560,7 @@ namespace {
 
 // Hides the list while it is refilled; closes it when the line is missing or the
 // filling fails.
-bool showLineUnits(int batchCode, const std::optional<UnitsOpening> &opening)
+bool showLineUnits(qint64 batchCode, const std::optional<UnitsOpening> &opening)
 {
     const bool fresh = !Forms::Find(FormName);
     auto *list = Forms::Load<StockItemListFrm>(FormName);
@@ -585,11 +585,11 @@ bool showLineUnits(int batchCode, const std::optional<UnitsOpening> &opening)
 
 } // namespace
 
-bool OpenUnitsList(int batchCode)
+bool OpenUnitsList(qint64 batchCode)
 {
     bool opened = false;
     Guarded(FormName, QStringLiteral("OpenUnitsList"), [&] { opened = showLineUnits(batchCode, std::nullopt); });
     return opened;
 }
 
-bool OpenUnitsList(int batchCode, const UnitsOpening &opening) { return showLineUnits(batchCode, opening); }
+bool OpenUnitsList(qint64 batchCode, const UnitsOpening &opening) { return showLineUnits(batchCode, opening); }

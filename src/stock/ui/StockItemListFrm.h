@@ -31,9 +31,9 @@ public:
     void RefreshList();
     // Lists every unit in stock of the line, allocated or not, whatever the user's
     // role (after units are allocated to an order); the three boxes stay as they are.
-    void ListEveryUnitInStock(int batchCode);
+    void ListEveryUnitInStock(qint64 batchCode);
     // The line the list shows (the batch code box as a number; 0 for none).
-    int shownBatchCode() const;
+    qint64 shownBatchCode() const;
 
 public slots:
     void cbtClose_Click();
@@ -57,7 +57,7 @@ private:
     void bindRows(const QList<QVariantMap> &rows);
     void paintFaulty();
     void showUnitText(const QVariantMap &unit);
-    bool lineCode(int &code);
+    bool lineCode(qint64 &code);
 
     int m_sortColumn = -1;
     bool m_ascending = true;
@@ -74,5 +74,5 @@ public:
 
 // The opening of a serialised line; false (after "There are no units available")
 // when the line does not exist. Failures are reported here.
-bool OpenUnitsList(int batchCode);
+bool OpenUnitsList(qint64 batchCode);
 // The stock browser's opening, with its row's counts: core/ui/WindowEntries.h.

@@ -75,13 +75,21 @@ Outcome RepriceByPercent(Currency percent, QSqlDatabase db)
 Outcome SetConditionAndLocation(qint64 unitId, const QString &condition, const QString &location, QSqlDatabase db)
 {
     const Db::UnitWriteScope place;
-    const QVariant batch = Db::Scalar(QStringLiteral("SELECT Batch_Code FROM stock_items WHERE id = ?"), {unitId}, db);
-    if (!batch.isValid() ||
-        Db::ExecCount(QStringLiteral("UPDATE stock_items SET Condition = ?, Location = ? WHERE id = ?"),
-                      {condition, location, unitId}, db) != 1)
-        return Outcome::NotFound(QString());
+    // Only Send to Supplier puts a unit with the supplier: it goes there with its return
+    // behind it. One already there may keep the place.
+    if (Db::ExecCount(QStringLiteral("UPDATE stock_items SET Condition = ?, Location = ? WHERE id = ? AND "
+                                     "(? IS NOT 'SUPPLIER' COLLATE NOCASE OR Location IS 'SUPPLIER' COLLATE NOCASE)"),
+                      {condition, location, unitId, location}, db) != 1) {
+        // Asked under the write lock the statement took: not in stock, or refused.
+        if (!Db::Scalar(QStringLiteral("SELECT 1 FROM stock_items WHERE id = ?"), {unitId}, db).isValid())
+            return Outcome::NotFound(QString());
+        return Outcome::Failed(0,
+                               QStringLiteral("A unit is put with the supplier only by Send to Supplier on its return: "
+                                              "the Location SUPPLIER cannot be typed here. No changes have been saved."),
+                               Seams::Icon::Exclamation, QStringLiteral("Invalid Entry"));
+    }
     Follow follow;
-    follow.line(batch.toLongLong());
+    follow.line(Db::Scalar(QStringLiteral("SELECT Batch_Code FROM stock_items WHERE id = ?"), {unitId}, db).toLongLong());
     return follow.run(db);
 }
 

@@ -145,7 +145,9 @@ Outcome RepriceLineUnits(qint64 batchCode, Currency price, std::optional<Currenc
 // 'Pending' holds at the price it sells them at.
 Outcome RepriceByPercent(Currency percent, QSqlDatabase db = Db::ControlCN());
 // The unit window's save of what the unit's line counts: its condition and location,
-// with the line recounted. NotFound when the unit is not in stock.
+// with the line recounted. NotFound when the unit is not in stock; refused, writing
+// nothing, when the location would put the unit with the supplier (Send to Supplier
+// alone does that).
 Outcome SetConditionAndLocation(qint64 unitId, const QString &condition, const QString &location,
                                 QSqlDatabase db = Db::ControlCN());
 // Deletes the line's units from stock; refused (WhyLineKept) while anything holds one.
