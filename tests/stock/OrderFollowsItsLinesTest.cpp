@@ -48,14 +48,14 @@ const std::vector<PathCase> &OrderPaths()
              e.modelName = QStringLiteral("QXA");
              e.costPrice = *Currency::parse(QStringLiteral("60"));
              e.salesPrice = *Currency::parse(QStringLiteral("149.99"));
-             return StockItemEdit::SaveLineEdits(int(f.lineA), e, true, true).ok();
+             return StockRows::SaveLineNow(f.lineA, e, true, true).ok();
          }},
         {"UnitWindowUpdatePrice", Then::Job,
          [](OrderFollowsItsLines &) {
              // Once K1 has left stock the window has nothing to open.
              const auto e = EditsOf(QStringLiteral("K1"), "212.34");
-             int batch = 0;
-             return e && StockItemEdit::SaveUnitEdits(QStringLiteral("K1"), *e, batch).ok();
+             qint64 batch = 0;
+             return e && StockRows::SaveUnitNow(QStringLiteral("K1"), *e, batch).ok();
          }},
         {"SettingsPricePercent", Then::Job,
          [](OrderFollowsItsLines &) {
@@ -139,8 +139,8 @@ TEST_F(OrderFollowsItsLines, AStoredChargeThatIsNoNumberStopsTheStep)
     const std::pair<const char *, std::function<Outcome()>> steps[] = {
         {"the unit window's price", [] {
              const auto e = EditsOf(QStringLiteral("K1"), "212.34");
-             int batch = 0;
-             return e ? StockItemEdit::SaveUnitEdits(QStringLiteral("K1"), *e, batch) : Outcome::NotFound(QString());
+             qint64 batch = 0;
+             return e ? StockRows::SaveUnitNow(QStringLiteral("K1"), *e, batch) : Outcome::NotFound(QString());
          }},
         {"a quantity allocation", [this] {
              const Sales::AllocationResult r = Sales::AllocateQuantity(order, quantityOf(1), charges());
@@ -167,8 +167,8 @@ TEST_F(OrderFollowsItsLines, ANewCostOnTheOrdersUnitsGivesTheOrderItsMarginAgain
              auto e = StockRows::StoredUnitEdits(QStringLiteral("K1"));
              if (!e) return Outcome::NotFound(QString());
              e->unitPrice = *Currency::parse(QStringLiteral("42"));
-             int batch = 0;
-             return StockItemEdit::SaveUnitEdits(QStringLiteral("K1"), *e, batch);
+             qint64 batch = 0;
+             return StockRows::SaveUnitNow(QStringLiteral("K1"), *e, batch);
          }},
         {"the units list", [this] {
              StockItemEdit::LineEdits e;
@@ -176,7 +176,7 @@ TEST_F(OrderFollowsItsLines, ANewCostOnTheOrdersUnitsGivesTheOrderItsMarginAgain
              e.modelName = QStringLiteral("QXA");
              e.costPrice = *Currency::parse(QStringLiteral("61"));
              e.salesPrice = *Currency::parse(QStringLiteral("80"));
-             return StockItemEdit::SaveLineEdits(int(lineA), e, true, true);
+             return StockRows::SaveLineNow(lineA, e, true, true);
          }},
     };
     for (const auto &[name, step] : steps) {
@@ -212,8 +212,8 @@ TEST_F(OrderFollowsItsLines, EachChargeIsTaxedAtItsOwnCodesRate)
                  {QString::fromLatin1(c.sales), QString::fromLatin1(c.carriage), order});
         const auto e = EditsOf(QStringLiteral("K1"), c.price);
         ASSERT_TRUE(e);
-        int batch = 0;
-        ASSERT_TRUE(StockItemEdit::SaveUnitEdits(QStringLiteral("K1"), *e, batch).ok());
+        qint64 batch = 0;
+        ASSERT_TRUE(StockRows::SaveUnitNow(QStringLiteral("K1"), *e, batch).ok());
         const auto o = Db::FirstRow(QStringLiteral("SELECT Tax_Code, CarrTax_Code, Net, Tax, Carriage_Net, Carriage_Tax, "
                                                    "Surcharge, Gross FROM sales_order WHERE Sales_Order_No = ?"),
                                     {order});

@@ -132,8 +132,8 @@ public:
         std::optional<StockItemEdit::UnitEdits> e = StockRows::StoredUnitEdits(b);
         if (!e) return false;
         e->unitPrice = Currency::fromUnits(11 + arg % 40);
-        int batch = 0;
-        return StockItemEdit::SaveUnitEdits(b, *e, batch).ok();
+        qint64 batch = 0;
+        return StockRows::SaveUnitNow(b, *e, batch).ok();
     }
 
     // Fix Invoice Items on one of the orders that units in stock name (else on any): it

@@ -29,8 +29,8 @@ TEST_F(UnitWindowSave, TheLineIsRecountedInTheSave)
         StockItemEdit::UnitEdits e = *stored;
         e.condition = QString::fromLatin1(c.condition);
         e.location = QString::fromLatin1(c.location);
-        int batch = 0;
-        ASSERT_TRUE(StockItemEdit::SaveUnitEdits(QStringLiteral("U1"), e, batch).ok());
+        qint64 batch = 0;
+        ASSERT_TRUE(StockRows::SaveUnitNow(QStringLiteral("U1"), e, batch).ok());
         EXPECT_EQ(batch, line);
         EXPECT_EQ(counts(line), QString::fromLatin1(c.counts));
         StockRows::ExpectCountsAreARecount({{QStringLiteral("U1"), line}});
@@ -53,8 +53,8 @@ TEST_F(UnitWindowSave, ARefusedRecountSavesNothing)
     e.condition = QStringLiteral("FAULTY");
     e.location = QStringLiteral("INTERNAL");
     e.modelName = QStringLiteral("QX10");
-    int batch = 0;
-    const Outcome saved = StockItemEdit::SaveUnitEdits(QStringLiteral("U1"), e, batch);
+    qint64 batch = 0;
+    const Outcome saved = StockRows::SaveUnitNow(QStringLiteral("U1"), e, batch);
     EXPECT_FALSE(saved.ok());
     EXPECT_TRUE(saved.text.startsWith(QStringLiteral("Error in OstrevanBas.CheckItemQty : "))) << saved.text.toStdString();
     EXPECT_FALSE(Db::InTransaction());
