@@ -252,6 +252,10 @@ TEST_F(TwoWorkstations, TheUnitsListGuardsTheLineAndEveryUnitItWrites)
             EXPECT_FALSE(told.contains(QLatin1String("another workstation"))) << told.toStdString();
         }
         const QVariantMap l = *StockItemEdit::StockBatchRow(int(line));
+        // Saved, the list shows the line as stored, the other's change with its own.
+        if (!c.refused) {
+            EXPECT_EQ(list->txtModelName->text(), l.value(QStringLiteral("Model_Name")).toString());
+        }
         EXPECT_EQ(l.value(QStringLiteral("Model_Name")).toString(), QString::fromLatin1(c.lineModel));
         EXPECT_EQ(l.value(QStringLiteral("Part_Number")).toString(), QString::fromLatin1(c.linePart));
         const QVariantMap u = unitRow(QStringLiteral("B1"));
@@ -260,6 +264,29 @@ TEST_F(TwoWorkstations, TheUnitsListGuardsTheLineAndEveryUnitItWrites)
         Forms::Unload(list);
         settle();
     }
+}
+
+// The unit window's Update puts the line as stored into an open units list of it: the
+// list then holds that as filled, and its user's change over it is no change over another's.
+TEST_F(TwoWorkstations, TheUnitsListHoldsWhatTheUnitWindowPutIntoIt)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 1);
+    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B1"), QStringLiteral("S1"));
+    ASSERT_TRUE(OpenUnitsList(int(line)));
+    elsewhere(QStringLiteral("UPDATE stock_batch SET Manufacturer = 'OTHERCO'"));
+    StockItemFrm *w = openUnit(line, QStringLiteral("B1"));
+    ASSERT_TRUE(w);
+    w->locationTxt->setText(QStringLiteral("SHELF-B9"));
+    w->cbtUpdate_Click();
+    StockItemListFrm *list = unitsList();
+    EXPECT_EQ(list->txtManufacturer->text(), QStringLiteral("OTHERCO"));
+    list->txtManufacturer->setText(QStringLiteral("NEWCO"));
+    seams->clear();
+    seams->answers << Seams::Answer::No;
+    list->cbtUpdate_Click();
+    EXPECT_FALSE(seams->lastMessage().contains(QLatin1String("another workstation"))) << seams->lastMessage().toStdString();
+    EXPECT_EQ(StockItemEdit::StockBatchRow(int(line))->value(QStringLiteral("Manufacturer")).toString(),
+              QStringLiteral("NEWCO"));
 }
 
 // The quantity line window: the other workstation's change of another column stays and
