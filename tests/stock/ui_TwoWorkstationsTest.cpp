@@ -274,11 +274,15 @@ TEST_F(TwoWorkstations, TheUnitsListHoldsWhatTheUnitWindowPutIntoIt)
     StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B1"), QStringLiteral("S1"));
     ASSERT_TRUE(OpenUnitsList(int(line)));
     elsewhere(QStringLiteral("UPDATE stock_batch SET Manufacturer = 'OTHERCO'"));
-    StockItemFrm *w = openUnit(line, QStringLiteral("B1"));
+    // The unit opened from the list as it was filled, before the other's change.
+    StockItemListFrm *list = unitsList();
+    ASSERT_EQ(list->ItemListGrd->rowCount(), 1);
+    list->ItemListGrd_DblClick(0);
+    StockItemFrm *w = unitWindow();
     ASSERT_TRUE(w);
+    w->cbtUpdate_Click();
     w->locationTxt->setText(QStringLiteral("SHELF-B9"));
     w->cbtUpdate_Click();
-    StockItemListFrm *list = unitsList();
     EXPECT_EQ(list->txtManufacturer->text(), QStringLiteral("OTHERCO"));
     list->txtManufacturer->setText(QStringLiteral("NEWCO"));
     seams->clear();
