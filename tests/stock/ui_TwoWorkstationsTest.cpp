@@ -192,6 +192,49 @@ TEST_F(TwoWorkstations, TheUnitWindowSavesNothingOntoAUnitReleasedSinceItsFill)
     EXPECT_EQ(TestRows::DumpAll(), before);
 }
 
+// An order handed over to despatch takes the unit between the fill and the save: a new
+// sell price is refused as the place refuses it, with nothing written; a new location,
+// which the order does not hold, is saved.
+TEST_F(TwoWorkstations, TheUnitWindowAfterAnOrderPastPendingTookTheUnit)
+{
+    const struct {
+        const char *name;
+        std::function<void(StockItemFrm *)> here;
+        bool saved;
+    } cases[] = {
+        {"a new sell price", [](StockItemFrm *w) { w->sellTxt->setText(QStringLiteral("26")); }, false},
+        {"a new location", [](StockItemFrm *w) { w->locationTxt->setText(QStringLiteral("SHELF-B9")); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestRows::Write(QStringLiteral("DELETE FROM stock_items"));
+        TestRows::Write(QStringLiteral("DELETE FROM sales_order"));
+        const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 1);
+        StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("PF2ABC03"), QStringLiteral("S1"));
+        StockItemFrm *w = openUnit(line, QStringLiteral("PF2ABC03"));
+        ASSERT_TRUE(w);
+        elsewhere(QStringLiteral("INSERT INTO sales_order (Sales_Order_No, Status) VALUES (71, 'Despatch')"));
+        elsewhere(QStringLiteral("UPDATE stock_items SET Sales_Order_No = 71, Allocated = 'TRUE' "
+                                 "WHERE Barcode_No = 'PF2ABC03'"));
+        const QStringList before = TestRows::DumpAll();
+        c.here(w);
+        seams->clear();
+        w->cbtUpdate_Click();
+        if (c.saved) {
+            EXPECT_EQ(seams->lastMessage(), QStringLiteral("Update successful!"));
+            EXPECT_EQ(unitRow(QStringLiteral("PF2ABC03")).value(QStringLiteral("Location")).toString(),
+                      QStringLiteral("SHELF-B9"));
+            EXPECT_EQ(unitRow(QStringLiteral("PF2ABC03")).value(QStringLiteral("Sales_Order_No")).toInt(), 71);
+        } else {
+            EXPECT_TRUE(seams->lastMessage().contains(QLatin1String("its sell price cannot change")))
+                << seams->lastMessage().toStdString();
+            EXPECT_EQ(TestRows::DumpAll(), before);
+        }
+        Forms::Unload(w);
+        settle();
+    }
+}
+
 // The units list's line and, on request, its units: the other workstation's change of
 // another column stays; a change over one of its changes, on the line or on one unit,
 // writes nothing anywhere.
