@@ -181,10 +181,12 @@ Outcome SaveLineEdits(qint64 batchCode, const Loaded<LineEdits> &loaded, const L
     const QString name = QStringLiteral("Stock line %1").arg(batchCode);
     WriteBack line(QStringLiteral("stock_batch"), QStringLiteral("Batch_Code"), batchCode, name);
     for (const auto &c : columns) line.set(QString::fromLatin1(c.line), loaded.row, c.atFill, c.now);
-    if (const Outcome written = line.run(); !written) return written;
+    // A line gone is told as such, yet its units still take the changes.
+    const Outcome written = line.run();
+    if (!written && written.kind != Outcome::Kind::NotFound) return written;
     if (!allUnits) {
         tx.commit();
-        return Outcome::Done();
+        return written;
     }
     const bool priced = withPrices && was.salesPrice != e.salesPrice;
     const bool costed = withPrices && was.costPrice != e.costPrice;
@@ -220,7 +222,7 @@ Outcome SaveLineEdits(qint64 batchCode, const Loaded<LineEdits> &loaded, const L
         }
     }
     tx.commit();
-    return Outcome::Done();
+    return written;
 }
 
 Outcome RemoveAllUnits(int batchCode)

@@ -309,6 +309,23 @@ TEST_F(TwoWorkstations, TheUnitsListGuardsTheLineAndEveryUnitItWrites)
     }
 }
 
+// A line deleted elsewhere since the fill: "Batch was not found!", and its units, when
+// asked for, still take the change.
+TEST_F(TwoWorkstations, TheUnitsListOfALineGoneStillSetsItsUnits)
+{
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 1);
+    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B1"), QStringLiteral("S1"));
+    ASSERT_TRUE(OpenUnitsList(int(line)));
+    elsewhere(QStringLiteral("DELETE FROM stock_batch WHERE Batch_Code = ?"), {line});
+    StockItemListFrm *list = unitsList();
+    list->txtModelName->setText(QStringLiteral("QX10"));
+    seams->clear();
+    seams->answers << Seams::Answer::Yes;
+    list->cbtUpdate_Click();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("Batch was not found!"));
+    EXPECT_EQ(unitRow(QStringLiteral("B1")).value(QStringLiteral("Model_Name")).toString(), QStringLiteral("QX10"));
+}
+
 // The unit window's Update puts the line as stored into an open units list of it: the
 // list then holds that as filled, and its user's change over it is no change over another's.
 TEST_F(TwoWorkstations, TheUnitsListHoldsWhatTheUnitWindowPutIntoIt)
