@@ -264,7 +264,10 @@ void AddStockFrm::cbtUpdate_Click()
         const qint64 batch = wholeNumberOf(txtBatchCode->text());
         // Filled from no saved line: the line as stored first, for the user to change.
         if (m_loaded.isEmpty()) {
-            if (const auto row = QuantityLine::LineRow(batch)) FillExistingLine(*row);
+            if (const auto row = QuantityLine::LineRow(batch)) {
+                FillExistingLine(*row);
+                unlockEditing();
+            }
             return;
         }
         Outcome updated;
