@@ -507,7 +507,7 @@ TEST_F(TwoWorkstations, AWalkOfPairedSavesLeavesWhatEachUserWasTold)
     };
     int serial = 0;
     int refusals = 0, saves = 0;
-    for (int step = 0; step < 150; ++step) {
+    for (int step = 0; step < 200; ++step) {
         const Kind &k = kinds[rng() % 3];
         SCOPED_TRACE(std::string("step ") + std::to_string(step) + " " + k.name);
         const std::vector<WalkColumn> &cols = *k.columns;
