@@ -102,10 +102,13 @@ bool saveConditionAndLocation(const QString &barcode, int n)
     e.stockCode = text("Stock_Code");
     e.unitPrice = Currency::fromVariant(unit->value(QStringLiteral("Unit_Price")));
     e.salesPrice = Currency::fromVariant(unit->value(QStringLiteral("Sales_Price")));
+    e.condition = text("Condition");
+    e.location = text("Location");
+    const Loaded<StockItemEdit::UnitEdits> filled{*unit, e};
     e.condition = n % 2 ? QStringLiteral("USED") : QStringLiteral("NEW");
     e.location = QStringLiteral("SHELF%1").arg(n % 10);
     qint64 batch = 0;
-    return StockItemEdit::SaveUnitEdits(barcode, e, batch).ok();
+    return StockItemEdit::SaveUnitEdits(barcode, filled, e, batch).ok();
 }
 
 // The booking-in window's Finish of one unit onto a line of purchase order 1.

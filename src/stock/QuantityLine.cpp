@@ -207,44 +207,47 @@ bool AdjustAvailable(qint64 batchCode, int quantity, QSqlDatabase db)
                          {quantity, batchCode, quantity}, db) > 0;
 }
 
-int UpdateLine(qint64 batchCode, const LineEdits &e, QString &step, QSqlDatabase db)
+Outcome UpdateLine(qint64 batchCode, const Loaded<LineEdits> &loaded, const LineEdits &e, QString &step, QSqlDatabase db)
 {
-    QStringList sets;
-    QVariantList values;
-    auto set = [&](const char *marker, const char *column, const QVariant &value) {
+    const LineEdits &was = loaded.edits;
+    WriteBack w(QStringLiteral("stock_batch"), QStringLiteral("Batch_Code"), batchCode,
+                QStringLiteral("Stock line %1").arg(batchCode));
+    // What a box writes; nothing where it is written only when filled in.
+    using Written = std::optional<QVariant>;
+    auto when = [](bool written, const QVariant &value) { return written ? Written(value) : std::nullopt; };
+    auto set = [&](const char *marker, const char *column, const Written &atFill, const Written &now) {
         if (marker) step = QString::fromLatin1(marker);
-        sets << QString::fromLatin1(column) + QStringLiteral(" = ?");
-        values << value;
+        if (now) w.set(QString::fromLatin1(column), loaded.row, atFill.value_or(QVariant()), *now);
+    };
+    auto always = [](const QString &text) { return Written(text.trimmed()); };
+    auto price = [&](const QString &text) { return when(!text.trimmed().isEmpty(), priceDbText(text, false)); };
+    auto filledIn = [&](const QString &text) { return when(!text.isEmpty(), text.trimmed()); };
+    auto reorder = [&](const LineEdits &l) { return when(l.reorder && !l.reorderLevel.isEmpty(), Db::FlagText(true)); };
+    auto level = [&](const LineEdits &l) {
+        return when(l.reorder && !l.reorderLevel.isEmpty(), LeadingNumber(l.reorderLevel));
     };
     step.clear();
-    set(" (Model_Specification)", "Model_Specification", e.specification.trimmed());
-    set(" (Location) ", "Location", e.location.trimmed());
-    set(" (Manufacturer) ", "Manufacturer", e.manufacturer.trimmed());
-    set(" (Model_Name) ", "Model_Name", e.modelName.trimmed());
-    set(" (Category) ", "Category", e.category.trimmed());
-    step = QStringLiteral(" (Cost_Price) ");
-    if (!e.costPrice.trimmed().isEmpty()) set(nullptr, "Cost_Price", priceDbText(e.costPrice, false));
-    step = QStringLiteral(" (Sales_Price) ");
-    if (!e.salesPrice.trimmed().isEmpty()) set(nullptr, "Sales_Price", priceDbText(e.salesPrice, false));
-    step = QStringLiteral(" (Reorder) ");
-    if (e.reorder && !e.reorderLevel.isEmpty()) {
-        set(nullptr, "Reorder", Db::FlagText(true));
-        set(nullptr, "Reorder_Level", LeadingNumber(e.reorderLevel));
-    }
-    step = QStringLiteral(" (Serial_No) ");
-    if (!e.serialNo.isEmpty()) set(nullptr, "Serial_No", e.serialNo.trimmed());
-    step = QStringLiteral(" (Sub_Category) ");
-    if (!e.subCategory.isEmpty()) set(nullptr, "Sub_Category", e.subCategory.trimmed());
-    step = QStringLiteral(" (Stock_Code) ");
-    if (!e.stockCode.isEmpty()) set(nullptr, "Stock_Code", e.stockCode.trimmed());
-    step = QStringLiteral(" (Part_Number) ");
-    if (!e.partNumber.isEmpty()) set(nullptr, "Part_Number", e.partNumber.trimmed());
-    if (!e.templateName.isEmpty()) set(nullptr, "Template", e.templateName);
-    if (!e.condition.trimmed().isEmpty()) set(nullptr, "Condition", e.condition.trimmed());
-    values << batchCode;
-    return Db::ExecCount(QStringLiteral("UPDATE stock_batch SET ") + sets.join(QStringLiteral(", ")) +
-                             QStringLiteral(" WHERE Batch_Code = ?"),
-                         values, db);
+    set(" (Model_Specification)", "Model_Specification", always(was.specification), always(e.specification));
+    set(" (Location) ", "Location", always(was.location), always(e.location));
+    set(" (Manufacturer) ", "Manufacturer", always(was.manufacturer), always(e.manufacturer));
+    set(" (Model_Name) ", "Model_Name", always(was.modelName), always(e.modelName));
+    set(" (Category) ", "Category", always(was.category), always(e.category));
+    set(" (Cost_Price) ", "Cost_Price", price(was.costPrice), price(e.costPrice));
+    set(" (Sales_Price) ", "Sales_Price", price(was.salesPrice), price(e.salesPrice));
+    set(" (Reorder) ", "Reorder", reorder(was), reorder(e));
+    set(nullptr, "Reorder_Level", level(was), level(e));
+    set(" (Serial_No) ", "Serial_No", filledIn(was.serialNo), filledIn(e.serialNo));
+    set(" (Sub_Category) ", "Sub_Category", filledIn(was.subCategory), filledIn(e.subCategory));
+    set(" (Stock_Code) ", "Stock_Code", filledIn(was.stockCode), filledIn(e.stockCode));
+    set(" (Part_Number) ", "Part_Number", filledIn(was.partNumber), filledIn(e.partNumber));
+    set(nullptr, "Template", when(!was.templateName.isEmpty(), was.templateName),
+        when(!e.templateName.isEmpty(), e.templateName));
+    set(nullptr, "Condition", when(!was.condition.trimmed().isEmpty(), was.condition.trimmed()),
+        when(!e.condition.trimmed().isEmpty(), e.condition.trimmed()));
+    Db::TransactionGuard tx(db);
+    const Outcome written = w.run(db);
+    if (written) tx.commit();
+    return written;
 }
 
 Outcome RemoveLine(qint64 id, qint64 batchCode, QSqlDatabase db)

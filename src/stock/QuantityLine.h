@@ -4,6 +4,7 @@
 // removing it. Windows gather the entries; nothing here asks the user anything.
 #include "core/Currency.h"
 #include "core/Outcome.h"
+#include "core/WriteBack.h"
 #include "data/Database.h"
 
 #include <QList>
@@ -82,9 +83,14 @@ struct LineEdits {
 };
 // The first check a correction fails; none when it may be written.
 std::optional<Refusal> UpdateRefusal(const LineEdits &edits);
-// Writes the edits onto the line in one statement. `step` follows the building of
-// the statement, so a failure names the column being built. Returns the rows changed.
-int UpdateLine(qint64 batchCode, const LineEdits &edits, QString &step, QSqlDatabase db = Db::ControlCN());
+// Writes onto the line what the window's user changed since it was filled (loaded.edits
+// against now), each column only while it holds what the window was filled with
+// (loaded.row): one statement in its own transaction (the caller's when open). `step`
+// follows the building of the statement, so a failure names the column being built.
+// NotFound when there is no such line; refused, nothing written, when a column the user
+// changed was changed elsewhere since (WriteBack).
+Outcome UpdateLine(qint64 batchCode, const Loaded<LineEdits> &loaded, const LineEdits &now, QString &step,
+                   QSqlDatabase db = Db::ControlCN());
 
 // Marks the saved line "Deleted", named by its id and batch code, while nothing keeps a
 // row of it (stock/UnitPlace.h); refused, naming what does, otherwise. NotFound when no

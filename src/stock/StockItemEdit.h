@@ -3,6 +3,7 @@
 // a stock line's details and prices, and the removal of a line's units.
 #include "core/Currency.h"
 #include "core/Outcome.h"
+#include "core/WriteBack.h"
 
 #include <QList>
 #include <QString>
@@ -32,11 +33,15 @@ struct UnitEdits {
     Currency unitPrice;
 };
 
-// Saves the edits onto the stock_items row with that barcode and recounts its line, in
-// one transaction, and sets the unit's batch code. NotFound when no unit with that
-// barcode is in stock; a new sell price on a unit that an order past 'Pending' holds is
-// refused (the message says which), as is a refused recount, and nothing is saved.
-Outcome SaveUnitEdits(const QString &barcode, const UnitEdits &edits, qint64 &batchCode);
+// Saves onto the unit the window was filled from (loaded.row, that barcode, in stock)
+// what its user changed since (loaded.edits against now), recounting its line when its
+// condition or location changed, in one transaction, and sets the unit's batch code.
+// NotFound when that unit is not in stock; refused, nothing saved, when a column the user
+// changed was changed elsewhere since the fill (WriteBack), when a new sell price falls
+// on a unit that an order past 'Pending' holds (the message says which), and when the
+// recount is refused.
+Outcome SaveUnitEdits(const QString &barcode, const Loaded<UnitEdits> &loaded, const UnitEdits &now,
+                      qint64 &batchCode);
 
 // Gives the stock line the part number when it has none.
 void SetLinePartNumberIfEmpty(qint64 batchCode, const QString &partNumber);
@@ -67,10 +72,17 @@ struct LineEdits {
     Currency costPrice;
     Currency salesPrice;
 };
-// Saves the line (NotFound when there is no such line); with allUnits also every
-// unit of the line in stock (prices only when withPrices). One transaction: a new sell
-// price that a unit held by an order past 'Pending' cannot take refuses it all.
-Outcome SaveLineEdits(qint64 batchCode, const LineEdits &edits, bool allUnits, bool withPrices);
+// The line's units as the units list was filled with them: what Update may write onto them.
+QList<QVariantMap> LineUnitsAsFilled(qint64 batchCode);
+// Saves onto the line what the list's user changed since the fill (NotFound when there is
+// no such line); with allUnits the same changes onto every unit of the line in stock
+// (prices only when withPrices), each guarded by what the unit held at the fill
+// (`units`, LineUnitsAsFilled; a unit not among them by what the line held). One
+// transaction: a change over one made elsewhere since the fill, on the line or a unit,
+// and a new sell price that a unit held by an order past 'Pending' cannot take, refuse
+// it all.
+Outcome SaveLineEdits(qint64 batchCode, const Loaded<LineEdits> &loaded, const LineEdits &now,
+                      const QList<QVariantMap> &units, bool allUnits, bool withPrices);
 
 // Deletes every unit of the line from stock and recounts the line, in one
 // transaction: a failed recount, or a unit an order past 'Pending' holds, leaves every

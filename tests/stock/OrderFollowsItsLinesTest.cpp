@@ -48,14 +48,14 @@ const std::vector<PathCase> &OrderPaths()
              e.modelName = QStringLiteral("QXA");
              e.costPrice = *Currency::parse(QStringLiteral("60"));
              e.salesPrice = *Currency::parse(QStringLiteral("149.99"));
-             return StockItemEdit::SaveLineEdits(int(f.lineA), e, true, true).ok();
+             return StockRows::SaveLineNow(f.lineA, e, true, true).ok();
          }},
         {"UnitWindowUpdatePrice", Then::Job,
          [](OrderFollowsItsLines &) {
              // Once K1 has left stock the window has nothing to open.
              const auto e = EditsOf(QStringLiteral("K1"), "212.34");
              qint64 batch = 0;
-             return e && StockItemEdit::SaveUnitEdits(QStringLiteral("K1"), *e, batch).ok();
+             return e && StockRows::SaveUnitNow(QStringLiteral("K1"), *e, batch).ok();
          }},
         {"SettingsPricePercent", Then::Job,
          [](OrderFollowsItsLines &) {
@@ -140,7 +140,7 @@ TEST_F(OrderFollowsItsLines, AStoredChargeThatIsNoNumberStopsTheStep)
         {"the unit window's price", [] {
              const auto e = EditsOf(QStringLiteral("K1"), "212.34");
              qint64 batch = 0;
-             return e ? StockItemEdit::SaveUnitEdits(QStringLiteral("K1"), *e, batch) : Outcome::NotFound(QString());
+             return e ? StockRows::SaveUnitNow(QStringLiteral("K1"), *e, batch) : Outcome::NotFound(QString());
          }},
         {"a quantity allocation", [this] {
              const Sales::AllocationResult r = Sales::AllocateQuantity(order, quantityOf(1), charges());
@@ -168,7 +168,7 @@ TEST_F(OrderFollowsItsLines, ANewCostOnTheOrdersUnitsGivesTheOrderItsMarginAgain
              if (!e) return Outcome::NotFound(QString());
              e->unitPrice = *Currency::parse(QStringLiteral("42"));
              qint64 batch = 0;
-             return StockItemEdit::SaveUnitEdits(QStringLiteral("K1"), *e, batch);
+             return StockRows::SaveUnitNow(QStringLiteral("K1"), *e, batch);
          }},
         {"the units list", [this] {
              StockItemEdit::LineEdits e;
@@ -176,7 +176,7 @@ TEST_F(OrderFollowsItsLines, ANewCostOnTheOrdersUnitsGivesTheOrderItsMarginAgain
              e.modelName = QStringLiteral("QXA");
              e.costPrice = *Currency::parse(QStringLiteral("61"));
              e.salesPrice = *Currency::parse(QStringLiteral("80"));
-             return StockItemEdit::SaveLineEdits(int(lineA), e, true, true);
+             return StockRows::SaveLineNow(lineA, e, true, true);
          }},
     };
     for (const auto &[name, step] : steps) {
@@ -213,7 +213,7 @@ TEST_F(OrderFollowsItsLines, EachChargeIsTaxedAtItsOwnCodesRate)
         const auto e = EditsOf(QStringLiteral("K1"), c.price);
         ASSERT_TRUE(e);
         qint64 batch = 0;
-        ASSERT_TRUE(StockItemEdit::SaveUnitEdits(QStringLiteral("K1"), *e, batch).ok());
+        ASSERT_TRUE(StockRows::SaveUnitNow(QStringLiteral("K1"), *e, batch).ok());
         const auto o = Db::FirstRow(QStringLiteral("SELECT Tax_Code, CarrTax_Code, Net, Tax, Carriage_Net, Carriage_Tax, "
                                                    "Surcharge, Gross FROM sales_order WHERE Sales_Order_No = ?"),
                                     {order});

@@ -168,7 +168,8 @@ TEST_F(QuantityLines, UpdateWritesTrimmedTextsAndLeavesWhatIsNotGiven)
     e.reorder = false;
     e.reorderLevel = QStringLiteral("9");
     QString step;
-    EXPECT_EQ(UpdateLine(batch, e, step), 1);
+    // Filled with empty boxes: every box filled in since is a change.
+    EXPECT_EQ(UpdateLine(batch, {lineRow(batch), {}}, e, step).kind, Outcome::Kind::Done);
     QVariantMap r = lineRow(batch);
     EXPECT_EQ(r.value(QStringLiteral("Model_Specification")).toString(), QStringLiteral("New spec"));
     EXPECT_EQ(r.value(QStringLiteral("Location")).toString(), QStringLiteral("Bay 2"));
@@ -182,7 +183,7 @@ TEST_F(QuantityLines, UpdateWritesTrimmedTextsAndLeavesWhatIsNotGiven)
 
     e.reorder = true;
     e.reorderLevel = QStringLiteral("15 units");
-    EXPECT_EQ(UpdateLine(batch, e, step), 1);
+    EXPECT_EQ(UpdateLine(batch, {lineRow(batch), {}}, e, step).kind, Outcome::Kind::Done);
     EXPECT_EQ(lineRow(batch).value(QStringLiteral("Reorder_Level")).toInt(), 15);
 }
 

@@ -301,7 +301,7 @@ bool unitWindowUpdate(const Target &t, std::optional<Currency> price)
 {
     const auto e = editsOf(t, price);
     qint64 batch = 0;
-    return e && StockItemEdit::SaveUnitEdits(t.barcode, *e, batch).ok();
+    return e && StockRows::SaveUnitNow(t.barcode, *e, batch).ok();
 }
 
 bool unitsListUpdate(const Target &t)
@@ -312,7 +312,7 @@ bool unitsListUpdate(const Target &t)
     e.specification = QStringLiteral("2GB RAM");
     e.costPrice = *Currency::parse(QStringLiteral("60"));
     e.salesPrice = *Currency::parse(QStringLiteral("149.99"));
-    return StockItemEdit::SaveLineEdits(int(t.line), e, true, true).ok();
+    return StockRows::SaveLineNow(t.line, e, true, true).ok();
 }
 
 bool toCustomer(UnitPlaceRoad &f, const Target &t, bool note)

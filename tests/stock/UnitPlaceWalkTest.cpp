@@ -133,7 +133,7 @@ public:
         if (!e) return false;
         e->unitPrice = Currency::fromUnits(11 + arg % 40);
         qint64 batch = 0;
-        return StockItemEdit::SaveUnitEdits(b, *e, batch).ok();
+        return StockRows::SaveUnitNow(b, *e, batch).ok();
     }
 
     // Fix Invoice Items on one of the orders that units in stock name (else on any): it

@@ -31,7 +31,7 @@ TEST_F(UnitWindowSave, TheLineIsRecountedInTheSave)
         e.condition = QString::fromLatin1(c.condition);
         e.location = QString::fromLatin1(c.location);
         qint64 batch = 0;
-        ASSERT_TRUE(StockItemEdit::SaveUnitEdits(QStringLiteral("U1"), e, batch).ok());
+        ASSERT_TRUE(StockRows::SaveUnitNow(QStringLiteral("U1"), e, batch).ok());
         EXPECT_EQ(batch, line);
         EXPECT_EQ(counts(line), QString::fromLatin1(c.counts));
         StockRows::ExpectCountsAreARecount({{QStringLiteral("U1"), line}});
@@ -55,7 +55,7 @@ TEST_F(UnitWindowSave, ARefusedRecountSavesNothing)
     e.location = QStringLiteral("INTERNAL");
     e.modelName = QStringLiteral("QX10");
     qint64 batch = 0;
-    const Outcome saved = StockItemEdit::SaveUnitEdits(QStringLiteral("U1"), e, batch);
+    const Outcome saved = StockRows::SaveUnitNow(QStringLiteral("U1"), e, batch);
     EXPECT_FALSE(saved.ok());
     EXPECT_TRUE(saved.text.startsWith(QStringLiteral("Error in OstrevanBas.CheckItemQty : "))) << saved.text.toStdString();
     EXPECT_FALSE(Db::InTransaction());

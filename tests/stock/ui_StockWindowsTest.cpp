@@ -159,7 +159,10 @@ TEST_F(StockWindows, UpdateSavesTheUnitAndRefreshesOnlyAListOfTheSameLine)
 {
     const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 1);
     const qint64 other = StockRows::AddLine(QStringLiteral("ZZ1"), 1);
-    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B1"), QStringLiteral("S1"));
+    // A report stored: "none" typed over it is a change, which clears it and the damage mark.
+    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B1"), QStringLiteral("S1"),
+                       {{QStringLiteral("Fault_Report"), QStringLiteral("cracked lid")},
+                        {QStringLiteral("Cosmetic_Damage"), QStringLiteral("TRUE")}});
     StockRows::AddUnit(QStringLiteral("stock_items"), other, QStringLiteral("Z1"), QStringLiteral("ZS1"),
                        {{QStringLiteral("Model_Name"), QStringLiteral("ZZ1")}});
 
@@ -414,7 +417,7 @@ TEST_F(StockWindows, UnitUpdateWritesABoxOfBlanksAsEmptyText)
         e.specification = QStringLiteral("SPEC");
         e.subCategory = e.partNumber = e.interfaceText = QString::fromLatin1(c.box);
         qint64 batch = 0;
-        ASSERT_TRUE(StockItemEdit::SaveUnitEdits(QStringLiteral("B1"), e, batch).ok());
+        ASSERT_TRUE(StockRows::SaveUnitNow(QStringLiteral("B1"), e, batch).ok());
         const auto row = Db::FirstRow(QStringLiteral("SELECT * FROM stock_items WHERE Barcode_No = 'B1'"));
         for (const QString &col : columns) {
             EXPECT_FALSE(row->value(col).isNull()) << col.toStdString() << c.box;
@@ -703,7 +706,7 @@ TEST_F(StockWindows, UnitsListSavesTheLineAndOnRequestItsUnits)
             e.partNumber = QStringLiteral("PN-7");
             e.costPrice = *Currency::parse(QStringLiteral("5.50"));
             e.salesPrice = *Currency::parse(QStringLiteral("12.25"));
-            ASSERT_TRUE(StockItemEdit::SaveLineEdits(line, e, true, c.withPrices).ok());
+            ASSERT_TRUE(StockRows::SaveLineNow(line, e, true, c.withPrices).ok());
         }
         const auto l = Db::FirstRow(QStringLiteral("SELECT Manufacturer, Model_Name, Model_Specification, Part_Number, "
                                                    "Cost_Price, Sales_Price FROM stock_batch WHERE Batch_Code = ?"),

@@ -120,6 +120,37 @@ std::optional<StockItemEdit::UnitEdits> StoredUnitEdits(const QString &barcode)
     return e;
 }
 
+Outcome SaveUnitNow(const QString &barcode, const StockItemEdit::UnitEdits &now, qint64 &batch)
+{
+    const auto row = StockItemEdit::StockUnit(barcode);
+    const auto edits = StoredUnitEdits(barcode);
+    if (!row || !edits) return Outcome::NotFound(QString());
+    return StockItemEdit::SaveUnitEdits(barcode, {*row, *edits}, now, batch);
+}
+
+StockItemEdit::LineEdits StoredLineEdits(const QVariantMap &line)
+{
+    auto text = [&](const char *c) { return line.value(QString::fromLatin1(c)).toString(); };
+    StockItemEdit::LineEdits e;
+    e.manufacturer = text("Manufacturer");
+    e.modelName = text("Model_Name");
+    e.specification = text("Model_Specification");
+    e.reorder = Db::Flag(line.value(QStringLiteral("Reorder")));
+    e.reorderLevel = e.reorder ? line.value(QStringLiteral("Reorder_Level")).toInt() : 0;
+    e.partNumber = text("Part_Number");
+    e.costPrice = Currency::fromVariant(line.value(QStringLiteral("Cost_Price")));
+    e.salesPrice = Currency::fromVariant(line.value(QStringLiteral("Sales_Price")));
+    return e;
+}
+
+Outcome SaveLineNow(qint64 batch, const StockItemEdit::LineEdits &now, bool allUnits, bool withPrices)
+{
+    const auto line = StockItemEdit::StockBatchRow(int(batch));
+    if (!line) return Outcome::NotFound(QString());
+    return StockItemEdit::SaveLineEdits(batch, {*line, StoredLineEdits(*line)}, now,
+                                        StockItemEdit::LineUnitsAsFilled(batch), allUnits, withPrices);
+}
+
 void ExpectCountsAreARecount(const QMap<QString, qint64> &lines)
 {
     for (auto it = lines.cbegin(); it != lines.cend(); ++it) {

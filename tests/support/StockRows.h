@@ -26,5 +26,12 @@ Sales::QuantityRequest CablesRequest(qint64 batch, int n, const QString &supplie
 // The unit window's edits of a unit in stock, as the file holds them; none when no unit
 // in stock has that barcode (the window has nothing to open).
 std::optional<StockItemEdit::UnitEdits> StoredUnitEdits(const QString &barcode);
+// The unit window's Update of the unit as it stands now, filled just before: what `now`
+// changes against StoredUnitEdits is saved (NotFound when no unit in stock has it).
+Outcome SaveUnitNow(const QString &barcode, const StockItemEdit::UnitEdits &now, qint64 &batch);
+// The units list's edits of the line as the file holds it.
+StockItemEdit::LineEdits StoredLineEdits(const QVariantMap &line);
+// The units list's Update of the line as it stands now, filled just before.
+Outcome SaveLineNow(qint64 batch, const StockItemEdit::LineEdits &now, bool allUnits, bool withPrices);
 
 } // namespace StockRows

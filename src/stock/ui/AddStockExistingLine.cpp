@@ -119,6 +119,49 @@ void AddStockFrm::FillExistingLine(const QVariantMap &row)
 
     if (!lblPONo->text().isEmpty()) SetPONo(lblPONo->text());
     setLineLocked(true);
+    m_loaded = {row, lineEdits()};
+}
+
+// After its update the window holds the line as stored: a box its user left alone takes
+// what another workstation stored there since. The category is not put back (its change
+// would empty other boxes): the window keeps holding it as filled, so that a change of it
+// over the other one is refused.
+void AddStockFrm::showStoredLine(const QVariantMap &row)
+{
+    const QuantityLine::LineEdits now = lineEdits(), &was = m_loaded.edits;
+    QVariantMap held = row;
+    auto elsewhere = [&](bool untouched, const char *column) {
+        const QString c = QString::fromLatin1(column);
+        return untouched && !SameStoredValue(m_loaded.row.value(c), row.value(c));
+    };
+    auto text = [&](const char *column) { return CellText(row.value(QString::fromLatin1(column)), false); };
+    auto trimmed = [&](const char *column) { return CellText(row.value(QString::fromLatin1(column)), true); };
+    if (elsewhere(now.specification == was.specification, "Model_Specification"))
+        specTxt->setPlainText(trimmed("Model_Specification"));
+    if (elsewhere(now.location == was.location, "Location")) setLine(txtLocation2, text("Location"));
+    if (elsewhere(now.manufacturer == was.manufacturer, "Manufacturer"))
+        setComboText(cboManufacturer, trimmed("Manufacturer"));
+    if (elsewhere(now.modelName == was.modelName, "Model_Name")) setComboText(cboModelName, trimmed("Model_Name"));
+    if (elsewhere(now.category == was.category, "Category"))
+        held.insert(QStringLiteral("Category"), m_loaded.row.value(QStringLiteral("Category")));
+    if (elsewhere(now.costPrice == was.costPrice, "Cost_Price"))
+        setLine(txtCostPrice2, QuantityLine::PriceBoxText(row.value(QStringLiteral("Cost_Price"))));
+    if (elsewhere(now.salesPrice == was.salesPrice, "Sales_Price"))
+        setLine(txtSellPrice2, QuantityLine::PriceBoxText(row.value(QStringLiteral("Sales_Price"))));
+    const bool reorderAlone = now.reorder == was.reorder && now.reorderLevel == was.reorderLevel;
+    if (elsewhere(reorderAlone, "Reorder") || elsewhere(reorderAlone, "Reorder_Level")) {
+        const bool reorder = Db::Flag(row.value(QStringLiteral("Reorder")));
+        chkReorder2->setChecked(reorder);
+        setLine(txtReorderLevel2, reorder ? text("Reorder_Level") : QString());
+    }
+    if (elsewhere(now.serialNo == was.serialNo, "Serial_No")) setLine(txtInterface, text("Serial_No"));
+    if (elsewhere(now.subCategory == was.subCategory, "Sub_Category"))
+        setComboText(cboSubCategory, text("Sub_Category"));
+    if (elsewhere(now.stockCode == was.stockCode, "Stock_Code")) setComboText(cboStockCode, text("Stock_Code"));
+    if (elsewhere(now.partNumber == was.partNumber, "Part_Number")) setLine(txtPartNumber, text("Part_Number"));
+    if (elsewhere(now.templateName == was.templateName, "Template")) selectExact(cboTemplate, text("Template"));
+    if (elsewhere(now.condition == was.condition, "Condition")) selectExact(cboCondition, trimmed("Condition"));
+    m_loaded = {held, lineEdits()};
 }
 
 void AddStockFrm::setCategoryText(const QString &text)
@@ -219,12 +262,30 @@ void AddStockFrm::cbtUpdate_Click()
             return;
         }
         const qint64 batch = wholeNumberOf(txtBatchCode->text());
+        // Filled from no saved line: the line as stored first, for the user to change.
+        if (m_loaded.isEmpty()) {
+            if (const auto row = QuantityLine::LineRow(batch)) {
+                FillExistingLine(*row);
+                unlockEditing();
+            }
+            return;
+        }
+        Outcome updated;
         {
             OstrevanBas::WindowLock freeze(this);
-            if (QuantityLine::UpdateLine(batch, e, step) != 1)
+            updated = QuantityLine::UpdateLine(batch, m_loaded, e, step);
+            if (updated.kind == Outcome::Kind::NotFound)
                 throw AppError(ErrorNumber::Generic, QStringLiteral("The stock line no longer exists"));
-            unlockEditing();
-            cbtUpdate->setText(QStringLiteral("Unlock"));
+            if (updated) {
+                if (const auto row = QuantityLine::LineRow(batch)) showStoredLine(*row);
+                unlockEditing();
+                cbtUpdate->setText(QStringLiteral("Unlock"));
+            }
+        }
+        // Changed elsewhere: nothing was written and the boxes stay as typed.
+        if (!updated) {
+            Report(updated);
+            return;
         }
         Seams::MsgBox(QStringLiteral("Update successful"));
         StockUiHooks::CallRefreshStockBrowser();
@@ -300,6 +361,11 @@ void AddStockFrm::cbtPrint_Click()
         {
             OstrevanBas::HourGlass wait;
             QuantityLine::SetTemplate(wholeNumberOf(txtBatchCode->text()), chosen);
+            // Stored by the window itself: no change of another workstation's.
+            if (!m_loaded.isEmpty()) {
+                m_loaded.row.insert(QStringLiteral("Template"), chosen);
+                m_loaded.edits.templateName = chosen;
+            }
         }
         if (!Reports::ChooseProgramPrinter(false, QStringLiteral("Labels ") + txtBatchCode->text().trimmed())) return;
         PrintBas::PrintLargeSheetLabels(chosen, txtBatchCode->text(), true);

@@ -208,6 +208,7 @@ void AddStockFrm::Reset()
     m_opening = Opening::None;
     m_directItems = false;
     m_adminPassedFor = -1;
+    m_loaded = {};
     setWindowTitle(QStringLiteral("Stock"));
     for (QComboBox *c : {cboCategory, cboPONo, cboStockCode, cboManufacturer, cboModelName, cboSubCategory, cboCondition}) {
         const QSignalBlocker block(c);

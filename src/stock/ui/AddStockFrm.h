@@ -5,6 +5,8 @@
 // The window (its layout, rights and modes) is in AddStockFrm.cpp; a new line's
 // handling in AddStockNewLine.cpp, a saved line's in AddStockExistingLine.cpp, and
 // the lists driven by the purchase order in AddStockLists.cpp.
+#include "stock/QuantityLine.h"
+
 #include <QVariantMap>
 #include <QWidget>
 
@@ -96,6 +98,7 @@ private:
     QWidget *entryBox(QuantityLine::EntryBox box) const;
     bool saver();
     QuantityLine::LineEdits lineEdits() const;
+    void showStoredLine(const QVariantMap &row);
     void adjustAvailable(int quantity, QString &step);
     bool mayAddStock() const;
     qint64 chosenPONo() const;
@@ -104,6 +107,7 @@ private:
     bool m_directItems = false;
     qint64 m_adminPassedFor = -1; // the line an administrator prompt at Unlock was passed for
     bool m_inPriceCheck = false;
+    Loaded<QuantityLine::LineEdits> m_loaded; // the saved line the window was filled from
 
 public:
     QGroupBox *fraBatchAdd, *Frame2, *fraAdjustStock, *fraOrder;

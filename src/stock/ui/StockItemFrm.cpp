@@ -62,6 +62,29 @@ bool IsMoneyText(const QString &text)
     return Currency::parse(t).has_value();
 }
 
+// "None" in the engineer report, as the update reads it, is no report at all.
+bool IsNoReport(const QString &text)
+{
+    return text == QLatin1String("None") || text == QLatin1String("none") || text == QLatin1String("NONE");
+}
+
+QString BoxText(const QWidget *box)
+{
+    if (auto *e = qobject_cast<const QLineEdit *>(box)) return e->text();
+    if (auto *p = qobject_cast<const QPlainTextEdit *>(box)) return p->toPlainText();
+    if (auto *c = qobject_cast<const QComboBox *>(box)) return c->currentText();
+    if (auto *l = qobject_cast<const QLabel *>(box)) return l->text();
+    return QString();
+}
+
+void ShowText(QWidget *box, const QString &text)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(box)) e->setText(text);
+    else if (auto *p = qobject_cast<QPlainTextEdit *>(box)) p->setPlainText(text);
+    else if (auto *c = qobject_cast<QComboBox *>(box)) c->setEditText(text);
+    else if (auto *l = qobject_cast<QLabel *>(box)) l->setText(text);
+}
+
 Currency MoneyOf(const QString &text)
 {
     QString t = text.trimmed();
@@ -224,6 +247,7 @@ void StockItemFrm::Reset()
 
     m_released = false;
     m_capturedBarcode.clear();
+    m_loaded = {};
     cbtUpdate->setText(QStringLiteral("Unlock"));
     QFont plain = cbtUpdate->font();
     plain.setBold(false);
@@ -261,54 +285,70 @@ void StockItemFrm::lockDetails(bool locked)
     for (QLineEdit *e : {txtBattSerial, txtFDDSerial, txtHDDSerial, txtCDSerial, txtPSUSerial}) SetLocked(e, false);
 }
 
-int StockItemFrm::FillFromUnit(const QVariantMap &row, bool released) { return fillFrom(row, released); }
-int StockItemFrm::FillFromUnit(const Db::Row &row, bool released) { return fillFrom(row, released); }
-
-// A unit's row read by name, from a map or from a row as read.
-template <class UnitRow> int StockItemFrm::fillFrom(const UnitRow &row, bool released)
+int StockItemFrm::FillFromUnit(const QVariantMap &row, bool released)
 {
-    auto set = [&](const char *column, auto setter, bool trimmed) {
-        const QVariant v = row.value(QString::fromLatin1(column));
-        if (v.isNull()) return;
-        setter(CellText(v, trimmed));
-    };
-    auto edit = [](QLineEdit *e) { return [e](const QString &s) { e->setText(s); }; };
-    auto label = [](QLabel *l) { return [l](const QString &s) { l->setText(s); }; };
-    auto plain = [](QPlainTextEdit *e) { return [e](const QString &s) { e->setPlainText(s); }; };
-    auto combo = [](QComboBox *c) { return [c](const QString &s) { c->setEditText(s); }; };
+    const int despatchNo = fillFrom(row, released);
+    rememberFill(row);
+    return despatchNo;
+}
 
-    set("PO_No", edit(poNumTxt), false);
-    set("Engineer", label(engineerLbl), true);
-    set("Category", label(categoryLbl), true);
-    PopSubCat();
-    set("Manufacturer", edit(manufacturerTxt), true);
-    set("Model_Name", edit(modelTxt), true);
-    set("Serial_No", edit(serialTxt), true);
-    set("Specification", plain(specTxt), true);
-    set("Barcode_No", edit(barcodeTxt), true);
-    set("Location", edit(locationTxt), true);
-    set("Fault_Report", plain(faultTxt), true);
-    set("Unit_Price", edit(costTxt), false);
-    set("Sales_Price", edit(sellTxt), false);
-    set("Grade", combo(gradeCbo), false);
-    set("Condition", combo(conditionCbo), true);
-    set("Batch_Code", edit(txtBatchCode), false);
-    set("Status", label(lblStatus), true);
+int StockItemFrm::FillFromUnit(const Db::Row &row, bool released)
+{
+    const int despatchNo = fillFrom(row, released);
+    rememberFill(row.toMap());
+    return despatchNo;
+}
+
+void StockItemFrm::rememberFill(const QVariantMap &row) { m_loaded = {row, boxEdits()}; }
+
+// A unit's row read by name, from a map or from a row as read. Given the row the window
+// was filled with, only the boxes whose column is stored otherwise now, and that the
+// user left as filled, take the new value.
+template <class UnitRow> int StockItemFrm::fillFrom(const UnitRow &row, bool released, const QVariantMap *filled)
+{
+    auto set = [&](const char *column, QWidget *box, bool trimmed) {
+        const QString name = QString::fromLatin1(column);
+        const QVariant v = row.value(name);
+        if (filled) {
+            const QVariant was = filled->value(name);
+            if (SameStoredValue(was, v) || BoxText(box) != CellText(was, trimmed)) return false;
+        } else if (v.isNull()) {
+            return false;
+        }
+        ShowText(box, CellText(v, trimmed));
+        return true;
+    };
+    set("PO_No", poNumTxt, false);
+    set("Engineer", engineerLbl, true);
+    if (set("Category", categoryLbl, true) || !filled) PopSubCat();
+    set("Manufacturer", manufacturerTxt, true);
+    set("Model_Name", modelTxt, true);
+    set("Serial_No", serialTxt, true);
+    set("Specification", specTxt, true);
+    set("Barcode_No", barcodeTxt, true);
+    set("Location", locationTxt, true);
+    set("Fault_Report", faultTxt, true);
+    set("Unit_Price", costTxt, false);
+    set("Sales_Price", sellTxt, false);
+    set("Grade", gradeCbo, false);
+    set("Condition", conditionCbo, true);
+    set("Batch_Code", txtBatchCode, false);
+    set("Status", lblStatus, true);
     if (released) {
         cbtRelease->setText(QStringLiteral("Restock"));
         m_released = true;
     }
-    set("Stock_Code", edit(txtStockCode), false);
-    set("Sub_Category", combo(cboSubCategory), false);
-    set("Part_Number", edit(txtPartNumber), false);
-    set("Interface", edit(txtInterface), false);
+    set("Stock_Code", txtStockCode, false);
+    set("Sub_Category", cboSubCategory, false);
+    set("Part_Number", txtPartNumber, false);
+    set("Interface", txtInterface, false);
     const QVariant des = row.value(QStringLiteral("Despatch_No"));
     const int despatchNo = des.isNull() ? 0 : des.toInt();
-    set("Extra1", edit(txtBattSerial), false);
-    set("Extra2", edit(txtFDDSerial), false);
-    set("Extra3", edit(txtHDDSerial), false);
-    set("Extra4", edit(txtCDSerial), false);
-    set("Extra5", edit(txtPSUSerial), false);
+    set("Extra1", txtBattSerial, false);
+    set("Extra2", txtFDDSerial, false);
+    set("Extra3", txtHDDSerial, false);
+    set("Extra4", txtCDSerial, false);
+    set("Extra5", txtPSUSerial, false);
     return despatchNo;
 }
 
@@ -383,10 +423,31 @@ bool StockItemFrm::validateForUpdate()
     if (!sellTxt->text().isEmpty() && !IsMoneyText(sellTxt->text()))
         return fail(QStringLiteral("Sales Price should be numeric in currency format"), warn, sellTxt, true);
     if (sellTxt->text().isEmpty()) sellTxt->setText(QStringLiteral("0.00"));
-    const QString fault = faultTxt->toPlainText();
-    if (fault == QLatin1String("None") || fault == QLatin1String("none") || fault == QLatin1String("NONE"))
-        faultTxt->clear();
+    if (IsNoReport(faultTxt->toPlainText())) faultTxt->clear();
     return true;
+}
+
+StockItemEdit::UnitEdits StockItemFrm::boxEdits() const
+{
+    StockItemEdit::UnitEdits e;
+    e.manufacturer = manufacturerTxt->text();
+    e.modelName = modelTxt->text();
+    const QString fault = faultTxt->toPlainText();
+    e.faultReport = IsNoReport(fault) ? QString() : fault;
+    e.grade = gradeCbo->currentText();
+    e.subCategory = cboSubCategory->currentText();
+    e.partNumber = txtPartNumber->text();
+    e.interfaceText = txtInterface->text();
+    e.extras = {txtBattSerial->text(), txtFDDSerial->text(), txtHDDSerial->text(), txtCDSerial->text(),
+                txtPSUSerial->text()};
+    e.condition = conditionCbo->currentText();
+    e.location = locationTxt->text();
+    e.serialNo = serialTxt->text();
+    e.specification = specTxt->toPlainText();
+    e.stockCode = txtStockCode->text();
+    e.salesPrice = MoneyOf(sellTxt->text());
+    e.unitPrice = MoneyOf(costTxt->text());
+    return e;
 }
 
 void StockItemFrm::cbtUpdate_Click()
@@ -403,6 +464,9 @@ void StockItemFrm::cbtUpdate_Click()
             bold.setBold(true);
             cbtUpdate->setFont(bold);
             m_capturedBarcode = barcodeTxt->text().trimmed();
+            // Filled from no row it can name: the unit as stored, so that Update knows what it changes.
+            if (m_loaded.isEmpty() && !m_released)
+                if (const auto stored = StockItemEdit::StockUnit(m_capturedBarcode)) FillFromUnit(*stored, false);
             lockDetails(false);
             sellTxt->setEnabled(true);
             costTxt->setEnabled(true);
@@ -419,25 +483,8 @@ void StockItemFrm::cbtUpdate_Click()
         if (!validateForUpdate()) return;
 
         std::optional<OstrevanBas::HourGlass> wait(std::in_place);
-        StockItemEdit::UnitEdits e;
-        e.manufacturer = manufacturerTxt->text();
-        e.modelName = modelTxt->text();
-        e.faultReport = faultTxt->toPlainText();
-        e.grade = gradeCbo->currentText();
-        e.subCategory = cboSubCategory->currentText();
-        e.partNumber = txtPartNumber->text();
-        e.interfaceText = txtInterface->text();
-        e.extras = {txtBattSerial->text(), txtFDDSerial->text(), txtHDDSerial->text(), txtCDSerial->text(),
-                    txtPSUSerial->text()};
-        e.condition = conditionCbo->currentText();
-        e.location = locationTxt->text();
-        e.serialNo = serialTxt->text();
-        e.specification = specTxt->toPlainText();
-        e.stockCode = txtStockCode->text();
-        e.salesPrice = MoneyOf(sellTxt->text());
-        e.unitPrice = MoneyOf(costTxt->text());
         qint64 batch = 0;
-        const Outcome saved = StockItemEdit::SaveUnitEdits(m_capturedBarcode, e, batch);
+        const Outcome saved = StockItemEdit::SaveUnitEdits(m_capturedBarcode, m_loaded, boxEdits(), batch);
         if (!saved) {
             wait.reset();
             if (saved.kind == Outcome::Kind::NotFound)
@@ -446,6 +493,11 @@ void StockItemFrm::cbtUpdate_Click()
             else
                 Report(saved);
             return;
+        }
+        // The window holds what is stored now: its own changes and those made elsewhere.
+        if (const auto stored = StockItemEdit::StockUnitById(m_loaded.row.value(QStringLiteral("id")).toLongLong())) {
+            fillFrom(*stored, false, &m_loaded.row);
+            rememberFill(*stored);
         }
         refreshUnitsList(batch);
         wait.reset();
@@ -473,6 +525,7 @@ void StockItemFrm::refreshUnitsList(qint64 batchCode)
     if (line->value(QStringLiteral("Part_Number")).isNull())
         StockItemEdit::SetLinePartNumberIfEmpty(batchCode, txtPartNumber->text());
     list->txtPartNo->setText(txtPartNumber->text());
+    if (const auto stored = StockItemEdit::StockBatchRow(batchCode)) list->HeaderSetFromLine(*stored);
     list->RefreshList();
 }
 
@@ -605,6 +658,8 @@ void StockUi::ShowBookedUnit(const BookedUnit &unit, const QWidget *over)
     w->cboSubCategory->setEditText(unit.subCategory);
     QLineEdit *const extras[] = {w->txtBattSerial, w->txtFDDSerial, w->txtHDDSerial, w->txtCDSerial, w->txtPSUSerial};
     for (std::size_t i = 0; i < unit.extras.size(); ++i) extras[i]->setText(unit.extras[i]);
+    // What the booking stored is what the boxes were filled with.
+    if (const auto stored = StockItemEdit::StockUnit(unit.barcode.trimmed())) w->rememberFill(*stored);
     ShowUnitWindow(w);
     // Over the booking window as far as the area holds it whole, its buttons with it: a
     // maximised window, which fills the area, stays where it is.

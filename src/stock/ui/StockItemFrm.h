@@ -1,7 +1,9 @@
 #pragma once
 // The unit window: one unit of stock_items or released_items, its details and the
 // commands that act on it.
+#include "core/WriteBack.h"
 #include "data/Cells.h"
+#include "stock/StockItemEdit.h"
 
 #include <QVariantMap>
 #include <QWidget>
@@ -37,6 +39,11 @@ public:
     void PopSubCat();
     void GetDespatchDate(int desno);
 
+    // Keeps the row the boxes were just filled from, as what Update changes and guards.
+    void rememberFill(const QVariantMap &row);
+    // What Update writes, as the boxes stand.
+    StockItemEdit::UnitEdits boxEdits() const;
+
     // True when the shown unit was taken from released_items.
     bool showsReleasedUnit() const { return m_released; }
 
@@ -50,7 +57,7 @@ public slots:
     void cbtPrint_Click();
 
 private:
-    template <class UnitRow> int fillFrom(const UnitRow &row, bool released);
+    template <class UnitRow> int fillFrom(const UnitRow &row, bool released, const QVariantMap *filled = nullptr);
     void load();
     void lockDetails(bool locked);
     bool validateForUpdate();
@@ -58,6 +65,7 @@ private:
 
     bool m_released = false;
     QString m_capturedBarcode;
+    Loaded<StockItemEdit::UnitEdits> m_loaded;
 
 public:
     // Controls, named as other windows and the tests reach them.

@@ -221,6 +221,8 @@ void StockItemListFrm::Reset()
     for (QLineEdit *e : {txtQuantityavailable, txtAllocated, txtFaulty}) e->setReadOnly(true);
     cbtUpdate->setVisible(IsAdmin);
     ItemListGrd->setRowCount(0);
+    m_loaded = {};
+    m_loadedUnits.clear();
 }
 
 qint64 StockItemListFrm::shownBatchCode() const
@@ -283,6 +285,57 @@ void StockItemListFrm::FillFromLine(const QVariantMap &line, const std::optional
         bindRows(rows);
     }
     paintFaulty();
+    m_loaded = {line, boxEdits()};
+    m_loadedUnits = StockItemEdit::LineUnitsAsFilled(code);
+}
+
+StockItemEdit::LineEdits StockItemListFrm::boxEdits() const
+{
+    StockItemEdit::LineEdits e;
+    e.manufacturer = txtManufacturer->text();
+    e.modelName = txtModelName->text();
+    e.specification = txtModelSpecification->toPlainText();
+    e.reorder = chkReorder->isChecked();
+    if (e.reorder) e.reorderLevel = txtReorder->text().trimmed().toInt();
+    e.partNumber = txtPartNo->text();
+    e.costPrice = MoneyEntry(txtCostPrice->text()).value_or(Currency());
+    e.salesPrice = MoneyEntry(txtSalesPrice->text()).value_or(Currency());
+    return e;
+}
+
+void StockItemListFrm::HeaderSetFromLine(const QVariantMap &line)
+{
+    if (m_loaded.isEmpty()) return;
+    for (const char *c : {"Manufacturer", "Model_Name", "Model_Specification", "Part_Number"})
+        m_loaded.row.insert(QString::fromLatin1(c), line.value(QString::fromLatin1(c)));
+    m_loaded.edits.manufacturer = txtManufacturer->text();
+    m_loaded.edits.modelName = txtModelName->text();
+    m_loaded.edits.specification = txtModelSpecification->toPlainText();
+    m_loaded.edits.partNumber = CellText(line.value(QStringLiteral("Part_Number")), false);
+}
+
+void StockItemListFrm::showStoredLine(const QVariantMap &line)
+{
+    const StockItemEdit::LineEdits now = boxEdits(), &was = m_loaded.edits;
+    // Stored otherwise than the list was filled with, where its user left the box alone.
+    auto elsewhere = [&](bool untouched, const char *column) {
+        const QString c = QString::fromLatin1(column);
+        return untouched && !SameStoredValue(m_loaded.row.value(c), line.value(c));
+    };
+    auto text = [&](const char *c) { return CellText(line.value(QString::fromLatin1(c)), false); };
+    if (elsewhere(now.manufacturer == was.manufacturer, "Manufacturer")) txtManufacturer->setText(text("Manufacturer"));
+    if (elsewhere(now.modelName == was.modelName, "Model_Name")) txtModelName->setText(text("Model_Name"));
+    if (elsewhere(now.specification == was.specification, "Model_Specification"))
+        txtModelSpecification->setPlainText(text("Model_Specification"));
+    if (elsewhere(now.reorder == was.reorder, "Reorder"))
+        chkReorder->setChecked(Db::Flag(line.value(QStringLiteral("Reorder"))));
+    if (elsewhere(now.reorderLevel == was.reorderLevel, "Reorder_Level")) txtReorder->setText(text("Reorder_Level"));
+    if (elsewhere(now.partNumber == was.partNumber, "Part_Number")) txtPartNo->setText(text("Part_Number"));
+    if (elsewhere(now.costPrice == was.costPrice, "Cost_Price"))
+        txtCostPrice->setText(MoneyBoxText(line.value(QStringLiteral("Cost_Price"))));
+    if (elsewhere(now.salesPrice == was.salesPrice, "Sales_Price"))
+        txtSalesPrice->setText(MoneyBoxText(line.value(QStringLiteral("Sales_Price"))));
+    m_loaded = {line, boxEdits()};
 }
 
 void StockItemListFrm::bindRows(const QList<QVariantMap> &rows)
@@ -346,6 +399,7 @@ void StockItemListFrm::RefreshList()
         }
         const qint64 code = shownBatchCode();
         bindRows(StockItemEdit::LineUnitsInStock(code, IsAdmin || CanBookIn));
+        m_loadedUnits = StockItemEdit::LineUnitsAsFilled(code);
         const int rows = ItemListGrd->rowCount();
         if (rows < 1) return;
         int allocated = 0, faulty = 0, available = 0;
@@ -479,15 +533,12 @@ void StockItemListFrm::cbtUpdate_Click()
             box->setText(QStringLiteral("0.00"));
         };
         if (txtCostPrice->text().isEmpty()) return refuse(txtCostPrice, QStringLiteral("Cost Price is empty!"));
-        const auto cost = MoneyEntry(txtCostPrice->text());
-        if (!cost) return refuse(txtCostPrice, QStringLiteral("Cost Price is not a number!"));
+        if (!MoneyEntry(txtCostPrice->text())) return refuse(txtCostPrice, QStringLiteral("Cost Price is not a number!"));
         if (txtSalesPrice->text().isEmpty()) return refuse(txtSalesPrice, QStringLiteral("Sales Price is empty!"));
-        const auto sales = MoneyEntry(txtSalesPrice->text());
-        if (!sales) return refuse(txtSalesPrice, QStringLiteral("Sales Price is not a number!"));
-        int level = 0;
+        if (!MoneyEntry(txtSalesPrice->text())) return refuse(txtSalesPrice, QStringLiteral("Sales Price is not a number!"));
         if (chkReorder->isChecked() && !txtReorder->text().trimmed().isEmpty()) {
             bool ok = false;
-            level = txtReorder->text().trimmed().toInt(&ok);
+            txtReorder->text().trimmed().toInt(&ok);
             if (!ok) {
                 Seams::MsgBox(QStringLiteral("Re-Order level is not a whole number!\nNo changes recorded"));
                 return;
@@ -495,22 +546,25 @@ void StockItemListFrm::cbtUpdate_Click()
         }
         qint64 code = 0;
         if (!lineCode(code)) return;
+        // Filled from no line it can name: the line as stored first, for the user to change.
+        if (m_loaded.isEmpty()) {
+            if (const auto line = StockItemEdit::StockBatchRow(code)) {
+                Reset();
+                FillFromLine(*line, std::nullopt);
+                return;
+            }
+        }
         const bool allUnits = Seams::MsgBox(QStringLiteral("Do you wish to set the changes for all items in this Batch?"),
                                             Seams::Icon::None, Seams::Buttons::YesNo) == Seams::Answer::Yes;
         std::optional<OstrevanBas::HourGlass> wait(std::in_place);
-        StockItemEdit::LineEdits e;
-        e.manufacturer = txtManufacturer->text();
-        e.modelName = txtModelName->text();
-        e.specification = txtModelSpecification->toPlainText();
-        e.reorder = chkReorder->isChecked();
-        e.reorderLevel = level;
-        e.partNumber = txtPartNo->text();
-        e.costPrice = *cost;
-        e.salesPrice = *sales;
-        const Outcome saved = StockItemEdit::SaveLineEdits(code, e, allUnits, IsAdmin);
+        const Outcome saved = StockItemEdit::SaveLineEdits(code, m_loaded, boxEdits(), m_loadedUnits, allUnits, IsAdmin);
         wait.reset();
         if (saved.kind == Outcome::Kind::NotFound) {
             Seams::MsgBox(QStringLiteral("Batch was not found!"), Seams::Icon::Stop);
+        } else if (saved.number == WriteBack::ChangedElsewhere) {
+            // The boxes stay as typed: the user opens the line again to see the other change.
+            Report(saved);
+            return;
         } else if (!saved) {
             Report(saved);
             // Nothing was saved: the list shows the line as the file keeps it.
@@ -521,6 +575,7 @@ void StockItemListFrm::cbtUpdate_Click()
             }
         } else {
             Report(saved);
+            if (const auto line = StockItemEdit::StockBatchRow(code)) showStoredLine(*line);
         }
         RefreshList();
     });

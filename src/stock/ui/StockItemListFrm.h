@@ -1,6 +1,8 @@
 #pragma once
 // The units list: one serialised stock line with its details, counts and units.
+#include "core/WriteBack.h"
 #include "core/ui/WindowEntries.h"
+#include "stock/StockItemEdit.h"
 
 #include <QVariantMap>
 #include <optional>
@@ -34,6 +36,11 @@ public:
     void ListEveryUnitInStock(qint64 batchCode);
     // The line the list shows (the batch code box as a number; 0 for none).
     qint64 shownBatchCode() const;
+    // What Update writes onto the line, as the boxes stand.
+    StockItemEdit::LineEdits boxEdits() const;
+    // The unit window has just set the header's maker, model, specification and part
+    // number from the line as stored: those are what the list now holds as filled.
+    void HeaderSetFromLine(const QVariantMap &line);
 
 public slots:
     void cbtClose_Click();
@@ -58,9 +65,12 @@ private:
     void paintFaulty();
     void showUnitText(const QVariantMap &unit);
     bool lineCode(qint64 &code);
+    void showStoredLine(const QVariantMap &line);
 
     int m_sortColumn = -1;
     bool m_ascending = true;
+    Loaded<StockItemEdit::LineEdits> m_loaded;
+    QList<QVariantMap> m_loadedUnits;
 
 public:
     QLineEdit *txtBatchCode, *txtStockCode, *txtPartNo, *txtManufacturer, *txtModelName, *txtCostPrice,
