@@ -570,24 +570,30 @@ TEST_F(ExportTest, NothingIsMarkedUnlessTheFileAndEveryMarkSucceed)
     EXPECT_EQ(status("credits", "Credit_No", 30), QStringLiteral("Complete"));
 }
 
-// A completed credit without customer or amounts (older data) cannot be written: it
-// is named, stays complete, and the other documents go out.
+// A completed credit or invoice without customer or amounts (older data) cannot be
+// written: it is named, stays complete with its order, and the other documents go out.
 TEST_F(ExportTest, ADocumentThatCannotBeWrittenIsNamedAndTheRestGoOut)
 {
     addOrder(10, "ACC001", "100", "17.5", QVariant(), QVariant(), QVariant());
     addInvoice(20, 10, QStringLiteral("2006-01-05"));
+    Db::Exec(QStringLiteral("INSERT INTO sales_order (Sales_Order_No, Net, Tax, Tax_Code, Status) VALUES (11, '5', '1', 'T1', 'Complete')"));
+    addInvoice(21, 11, QStringLiteral("2006-01-05"));
     Db::Exec(QStringLiteral("INSERT INTO credits (Credit_No, Credit_Date, Status) VALUES (62, '2006-01-06', 'Complete')"));
     addCredit(63, "ACC001", "2006-01-06", "5", "0.88", QVariant(), QVariant());
     seams->saveFiles.enqueue(out("t.csv"));
     SageExport();
     ASSERT_EQ(seams->messages.size(), 1);
     EXPECT_EQ(seams->lastMessage(), QStringLiteral("These documents could not be exported and stay complete:\r\n"
+                                                   "Invoice 21: Invalid use of Null (Customer_No)\r\n"
                                                    "Credit note 62: Invalid use of Null (Customer_No)"));
     EXPECT_EQ(readFile(out("t.csv")), QStringLiteral("SI,ACC001,4000,1,05/01/2006,'20', '',100,T1,17.5\r\n"
                                                      "SC,ACC001,0020,1,06/01/2006,'63','Credit: 63',5,T1,0.88\r\n"));
     EXPECT_EQ(status("invoice", "Invoice_No", 20), QStringLiteral("Uploaded"));
+    EXPECT_EQ(status("invoice", "Invoice_No", 21), QStringLiteral("Complete"));
+    EXPECT_EQ(status("sales_order", "Sales_Order_No", 11), QStringLiteral("Complete"));
     EXPECT_EQ(status("credits", "Credit_No", 63), QStringLiteral("Uploaded"));
     EXPECT_EQ(status("credits", "Credit_No", 62), QStringLiteral("Complete"));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM export_documents")).toInt(), 0);
 }
 
 TEST_F(ExportTest, CustomerLinesInBothForms)
