@@ -13,11 +13,11 @@
 
 using namespace AccountsLink;
 
-// Another export, of another computer or of this one, on its own connection, undoes
-// this one while its row is committed and it waits for the lock to write (nothing tells
-// it from one stopped there): this export records its row again and goes on; undone
-// once more, it marks nothing, leaves no file and says so.
-TEST_F(ExportTest, AnExportUndoneMeanwhileByAnotherOfItsComputerMarksNothing)
+// Another export, of another computer or of this one, on its own connection, leaves
+// this one alone while its row is committed and it waits for the lock to write: it is
+// running. Its row removed by hand meanwhile, this export records its row again and goes
+// on; removed once more, it marks nothing, leaves no file and says so.
+TEST_F(ExportTest, AnExportWhoseRowIsRemovedMeanwhileRecordsItOnceAgain)
 {
     QSqlDatabase other = secondWorkstation();
     for (int undos : {1, 2}) {
@@ -33,6 +33,8 @@ TEST_F(ExportTest, AnExportUndoneMeanwhileByAnotherOfItsComputerMarksNothing)
             if (++undone == 1) seams->hostName = QStringLiteral("WORKSTATION2");
             FinishPendingExports(other);
             seams->hostName = here;
+            EXPECT_EQ(pendingRows(), 1);
+            Db::Exec(QStringLiteral("DELETE FROM export_in_flight"));
         });
         seams->clear();
         seams->saveFiles.enqueue(path);
@@ -948,11 +950,11 @@ TEST_F(ExportTest, AnExportFinishedMeanwhileByItsOwnComputerIsNotReported)
     ASSERT_EQ(pendingRows(), 2);
     seams->clear();
     seams->hostName = QStringLiteral("WORKSTATION2");
-    bool meanwhile = false;
+    int meanwhile = 0;
     ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
-        if (at != ExportStep::Renamed || std::exchange(meanwhile, true)) return;
-        // While this computer finishes the first, the first one's computer finishes both,
-        // and the package takes the second file.
+        if (at != ExportStep::Finishing || ++meanwhile != 2) return;
+        // Once this computer has finished the first and read the second's row, the first
+        // one's computer finishes the second, and the package takes its file.
         seams->hostName = QStringLiteral("WORKSTATION1");
         FinishPendingExports(secondWorkstation());
         Db::CloseConnection(QStringLiteral("Workstation2"));
@@ -961,7 +963,7 @@ TEST_F(ExportTest, AnExportFinishedMeanwhileByItsOwnComputerIsNotReported)
     });
     SageExport(); // cancelled at the dialog
     SetExportStepHook(std::move(previous));
-    EXPECT_TRUE(meanwhile);
+    EXPECT_GE(meanwhile, 2);
     EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
     EXPECT_EQ(readFile(out("t1.csv")), line(21));
     EXPECT_EQ(readFile(out("imported.csv")), line(22));

@@ -1,0 +1,431 @@
+// A running export against the others: its lock tells it from a stopped one, two
+// computers finishing one stopped export cannot judge it between each other's steps, a
+// computer tidies what an undo elsewhere could not see, and every fault is told as it is.
+#include "accountslink/ExportFixture.h"
+#include "accountslink/ExportLock.h"
+#include "accountslink/PendingExports.h"
+#include "core/WholeFile.h"
+
+#include <cerrno>
+#include <optional>
+
+using namespace AccountsLink;
+
+namespace {
+
+QString lineOf(int invoice) { return QStringLiteral("SI,ACC001,4000,1,05/01/2006,'%1', '',10,T1,1.75\r\n").arg(invoice); }
+
+QString takenBy(const QString &path, const char *computer)
+{
+    return path + QStringLiteral(" is the file of a transactions export that %1 has not finished yet.\r\nSave this export "
+                                 "under another name.")
+                      .arg(QLatin1String(computer));
+}
+
+} // namespace
+
+class LiveExportTest : public ExportTest {
+protected:
+    void addDocument(int invoice)
+    {
+        addOrder(invoice + 1000, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+        addInvoice(invoice, invoice + 1000, QStringLiteral("2006-01-05"));
+    }
+    // Every file in these folders, and how often the invoice's line stands in them.
+    int filesHolding(int invoice, const QStringList &folders) const
+    {
+        int found = 0;
+        for (const QString &folder : folders)
+            for (const QString &name : QDir(folder).entryList(QDir::Files)) {
+                QFile f(QDir(folder).filePath(name));
+                if (f.open(QIODevice::ReadOnly)) found += int(f.readAll().count(lineOf(invoice).toLatin1()));
+            }
+        return found;
+    }
+    // Runs another computer's whole export on its own connection, from inside this one.
+    QStringList otherExports(const char *computer, const QStringList &names)
+    {
+        const QString here = seams->hostName;
+        const QStringList before = seams->messageTexts();
+        seams->hostName = QLatin1String(computer);
+        for (const QString &name : names) seams->saveFiles.enqueue(name);
+        SageExport(secondWorkstation());
+        Db::CloseConnection(QStringLiteral("Workstation2"));
+        seams->hostName = here;
+        return seams->messageTexts().mid(before.size());
+    }
+};
+
+// Another computer exports while this one's export runs, its row committed, outside the
+// write lock (before it writes, or before it puts its file in place): the other leaves
+// it to itself, is told the name is held, and each export goes out under its own name.
+// So does another export of this same computer, which leaves the running one's working
+// file where it is.
+TEST_F(LiveExportTest, ARunningExportIsLeftToItselfWhileAnotherExports)
+{
+    int round = 0;
+    for (ExportStep step : {ExportStep::Reserved, ExportStep::Committed})
+        for (const char *other : {"WORKSTATION2", "WORKSTATION1"}) {
+            ++round;
+            SCOPED_TRACE(QStringLiteral("paused at step %1, %2 exporting").arg(int(step)).arg(QLatin1String(other)).toStdString());
+            const int early = 100 + round, late = 200 + round;
+            addDocument(early);
+            const QString path = out(QStringLiteral("t%1.csv").arg(round)), next = out(QStringLiteral("t%1-2.csv").arg(round));
+            QStringList theirs;
+            bool ran = false;
+            ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
+                if (at != step || std::exchange(ran, true)) return;
+                theirs = otherExports(other, {path, next});
+                EXPECT_EQ(pendingRows(), 1);
+                addDocument(late);
+            });
+            seams->saveFiles.enqueue(path);
+            SageExport();
+            SetExportStepHook(std::move(previous));
+            EXPECT_TRUE(ran);
+            EXPECT_EQ(theirs, QStringList{takenBy(path, "WORKSTATION1")});
+            EXPECT_EQ(seams->messageTexts(), theirs) << "nothing told to the running export";
+            // Before it wrote, the other took the early document; after, only the late one was left.
+            const bool wrote = step == ExportStep::Committed;
+            EXPECT_EQ(readFile(path), wrote ? lineOf(early) : lineOf(late));
+            EXPECT_EQ(readFile(next), wrote ? QString() : lineOf(early));
+            EXPECT_EQ(pendingRows(), 0);
+            EXPECT_TRUE(workingFiles().isEmpty());
+            seams->clear();
+            // Whatever is still complete goes into the next file, once.
+            seams->saveFiles.enqueue(out(QStringLiteral("last%1.csv").arg(round)));
+            SageExport();
+            EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+            for (int no : {early, late}) {
+                EXPECT_EQ(filesHolding(no, {dataFolder()}), 1) << no;
+                EXPECT_EQ(status("invoice", "Invoice_No", no), QStringLiteral("Uploaded"));
+            }
+            seams->clear();
+        }
+}
+
+// A stopped export finished by two computers at once: the third starts its finish at
+// each moment of the second's (the row read, the working file found, the file in
+// place). Once the second holds the row, the third leaves it; before, the third finishes
+// it and the second finds it done. The file is put in place once, every document stays
+// in it, and nobody is told anything. So too when something that takes no lock (a
+// program of before, a user) puts the working file in place once the second has found it.
+TEST_F(LiveExportTest, TwoComputersFinishingOneStoppedExportPutItInOneFile)
+{
+    const struct {
+        ExportStep moment;
+        bool byHand;
+    } cases[] = {{ExportStep::Finishing, false}, {ExportStep::Looked, false}, {ExportStep::Renamed, false}, {ExportStep::Looked, true}};
+    int round = 0;
+    for (const auto &c : cases) {
+        const ExportStep moment = c.moment;
+        ++round;
+        SCOPED_TRACE(QStringLiteral("%1 at the second's step %2").arg(c.byHand ? "by hand" : "the third").arg(int(moment)).toStdString());
+        const int invoice = 100 + round, later = 200 + round;
+        addDocument(invoice);
+        const QString path = out(QStringLiteral("t%1.csv").arg(round));
+        killedExport("WORKSTATION1", ExportStep::Committed, path);
+        ASSERT_EQ(workingFiles().size(), 1);
+        int renamed = 0;
+        bool third = false;
+        ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
+            if (at == ExportStep::Renamed) ++renamed;
+            if (at != moment || std::exchange(third, true)) return;
+            if (c.byHand) {
+                ASSERT_TRUE(QFile::remove(path));
+                ASSERT_TRUE(QFile::rename(workingFiles().value(0), path));
+                return;
+            }
+            seams->hostName = QStringLiteral("WORKSTATION3");
+            FinishPendingExports(secondWorkstation());
+            Db::CloseConnection(QStringLiteral("Workstation2"));
+            seams->hostName = QStringLiteral("WORKSTATION2");
+        });
+        seams->hostName = QStringLiteral("WORKSTATION2");
+        FinishPendingExports();
+        SetExportStepHook(std::move(previous));
+        EXPECT_TRUE(third);
+        EXPECT_EQ(renamed, 1);
+        EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+        EXPECT_EQ(readFile(path), lineOf(invoice));
+        EXPECT_EQ(status("invoice", "Invoice_No", invoice), QStringLiteral("Uploaded"));
+        EXPECT_EQ(pendingRows(), 0);
+        EXPECT_TRUE(workingFiles().isEmpty());
+
+        // The next export finds nothing of it left to put in its file.
+        addDocument(later);
+        seams->hostName = QStringLiteral("WORKSTATION1");
+        seams->saveFiles.enqueue(out(QStringLiteral("next%1.csv").arg(round)));
+        SageExport();
+        EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+        EXPECT_EQ(readFile(out(QStringLiteral("next%1.csv").arg(round))), lineOf(later));
+        EXPECT_EQ(filesHolding(invoice, {dataFolder()}), 1);
+        seams->clear();
+    }
+}
+
+// A computer whose export folder is its own (a local folder under the same path on each
+// computer) is stopped at each step; another computer, which sees a folder of its own
+// there, exports meanwhile and undoes what it can. The first computer's next export into
+// its folder finishes or tidies what was left: every document in one file, no working
+// file and no empty file left, and every box true.
+TEST_F(LiveExportTest, AComputerTidiesWhatAnotherUndidInAFolderOfItsOwn)
+{
+    const QString share = out("share"), own = out("share-own");
+    int round = 0;
+    for (ExportStep step : {ExportStep::Reserved, ExportStep::NameTaken, ExportStep::FileWritten, ExportStep::Marked,
+                            ExportStep::Committed, ExportStep::Renamed}) {
+        ++round;
+        SCOPED_TRACE(QStringLiteral("stopped at step %1").arg(int(step)).toStdString());
+        const bool committed = step == ExportStep::Committed || step == ExportStep::Renamed;
+        const int invoice = 100 + round, other = 200 + round, later = 300 + round;
+        ASSERT_TRUE(QDir().mkpath(share));
+        addDocument(invoice);
+        const QString path = QDir(share).filePath(QStringLiteral("t%1.csv").arg(round));
+        killedExport("WORKSTATION1", step, path);
+
+        // The other computer sees its own, empty folder under the same path.
+        ASSERT_TRUE(QDir().rename(share, own));
+        ASSERT_TRUE(QDir().mkpath(share));
+        addDocument(other);
+        const QStringList said = otherExports("WORKSTATION2", {out(QStringLiteral("other%1.csv").arg(round))});
+        if (committed) {
+            EXPECT_EQ(said, QStringList{QStringLiteral("WORKSTATION1 began a transactions export to %1 and did not finish it, "
+                                                       "and this computer cannot finish it because neither %1 nor the lines "
+                                                       "written for it can be found from this computer.\r\nIts documents are "
+                                                       "marked as uploaded and go into no other file until then.\r\nTo finish "
+                                                       "it, start the transactions export on WORKSTATION1.")
+                                            .arg(path)});
+        } else {
+            EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(pendingRows(), 0);
+        }
+        ASSERT_TRUE(QDir().rmdir(share));
+        ASSERT_TRUE(QDir().rename(own, share));
+
+        seams->clear();
+        addDocument(later);
+        seams->hostName = QStringLiteral("WORKSTATION1");
+        const QString next = QDir(share).filePath(QStringLiteral("next%1.csv").arg(round));
+        seams->saveFiles.enqueue(next);
+        SageExport();
+        EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+        for (int no : {invoice, other, later}) {
+            EXPECT_EQ(filesHolding(no, {share, dataFolder()}), 1) << no;
+            EXPECT_EQ(status("invoice", "Invoice_No", no), QStringLiteral("Uploaded")) << no;
+        }
+        EXPECT_EQ(readFile(next), lineOf(later));
+        EXPECT_EQ(QFile::exists(path), committed);
+        EXPECT_TRUE(workingFiles(share).isEmpty());
+        EXPECT_EQ(pendingRows(), 0);
+        seams->clear();
+    }
+}
+
+// An export that fails and whose record then cannot be removed (the database refuses)
+// says so, and names files only when it made some; the next export removes them.
+TEST_F(LiveExportTest, AnUndoTheDatabaseRefusesSaysWhatItLeft)
+{
+    const struct {
+        ExportStep at;
+        const char *left;
+    } cases[] = {
+        {ExportStep::Reserved, ""},
+        {ExportStep::NameTaken, ", and the files it left beside {path}"},
+        {ExportStep::FileWritten, ", and the files it left beside {path}"},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        ++round;
+        SCOPED_TRACE(int(c.at));
+        const int invoice = 100 + round;
+        addDocument(invoice);
+        const QString path = out(QStringLiteral("t%1.csv").arg(round));
+        ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
+            if (at == c.at) throw AppError(75, QStringLiteral("Disk full"));
+        });
+        Db::Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON export_in_flight BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+        seams->saveFiles.enqueue(path);
+        SageExport();
+        SetExportStepHook(std::move(previous));
+        Db::Exec(QStringLiteral("DROP TRIGGER refuse"));
+        EXPECT_EQ(seams->messageTexts(),
+                  QStringList{QStringLiteral("Error in OstrevanBas.SageExport : 75 : Disk full\r\nNothing is marked as uploaded. The "
+                                             "record of the export could not be removed from the database (disk I/O error); the "
+                                             "next export removes it%1.")
+                                  .arg(QString::fromLatin1(c.left).replace(QStringLiteral("{path}"), path))});
+        EXPECT_EQ(status("invoice", "Invoice_No", invoice), QStringLiteral("Complete"));
+        EXPECT_EQ(pendingRows(), 1);
+        seams->clear();
+        seams->saveFiles.enqueue(out(QStringLiteral("next%1.csv").arg(round)));
+        SageExport();
+        EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+        EXPECT_EQ(readFile(out(QStringLiteral("next%1.csv").arg(round))), lineOf(invoice));
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_TRUE(workingFiles().isEmpty());
+        EXPECT_EQ(pendingRows(), 0);
+        seams->clear();
+    }
+}
+
+// The export's own empty file that cannot be removed when its file is to take the name
+// is told as that, not as a name another holds; once it can go, the next export puts
+// the file in place.
+TEST_F(LiveExportTest, AnOwnEmptyFileThatCannotGoIsToldAsThat)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only root can hand a file to another user";
+    const QString share = out("share");
+    ASSERT_TRUE(QDir().mkpath(share));
+    addDocument(20);
+    const QString path = QDir(share).filePath(QStringLiteral("t.csv"));
+    std::optional<Held> held;
+    ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
+        if (at == ExportStep::Committed) held.emplace(share, path);
+    });
+    seams->saveFiles.enqueue(path);
+    SageExport();
+    SetExportStepHook(std::move(previous));
+    held.reset();
+    EXPECT_EQ(seams->messageTexts(),
+              QStringList{QStringLiteral("Error in OstrevanBas.SageExport : 75 : Path/File access error: the export's own empty "
+                                         "file %1 could not be removed (Operation not permitted).\r\nThe documents are marked as "
+                                         "uploaded and their lines are complete beside it, in the folder %2.\r\nOnce %1 can be "
+                                         "written (its folder reachable, the name free), start the export again: it puts the "
+                                         "file in place before anything else.")
+                              .arg(path, share)});
+    EXPECT_EQ(status("invoice", "Invoice_No", 20), QStringLiteral("Uploaded"));
+    seams->clear();
+    SageExport(); // cancelled at the dialog, once the file is in place
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    EXPECT_EQ(readFile(path), lineOf(20));
+    EXPECT_EQ(pendingRows(), 0);
+    EXPECT_TRUE(workingFiles(share).isEmpty());
+}
+
+namespace {
+const WholeFile::Calls RealCalls = WholeFile::SystemCalls();
+int g_closes = 0;
+std::function<void()> g_afterSecondClose;
+} // namespace
+
+// The working file written, and then not to be read back (here: no longer to be opened):
+// told as that, not as a disk holding other bytes; nothing is marked and nothing left.
+TEST_F(LiveExportTest, AWorkingFileThatCannotBeReadBackIsToldAsThat)
+{
+    addDocument(20);
+    const QString path = out("t.csv");
+    std::optional<Held> held;
+    // The writer's last call: the close of the folder it flushed.
+    g_closes = 0;
+    g_afterSecondClose = [&] {
+        for (const QString &working : workingFiles()) QFile::setPermissions(working, QFile::Permissions());
+        held.emplace(dataFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    WholeFile::Calls calls = RealCalls;
+    calls.close = [](int fd) {
+        const int rc = RealCalls.close(fd);
+        if (++g_closes == 2) g_afterSecondClose();
+        return rc;
+    };
+    WholeFile::SetCalls(calls);
+    seams->saveFiles.enqueue(path);
+    SageExport();
+    WholeFile::SetCalls(RealCalls);
+    held.reset();
+    const int closes = g_closes;
+    EXPECT_EQ(closes, 2);
+    EXPECT_EQ(seams->messageTexts(),
+              QStringList{QStringLiteral("Error in OstrevanBas.SageExport : 75 : Path/File access error: t.csv cannot be written "
+                                         "in the folder %1 (what was written could not be read back: Permission denied).\r\n"
+                                         "Save the export in a folder this computer can write to, or have that folder put "
+                                         "right, and export again.")
+                              .arg(dataFolder())});
+    EXPECT_EQ(status("invoice", "Invoice_No", 20), QStringLiteral("Complete"));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(workingFiles().isEmpty());
+    EXPECT_EQ(pendingRows(), 0);
+}
+
+// Each call of the lock failing once, in an export that meets another computer's stopped
+// one (the lock file there, or to be made): a lock its own export cannot hold stops that
+// export before anything is recorded; one whose holder cannot be told is left and named;
+// a failed release is nothing to tell. Every document ends in exactly one file.
+TEST_F(LiveExportTest, EachFailingCallOfTheLockIsToldAsItIs)
+{
+    using namespace Pending;
+    const LockCalls real = SystemLockCalls();
+    int count = 0, failAt = 0;
+    auto strikes = [&] { return ++count == failAt ? (errno = EIO, true) : false; };
+    LockCalls injected{[&](const char *p) { return strikes() ? -1 : real.create(p); },
+                       [&](const char *p) { return strikes() ? -1 : real.open(p); },
+                       [&](int fd, int command, struct flock *lock) { return strikes() ? -1 : real.fcntl(fd, command, lock); },
+                       [&](int fd) {
+                           const bool fails = strikes();
+                           const int rc = real.close(fd);
+                           if (fails) errno = EIO;
+                           return fails ? -1 : rc;
+                       }};
+    const QString cannotHold = QStringLiteral("Error in OstrevanBas.SageExport : 75 : Path/File access error: the export cannot "
+                                              "hold its lock in %1 (Input/output error), which tells the other workstations that "
+                                              "it is running.\r\nNothing is marked as uploaded. Have the data folder put right, "
+                                              "and export again.")
+                                   .arg(LockFilePath());
+    int round = 0;
+    for (bool missing : {false, true}) {
+        int calls = 0;
+        for (int at = 0; at <= calls; ++at) {
+            ++round;
+            SCOPED_TRACE(QStringLiteral("lock file %1, call %2 failing").arg(missing ? "to be made" : "there").arg(at).toStdString());
+            const int stopped = 100 + round, mine = 200 + round;
+            addDocument(stopped);
+            const QString path = out(QStringLiteral("t%1.csv").arg(round)), next = out(QStringLiteral("n%1.csv").arg(round));
+            killedExport("WORKSTATION1", ExportStep::Committed, path);
+            if (missing) {
+                ASSERT_TRUE(QFile::remove(LockFilePath()));
+            }
+            addDocument(mine);
+            seams->clear();
+            seams->hostName = QStringLiteral("WORKSTATION2");
+            seams->saveFiles.enqueue(next);
+            count = 0;
+            failAt = at;
+            LockCalls previous = SetLockCalls(injected);
+            SageExport();
+            SetLockCalls(previous);
+            if (at == 0) calls = count;
+            const QStringList said = seams->messageTexts();
+            if (said.isEmpty()) {
+                EXPECT_EQ(readFile(path), lineOf(stopped));
+                EXPECT_EQ(readFile(next), lineOf(mine));
+            } else {
+                ASSERT_EQ(said.size(), 1);
+                if (said.at(0) == cannotHold) {
+                    // Its own export stopped before its row: the stopped one was finished first.
+                    EXPECT_EQ(readFile(path), lineOf(stopped));
+                    EXPECT_FALSE(QFile::exists(next));
+                    EXPECT_EQ(status("invoice", "Invoice_No", mine), QStringLiteral("Complete"));
+                } else {
+                    EXPECT_EQ(said.at(0), QStringLiteral("The transactions export to %1 that WORKSTATION1 began was left as it "
+                                                         "is: whether it is still running cannot be told (Input/output "
+                                                         "error). The next export looks at it again.")
+                                              .arg(path));
+                    EXPECT_EQ(pendingRows(), 1);
+                    EXPECT_EQ(readFile(next), lineOf(mine));
+                }
+            }
+            seams->clear();
+            seams->saveFiles.enqueue(out(QStringLiteral("last%1.csv").arg(round)));
+            SageExport();
+            EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+            for (int no : {stopped, mine}) {
+                EXPECT_EQ(filesHolding(no, {dataFolder()}), 1) << no;
+                EXPECT_EQ(status("invoice", "Invoice_No", no), QStringLiteral("Uploaded")) << no;
+            }
+            EXPECT_EQ(pendingRows(), 0);
+            EXPECT_TRUE(workingFiles().isEmpty());
+            seams->clear();
+        }
+        // The probe of the stopped export and its own lock: made, opened, tested, taken, let go.
+        EXPECT_EQ(calls, missing ? 10 : 8);
+    }
+}
