@@ -219,11 +219,11 @@ QStringList finishMarked(QSqlDatabase db, const PendingExport &p, bool mine)
         return {};
     std::optional<Content> found;
     if (QFileInfo(p.working).isFile()) {
-        Reached(ExportStep::Looked);
         if (occupied(finalFile) && !isReservation(finalFile)) {
             // Without the working file another export has just put it in place.
             if (QFile::exists(p.working)) throw Stuck{QStringLiteral("%1 is held by another file or folder.").arg(p.final), true};
         } else {
+            Reached(ExportStep::Looked);
             const Content working = judge(p.working, p);
             // Emptied, its lines are gone; gone itself, the final name tells.
             if (working == Content::Nothing && QFileInfo(p.working).isFile()) {

@@ -109,18 +109,29 @@ TEST_F(LiveExportTest, ARunningExportIsLeftToItselfWhileAnotherExports)
 // place). Once the second holds the row, the third leaves it; before, the third finishes
 // it and the second finds it done. The file is put in place once, every document stays
 // in it, and nobody is told anything. So too when something that takes no lock (a
-// program of before, a user) puts the working file in place once the second has found it.
+// program of before, a user) puts the working file in place once the second has found it;
+// and a third that tested the lock a moment before the second took it waits for the
+// second's write lock rather than judge the export between its steps.
 TEST_F(LiveExportTest, TwoComputersFinishingOneStoppedExportPutItInOneFile)
 {
+    enum Third { Finishes, ByHand, Blind };
     const struct {
         ExportStep moment;
-        bool byHand;
-    } cases[] = {{ExportStep::Finishing, false}, {ExportStep::Looked, false}, {ExportStep::Renamed, false}, {ExportStep::Looked, true}};
+        Third third;
+    } cases[] = {{ExportStep::Finishing, Finishes}, {ExportStep::Looked, Finishes}, {ExportStep::Renamed, Finishes},
+                 {ExportStep::Looked, ByHand}, {ExportStep::Looked, Blind}};
+    const Pending::LockCalls real = Pending::SystemLockCalls();
+    Pending::LockCalls blind = real;
+    blind.fcntl = [&](int fd, int command, struct flock *lock) {
+        if (command != F_OFD_GETLK) return real.fcntl(fd, command, lock);
+        lock->l_type = F_UNLCK;
+        return 0;
+    };
     int round = 0;
     for (const auto &c : cases) {
         const ExportStep moment = c.moment;
         ++round;
-        SCOPED_TRACE(QStringLiteral("%1 at the second's step %2").arg(c.byHand ? "by hand" : "the third").arg(int(moment)).toStdString());
+        SCOPED_TRACE(QStringLiteral("case %1 at the second's step %2").arg(int(c.third)).arg(int(moment)).toStdString());
         const int invoice = 100 + round, later = 200 + round;
         addDocument(invoice);
         const QString path = out(QStringLiteral("t%1.csv").arg(round));
@@ -131,13 +142,21 @@ TEST_F(LiveExportTest, TwoComputersFinishingOneStoppedExportPutItInOneFile)
         ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
             if (at == ExportStep::Renamed) ++renamed;
             if (at != moment || std::exchange(third, true)) return;
-            if (c.byHand) {
+            if (c.third == ByHand) {
                 ASSERT_TRUE(QFile::remove(path));
                 ASSERT_TRUE(QFile::rename(workingFiles().value(0), path));
                 return;
             }
             seams->hostName = QStringLiteral("WORKSTATION3");
-            FinishPendingExports(secondWorkstation());
+            if (c.third == Blind) {
+                const QSqlDatabase other = secondWorkstation();
+                Db::SetBusyTimeout(50, other);
+                Pending::LockCalls previousCalls = Pending::SetLockCalls(blind);
+                EXPECT_THROW(FinishPendingExports(other), AppError);
+                Pending::SetLockCalls(previousCalls);
+            } else {
+                FinishPendingExports(secondWorkstation());
+            }
             Db::CloseConnection(QStringLiteral("Workstation2"));
             seams->hostName = QStringLiteral("WORKSTATION2");
         });
