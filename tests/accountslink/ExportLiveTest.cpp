@@ -5,6 +5,12 @@
 #include "accountslink/ExportLock.h"
 #include "accountslink/PendingExports.h"
 #include "core/WholeFile.h"
+#include "support/ProgramEntries.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
 
 #include <cerrno>
 #include <optional>
@@ -22,7 +28,33 @@ QString takenBy(const QString &path, const char *computer)
                       .arg(QLatin1String(computer));
 }
 
+const char *StoppingFolder = "OSTREVAN_STOPPING_FOLDER", *StoppingStep = "OSTREVAN_STOPPING_STEP";
+
 } // namespace
+
+// Another workstation, a program of its own on the same file: it exports to stopped.csv
+// and, at the step it is given, says so and waits to be killed.
+PROGRAM_ENTRY(WorkstationWaitsAtAStepToBeKilled)
+{
+    const QString folder = qEnvironmentVariable(StoppingFolder);
+    ASSERT_FALSE(folder.isEmpty()) << StoppingFolder << " names no folder";
+    ScopedSeams seams;
+    seams->hostName = QStringLiteral("WORKSTATION2");
+    seams->clock = QDateTime(QDate(2006, 1, 9), QTime(14, 6));
+    seams->saveFiles.enqueue(QDir(folder).filePath(QStringLiteral("stopped.csv")));
+    Db::SetDataFolder(folder);
+    Db::SetDBConnection();
+    const int step = qEnvironmentVariableIntValue(StoppingStep);
+    SetExportStepHook([&](ExportStep at) {
+        if (int(at) != step) return;
+        QFile stopped(QDir(folder).filePath(QStringLiteral("stopped")));
+        ASSERT_TRUE(stopped.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        stopped.close();
+        for (;;) QThread::sleep(1);
+    });
+    SageExport();
+    ADD_FAILURE() << "the export went on past its step";
+}
 
 class LiveExportTest : public ExportTest {
 protected:
@@ -446,5 +478,47 @@ TEST_F(LiveExportTest, EachFailingCallOfTheLockIsToldAsItIs)
         }
         // The probe of the stopped export and its own lock: made, opened, tested, taken, let go.
         EXPECT_EQ(calls, missing ? 10 : 8);
+    }
+}
+
+// Another workstation's program is killed at a step of its export: its lock goes with
+// it, so this computer's next export finishes or undoes what it left, and every document
+// ends in exactly one file with nothing left and nothing told.
+TEST_F(LiveExportTest, AnExportWhoseProgramWasKilledIsTakenForStopped)
+{
+    int round = 0;
+    for (ExportStep step : {ExportStep::Reserved, ExportStep::FileWritten, ExportStep::Committed}) {
+        ++round;
+        SCOPED_TRACE(QStringLiteral("killed at step %1").arg(int(step)).toStdString());
+        const int invoice = 100 + round;
+        addDocument(invoice);
+        QFile::remove(out("stopped"));
+        QFile::remove(out("stopped.csv"));
+        QProcess other;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(StoppingFolder), dataFolder());
+        env.insert(QString::fromLatin1(StoppingStep), QString::number(int(step)));
+        other.setProcessEnvironment(env);
+        other.setProcessChannelMode(QProcess::MergedChannels);
+        other.start(QCoreApplication::applicationFilePath(), ProgramEntries::Arguments("WorkstationWaitsAtAStepToBeKilled"));
+        ASSERT_TRUE(other.waitForStarted());
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(out("stopped")) && other.state() == QProcess::Running && waited.elapsed() < 20000) QThread::msleep(2);
+        ASSERT_TRUE(QFile::exists(out("stopped"))) << QString::fromLocal8Bit(other.readAll()).toStdString();
+        other.kill();
+        ASSERT_TRUE(other.waitForFinished(20000));
+        ASSERT_EQ(pendingRows(), 1);
+
+        const QString next = out(QStringLiteral("next%1.csv").arg(round));
+        seams->saveFiles.enqueue(next);
+        SageExport();
+        EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+        EXPECT_EQ(filesHolding(invoice, {dataFolder()}), 1);
+        EXPECT_EQ(readFile(step == ExportStep::Committed ? out("stopped.csv") : next), lineOf(invoice));
+        EXPECT_EQ(status("invoice", "Invoice_No", invoice), QStringLiteral("Uploaded"));
+        EXPECT_EQ(pendingRows(), 0);
+        EXPECT_TRUE(workingFiles().isEmpty());
+        seams->clear();
     }
 }

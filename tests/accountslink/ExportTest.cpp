@@ -438,10 +438,13 @@ TEST_F(ExportTest, TwoWorkstationsExportingAtOnceTakeEachDocumentOnce)
     struct Pausing : ScriptedSeams {
         QString folder;
         bool paused = false, otherWaited = false;
+        int otherRows = -1;
         QDateTime now() override
         {
             if (!paused && Db::EngineInTransaction(Db::ControlCN())) {
                 paused = true;
+                // The other is running: its row is left to it.
+                otherRows = Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM export_in_flight WHERE Computer = 'WORKSTATION2'")).toInt();
                 touch(QDir(folder).filePath(QStringLiteral("go")));
                 otherWaited = waitForFile(QDir(folder).filePath(QStringLiteral("waiting")));
             }
@@ -465,6 +468,7 @@ TEST_F(ExportTest, TwoWorkstationsExportingAtOnceTakeEachDocumentOnce)
     SageExport();
     const QStringList myMessages = mine->messageTexts();
     const bool paused = mine->paused, otherWaited = mine->otherWaited;
+    const int otherRows = mine->otherRows;
     Seams::install(std::move(previous));
     ASSERT_TRUE(other.waitForFinished(60000));
     const QString otherLog = QString::fromLocal8Bit(other.readAll());
@@ -473,6 +477,7 @@ TEST_F(ExportTest, TwoWorkstationsExportingAtOnceTakeEachDocumentOnce)
     ASSERT_TRUE(otherLog.contains(QStringLiteral("program entry OtherWorkstationExportsWhenTold finished"))) << otherLog.toStdString();
     EXPECT_TRUE(paused);
     EXPECT_TRUE(otherWaited);
+    EXPECT_EQ(otherRows, 1);
 
     EXPECT_TRUE(myMessages.isEmpty()) << myMessages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(readFile(out("other-messages.txt")), QString());
