@@ -39,11 +39,7 @@ PROGRAM_ENTRY(WorkstationWaitsAtAStepToBeKilled)
     const QString folder = qEnvironmentVariable(StoppingFolder);
     ASSERT_FALSE(folder.isEmpty()) << StoppingFolder << " names no folder";
     ScopedSeams seams;
-    seams->hostName = QStringLiteral("WORKSTATION2");
-    seams->clock = QDateTime(QDate(2006, 1, 9), QTime(14, 6));
-    seams->saveFiles.enqueue(QDir(folder).filePath(QStringLiteral("stopped.csv")));
-    Db::SetDataFolder(folder);
-    Db::SetDBConnection();
+    BecomeOtherWorkstation(seams, folder, QStringLiteral("stopped.csv"));
     const int step = qEnvironmentVariableIntValue(StoppingStep);
     SetExportStepHook([&](ExportStep at) {
         if (int(at) != step) return;

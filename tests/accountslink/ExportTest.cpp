@@ -76,11 +76,7 @@ PROGRAM_ENTRY(OtherWorkstationExportsWhenTold)
     const QString folder = qEnvironmentVariable(OtherWorkstationFolder);
     ASSERT_FALSE(folder.isEmpty()) << OtherWorkstationFolder << " names no folder";
     ScopedSeams seams;
-    seams->hostName = QStringLiteral("WORKSTATION2");
-    seams->clock = QDateTime(QDate(2006, 1, 9), QTime(14, 6));
-    seams->saveFiles.enqueue(QDir(folder).filePath(QStringLiteral("other.csv")));
-    Db::SetDataFolder(folder);
-    Db::SetDBConnection();
+    BecomeOtherWorkstation(seams, folder, QStringLiteral("other.csv"));
     static QString waiting;
     waiting = QDir(folder).filePath(QStringLiteral("waiting"));
     // Asked by the engine each time the lock is held by the other; 30 s at most.
