@@ -518,3 +518,46 @@ TEST_F(LiveExportTest, AnExportWhoseProgramWasKilledIsTakenForStopped)
         seams->clear();
     }
 }
+
+// The lock file made by another workstation between this one's look and its own making
+// is simply opened; a lock refused with "permission denied" (as some file systems answer
+// for a lock another holds) is taken as held: the export it guards is left, untold.
+TEST_F(LiveExportTest, ALockFileMadeMeanwhileOrALockRefusedAsDeniedMeanWhatTheySay)
+{
+    using namespace Pending;
+    const LockCalls real = SystemLockCalls();
+    LockCalls madeMeanwhile = real;
+    madeMeanwhile.create = [&](const char *path) {
+        if (real.create(path) != 0) return -1;
+        errno = EEXIST;
+        return -1;
+    };
+    addDocument(20);
+    ASSERT_TRUE(!QFile::exists(LockFilePath()) || QFile::remove(LockFilePath()));
+    seams->saveFiles.enqueue(out("t.csv"));
+    LockCalls previous = SetLockCalls(madeMeanwhile);
+    SageExport();
+    SetLockCalls(previous);
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    EXPECT_EQ(readFile(out("t.csv")), lineOf(20));
+
+    addDocument(21);
+    killedExport("WORKSTATION1", ExportStep::Committed, out("u.csv"));
+    LockCalls denied = real;
+    denied.fcntl = [&](int fd, int command, struct flock *lock) {
+        if (command != F_OFD_SETLK) return real.fcntl(fd, command, lock);
+        errno = EACCES;
+        return -1;
+    };
+    seams->clear();
+    seams->hostName = QStringLiteral("WORKSTATION2");
+    previous = SetLockCalls(denied);
+    FinishPendingExports();
+    SetLockCalls(previous);
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    EXPECT_EQ(pendingRows(), 1);
+    FinishPendingExports();
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    EXPECT_EQ(readFile(out("u.csv")), lineOf(21));
+    EXPECT_EQ(pendingRows(), 0);
+}
