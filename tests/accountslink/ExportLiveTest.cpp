@@ -561,3 +561,34 @@ TEST_F(LiveExportTest, ALockFileMadeMeanwhileOrALockRefusedAsDeniedMeanWhatTheyS
     EXPECT_EQ(readFile(out("u.csv")), lineOf(21));
     EXPECT_EQ(pendingRows(), 0);
 }
+
+// An empty file left by an undone export of this computer that cannot be removed yet
+// keeps its working file beside it, which tells it as the export's own: once it can go,
+// the next export removes both.
+TEST_F(LiveExportTest, ALeftEmptyFileThatCannotGoYetIsTidiedLater)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only root can hand a file to another user";
+    const QString share = out("share");
+    ASSERT_TRUE(QDir().mkpath(share));
+    addDocument(20);
+    const QString path = QDir(share).filePath(QStringLiteral("t.csv"));
+    killedExport("WORKSTATION1", ExportStep::NameTaken, path);
+    // Undone by a computer that could not see the files.
+    Db::Exec(QStringLiteral("DELETE FROM export_in_flight"));
+    ASSERT_EQ(workingFiles(share).size(), 1);
+    seams->hostName = QStringLiteral("WORKSTATION1");
+    for (int round : {1, 2}) {
+        SCOPED_TRACE(round);
+        std::optional<Held> held;
+        if (round == 1) held.emplace(share, path);
+        seams->saveFiles.enqueue(QDir(share).filePath(QStringLiteral("next%1.csv").arg(round)));
+        SageExport();
+        held.reset();
+        EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+        EXPECT_EQ(QFile::exists(path), round == 1);
+        EXPECT_EQ(workingFiles(share).size(), round == 1 ? 1 : 0);
+        seams->clear();
+    }
+    EXPECT_EQ(readFile(QDir(share).filePath(QStringLiteral("next1.csv"))), lineOf(20));
+    EXPECT_EQ(pendingRows(), 0);
+}
