@@ -44,7 +44,8 @@ LockCalls SystemLockCalls()
     return {[](const char *path) {
                 QFile f(QFile::decodeName(path));
                 if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return 0;
-                errno = QFile::exists(f.fileName()) ? EEXIST : (errno ? errno : EACCES);
+                const int error = errno;
+                errno = QFile::exists(f.fileName()) ? EEXIST : (error ? error : EACCES);
                 return -1;
             },
             [](const char *path) { return ::open(path, O_RDONLY | O_CLOEXEC); },
