@@ -592,3 +592,94 @@ TEST_F(LiveExportTest, ALeftEmptyFileThatCannotGoYetIsTidiedLater)
     EXPECT_EQ(readFile(QDir(share).filePath(QStringLiteral("next1.csv"))), lineOf(20));
     EXPECT_EQ(pendingRows(), 0);
 }
+
+// Another export, of another computer or of this one, on its own connection, leaves
+// this one alone while its row is committed and it waits for the lock to write: it is
+// running. Its row removed by hand meanwhile, this export records its row again and goes
+// on; removed once more, it marks nothing, leaves no file and says so.
+TEST_F(ExportTest, AnExportWhoseRowIsRemovedMeanwhileRecordsItOnceAgain)
+{
+    QSqlDatabase other = secondWorkstation();
+    for (int undos : {1, 2}) {
+        SCOPED_TRACE(undos);
+        addOrder(10 + undos, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+        addInvoice(20 + undos, 10 + undos, QStringLiteral("2006-01-05"));
+        addCredit(30 + undos, "ACC001", "2006-01-07", "5", "0.88", QVariant(), QVariant());
+        const QString path = out(QStringLiteral("t%1.csv").arg(undos));
+        int undone = 0;
+        ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
+            if (at != ExportStep::Reserved || undone == undos) return;
+            const QString here = seams->hostName;
+            if (++undone == 1) seams->hostName = QStringLiteral("WORKSTATION2");
+            FinishPendingExports(other);
+            seams->hostName = here;
+            EXPECT_EQ(pendingRows(), 1);
+            Db::Exec(QStringLiteral("DELETE FROM export_in_flight"));
+        });
+        seams->clear();
+        seams->saveFiles.enqueue(path);
+        SageExport();
+        SetExportStepHook(std::move(previous));
+        const QString marked = undos == 1 ? QStringLiteral("Uploaded") : QStringLiteral("Complete");
+        if (undos == 1) {
+            EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+            EXPECT_EQ(readFile(path), QStringLiteral("SI,ACC001,4000,1,05/01/2006,'21', '',10,T1,1.75\r\n"
+                                                     "SC,ACC001,0020,1,07/01/2006,'31','Credit: 31',5,T1,0.88\r\n"));
+        } else {
+            EXPECT_EQ(seams->messageTexts(),
+                      QStringList{QStringLiteral("Error in OstrevanBas.SageExport : %1 : Another export undid this one before it "
+                                                 "had written anything, twice: nothing is marked as uploaded. Export again.")
+                                      .arg(ErrorNumber::Generic)});
+            EXPECT_FALSE(QFile::exists(path));
+        }
+        EXPECT_EQ(status("invoice", "Invoice_No", 20 + undos), marked);
+        EXPECT_EQ(status("sales_order", "Sales_Order_No", 10 + undos), marked);
+        EXPECT_EQ(status("credits", "Credit_No", 30 + undos), marked);
+        EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM export_documents")).toInt(), 0);
+        EXPECT_TRUE(workingFiles().isEmpty());
+        EXPECT_EQ(pendingRows(), 0);
+    }
+}
+
+// Rows are judged as they stand when each is acted on: an export that its own computer
+// finished meanwhile, and whose file the accounts package has since taken away, is not
+// reported as unfinished.
+TEST_F(ExportTest, AnExportFinishedMeanwhileByItsOwnComputerIsNotReported)
+{
+    auto line = [](int no) { return QStringLiteral("SI,ACC001,4000,1,05/01/2006,'%1', '',10,T1,1.75\r\n").arg(no); };
+    // Two stopped exports: the first one's lines out of reach while the second stops.
+    QString first;
+    for (int no : {1, 2}) {
+        addOrder(10 + no, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+        addInvoice(20 + no, 10 + no, QStringLiteral("2006-01-05"));
+        killedExport(no == 1 ? "WORKSTATION1" : "WORKSTATION3", ExportStep::Committed, out(QStringLiteral("t%1.csv").arg(no)));
+        if (no == 1) {
+            ASSERT_EQ(workingFiles().size(), 1);
+            first = workingFiles().at(0);
+            ASSERT_TRUE(QFile::rename(first, out("away")));
+        }
+    }
+    ASSERT_TRUE(QFile::rename(out("away"), first));
+    ASSERT_EQ(pendingRows(), 2);
+    seams->clear();
+    seams->hostName = QStringLiteral("WORKSTATION2");
+    int meanwhile = 0;
+    ExportStepHook previous = SetExportStepHook([&](ExportStep at) {
+        if (at != ExportStep::Finishing || ++meanwhile != 2) return;
+        // Once this computer has finished the first and read the second's row, the first
+        // one's computer finishes the second, and the package takes its file.
+        seams->hostName = QStringLiteral("WORKSTATION1");
+        FinishPendingExports(secondWorkstation());
+        Db::CloseConnection(QStringLiteral("Workstation2"));
+        seams->hostName = QStringLiteral("WORKSTATION2");
+        ASSERT_TRUE(QFile::rename(out("t2.csv"), out("imported.csv")));
+    });
+    SageExport(); // cancelled at the dialog
+    SetExportStepHook(std::move(previous));
+    EXPECT_GE(meanwhile, 2);
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    EXPECT_EQ(readFile(out("t1.csv")), line(21));
+    EXPECT_EQ(readFile(out("imported.csv")), line(22));
+    EXPECT_EQ(pendingRows(), 0);
+    EXPECT_TRUE(workingFiles().isEmpty());
+}
