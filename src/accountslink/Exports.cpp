@@ -1,6 +1,7 @@
 #include "accountslink/Exports.h"
 
 #include "accountslink/ExportBatch.h"
+#include "accountslink/ExportLock.h"
 #include "accountslink/ImportFiles.h"
 #include "accountslink/Ledger.h"
 #include "accountslink/PendingExports.h"
@@ -17,6 +18,7 @@
 #include <QSet>
 #include <QStringConverter>
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -134,13 +136,21 @@ QString chooseTransactionsFile(QSqlDatabase db, const QString &proposal)
 }
 
 // Committed before anything is made on disk, so that whatever a kill leaves from here
-// on has a row that names it.
-void recordExport(QSqlDatabase db, PendingExport &p)
+// on has a row that names it. Its lock is taken before the row can be seen, so that no
+// other export takes it for stopped while this one runs.
+void recordExport(QSqlDatabase db, PendingExport &p, ExportLock &running)
 {
     Db::TransactionGuard tx(db);
     Db::Run(QStringLiteral("INSERT INTO export_in_flight (Computer, Final_File, State) VALUES (?, ?, ?)"),
             {p.computer, p.final, Writing}, db);
-    p.id = Db::LastInsertId(db);
+    const qint64 id = Db::LastInsertId(db);
+    if (const int error = running.take(id))
+        throw AppError(ErrorNumber::PathFileAccess,
+                       QStringLiteral("Path/File access error: the export cannot hold its lock in %1 (%2), which tells the "
+                                      "other workstations that it is running.\r\nNothing is marked as uploaded. Have the data "
+                                      "folder put right, and export again.")
+                           .arg(LockFilePath(), QString::fromLocal8Bit(std::strerror(error))));
+    p.id = id;
     p.working = WorkingName(p.final, p.computer, p.id);
     Db::Run(QStringLiteral("UPDATE export_in_flight SET Working_File = ? WHERE id = ?"), {p.working, p.id}, db);
     tx.commit();
@@ -183,6 +193,7 @@ void writeAndMark(QSqlDatabase db, PendingExport &p, QStringList &skipped)
     // from one whose export stopped: then nothing is made or marked.
     if (Db::ExecCount(QStringLiteral("UPDATE export_in_flight SET State = ? WHERE id = ? AND State = ?"), {Marked, p.id, Writing}, db) != 1)
         throw UndoneMeanwhile{};
+    TidyOwn(db, QFileInfo(p.final).absolutePath(), p.computer);
     takeName(db, p);
     Reached(ExportStep::NameTaken);
     // The file's bytes, built line by line into one buffer as the documents are read.
@@ -207,8 +218,10 @@ void writeAndMark(QSqlDatabase db, PendingExport &p, QStringList &skipped)
                                       "disk, or choose another folder, and export again.")
                            .arg(QFileInfo(p.final).absolutePath(), finalName));
     // Compared with the bytes themselves, whose hash is the one stored.
-    if (!SameBytes(p.working, bytes).value_or(false))
-        throw folderFault(p.final, QStringLiteral("the disk does not hold what was written"));
+    QString unread;
+    const std::optional<bool> same = SameBytes(p.working, bytes, &unread);
+    if (!same) throw folderFault(p.final, QStringLiteral("what was written could not be read back: %1").arg(unread));
+    if (!*same) throw folderFault(p.final, QStringLiteral("the disk does not hold what was written"));
     p.written = bytes;
     Reached(ExportStep::FileWritten);
     // Each statement held for the whole loop.
@@ -266,8 +279,10 @@ void SageExport(QSqlDatabase db)
         if (path.isEmpty()) return;
         PendingExport pending{0, Seams::LocalComputerName(), Writing, QString(), path, QVariant(), QVariant(), false};
         QStringList skipped;
+        // Held to the export's end, whatever ends it.
+        ExportLock running;
         try {
-            recordExport(db, pending);
+            recordExport(db, pending, running);
             Reached(ExportStep::Reserved);
             writeAndMark(db, pending, skipped);
         } catch (const UndoneMeanwhile &) {

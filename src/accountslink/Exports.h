@@ -11,8 +11,10 @@
 namespace AccountsLink {
 
 // The transactions export: the dialog proposes the day's name, or the next one that no
-// file and no unfinished export holds. A row naming the chosen file and a working file beside it is committed first.
-// Then, in one transaction, the working file is made and the chosen name taken with an
+// file and no unfinished export holds. A row naming the chosen file and a working file beside it is committed first,
+// with a lock held from then to the export's end that tells every workstation it runs.
+// Then, in one transaction, what this computer's exports left in that folder under rows
+// since gone is removed, the working file is made and the chosen name taken with an
 // empty file of this export alone (an earlier export's file is never replaced: the user
 // picks another name), every 'Complete' invoice (with its order) and credit note is
 // written to the working file, and the marks 'Uploaded' are committed with the row,
@@ -30,9 +32,10 @@ void SageExport(QSqlDatabase db = Db::ControlCN());
 // put in place, or is finished by the file at its name, however either was changed
 // since (the change is told); only when its folder reads and neither holds its lines
 // are its documents given back to 'Complete', with a message. Throws AppError when a
-// file cannot be put in place or its folder cannot be reached or read: the row stays. Another computer's: one stopped before its
-// commit is undone as its own computer would (an export still waiting for the lock
-// then records its row again); one committed is finished from its working file as its
+// file cannot be put in place or its folder cannot be reached or read: the row stays.
+// An export whose lock is held (still running, or being finished elsewhere) is left to
+// its holder; one whose lock cannot be tested is left and named. Another computer's: one stopped before its
+// commit is undone as its own computer would; one committed is finished from its working file as its
 // own computer would, or cleared when the file at its name is the one written, told by
 // its content; otherwise one message says which computer and file, why, and what to
 // do, the row stays, and this export goes on. Each row is judged as it stands when it
@@ -41,8 +44,9 @@ void FinishPendingExports(QSqlDatabase db = Db::ControlCN());
 
 // The moments between the export's steps, where a test can stop it: its row committed,
 // its working file made and its name taken, the working file written, the marks made,
-// all committed, the file in place.
-enum class ExportStep { Reserved, NameTaken, FileWritten, Marked, Committed, Renamed };
+// all committed, the file in place; and in a finish of a half-done export, once its row
+// is read, and once its working file is found and before it is judged.
+enum class ExportStep { Reserved, NameTaken, FileWritten, Marked, Committed, Renamed, Finishing, Looked };
 using ExportStepHook = std::function<void(ExportStep)>;
 // Installs the hook called at each step; returns the previous one.
 ExportStepHook SetExportStepHook(ExportStepHook hook);

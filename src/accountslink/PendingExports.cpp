@@ -1,5 +1,7 @@
 #include "accountslink/PendingExports.h"
 
+#include "accountslink/ExportLock.h"
+
 #include "core/Handler.h"
 #include "core/Seams.h"
 #include "core/WholeFile.h"
@@ -61,9 +63,11 @@ bool occupied(const QFileInfo &f) { return f.exists() || f.isSymLink(); }
 // The empty file an export takes its final name with, before anything is marked.
 bool isReservation(const QFileInfo &f) { return f.isFile() && !f.isSymLink() && f.size() == 0; }
 
-void removeReservation(const QString &path)
+// 0, or why the export's own empty file there could not be removed.
+int removeReservation(const QString &path)
 {
-    if (isReservation(QFileInfo(path))) QFile::remove(path);
+    if (!isReservation(QFileInfo(path))) return 0;
+    return ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT ? 0 : errno;
 }
 
 QString folderOf(const QString &path) { return QFileInfo(path).absolutePath(); }
@@ -120,18 +124,18 @@ QString unfinishedElsewhere(const PendingExport &p, const Stuck &s)
                .arg(p.computer);
 }
 
-void tellChanged(const PendingExport &p, bool mine)
+QString changedText(const PendingExport &p, bool mine)
 {
     const QString whose = mine ? QStringLiteral("this computer's export") : QStringLiteral("the export of %1").arg(p.computer);
-    Seams::MsgBox(QStringLiteral("The transactions file %1 is not as %2 wrote it: it has been changed "
-                                 "since.\r\nIts documents stay marked as uploaded and go into no other file. Check that file "
-                                 "before the accounts package imports it.")
-                      .arg(p.final, whose),
-                  Seams::Icon::Exclamation);
+    return QStringLiteral("The transactions file %1 is not as %2 wrote it: it has been changed "
+                          "since.\r\nIts documents stay marked as uploaded and go into no other file. Check that file "
+                          "before the accounts package imports it.")
+        .arg(p.final, whose);
 }
 
-// Gives the documents of an export whose lines are gone back to the next export.
-void giveBack(QSqlDatabase db, const PendingExport &p)
+// Gives the documents of an export whose lines are gone back to the next export, in the
+// caller's transaction; what to tell once it is committed.
+QStringList giveBack(QSqlDatabase db, const PendingExport &p)
 {
     {
         Db::TransactionGuard tx(db);
@@ -146,7 +150,7 @@ void giveBack(QSqlDatabase db, const PendingExport &p)
                                "(SELECT Document_No FROM export_documents WHERE Export_Id = ? AND Document = 'sales_order')"), id2, db);
         Db::Run(QStringLiteral("DELETE FROM export_documents WHERE Export_Id = ?"), id, db);
         // Another export of this computer may have dealt with it meanwhile.
-        if (Db::ExecCount(QStringLiteral("DELETE FROM export_in_flight WHERE id = ? AND State = 'Marked'"), id, db) != 1) return;
+        if (Db::ExecCount(QStringLiteral("DELETE FROM export_in_flight WHERE id = ? AND State = 'Marked'"), id, db) != 1) return {};
         // The row goes only with its empty files.
         removeReservation(p.final);
         removeReservation(p.working);
@@ -159,10 +163,9 @@ void giveBack(QSqlDatabase db, const PendingExport &p)
                                .arg(p.final, folderOf(p.final)));
         tx.commit();
     }
-    Seams::MsgBox(QStringLiteral("The export to %1 was not finished, and the lines it wrote can no longer be found.\r\nIts "
-                                 "documents are complete again and go into the next transactions file.")
-                      .arg(p.final),
-                  Seams::Icon::Exclamation);
+    return {QStringLiteral("The export to %1 was not finished, and the lines it wrote can no longer be found.\r\nIts "
+                           "documents are complete again and go into the next transactions file.")
+                .arg(p.final)};
 }
 
 void cleared(QSqlDatabase db, const PendingExport &p)
@@ -174,10 +177,12 @@ void cleared(QSqlDatabase db, const PendingExport &p)
 }
 
 // The working file takes the final name over nothing but the export's own empty file:
-// that goes first, and the rename then refuses a name taken meanwhile. 0 or the error.
+// that goes first, and the rename then refuses a name taken meanwhile. 0 or the error;
+// throws Stuck when the empty file stays.
 int putInPlace(const PendingExport &p)
 {
-    removeReservation(p.final);
+    if (const int error = removeReservation(p.final))
+        throw Stuck{QStringLiteral("the export's own empty file %1 could not be removed (%2).").arg(p.final, systemText(error)), true};
     const QByteArray from = QFile::encodeName(p.working), to = QFile::encodeName(p.final);
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
@@ -200,29 +205,38 @@ QString finishedText(const PendingExport &p, const AppError &e)
 // the working file, another computer finishes it only from what it can tell of the
 // file at its name: the same path may name a folder of that computer's own here, so
 // only the writing computer gives its documents back, or clears a row whose file it
-// cannot tell by content. The folder is flushed before the row that guards the file
-// goes. Throws Stuck with the row kept.
-void finishMarked(QSqlDatabase db, const PendingExport &p, bool mine)
+// cannot tell by content. Judged and finished under the write lock, the row read again
+// there: two computers finishing it at once cannot judge it between the other's steps.
+// The folder is flushed before the row that guards the file goes. What to tell once the
+// transaction is over; throws Stuck with the row kept.
+QStringList finishMarked(QSqlDatabase db, const PendingExport &p, bool mine)
 {
     const QFileInfo finalFile(p.final);
     const QString folder = finalFile.absolutePath();
+    Db::TransactionGuard tx(db);
+    // Finished or given back meanwhile.
+    if (!Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM export_in_flight WHERE id = ? AND State = ?"), {p.id, Marked}, db).toInt())
+        return {};
     std::optional<Content> found;
     if (QFileInfo(p.working).isFile()) {
         if (occupied(finalFile) && !isReservation(finalFile)) {
             // Without the working file another export has just put it in place.
             if (QFile::exists(p.working)) throw Stuck{QStringLiteral("%1 is held by another file or folder.").arg(p.final), true};
         } else {
+            Reached(ExportStep::Looked);
             const Content working = judge(p.working, p);
-            if (working == Content::Nothing) {
-                giveBack(db, p);
-                return;
+            // Emptied, its lines are gone; gone itself, the final name tells.
+            if (working == Content::Nothing && QFileInfo(p.working).isFile()) {
+                const QStringList told = giveBack(db, p);
+                tx.commit();
+                return told;
             }
-            const int error = putInPlace(p);
+            const int error = working == Content::Nothing ? 0 : putInPlace(p);
             if (error && QFile::exists(p.working))
                 throw Stuck{QStringLiteral("the file could not take the name %1 in the folder %2 (%3).")
                                 .arg(finalFile.fileName(), folder, systemText(error)),
                             true};
-            if (!error) found = working;
+            if (!error && working != Content::Nothing) found = working;
         }
     } else if (!finalFile.dir().exists()) {
         throw Stuck{QStringLiteral("the folder %1 cannot be reached.").arg(folder), true};
@@ -233,12 +247,14 @@ void finishMarked(QSqlDatabase db, const PendingExport &p, bool mine)
     switch (*found) {
     case Content::Unknown:
         throw Stuck{QStringLiteral("the folder %1 cannot be read.").arg(folder), true};
-    case Content::Nothing:
+    case Content::Nothing: {
         if (!mine)
             throw Stuck{QStringLiteral("neither %1 nor the lines written for it can be found from this computer.").arg(p.final),
                         false};
-        giveBack(db, p);
-        return;
+        const QStringList told = giveBack(db, p);
+        tx.commit();
+        return told;
+    }
     case Content::Changed:
         if (!own) throw Stuck{QStringLiteral("the file at %1 is not the one %2 wrote.").arg(p.final, p.computer), false};
         break;
@@ -254,28 +270,35 @@ void finishMarked(QSqlDatabase db, const PendingExport &p, bool mine)
         throw Stuck{QStringLiteral("the disk that holds the folder %1 reported a fault while storing %2 (%3).")
                         .arg(folder, finalFile.fileName(), systemText(error)),
                     true, true};
+    QStringList told;
     try {
         cleared(db, p);
+        tx.commit();
     } catch (const AppError &e) {
-        Seams::MsgBox(finishedText(p, e), Seams::Icon::Exclamation);
+        told << finishedText(p, e);
     }
-    if (*found == Content::Changed) tellChanged(p, mine);
+    if (*found == Content::Changed) told << changedText(p, mine);
+    return told;
+}
+
+void tell(const QStringList &boxes)
+{
+    for (const QString &text : boxes) Seams::MsgBox(text, Seams::Icon::Exclamation);
 }
 
 // What an undo left: nothing, files, anything at all in a folder that cannot be
 // searched, or a file at its name that is not its own (left as it is); or the row
-// found committed, or gone.
-enum class Left { Nothing, Files, Unread, Foreign, Committed };
+// found committed, or gone; or the row itself kept by a fault of the database.
+enum class Left { Nothing, Files, Unread, Foreign, Committed, Record };
 
 // An export stopped before its marks were committed marked nothing: its files go with
 // its row, and the row stays while they cannot go or cannot be told. It makes its
 // working file and then takes its final name, both under the write lock, and no export
 // takes a name that an earlier standing row holds; so an empty file at that name is its
 // own, unless the export itself knows it took none or another standing row holds the
-// name. Judged under the lock, by any computer: the export makes its files only while
-// it holds the lock, so its working file gone, its empty file is all it left. One that
-// has made nothing may still be waiting for the lock; it then finds its row gone and
-// records it again.
+// name. Judged under the lock, by any computer, once the export is known to be stopped:
+// the export makes its files only while it holds the lock, so its working file gone, its
+// empty file is all it left.
 Left undoWriting(QSqlDatabase db, const PendingExport &p)
 {
     Db::TransactionGuard tx(db);
@@ -299,8 +322,18 @@ Left undoWriting(QSqlDatabase db, const PendingExport &p)
     return foreign ? Left::Foreign : Left::Nothing;
 }
 
-QString leftText(const PendingExport &p, Left left)
+// What the export itself made stands in the folder.
+bool madeFiles(const PendingExport &p)
 {
+    return (!p.working.isEmpty() && QFileInfo(p.working).isFile()) || (p.maybeNamed && isReservation(QFileInfo(p.final)));
+}
+
+QString leftText(const PendingExport &p, Left left, const QString &cause = QString())
+{
+    if (left == Left::Record)
+        return QStringLiteral("Nothing is marked as uploaded. The record of the export could not be removed from the database "
+                              "(%1); the next export removes it%2.")
+            .arg(cause, madeFiles(p) ? QStringLiteral(", and the files it left beside %1").arg(p.final) : QString());
     if (left == Left::Unread)
         return QStringLiteral("Nothing is marked as uploaded. The folder %1 cannot be read, so what the export left there "
                               "cannot be removed; once that folder can be read, the next export removes it.")
@@ -332,11 +365,19 @@ void Reached(ExportStep step)
     if (g_stepHook) g_stepHook(step);
 }
 
+namespace {
+// The computer as a working file's name carries it.
+QString hostPart(const QString &computer)
+{
+    QString host = computer.left(64);
+    return host.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
+}
+} // namespace
+
 QString WorkingName(const QString &path, const QString &computer, qint64 exportId)
 {
     const QFileInfo f(path);
-    QString host = computer.left(64);
-    host.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
+    const QString host = hostPart(computer);
     const QString tail = QStringLiteral(".%1.%2.exporting").arg(host).arg(exportId);
     // The final name is cut, never the part that makes the name this export's alone.
     const qsizetype limit = nameLimit(f.absolutePath());
@@ -346,6 +387,27 @@ QString WorkingName(const QString &path, const QString &computer, qint64 exportI
         if (!name.isEmpty() && name.back().isHighSurrogate()) name.chop(1);
     }
     return f.dir().filePath(QLatin1Char('~') + name + tail);
+}
+
+void TidyOwn(QSqlDatabase db, const QString &folder, const QString &computer)
+{
+    const QDir dir(folder);
+    const QRegularExpression named(QStringLiteral("^~(.*)\\.%1\\.(\\d+)\\.exporting$").arg(QRegularExpression::escape(hostPart(computer))),
+                                   QRegularExpression::CaseInsensitiveOption);
+    for (const QString &name : dir.entryList({QStringLiteral("~*.exporting")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = named.match(name);
+        if (!m.hasMatch()) continue;
+        const qint64 id = m.captured(2).toLongLong();
+        if (Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM export_in_flight WHERE id = ?"), {id}, db).toInt()) continue;
+        const QString working = dir.filePath(name), final = dir.filePath(m.captured(1));
+        // The name it was made for, when the working file's name holds it whole.
+        if (WorkingName(final, computer, id) == working && RowHolding(db, final).isEmpty()) {
+            removeReservation(final);
+            // The working file goes last: it is what tells the empty file was its export's.
+            if (isReservation(QFileInfo(final))) continue;
+        }
+        QFile::remove(working);
+    }
 }
 
 QString RowHolding(QSqlDatabase db, const QString &path, qint64 except, qint64 before)
@@ -403,10 +465,14 @@ QString FileHash(const QString &path)
     }
 }
 
-std::optional<bool> SameBytes(const QString &path, const QByteArray &bytes)
+std::optional<bool> SameBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    auto unread = [&]() -> std::optional<bool> {
+        if (error) *error = f.errorString();
+        return std::nullopt;
+    };
+    if (!f.open(QIODevice::ReadOnly)) return unread();
     if (f.size() != bytes.size()) return false;
     // In pieces, so that a file changed meanwhile is told by what it holds.
     constexpr qint64 piece = 1 << 20;
@@ -414,7 +480,7 @@ std::optional<bool> SameBytes(const QString &path, const QByteArray &bytes)
     qint64 at = 0;
     for (;;) {
         const qint64 n = f.read(buffer.data(), piece);
-        if (n < 0) return std::nullopt;
+        if (n < 0) return unread();
         if (n == 0) return at == bytes.size();
         if (at + n > bytes.size() || std::memcmp(buffer.constData(), bytes.constData() + at, size_t(n)) != 0) return false;
         at += n;
@@ -432,7 +498,7 @@ QString StillPending(const PendingExport &p)
 void FinishOwn(QSqlDatabase db, const PendingExport &p)
 {
     try {
-        finishMarked(db, p, true);
+        tell(finishMarked(db, p, true));
     } catch (const Stuck &s) {
         if (s.inPlace)
             throw AppError(ErrorNumber::PathFileAccess,
@@ -446,8 +512,14 @@ void FinishOwn(QSqlDatabase db, const PendingExport &p)
 QString UndoOwn(QSqlDatabase db, const PendingExport &p)
 {
     Left left = Left::Nothing;
-    if (p.id) Caught([&] { left = undoWriting(db, p); }, [&](int, const QString &) { left = Left::Files; });
-    return left == Left::Nothing || left == Left::Committed ? QString() : QStringLiteral("\r\n") + leftText(p, left);
+    QString cause;
+    if (p.id)
+        Caught([&] { left = undoWriting(db, p); },
+               [&](int, const QString &description) {
+                   left = Left::Record;
+                   cause = description;
+               });
+    return left == Left::Nothing || left == Left::Committed ? QString() : QStringLiteral("\r\n") + leftText(p, left, cause);
 }
 
 } // namespace Pending
@@ -469,7 +541,19 @@ void FinishPendingExports(QSqlDatabase db)
     // finished or undone it since the list was read.
     for (const QVariantList &id : Db::RowValues(QStringLiteral("SELECT id FROM export_in_flight ORDER BY id"), {}, db)) {
         std::optional<PendingExport> p = rowOf(db, id.at(0));
-        if (p && p->state.compare(Writing, Qt::CaseInsensitive) == 0) {
+        if (!p) continue;
+        Reached(ExportStep::Finishing);
+        // Held by its running export, or by another computer finishing it: left to that one.
+        // Its lock held here, it is this export's to finish or undo.
+        ExportLock lock;
+        if (const int error = lock.take(p->id)) {
+            if (error != EAGAIN)
+                told << QStringLiteral("The transactions export to %1 that %2 began was left as it is: whether it is still "
+                                       "running cannot be told (%3). The next export looks at it again.")
+                            .arg(p->final, p->computer, systemText(error));
+            continue;
+        }
+        if (p->state.compare(Writing, Qt::CaseInsensitive) == 0) {
             const Left left = undoWriting(db, *p);
             if (left != Left::Nothing && left != Left::Committed)
                 told << QStringLiteral("The transactions export to %1 was stopped before it finished.\r\n").arg(p->final) +
@@ -484,7 +568,7 @@ void FinishPendingExports(QSqlDatabase db)
             continue;
         }
         try {
-            finishMarked(db, *p, false);
+            tell(finishMarked(db, *p, false));
         } catch (const Stuck &s) {
             // Finished meanwhile by its own computer: nothing to tell.
             if (rowOf(db, id.at(0))) told << unfinishedElsewhere(*p, s);

@@ -6,6 +6,7 @@
 #include "accountslink/Exports.h"
 #include "accountslink/ImportFiles.h"
 #include "data/Database.h"
+#include "support/ScriptedSeams.h"
 #include "support/TestRows.h"
 
 #include <QDir>
@@ -91,6 +92,17 @@ private:
     __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct m_saved[2]{};
 };
+
+// A program of the test's own, started as another workstation on the test's file in the
+// folder: its export is saved as `file` there.
+inline void BecomeOtherWorkstation(ScopedSeams &seams, const QString &folder, const QString &file)
+{
+    seams->hostName = QStringLiteral("WORKSTATION2");
+    seams->clock = QDateTime(QDate(2006, 1, 9), QTime(14, 6));
+    seams->saveFiles.enqueue(QDir(folder).filePath(file));
+    Db::SetDataFolder(folder);
+    Db::SetDBConnection();
+}
 
 class ExportTest : public LedgerTest {
 protected:

@@ -76,11 +76,7 @@ PROGRAM_ENTRY(OtherWorkstationExportsWhenTold)
     const QString folder = qEnvironmentVariable(OtherWorkstationFolder);
     ASSERT_FALSE(folder.isEmpty()) << OtherWorkstationFolder << " names no folder";
     ScopedSeams seams;
-    seams->hostName = QStringLiteral("WORKSTATION2");
-    seams->clock = QDateTime(QDate(2006, 1, 9), QTime(14, 6));
-    seams->saveFiles.enqueue(QDir(folder).filePath(QStringLiteral("other.csv")));
-    Db::SetDataFolder(folder);
-    Db::SetDBConnection();
+    BecomeOtherWorkstation(seams, folder, QStringLiteral("other.csv"));
     static QString waiting;
     waiting = QDir(folder).filePath(QStringLiteral("waiting"));
     // Asked by the engine each time the lock is held by the other; 30 s at most.
@@ -438,10 +434,13 @@ TEST_F(ExportTest, TwoWorkstationsExportingAtOnceTakeEachDocumentOnce)
     struct Pausing : ScriptedSeams {
         QString folder;
         bool paused = false, otherWaited = false;
+        int otherRows = -1;
         QDateTime now() override
         {
             if (!paused && Db::EngineInTransaction(Db::ControlCN())) {
                 paused = true;
+                // The other is running: its row is left to it.
+                otherRows = Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM export_in_flight WHERE Computer = 'WORKSTATION2'")).toInt();
                 touch(QDir(folder).filePath(QStringLiteral("go")));
                 otherWaited = waitForFile(QDir(folder).filePath(QStringLiteral("waiting")));
             }
@@ -465,6 +464,7 @@ TEST_F(ExportTest, TwoWorkstationsExportingAtOnceTakeEachDocumentOnce)
     SageExport();
     const QStringList myMessages = mine->messageTexts();
     const bool paused = mine->paused, otherWaited = mine->otherWaited;
+    const int otherRows = mine->otherRows;
     Seams::install(std::move(previous));
     ASSERT_TRUE(other.waitForFinished(60000));
     const QString otherLog = QString::fromLocal8Bit(other.readAll());
@@ -473,6 +473,7 @@ TEST_F(ExportTest, TwoWorkstationsExportingAtOnceTakeEachDocumentOnce)
     ASSERT_TRUE(otherLog.contains(QStringLiteral("program entry OtherWorkstationExportsWhenTold finished"))) << otherLog.toStdString();
     EXPECT_TRUE(paused);
     EXPECT_TRUE(otherWaited);
+    EXPECT_EQ(otherRows, 1);
 
     EXPECT_TRUE(myMessages.isEmpty()) << myMessages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(readFile(out("other-messages.txt")), QString());
@@ -570,24 +571,30 @@ TEST_F(ExportTest, NothingIsMarkedUnlessTheFileAndEveryMarkSucceed)
     EXPECT_EQ(status("credits", "Credit_No", 30), QStringLiteral("Complete"));
 }
 
-// A completed credit without customer or amounts (older data) cannot be written: it
-// is named, stays complete, and the other documents go out.
+// A completed credit or invoice without customer or amounts (older data) cannot be
+// written: it is named, stays complete with its order, and the other documents go out.
 TEST_F(ExportTest, ADocumentThatCannotBeWrittenIsNamedAndTheRestGoOut)
 {
     addOrder(10, "ACC001", "100", "17.5", QVariant(), QVariant(), QVariant());
     addInvoice(20, 10, QStringLiteral("2006-01-05"));
+    Db::Exec(QStringLiteral("INSERT INTO sales_order (Sales_Order_No, Net, Tax, Tax_Code, Status) VALUES (11, '5', '1', 'T1', 'Complete')"));
+    addInvoice(21, 11, QStringLiteral("2006-01-05"));
     Db::Exec(QStringLiteral("INSERT INTO credits (Credit_No, Credit_Date, Status) VALUES (62, '2006-01-06', 'Complete')"));
     addCredit(63, "ACC001", "2006-01-06", "5", "0.88", QVariant(), QVariant());
     seams->saveFiles.enqueue(out("t.csv"));
     SageExport();
     ASSERT_EQ(seams->messages.size(), 1);
     EXPECT_EQ(seams->lastMessage(), QStringLiteral("These documents could not be exported and stay complete:\r\n"
+                                                   "Invoice 21: Invalid use of Null (Customer_No)\r\n"
                                                    "Credit note 62: Invalid use of Null (Customer_No)"));
     EXPECT_EQ(readFile(out("t.csv")), QStringLiteral("SI,ACC001,4000,1,05/01/2006,'20', '',100,T1,17.5\r\n"
                                                      "SC,ACC001,0020,1,06/01/2006,'63','Credit: 63',5,T1,0.88\r\n"));
     EXPECT_EQ(status("invoice", "Invoice_No", 20), QStringLiteral("Uploaded"));
+    EXPECT_EQ(status("invoice", "Invoice_No", 21), QStringLiteral("Complete"));
+    EXPECT_EQ(status("sales_order", "Sales_Order_No", 11), QStringLiteral("Complete"));
     EXPECT_EQ(status("credits", "Credit_No", 63), QStringLiteral("Uploaded"));
     EXPECT_EQ(status("credits", "Credit_No", 62), QStringLiteral("Complete"));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM export_documents")).toInt(), 0);
 }
 
 TEST_F(ExportTest, CustomerLinesInBothForms)
