@@ -83,7 +83,7 @@ int RemoveLeftovers(const QByteArray &folder)
         // Its writer is known to be gone only once its lock is had: any other answer
         // (held, or no lock to be had on this file system) leaves it. The name may
         // meanwhile be another writer's: only the file locked goes.
-        if (InUse().flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(path, fd)) {
+        if (Retrying([&] { return InUse().flock(fd, LOCK_EX | LOCK_NB); }) == 0 && stillNamed(path, fd)) {
             Retrying([&] { return InUse().unlink(path.constData()); });
             // Counted by what the folder holds: a removal that says it failed may have happened.
             struct stat after{};
@@ -108,7 +108,7 @@ int CreateTemporary(const QByteArray &folder, mode_t mode, QByteArray *temp)
         // lock, or has removed it already, has it, and this write starts again under a new
         // name. Where the file system has no locks to give, no other write can take one
         // either, and it stays.
-        const int locked = InUse().flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+        const int locked = Retrying([&] { return InUse().flock(fd, LOCK_EX | LOCK_NB); }) == 0 ? 0 : errno;
         if (!heldElsewhere(locked) && stillNamed(path, fd)) {
             *temp = path;
             return fd;

@@ -155,7 +155,10 @@ struct Injection {
     QByteArray target = {};    // the file written, to tell the temporary's descriptors from its
     int count = 0;
     bool folderStruck = false; // the call that failed was the folder's open or flush
-    bool fileStruck = false;   // the call that failed was the file's own flush, or its close before it took its name
+    bool fileStruck = false;   // the call that failed was one the file's safety rests on: its flush, its close
+                               // before it took its name, or the copy of its descriptor that keeps its lock
+    bool namedStruck = false;  // the call that failed was the close of the file once it had its name
+    bool renameStruck = false;
 };
 inline Injection g_inject;
 
@@ -185,13 +188,15 @@ R after(R result)
     return result;
 }
 
-// A descriptor of a plain file that is not (yet) the target, or any in place.
-inline bool isFilesOwn(int fd)
+// Of a plain file's descriptor: whether it is the target's (once the file has its name).
+enum class Descriptor { Other, Written, Named };
+inline Descriptor descriptorOf(int fd)
 {
     struct stat st{}, target{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    if (g_inject.inPlace) return true;
-    return ::stat(g_inject.target.constData(), &target) != 0 || target.st_ino != st.st_ino || target.st_dev != st.st_dev;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Descriptor::Other;
+    if (g_inject.inPlace) return Descriptor::Written;
+    const bool named = ::stat(g_inject.target.constData(), &target) == 0 && target.st_ino == st.st_ino && target.st_dev == st.st_dev;
+    return named ? Descriptor::Named : Descriptor::Written;
 }
 
 inline const WholeFile::Calls Injected{
@@ -214,17 +219,21 @@ inline const WholeFile::Calls Injected{
     },
     // A failed close still lets the descriptor go, as the system's does.
     [](int fd) {
-        const bool fileOwn = isFilesOwn(fd);
+        const Descriptor whose = descriptorOf(fd);
         const bool fails = strikes();
         const int rc = after(Real.close(fd));
         if (fails) {
-            g_inject.fileStruck = fileOwn;
+            g_inject.fileStruck = whose == Descriptor::Written;
+            g_inject.namedStruck = whose == Descriptor::Named;
             errno = g_inject.error;
         }
         return fails ? -1 : rc;
     },
     [](const char *a, const char *b) {
-        if (strikes()) return -1;
+        if (strikes()) {
+            g_inject.renameStruck = true;
+            return -1;
+        }
         const int rc = after(Real.rename(a, b));
         return doneButFailed() ? -1 : rc;
     },
@@ -238,7 +247,11 @@ inline const WholeFile::Calls Injected{
     [](int fd, mode_t m) { return strikes() ? -1 : after(Real.fchmod(fd, m)); },
     [](int fd, uid_t u, gid_t g) { return strikes() ? -1 : after(Real.fchown(fd, u, g)); },
     [](int fd, int op) { return strikes() ? -1 : after(Real.flock(fd, op)); },
-    [](int fd) { return strikes() ? -1 : after(Real.dup(fd)); },
+    [](int fd) {
+        if (!strikes()) return after(Real.dup(fd));
+        g_inject.fileStruck = true;
+        return -1;
+    },
     [](int fd, const char *n, const void *v, size_t s, int f) { return strikes() ? -1 : after(Real.fsetxattr(fd, n, v, s, f)); },
 };
 

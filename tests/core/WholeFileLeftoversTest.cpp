@@ -210,3 +210,79 @@ TEST(WholeFileLeftovers, AWriteInPlaceRemovesWhatADeadWriterLeftInItsFolder)
     EXPECT_TRUE(o.ok()) << o.text.toStdString();
     EXPECT_EQ(entries(dir.path()), (QStringList{"final.csv", "working.csv"}));
 }
+
+namespace {
+
+// Another write's cleanup, acted out at one of this writer's calls.
+QString g_folder;
+QByteArray g_first; // the temporary it took
+int g_side = -1;    // its descriptor, holding the temporary's lock
+int g_seenLocks = 0;
+
+void cleanupFinishes()
+{
+    if (g_side < 0) return;
+    Real.unlink(g_first.constData());
+    Real.close(g_side);
+    g_side = -1;
+}
+
+// The cleanup has the new temporary locked when its writer comes to lock it.
+int LockedByACleanup(int fd, int op)
+{
+    if (++g_seenLocks == 1) {
+        g_first = QFile::encodeName(QDir(g_folder).filePath(Temporaries(g_folder).value(0)));
+        g_side = Real.open(g_first.constData(), O_WRONLY, 0);
+        EXPECT_EQ(Real.flock(g_side, LOCK_EX | LOCK_NB), 0);
+    }
+    return Real.flock(fd, op);
+}
+
+// Between the cleanup's open of a dead temporary and its lock, another writer's file takes that name.
+int NameTakenMeanwhile(int fd, int op)
+{
+    if (++g_seenLocks == 1) {
+        const QByteArray side = QFile::encodeName(QDir(g_folder).filePath(QStringLiteral("side")));
+        put(QFile::decodeName(side), "another writer's");
+        EXPECT_EQ(Real.rename(side.constData(), g_first.constData()), 0);
+    }
+    return Real.flock(fd, op);
+}
+
+} // namespace
+
+TEST(WholeFileLeftovers, ACleanupAtTheSameMomentTakesNothingOfAWriterAlive)
+{
+    QTemporaryDir dir;
+    g_folder = dir.path();
+    const QString doc = QDir(g_folder).filePath(QStringLiteral("doc.csv"));
+    // The writer starts again under a new name, and leaves its first to the cleanup.
+    {
+        g_seenLocks = 0;
+        ReplacedCalls calls([](WholeFile::Calls &c) {
+            c.flock = LockedByACleanup;
+            c.dup = [](int fd) {
+                cleanupFinishes();
+                return Real.dup(fd);
+            };
+            c.close = [](int fd) {
+                cleanupFinishes();
+                return Real.close(fd);
+            };
+        });
+        const Outcome o = WholeFile::Write(doc, "written");
+        EXPECT_TRUE(o.ok()) << o.text.toStdString();
+    }
+    EXPECT_EQ(g_side, -1);
+    EXPECT_EQ(contents(doc), QByteArray("written"));
+    EXPECT_EQ(entries(g_folder), QStringList{QStringLiteral("doc.csv")});
+    // The cleanup removes only the file it has locked, not one that took its name meanwhile.
+    ASSERT_TRUE(KilledHalfway(doc));
+    g_first = QFile::encodeName(QDir(g_folder).filePath(Temporaries(g_folder).value(0)));
+    {
+        g_seenLocks = 0;
+        ReplacedCalls calls([](WholeFile::Calls &c) { c.flock = NameTakenMeanwhile; });
+        EXPECT_TRUE(WholeFile::Write(QDir(g_folder).filePath(QStringLiteral("beside.csv")), "beside").ok());
+    }
+    EXPECT_EQ(contents(QFile::decodeName(g_first)), QByteArray("another writer's"));
+}

@@ -11,6 +11,8 @@ using namespace WholeFileTests;
 
 namespace {
 
+QByteArray g_refused; // the name whose removal is refused
+
 int WriteFails(int, const void *, size_t)
 {
     errno = EIO;
@@ -22,12 +24,14 @@ int WriteFails(int, const void *, size_t)
 TEST(WholeFileMessages, AFailedWriteSaysWhenItRemovedWhatStoppedWritesHadLeft)
 {
     const struct {
-        bool deadBefore;
+        bool deadBefore, removalFails;
         QString says;
     } cases[] = {
-        {false, QStringLiteral("\"doc.csv\" was not written, and nothing in the folder has changed.")},
-        {true, QStringLiteral("\"doc.csv\" was not written; only unfinished copies that stopped writes had left in the "
-                              "folder were removed from it.")},
+        {false, false, QStringLiteral("\"doc.csv\" was not written, and nothing in the folder has changed.")},
+        {true, false, QStringLiteral("\"doc.csv\" was not written; only unfinished copies that stopped writes had left in the "
+                                     "folder were removed from it.")},
+        // Its removal refused: it is still there, and nothing has changed.
+        {true, true, QStringLiteral("\"doc.csv\" was not written, and nothing in the folder has changed.")},
     };
     for (const auto &c : cases)
         for (const auto &[way, write] : Ways) {
@@ -36,11 +40,24 @@ TEST(WholeFileMessages, AFailedWriteSaysWhenItRemovedWhatStoppedWritesHadLeft)
             put(doc, "old");
             if (c.deadBefore) {
                 ASSERT_TRUE(KilledHalfway(doc));
+                g_refused = QFile::encodeName(Temporaries(dir.path()).value(0));
             }
             Outcome o;
             {
-                ReplacedCalls failing([](WholeFile::Calls &calls) { calls.write = [](int fd, const void *b, size_t n) -> ssize_t { return WriteFails(fd, b, n); }; });
+                ReplacedCalls failing([&](WholeFile::Calls &calls) {
+                    calls.write = [](int fd, const void *b, size_t n) -> ssize_t { return WriteFails(fd, b, n); };
+                    if (c.removalFails)
+                        calls.unlink = [](const char *p) {
+                            if (!QByteArray(p).endsWith(g_refused)) return Real.unlink(p);
+                            errno = EIO;
+                            return -1;
+                        };
+                });
                 o = write(doc, "new");
+            }
+            if (c.removalFails) {
+                ASSERT_EQ(Temporaries(dir.path()).size(), 1) << way;
+                ASSERT_TRUE(QFile::remove(QDir(dir.path()).filePath(Temporaries(dir.path()).first())));
             }
             EXPECT_FALSE(o.ok()) << way;
             EXPECT_EQ(o.text, QStringLiteral("Writing in the folder \"%1\" failed (%2): %3 Try again, or choose another folder.")
@@ -256,7 +273,16 @@ TEST(WholeFileMessages, WritesLeaveNoDescriptorOpen)
     for (int round = 0; round < 20; ++round)
         for (const auto &[way, write] : AllWays) {
             EXPECT_TRUE(write(d.filePath(QStringLiteral("doc%1.csv").arg(round)), "new").ok()) << way;
-            ReplacedCalls failing([](WholeFile::Calls &calls) { calls.write = [](int fd, const void *b, size_t n) -> ssize_t { return WriteFails(fd, b, n); }; });
+            {
+                ReplacedCalls failing([](WholeFile::Calls &calls) { calls.write = [](int fd, const void *b, size_t n) -> ssize_t { return WriteFails(fd, b, n); }; });
+                EXPECT_FALSE(write(doc, "new").ok()) << way;
+            }
+            ReplacedCalls flushFails([](WholeFile::Calls &calls) {
+                calls.fsync = [](int) {
+                    errno = EIO;
+                    return -1;
+                };
+            });
             EXPECT_FALSE(write(doc, "new").ok()) << way;
         }
     {

@@ -139,16 +139,19 @@ TEST(WholeFile, WhatAKilledWriterLeftGoesWithTheNextWriteInTheFolderAndNothingEl
     const QDir d(dir.path());
     const QString doc = d.filePath(QStringLiteral("doc.csv"));
     put(doc, "old");
-    // Three writers killed halfway: their temporaries stay for now.
-    ASSERT_TRUE(KilledHalfway(doc, 3));
+    // Four writers killed halfway: their temporaries stay for now.
+    ASSERT_TRUE(KilledHalfway(doc, 4));
     const QStringList dead = Temporaries(dir.path());
-    ASSERT_EQ(dead.size(), 3) << entries(dir.path()).join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(dead.size(), 4) << entries(dir.path()).join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(contents(doc), QByteArray("old"));
-    // Under two of those names, a link and a folder now: neither is a temporary.
-    const QString linked = dead.at(1), foldered = dead.at(2);
-    ASSERT_TRUE(QFile::remove(d.filePath(linked)) && QFile::remove(d.filePath(foldered)));
+    // Under three of those names, a link, a folder and a pipe someone reads now: none is a temporary.
+    const QString linked = dead.at(1), foldered = dead.at(2), piped = dead.at(3);
+    ASSERT_TRUE(QFile::remove(d.filePath(linked)) && QFile::remove(d.filePath(foldered)) && QFile::remove(d.filePath(piped)));
     ASSERT_EQ(::symlink("doc.csv", QFile::encodeName(d.filePath(linked)).constData()), 0);
     ASSERT_TRUE(d.mkdir(foldered));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(d.filePath(piped)).constData(), 0666), 0);
+    const int reader = ::open(QFile::encodeName(d.filePath(piped)).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
     // Names a user may give a file of their own, like the writer's but not made by it.
     const QStringList others{"~ostrevan-invoices.tmp", "~ostrevan-ABCDEFGH.tmp", "~ostrevan-abcd123.tmp",
                              "~ostrevan-abcd1234.tmp.bak", "ostrevan-abcd1234.tmp", "~ostrevan-abcdefgh123456.tmp",
@@ -160,14 +163,15 @@ TEST(WholeFile, WhatAKilledWriterLeftGoesWithTheNextWriteInTheFolderAndNothingEl
 
     ASSERT_TRUE(WholeFile::Write(d.filePath(QStringLiteral("next.csv")), "next").ok());
     QStringList left = entries(dir.path());
-    for (const QString &name : others + QStringList{linked, foldered}) EXPECT_TRUE(left.removeOne(name)) << name.toStdString();
+    for (const QString &name : others + QStringList{linked, foldered, piped}) EXPECT_TRUE(left.removeOne(name)) << name.toStdString();
     EXPECT_TRUE(left.removeOne(QStringLiteral("doc.csv")));
     EXPECT_TRUE(left.removeOne(QStringLiteral("next.csv")));
     // Only the live writer's temporary is left, and it still commits.
     ASSERT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(live.commit().ok());
     EXPECT_EQ(contents(d.filePath(QStringLiteral("live.csv"))), QByteArray("being written"));
-    QStringList all = others + QStringList{linked, foldered, "doc.csv", "live.csv", "next.csv"};
+    ::close(reader);
+    QStringList all = others + QStringList{linked, foldered, piped, "doc.csv", "live.csv", "next.csv"};
     QStringList now = entries(dir.path());
     all.sort();
     now.sort();
@@ -347,9 +351,18 @@ TEST(WholeFile, EachCallFailingOrKilledLeavesTheOldOrTheNewFileAndATrueMessage)
                         const QByteArray now = contents(doc);
                         const QString text = o.text;
                         const std::string said = text.toStdString();
-                        // The file's own flush or close refused: its bytes are not known to be on the disk.
+                        // The file's own flush or close refused, or its lock not to be kept: it is not put in place.
                         if (g_inject.fileStruck && fault == Fault::Error && error != EINTR) {
                             EXPECT_FALSE(o.ok()) << where;
+                        }
+                        // In place and whole, and then a fault: the user is told.
+                        if (g_inject.namedStruck && fault == Fault::Error && error != EINTR) {
+                            EXPECT_TRUE(o.ok() && text.contains(QStringLiteral("the disk reported a fault once it had its name")))
+                                << where << ": " << said;
+                        }
+                        // Anything interrupted but the rename is tried again, and the write is done as if nothing happened.
+                        if (fault == Fault::Error && error == EINTR && !g_inject.renameStruck) {
+                            EXPECT_TRUE(o.ok() && text.isEmpty()) << where << ": " << said;
                         }
                         if (o.ok()) {
                             EXPECT_EQ(now, fresh) << where;
