@@ -227,7 +227,9 @@ void cleanupFinishes()
     g_side = -1;
 }
 
-// The cleanup has the new temporary locked when its writer comes to lock it.
+// The cleanup has the new temporary locked when its writer comes to lock it; the share
+// answers as it does for a lock held elsewhere.
+int g_heldAnswer = EWOULDBLOCK;
 int LockedByACleanup(int fd, int op)
 {
     if (++g_seenLocks == 1) {
@@ -235,7 +237,9 @@ int LockedByACleanup(int fd, int op)
         g_side = Real.open(g_first.constData(), O_WRONLY, 0);
         EXPECT_EQ(Real.flock(g_side, LOCK_EX | LOCK_NB), 0);
     }
-    return Real.flock(fd, op);
+    const int rc = Real.flock(fd, op);
+    if (rc != 0 && errno == EWOULDBLOCK) errno = g_heldAnswer;
+    return rc;
 }
 
 // Between the cleanup's open of a dead temporary and its lock, another writer's file takes that name.
@@ -256,8 +260,10 @@ TEST(WholeFileLeftovers, ACleanupAtTheSameMomentTakesNothingOfAWriterAlive)
     QTemporaryDir dir;
     g_folder = dir.path();
     const QString doc = QDir(g_folder).filePath(QStringLiteral("doc.csv"));
-    // The writer starts again under a new name, and leaves its first to the cleanup.
-    {
+    // The writer starts again under a new name, and leaves its first to the cleanup, on
+    // a local disk and on SMB.
+    for (const int held : {EWOULDBLOCK, EACCES}) {
+        g_heldAnswer = held;
         g_seenLocks = 0;
         ReplacedCalls calls([](WholeFile::Calls &c) {
             c.flock = LockedByACleanup;
@@ -271,11 +277,12 @@ TEST(WholeFileLeftovers, ACleanupAtTheSameMomentTakesNothingOfAWriterAlive)
             };
         });
         const Outcome o = WholeFile::Write(doc, "written");
-        EXPECT_TRUE(o.ok()) << o.text.toStdString();
+        EXPECT_TRUE(o.ok()) << held << ": " << o.text.toStdString();
+        EXPECT_EQ(g_side, -1) << held;
+        EXPECT_EQ(contents(doc), QByteArray("written")) << held;
+        EXPECT_EQ(entries(g_folder), QStringList{QStringLiteral("doc.csv")}) << held;
+        ASSERT_TRUE(QFile::remove(doc));
     }
-    EXPECT_EQ(g_side, -1);
-    EXPECT_EQ(contents(doc), QByteArray("written"));
-    EXPECT_EQ(entries(g_folder), QStringList{QStringLiteral("doc.csv")});
     // The cleanup removes only the file it has locked, not one that took its name meanwhile.
     ASSERT_TRUE(KilledHalfway(doc));
     g_first = QFile::encodeName(QDir(g_folder).filePath(Temporaries(g_folder).value(0)));

@@ -76,33 +76,54 @@ TEST(WholeFileMessages, AStickyFolderRefusingAnotherUsersFileIsToldAsSuch)
     QTemporaryDir dir;
     const QByteArray folder = QFile::encodeName(dir.path());
     const QString path = QDir(dir.path()).filePath(QStringLiteral("shared.csv"));
+    const QString shown = QDir::toNativeSeparators(dir.path());
+    const QString others = QStringLiteral("The file \"shared.csv\" in the folder \"%1\" belongs to another user, and in "
+                                          "that folder only a file's owner may replace it: \"shared.csv\" was not "
+                                          "written, and nothing in the folder has changed. Choose another name, or "
+                                          "ask that user to replace it, and try again.")
+                               .arg(shown);
+    // A rename refused for some other reason is not told as another user's file.
+    const QString refused = QStringLiteral("You may not write in the folder \"%1\": \"shared.csv\" was not written, and "
+                                           "nothing in the folder has changed. Choose another folder, or ask for the "
+                                           "right to write there, and try again.")
+                                .arg(shown);
     const struct {
         const char *whose;
         uid_t fileOwner, folderOwner;
-        bool replaced;
+        mode_t folderMode;
+        bool renameRefused; // by the file system, whatever the folder
+        QString says;       // empty: replaced
     } cases[] = {
-        {"another user's file in another user's folder", 1234, 0, false},
-        {"one's own file", 65534, 0, true},
-        {"another user's file in one's own folder", 1234, 65534, true},
+        {"another user's file in another user's folder", 1234, 0, 01777, false, others},
+        {"one's own file", 65534, 0, 01777, false, QString()},
+        {"another user's file in one's own folder", 1234, 65534, 01777, false, QString()},
+        {"another user's file, refused, in a folder that lets anyone replace it", 1234, 0, 0777, true, refused},
+        {"one's own file, refused", 65534, 0, 01777, true, refused},
+        {"another user's file, refused, in one's own folder", 1234, 65534, 01777, true, refused},
     };
     for (const auto &c : cases) {
         ASSERT_EQ(::chown(folder.constData(), c.folderOwner, c.folderOwner), 0);
-        ASSERT_EQ(::chmod(folder.constData(), 01777), 0);
+        ASSERT_EQ(::chmod(folder.constData(), c.folderMode), 0);
         put(path, "theirs");
         ASSERT_EQ(::chown(QFile::encodeName(path).constData(), c.fileOwner, c.fileOwner), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
-        const ChildOutcome o = AsNobody({}, [&] { return WholeFile::Write(path, "mine"); });
+        const ChildOutcome o = AsNobody({}, [&] {
+            ReplacedCalls calls([&](WholeFile::Calls &calls) {
+                if (c.renameRefused)
+                    calls.rename = [](const char *, const char *) {
+                        errno = EPERM;
+                        return -1;
+                    };
+            });
+            return WholeFile::Write(path, "mine");
+        });
         ASSERT_TRUE(o.ran) << c.whose;
-        EXPECT_EQ(o.ok, c.replaced) << c.whose << ": " << o.text.toStdString();
-        EXPECT_EQ(contents(path), c.replaced ? QByteArray("mine") : QByteArray("theirs")) << c.whose;
-        if (!c.replaced) {
-            EXPECT_EQ(o.text, QStringLiteral("The file \"shared.csv\" in the folder \"%1\" belongs to another user, and in "
-                                             "that folder only a file's owner may replace it: \"shared.csv\" was not "
-                                             "written, and nothing in the folder has changed. Choose another name, or "
-                                             "ask that user to replace it, and try again.")
-                                  .arg(QDir::toNativeSeparators(dir.path())))
-                << c.whose;
+        EXPECT_EQ(o.ok, c.says.isEmpty()) << c.whose << ": " << o.text.toStdString();
+        // Replaced, the note may tell of the owner the file could not keep.
+        if (!c.says.isEmpty()) {
+            EXPECT_EQ(o.text, c.says) << c.whose;
         }
+        EXPECT_EQ(contents(path), c.says.isEmpty() ? QByteArray("mine") : QByteArray("theirs")) << c.whose;
         EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("shared.csv")}) << c.whose;
         ASSERT_TRUE(QFile::remove(path));
     }
