@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A file's bytes are written only by the core's whole-file writer (core/WholeFile.cpp),
+# A file's bytes are written only by the core's whole-file writer (core/WholeFile*.cpp),
 # which checks every write, the flush, fsync and the close before the file takes its
 # place: a library's word that it wrote is not enough (QSaveFile::commit() says true on
 # a full disk). Reads every source file, comments dropped, and fails, naming the file
@@ -13,11 +13,10 @@ cd "$SRC" || exit 2
 find . -name '*.cpp' -o -name '*.h' | sort | perl -e '
 use strict;
 use warnings;
-my %writer = map { $_ => 1 } qw(./core/WholeFile.cpp ./core/WholeFile.h);
 my $status = 0;
 while (my $file = <STDIN>) {
     chomp $file;
-    next if $writer{$file};
+    next if $file =~ m{^\./core/WholeFile\w*\.(?:cpp|h)$};
     open(my $fh, "<", $file) or die "$file: $!";
     my $text = do { local $/; <$fh> };
     close $fh;

@@ -6,17 +6,20 @@
 // was, so a reader finds the whole new file or the whole old one, never a part.
 //
 // A temporary left by a writer that was killed is removed by the next write in that
-// folder: each holds a lock on its temporary while it lives, so only one whose writer is
-// gone is taken. A link is followed to the file at the end of its chain, as the system
+// folder: each holds a lock on its temporary from its making until it has the target's
+// name, so only one whose lock can be had is taken, and only under a name the writer
+// makes itself. A link is followed to the file at the end of its chain, as the system
 // follows it, and that file is replaced; the links stay. The new file keeps the old
-// one's permissions, owner and group where the system lets it, and the note of the
-// outcome says what it could not keep.
+// one's permissions, access list, owner and group where the system lets it, and the note
+// of the outcome says what it could not keep (other names of the old file, hard links,
+// still show the old one).
 #include "core/Outcome.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/types.h>
 
 namespace WholeFile {
@@ -31,9 +34,10 @@ Outcome Write(const QString &path, const QByteArray &bytes);
 
 // For a file that is new and the caller's alone until the caller says otherwise (an
 // export's working file, whose name belongs to its row): the bytes go straight into it,
-// with no temporary beside it. Every write, the flush, the close and the flush of its
-// folder are checked; Done only when all of them succeeded. On a failure the file may
-// hold a part, and the caller, which owns it, removes it before it shows the text.
+// with no temporary beside it; dead writers' temporaries in its folder are removed first.
+// Every write, the flush, the close and the flush of its folder are checked; Done only
+// when all of them succeeded. On a failure the file may hold a part, and the caller,
+// which owns it, removes it before it shows the text.
 Outcome WriteNew(const QString &path, const QByteArray &bytes);
 
 // A folder's entries flushed to its disk, as after every rename: 0 once they are, or
@@ -59,32 +63,33 @@ public:
     Outcome commit();
 
 private:
-    enum class Into { Temporary, File };
-    Writer(const QString &path, Into into);
-    friend Outcome WriteNew(const QString &, const QByteArray &);
-
-    void replacing();
-    void keepOwnerAndMode(const struct stat &old);
+    void keepOwnerAndMode(const QByteArray &file, const struct stat &old);
+    void notKept(const QString &what);
     void fail(int error, int step);
     void discard();
     QString note() const;
 
-    Into m_into = Into::Temporary;
-    QString m_target;    // the file written (the end of a link's chain when path is a link)
+    QString m_chosen;    // the path the user chose, which the texts name
+    QByteArray m_file;   // the file written (the end of a link's chain when path is a link)
     QByteArray m_temp;   // the temporary's path, empty once it is gone
     QByteArray m_left;   // a temporary that could not be removed
-    int m_fd = -1;
-    int m_folderFd = -1; // the folder, flushed once the name is in it
-    int m_folderError = 0;
+    int m_fd = -1;       // the temporary, written and closed before the rename
+    int m_lockFd = -1;   // the same, holding its lock until after the rename
+    int m_removed = 0;   // dead writers' temporaries this write removed
     int m_flushError = 0;
+    int m_lockCloseError = 0;
     dev_t m_device = 0;  // the temporary, known again after a rename that says it failed
     ino_t m_inode = 0;
     bool m_known = false;
-    QString m_notKept;   // what of the old file's owner, group or permissions is not kept
+    QString m_notKept;   // what of the old file is not kept
     int m_error = 0;     // errno of the first failure
     int m_step = 0;      // where it failed
     bool m_committed = false;
 };
+
+// The system's dup, the copy closed in a program the process starts (which would
+// otherwise hold the lock past the writer's end).
+int DupClosedOnExec(int fd);
 
 // The system calls the writer makes, replaceable so that a test can make each one fail.
 struct Calls {
@@ -97,6 +102,9 @@ struct Calls {
     int (*fchmod)(int fd, mode_t mode);
     int (*fchown)(int fd, uid_t owner, gid_t group);
     int (*flock)(int fd, int operation);
+    // A second descriptor of the same open file, sharing its lock.
+    int (*dup)(int fd) = DupClosedOnExec;
+    int (*fsetxattr)(int fd, const char *name, const void *value, size_t size, int flags) = ::fsetxattr;
 };
 // The system's own; and the ones in use, replaced (returns those used before).
 Calls SystemCalls();

@@ -20,6 +20,8 @@ cases=(
     'accountslink/Exports.cpp|void f() { QFile f(p); f.open(QIODevice::NewOnly ^ QIODevice::WriteOnly); f.close(); }|passes'
     'labels/QueryReport.cpp|// QSaveFile in a comment|passes'
     'core/WholeFile.cpp|void f() { int fd = ::open(p, O_WRONLY, 0666); }|passes'
+    'core/WholeFileNew.cpp|void f() { int fd = ::open(p, O_WRONLY, 0666); }|passes'
+    'core/CompanyDetails.cpp|void f() { int fd = ::open(p, O_CREAT, 0666); }|fails'
 )
 check_source_cases "${cases[@]}"
 

@@ -1,54 +1,11 @@
 #include "core/WholeFile.h"
+#include "core/WholeFileHelpers.h"
 #include "data/AppError.h"
 #include "support/FullDisk.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
-#include <functional>
-#include <grp.h>
-#include <pwd.h>
-#include <csignal>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <gtest/gtest.h>
 
-namespace {
-
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
-// The two ways in: all the bytes at once, or in pieces.
-using WriteWay = std::function<Outcome(const QString &, const QByteArray &)>;
-const std::pair<const char *, WriteWay> Ways[] = {
-    {"at once", WholeFile::Write},
-    {"in pieces",
-     [](const QString &path, const QByteArray &bytes) {
-         WholeFile::Writer writer(path);
-         for (qsizetype at = 0; at < bytes.size(); at += 1000) writer.append(bytes.mid(at, 1000));
-         return writer.commit();
-     }},
-};
-
-} // namespace
+using namespace WholeFileTests;
 
 TEST(WholeFile, ReplacesTheOldFileWholeKeepingItsPermissionsAndLink)
 {
@@ -139,55 +96,6 @@ TEST(WholeFile, AFullDiskLeavesTheOldFileAndSaysWhichFolderIsFull)
     EXPECT_EQ(contents(path), bigger);
 }
 
-namespace {
-
-// A child process that drops to an unprivileged user (nobody), with the groups given,
-// runs the write and hands back its outcome; the parent's files stay the parent's.
-struct ChildOutcome {
-    bool ran = false;
-    bool ok = false;
-    QString text;
-};
-
-ChildOutcome AsNobody(const std::vector<gid_t> &groups, const std::function<Outcome()> &write)
-{
-    int fds[2];
-    if (::pipe(fds) != 0) return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
-        const Outcome o = write();
-        const QByteArray said = QByteArray(o.ok() ? "1" : "0") + o.text.toUtf8();
-        [[maybe_unused]] const ssize_t n = ::write(fds[1], said.constData(), size_t(said.size()));
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    QByteArray said;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || said.isEmpty()) return {};
-    return {true, said.at(0) == '1', QString::fromUtf8(said.mid(1))};
-}
-
-#define SKIP_WITHOUT_ROOT()                                                                                            \
-    do {                                                                                                               \
-        if (::geteuid() != 0)                                                                                          \
-            GTEST_SKIP() << "files of another user are made only as root, which then drops to nobody to write them";   \
-    } while (0)
-
-struct stat StatOf(const QString &path)
-{
-    struct stat st{};
-    ::lstat(QFile::encodeName(path).constData(), &st);
-    return st;
-}
-
-} // namespace
-
 TEST(WholeFile, ALinkIsFollowedToTheFileAtTheEndOfItsChainAsTheSystemFollowsIt)
 {
     QTemporaryDir dir;
@@ -231,43 +139,46 @@ TEST(WholeFile, WhatAKilledWriterLeftGoesWithTheNextWriteInTheFolderAndNothingEl
     const QDir d(dir.path());
     const QString doc = d.filePath(QStringLiteral("doc.csv"));
     put(doc, "old");
-    // Killed halfway: its temporary stays for now.
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        WholeFile::Writer writer(doc);
-        writer.append("half of it");
-        ::kill(::getpid(), SIGKILL);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    const QStringList afterKills = entries(dir.path());
-    ASSERT_EQ(afterKills.size(), 2) << afterKills.join(QLatin1Char(' ')).toStdString();
+    // Four writers killed halfway: their temporaries stay for now.
+    ASSERT_TRUE(KilledHalfway(doc, 4));
+    const QStringList dead = Temporaries(dir.path());
+    ASSERT_EQ(dead.size(), 4) << entries(dir.path()).join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(contents(doc), QByteArray("old"));
-    // Names like the writer's that are not its temporaries, and a temporary still being written.
-    const QStringList others{"~ostrevan-ABCDEFGH.tmp", "~ostrevan-abcd123.tmp", "~ostrevan-abcd1234.tmp.bak",
-                             "ostrevan-abcd1234.tmp", "~ostrevan-linkthat.tmp", "~ostrevan-foldered.tmp"};
-    for (const QString &name : others.mid(0, 4)) put(d.filePath(name), "someone else's");
-    ASSERT_EQ(::symlink("doc.csv", QFile::encodeName(d.filePath(QStringLiteral("~ostrevan-linkthat.tmp"))).constData()), 0);
-    ASSERT_TRUE(d.mkdir(QStringLiteral("~ostrevan-foldered.tmp")));
+    // Under three of those names, a link, a folder and a pipe someone reads now: none is a temporary.
+    const QString linked = dead.at(1), foldered = dead.at(2), piped = dead.at(3);
+    ASSERT_TRUE(QFile::remove(d.filePath(linked)) && QFile::remove(d.filePath(foldered)) && QFile::remove(d.filePath(piped)));
+    ASSERT_EQ(::symlink("doc.csv", QFile::encodeName(d.filePath(linked)).constData()), 0);
+    ASSERT_TRUE(d.mkdir(foldered));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(d.filePath(piped)).constData(), 0666), 0);
+    const int reader = ::open(QFile::encodeName(d.filePath(piped)).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    // Names a user may give a file of their own, like the writer's but not made by it.
+    const QStringList others{"~ostrevan-invoices.tmp", "~ostrevan-ABCDEFGH.tmp", "~ostrevan-abcd123.tmp",
+                             "~ostrevan-abcd1234.tmp.bak", "ostrevan-abcd1234.tmp", "~ostrevan-abcdefgh123456.tmp",
+                             QString(dead.at(0)).replace(10, 1, QLatin1Char(dead.at(0).at(10) == QLatin1Char('a') ? 'b' : 'a'))};
+    for (const QString &name : others) put(d.filePath(name), "someone else's");
+    // And a temporary still being written.
     WholeFile::Writer live(d.filePath(QStringLiteral("live.csv")));
     ASSERT_TRUE(live.append("being written"));
 
     ASSERT_TRUE(WholeFile::Write(d.filePath(QStringLiteral("next.csv")), "next").ok());
     QStringList left = entries(dir.path());
-    for (const QString &name : others) EXPECT_TRUE(left.removeOne(name)) << name.toStdString();
+    for (const QString &name : others + QStringList{linked, foldered, piped}) EXPECT_TRUE(left.removeOne(name)) << name.toStdString();
     EXPECT_TRUE(left.removeOne(QStringLiteral("doc.csv")));
     EXPECT_TRUE(left.removeOne(QStringLiteral("next.csv")));
     // Only the live writer's temporary is left, and it still commits.
     ASSERT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(live.commit().ok());
     EXPECT_EQ(contents(d.filePath(QStringLiteral("live.csv"))), QByteArray("being written"));
-    QStringList all = others + QStringList{"doc.csv", "live.csv", "next.csv"};
+    ::close(reader);
+    QStringList all = others + QStringList{linked, foldered, piped, "doc.csv", "live.csv", "next.csv"};
     QStringList now = entries(dir.path());
     all.sort();
     now.sort();
     EXPECT_EQ(now, all);
-    EXPECT_EQ(contents(d.filePath(QStringLiteral("~ostrevan-ABCDEFGH.tmp"))), QByteArray("someone else's"));
+    for (const QString &name : others) EXPECT_EQ(contents(d.filePath(name)), QByteArray("someone else's")) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(d.filePath(linked)).isSymLink());
+    EXPECT_EQ(contents(doc), QByteArray("old"));
 }
 
 // Two workstations writing one file at once, and a third writing beside them: each
@@ -370,106 +281,6 @@ TEST(WholeFile, WithoutTheRightToWriteNothingChangesAndTheUserIsToldWhy)
     EXPECT_TRUE(entries(d.filePath(QStringLiteral("closed"))).isEmpty());
 }
 
-namespace {
-
-// Every call the writer makes goes through here: the one numbered `at` fails, writes
-// short or is where the process is killed, or (a rename or removal) is done but says it
-// failed, as a share whose reply was lost says; removals fail as well when told to.
-enum class Fault { Error, ShortWrite, KillBefore, KillAfter, DoneButFailed };
-struct Injection {
-    int at = 0;
-    Fault fault = Fault::Error;
-    int error = EIO;
-    enum Removal { Works, Fails, DoneButFails } removal = Works;
-    int count = 0;
-    bool folderStruck = false; // the call that failed was the folder's open or flush
-} g_inject;
-
-const WholeFile::Calls Real = WholeFile::SystemCalls();
-
-// True when this call is to fail (errno set); kills the process where told.
-bool strikes()
-{
-    if (++g_inject.count != g_inject.at) return false;
-    if (g_inject.fault == Fault::KillBefore) ::kill(::getpid(), SIGKILL);
-    if (g_inject.fault != Fault::Error) return false;
-    errno = g_inject.error;
-    return true;
-}
-
-bool doneButFailed()
-{
-    if (g_inject.count != g_inject.at || g_inject.fault != Fault::DoneButFailed) return false;
-    errno = EIO;
-    return true;
-}
-
-template <typename R>
-R after(R result)
-{
-    if (g_inject.count == g_inject.at && g_inject.fault == Fault::KillAfter) ::kill(::getpid(), SIGKILL);
-    return result;
-}
-
-const WholeFile::Calls Injected{
-    [](const char *p, int f, mode_t m) {
-        if (!strikes()) return after(Real.open(p, f, m));
-        g_inject.folderStruck = (f & O_DIRECTORY) != 0;
-        return -1;
-    },
-    [](int fd, const void *b, size_t n) -> ssize_t {
-        if (strikes()) return -1;
-        if (g_inject.count == g_inject.at && g_inject.fault == Fault::ShortWrite) n = n > 1 ? n / 2 : n;
-        return after(Real.write(fd, b, n));
-    },
-    [](int fd) {
-        if (!strikes()) return after(Real.fsync(fd));
-        struct stat st{};
-        g_inject.folderStruck = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-        return -1;
-    },
-    // A failed close still lets the descriptor go, as the system's does.
-    [](int fd) {
-        const bool fails = strikes();
-        const int rc = after(Real.close(fd));
-        if (fails) errno = g_inject.error;
-        return fails ? -1 : rc;
-    },
-    [](const char *a, const char *b) {
-        if (strikes()) return -1;
-        const int rc = after(Real.rename(a, b));
-        return doneButFailed() ? -1 : rc;
-    },
-    [](const char *p) {
-        if (strikes()) return -1;
-        if (g_inject.removal == Injection::Works) return after(Real.unlink(p));
-        if (g_inject.removal == Injection::DoneButFails) Real.unlink(p);
-        errno = EIO;
-        return -1;
-    },
-    [](int fd, mode_t m) { return strikes() ? -1 : after(Real.fchmod(fd, m)); },
-    [](int fd, uid_t u, gid_t g) { return strikes() ? -1 : after(Real.fchown(fd, u, g)); },
-    [](int fd, int op) { return strikes() ? -1 : after(Real.flock(fd, op)); },
-};
-
-struct InjectedCalls {
-    explicit InjectedCalls(const Injection &i)
-    {
-        g_inject = i;
-        WholeFile::SetCalls(Injected);
-    }
-    ~InjectedCalls() { WholeFile::SetCalls(Real); }
-};
-
-// The three ways to the disk; the last writes a new file of the caller's own in place.
-const std::pair<const char *, WriteWay> AllWays[] = {
-    Ways[0],
-    Ways[1],
-    {"new in place", WholeFile::WriteNew},
-};
-
-} // namespace
-
 TEST(WholeFile, EachCallFailingOrKilledLeavesTheOldOrTheNewFileAndATrueMessage)
 {
     // Hundreds of runs, each flushing twice: in memory where the machine has a disk there.
@@ -513,7 +324,9 @@ TEST(WholeFile, EachCallFailingOrKilledLeavesTheOldOrTheNewFileAndATrueMessage)
                                               std::to_string(int(fault)) + ", errno " + std::to_string(error) +
                                               ", removal " + std::to_string(int(removal));
                     fixture(inPlace);
-                    const Injection injection{at, fault, error, removal, 0, false};
+                    Injection injection{at, fault, error, removal};
+                    injection.inPlace = inPlace;
+                    injection.target = QFile::encodeName(doc);
                     if (fault == Fault::KillBefore || fault == Fault::KillAfter) {
                         const pid_t pid = ::fork();
                         if (pid == 0) {
@@ -523,6 +336,8 @@ TEST(WholeFile, EachCallFailingOrKilledLeavesTheOldOrTheNewFileAndATrueMessage)
                         }
                         int status = 0;
                         ::waitpid(pid, &status, 0);
+                        // Killed where told, and by nothing else (a sanitizer ends it with an exit of its own).
+                        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << where << ", status " << status;
                         if (!inPlace) {
                             const QByteArray now = contents(doc);
                             EXPECT_TRUE(now == old || now == fresh) << where;
@@ -536,6 +351,19 @@ TEST(WholeFile, EachCallFailingOrKilledLeavesTheOldOrTheNewFileAndATrueMessage)
                         const QByteArray now = contents(doc);
                         const QString text = o.text;
                         const std::string said = text.toStdString();
+                        // The file's own flush or close refused, or its lock not to be kept: it is not put in place.
+                        if (g_inject.fileStruck && fault == Fault::Error && error != EINTR) {
+                            EXPECT_FALSE(o.ok()) << where;
+                        }
+                        // In place and whole, and then a fault: the user is told.
+                        if (g_inject.namedStruck && fault == Fault::Error && error != EINTR) {
+                            EXPECT_TRUE(o.ok() && text.contains(QStringLiteral("the disk reported a fault once it had its name")))
+                                << where << ": " << said;
+                        }
+                        // Anything interrupted but the rename is tried again, and the write is done as if nothing happened.
+                        if (fault == Fault::Error && error == EINTR && !g_inject.renameStruck) {
+                            EXPECT_TRUE(o.ok() && text.isEmpty()) << where << ": " << said;
+                        }
                         if (o.ok()) {
                             EXPECT_EQ(now, fresh) << where;
                             if (!text.isEmpty()) {
