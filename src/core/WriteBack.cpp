@@ -1,5 +1,7 @@
 #include "core/WriteBack.h"
 
+#include "data/Binding.h"
+
 #include <utility>
 
 WriteBack::WriteBack(QString table, QString keyColumn, QVariant key, QString record)
