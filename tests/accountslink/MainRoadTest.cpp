@@ -161,7 +161,7 @@ TEST_F(MainRoad, TwoLaptopsFromPurchaseToTheAccountsPackage)
     poHeader.paymentType = QStringLiteral("Cash");
     poHeader.orderedBy = QStringLiteral("ann");
     poHeader.taxCode = QStringLiteral("T1");
-    ASSERT_TRUE(Purchasing::SaveOrder(po, poHeader));
+    ASSERT_TRUE(Purchasing::SaveOrder(po, {*Purchasing::OrderRow(po), Purchasing::OrderHeader{}}, poHeader));
     EXPECT_EQ(value(QStringLiteral("SELECT Gross FROM purchase_order WHERE PO_No = ?"), {po}, other), QStringLiteral("29.38"));
 
     // Both booked in against it ("Finish": the entry's checks, then the booking).
