@@ -156,19 +156,22 @@ TEST_F(RecordWriteBack, CreditDetailsWritesOnlyWhatChangedAndNothingOnceComplete
     auto column = [&credit](const char *c) { return Db::Text(credit().value(QString::fromLatin1(c))); };
     auto balance = [] { return Db::Text(Db::Scalar(QStringLiteral("SELECT Balance FROM Contacts WHERE IDREF = 'ACC001CUSTOMER'"))); };
 
-    // The description elsewhere, the net here: both kept, the VAT and gross of the stored net.
+    // The description and carriage elsewhere, the net here: all kept, the VAT and gross of
+    // what is stored.
     CreditDetailsFrm *w = open();
     ASSERT_NE(w, nullptr);
-    elsewhere(QStringLiteral("UPDATE credits SET Description = 'Goodwill, agreed'"));
+    elsewhere(QStringLiteral("UPDATE credits SET Description = 'Goodwill, agreed', Carriage_Net = '10.00'"));
     w->txtNet->setText(QStringLiteral("200"));
     seams->clear();
     w->cbtRecalculate_Click();
     EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
     EXPECT_EQ(column("Description"), QStringLiteral("Goodwill, agreed"));
     EXPECT_EQ(column("Net"), QStringLiteral("200.00"));
+    EXPECT_EQ(column("Carriage_Net"), QStringLiteral("10.00"));
     EXPECT_EQ(column("Tax"), QStringLiteral("35.00"));
-    EXPECT_EQ(column("Gross"), QStringLiteral("235.00"));
-    EXPECT_EQ(w->txtGross->text(), QStringLiteral("235.00"));
+    EXPECT_EQ(column("Carriage_Tax"), QStringLiteral("1.75"));
+    EXPECT_EQ(column("Gross"), QStringLiteral("246.75"));
+    EXPECT_EQ(w->txtGross->text(), QStringLiteral("246.75"));
 
     // Net changed elsewhere and here, the currency elsewhere and here: refused each time.
     elsewhere(QStringLiteral("UPDATE credits SET Net = '150.00', Currency = 'USD'"));

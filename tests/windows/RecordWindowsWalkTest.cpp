@@ -267,7 +267,7 @@ TEST_F(RecordWindowsWalk, PairsOfSavesFromTwoWorkstationsKeepWhatEachWasTold)
         for (const Column &c : r.columns) model[{r.table, c.name}] = Db::Text(row.value(QString::fromLatin1(c.name)));
     }
     auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
-    for (int step = 0; step < 150; ++step) {
+    for (int step = 0; step < 300; ++step) {
         SCOPED_TRACE(testing::Message() << "step " << step);
         const Record &r = all[pick(all.size())];
         const Column &mine = r.columns[pick(r.columns.size())];
