@@ -5,6 +5,7 @@
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"
 #include "data/Database.h"
+#include "core/WriteBack.h"
 
 #include <QRandomGenerator>
 
@@ -31,7 +32,7 @@ QString AddressQuoteCleaned(const QString &text)
 }
 
 // False when the key is taken.
-bool Insert(const ContactForm &f, const QString &key)
+bool Insert(const ContactForm &f, const QString &key, QSqlDatabase db)
 {
     QStringList columns;
     QVariantList values;
@@ -72,45 +73,55 @@ bool Insert(const ContactForm &f, const QString &key)
 
     // The key refuses a second row; two workstations saving at once end up here too.
     const QString sql = Db::InsertStatement(QStringLiteral("Contacts"), columns) + QStringLiteral(" ON CONFLICT DO NOTHING");
-    return Db::ExecCount(sql, values) == 1;
+    return Db::ExecCount(sql, values, db) == 1;
 }
 
-bool Update(const ContactForm &f, const QString &key)
+QString same(const QString &text) { return text; }
+QString trimmedText(const QString &text) { return text.trimmed(); }
+
+// The columns an update writes, each in the form it stores from its box. Balance is
+// never among them: despatch, payments and credits change it.
+struct UpdatedColumn {
+    const char *column;
+    QString ContactForm::*box;
+    QString (*stored)(const QString &);
+};
+const UpdatedColumn UpdatedColumns[] = {
+    {"VAT_Number", &ContactForm::vatNumber, same},
+    {"Street", &ContactForm::street1, Cleaned},
+    {"Street_1", &ContactForm::street2, Cleaned},
+    {"Town", &ContactForm::town, Cleaned},
+    {"County", &ContactForm::county, Cleaned},
+    {"Country", &ContactForm::country, Cleaned},
+    {"Post_Code", &ContactForm::postCode, Cleaned},
+    {"Contact_Name", &ContactForm::contactName, QuoteCleaned},
+    {"Phone_No", &ContactForm::telephone, QuoteCleaned},
+    {"Mobile", &ContactForm::mobile, QuoteCleaned},
+    {"Fax", &ContactForm::fax, QuoteCleaned},
+    {"Contact_Name_2", &ContactForm::contactName2, QuoteCleaned},
+    {"Phone_No_2", &ContactForm::telephone2, QuoteCleaned},
+    {"Email", &ContactForm::email, AddressQuoteCleaned},
+    {"www", &ContactForm::website, AddressQuoteCleaned},
+    {"Notes", &ContactForm::notes, trimmedText},
+    {"Status", &ContactForm::type, trimmedText},
+    {"Credit_Terms", &ContactForm::creditTerms, trimmedText},
+    {"Account_Ref_Name", &ContactForm::accountRefName, trimmedText},
+    {"Tax_Code", &ContactForm::taxCode, trimmedText},
+};
+
+// Only what the user changed, and only over what the window was filled with.
+Outcome Update(const Loaded<ContactForm> &loaded, const ContactForm &f, const QString &key, QSqlDatabase db)
 {
-    // Balance is never written here: despatch, payments and credits change it.
-    QString sql = QStringLiteral(
-        "UPDATE Contacts SET VAT_Number = ?, Street = ?, Street_1 = ?, Town = ?, County = ?, Country = ?, "
-        "Post_Code = ?, Contact_Name = ?, Phone_No = ?, Mobile = ?, Fax = ?, Contact_Name_2 = ?, Phone_No_2 = ?, "
-        "Email = ?, www = ?, Notes = ?, Status = ?, Credit_Terms = ?, Credit_Limit = ?, Account_Ref_Name = ?, "
-        "Tax_Code = ?");
-    QVariantList values = {f.vatNumber,
-                           Cleaned(f.street1),
-                           Cleaned(f.street2),
-                           Cleaned(f.town),
-                           Cleaned(f.county),
-                           Cleaned(f.country),
-                           Cleaned(f.postCode),
-                           QuoteCleaned(f.contactName),
-                           QuoteCleaned(f.telephone),
-                           QuoteCleaned(f.mobile),
-                           QuoteCleaned(f.fax),
-                           QuoteCleaned(f.contactName2),
-                           QuoteCleaned(f.telephone2),
-                           AddressQuoteCleaned(f.email),
-                           AddressQuoteCleaned(f.website),
-                           f.notes.trimmed(),
-                           f.type.trimmed(),
-                           f.creditTerms.trimmed(),
-                           MoneyValue(f.creditLimit),
-                           f.accountRefName.trimmed(),
-                           f.taxCode.trimmed()};
-    if (f.lastPaymentChanged) {
-        sql += QStringLiteral(", Last_Payment = ?");
-        values << DateText(f.lastPayment);
-    }
-    sql += QStringLiteral(" WHERE IDREF = ? AND Status = ?");
-    values << key << f.type.trimmed();
-    return Db::ExecCount(sql, values) == 1;
+    const ContactForm &was = loaded.edits;
+    WriteBack w(QStringLiteral("Contacts"), QStringLiteral("IDREF"), key, RecordName(f));
+    for (const UpdatedColumn &c : UpdatedColumns)
+        w.set(QString::fromLatin1(c.column), loaded.row, c.stored(was.*c.box), c.stored(f.*c.box));
+    w.set(QStringLiteral("Credit_Limit"), loaded.row, MoneyValue(was.creditLimit), MoneyValue(f.creditLimit));
+    // The date is the user's only once picked on the calendar.
+    if (f.lastPaymentChanged)
+        w.set(QStringLiteral("Last_Payment"), loaded.row, DateText(was.lastPayment), DateText(f.lastPayment));
+    w.where(QStringLiteral("Status = ?"), {f.type.trimmed()});
+    return w.run(db);
 }
 
 SalesHandOverFn &HandOver()
@@ -207,7 +218,7 @@ QList<QVariantMap> ListContacts(const QString &type, const QString &nameFilter)
     return Db::Rows(sql, binds);
 }
 
-SaveOutcome SaveContact(const ContactForm &form, bool newContact)
+SaveOutcome SaveContact(const ContactForm &form, bool newContact, const Loaded<ContactForm> &loaded, QSqlDatabase db)
 {
     if (form.accountName.isEmpty()) return SaveOutcome::NameEmpty;
     if (form.accountNo.isEmpty()) return SaveOutcome::NumberEmpty;
@@ -217,16 +228,24 @@ SaveOutcome SaveContact(const ContactForm &form, bool newContact)
 
     const QString accountNo = form.accountNo.trimmed();
     if (newContact) {
-        if (!Insert(form, ContactKey(form.accountNo, form.type))) return SaveOutcome::Duplicate;
-    } else if (!Update(form, form.idref.isEmpty() ? ContactKey(form.accountNo, form.type) : form.idref)) {
-        return SaveOutcome::Missing;
+        if (!Insert(form, ContactKey(form.accountNo, form.type), db)) return SaveOutcome::Duplicate;
+    } else {
+        // A window that cannot tell what it was filled with has nothing to save over.
+        if (loaded.isEmpty()) return SaveOutcome::Missing;
+        Db::TransactionGuard tx(db);
+        const Outcome updated = Update(loaded, form, form.idref.isEmpty() ? ContactKey(form.accountNo, form.type) : form.idref, db);
+        if (updated.kind == Outcome::Kind::NotFound) return SaveOutcome::Missing;
+        if (!updated.ok()) return SaveOutcome::ChangedElsewhere;
+        tx.commit();
     }
     // Appends a new contact's row, or refreshes a changed one's.
     OstrevanBas::GetContacts(accountNo, form.type.trimmed());
     return newContact ? SaveOutcome::Inserted : SaveOutcome::Updated;
 }
 
-std::optional<SaveMessage> MessageFor(SaveOutcome outcome, const QString &typeShown)
+QString RecordName(const ContactForm &form) { return form.type.trimmed() + QLatin1Char(' ') + form.accountNo.trimmed(); }
+
+std::optional<SaveMessage> MessageFor(SaveOutcome outcome, const QString &typeShown, const QString &record)
 {
     const QString invalid = QStringLiteral("Invalid Entry");
     switch (outcome) {
@@ -249,6 +268,10 @@ std::optional<SaveMessage> MessageFor(SaveOutcome outcome, const QString &typeSh
                                           "Call Palterby, though you shouldn't be too hard on them.\r\n"
                                           "It was probably all your fault. Probably"),
                            QStringLiteral("Invalid Record"), QString()};
+    case SaveOutcome::ChangedElsewhere: {
+        const Outcome refused = WriteBack::ChangedElsewhereOutcome(record);
+        return SaveMessage{refused.text, refused.title, QString()};
+    }
     case SaveOutcome::Inserted:
         return SaveMessage{QStringLiteral("This ") + typeShown +
                                QStringLiteral(" has been successfully entered into database"),

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/Helpers.h"
+#include "core/WriteBack.h"
 
 namespace Contacts {
 
@@ -90,16 +91,22 @@ enum class SaveOutcome {
     BalanceNotNumeric,
     Duplicate,
     Missing,
+    ChangedElsewhere, // a box the user changed was changed at another workstation: nothing written
 };
 
-// Checks the boxes, then inserts (newContact) or updates the contact's row. Only
-// database failures throw. ContactList is re-read for the contact after a write.
-SaveOutcome SaveContact(const ContactForm &form, bool newContact);
+// Checks the boxes, then inserts (newContact) or updates the contact's row: an update
+// writes only the boxes changed since `loaded`, each only while it still holds what the
+// window was filled with. Only database failures throw. ContactList is re-read for the
+// contact after a write.
+SaveOutcome SaveContact(const ContactForm &form, bool newContact, const Loaded<ContactForm> &loaded = {},
+                        QSqlDatabase db = Db::ControlCN());
+// How a refused save names the contact: "Customer ACME".
+QString RecordName(const ContactForm &form);
 // The message, title and box to focus for the outcomes that leave the window open.
 struct SaveMessage {
     QString text, title, focus;
 };
-std::optional<SaveMessage> MessageFor(SaveOutcome outcome, const QString &typeShown);
+std::optional<SaveMessage> MessageFor(SaveOutcome outcome, const QString &typeShown, const QString &record = {});
 
 enum class DeleteOutcome { Deleted, NotFound, NoRight };
 // Deletes the row with that key when the signed-in user may delete contacts of the

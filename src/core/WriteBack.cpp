@@ -3,6 +3,8 @@
 
 #include "data/Binding.h"
 
+#include "data/Binding.h"
+
 #include <utility>
 
 WriteBack::WriteBack(QString table, QString keyColumn, QVariant key, QString record)

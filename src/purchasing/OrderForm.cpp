@@ -44,16 +44,18 @@ FormRefusal CheckBeforeSave(const OrderForm &form)
     return {};
 }
 
-OrderHeader HeaderFromForm(const OrderForm &form)
+OrderHeader HeaderFromForm(const OrderForm &form, bool asFilled)
 {
-    auto date = [](const QString &text) {
+    auto date = [asFilled](const QString &text) {
         const auto when = Dates::ParseTyped(text);
+        if (!when && asFilled) return QString();
         if (!when) throw AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch (date %1)").arg(text));
         return Dates::StoredDateTime(*when);
     };
     // The message names the editor's box.
-    auto number = [](const QString &text, const char *box) {
+    auto number = [asFilled](const QString &text, const char *box) {
         const auto v = NumberOf(text);
+        if (!v && asFilled) return Currency();
         if (!v) throw AppError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch (%1)").arg(QLatin1String(box)));
         return *v;
     };

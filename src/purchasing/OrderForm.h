@@ -36,7 +36,8 @@ struct FormRefusal {
 FormRefusal CheckBeforeSave(const OrderForm &form);
 
 // The header Save writes. A date or amount that does not convert (a ticked surcharge
-// without its percentage among them) throws error 13, "Type mismatch", naming it.
-OrderHeader HeaderFromForm(const OrderForm &form);
+// without its percentage among them) throws error 13, "Type mismatch", naming it;
+// asFilled (the boxes as a fill left them) takes it for empty, or zero, instead.
+OrderHeader HeaderFromForm(const OrderForm &form, bool asFilled = false);
 
 } // namespace Purchasing

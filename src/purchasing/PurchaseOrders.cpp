@@ -3,6 +3,7 @@
 #include "data/Dates.h"
 #include "core/Helpers.h"
 #include "core/Seams.h"
+#include "core/Lookups.h"
 
 namespace Purchasing {
 
@@ -11,6 +12,15 @@ namespace {
 QVariant moneyValue(Currency c) { return c.toDbText(); }
 
 QVariant orNull(const QString &text) { return text.isEmpty() ? QVariant() : QVariant(text); }
+
+// The rate (percent) of a tax code in the tax code list; 0 when it is not listed.
+Currency TaxCodeRate(const QString &code)
+{
+    const LookupList &list = OstrevanBas::TaxCodeList;
+    for (int i = 0; i < list.rowCount(); ++i)
+        if (!code.isEmpty() && list.text(0, i) == code) return NumberOf(list.text(1, i)).value_or(Currency());
+    return Currency();
+}
 
 } // namespace
 
@@ -24,28 +34,54 @@ int CreateOrder(const QString &user, QSqlDatabase db)
     return number;
 }
 
-bool SaveOrder(int poNo, const OrderHeader &h, QSqlDatabase db)
+Outcome SaveOrder(int poNo, const Loaded<OrderHeader> &loaded, const OrderHeader &now, QSqlDatabase db)
 {
-    QString sql = QStringLiteral(
-        "UPDATE purchase_order SET PO_Date = ?, Delivery_Date = ?, Supplier_No = ?, Net = ?, Tax = ?, Carriage_Net = ?, "
-        "Carriage_Tax = ?, Gross = ?, Currency = ?, Payment_Type = ?, Payment_Terms = ?, Ordered_By = ?, Notes = ?, "
-        "Surcharge = ?, Surcharge_Percent = ?, Surcharge_Amount = ?");
-    QVariantList binds = {orNull(h.poDate), orNull(h.deliveryDate), h.supplierNo, moneyValue(h.net), moneyValue(h.tax),
-                          moneyValue(h.carriageNet), moneyValue(h.carriageTax), moneyValue(h.gross), h.currency,
-                          h.paymentType, h.paymentTerms, h.orderedBy, h.notes, Db::FlagText(h.surcharge),
-                          moneyValue(h.surcharge ? h.surchargePercent : Currency()),
-                          moneyValue(h.surcharge ? h.surchargeAmount : Currency())};
-    if (h.taxCode) {
-        sql += QStringLiteral(", Tax_Code = ?");
-        binds << *h.taxCode;
-    }
-    if (h.carrTaxCode) {
-        sql += QStringLiteral(", CarrTax_Code = ?");
-        binds << *h.carrTaxCode;
-    }
-    sql += QStringLiteral(" WHERE PO_No = ?");
-    binds << poNo;
-    return Db::ExecCount(sql, binds, db) == 1;
+    if (loaded.isEmpty()) return Outcome::NotFound(QString()); // nothing was filled to save over
+    Db::TransactionGuard tx(db);
+    const OrderHeader &was = loaded.edits;
+    WriteBack w(QStringLiteral("purchase_order"), QStringLiteral("PO_No"), poNo, QStringLiteral("Purchase order %1").arg(poNo));
+    auto put = [&](const char *column, auto stored) {
+        w.set(QString::fromLatin1(column), loaded.row, stored(was), stored(now));
+    };
+    put("PO_Date", [](const OrderHeader &h) { return orNull(h.poDate); });
+    put("Delivery_Date", [](const OrderHeader &h) { return orNull(h.deliveryDate); });
+    put("Supplier_No", [](const OrderHeader &h) { return QVariant(h.supplierNo); });
+    put("Carriage_Net", [](const OrderHeader &h) { return moneyValue(h.carriageNet); });
+    put("Currency", [](const OrderHeader &h) { return QVariant(h.currency); });
+    put("Payment_Type", [](const OrderHeader &h) { return QVariant(h.paymentType); });
+    put("Payment_Terms", [](const OrderHeader &h) { return QVariant(h.paymentTerms); });
+    put("Ordered_By", [](const OrderHeader &h) { return QVariant(h.orderedBy); });
+    put("Notes", [](const OrderHeader &h) { return QVariant(h.notes); });
+    put("Surcharge", [](const OrderHeader &h) { return QVariant(Db::FlagText(h.surcharge)); });
+    put("Surcharge_Percent", [](const OrderHeader &h) { return moneyValue(h.surcharge ? h.surchargePercent : Currency()); });
+    // A tax code the list does not show leaves its column.
+    if (now.taxCode) put("Tax_Code", [](const OrderHeader &h) { return QVariant(h.taxCode.value_or(QString())); });
+    if (now.carrTaxCode) put("CarrTax_Code", [](const OrderHeader &h) { return QVariant(h.carrTaxCode.value_or(QString())); });
+    if (const Outcome written = w.run(db); !written.ok()) return written;
+
+    // The totals follow what is stored now, whoever stored it.
+    const QVariantMap row = OrderRow(poNo, db).value_or(QVariantMap());
+    auto code = [&](const char *column, const std::optional<QString> &shown) {
+        const QString stored = Db::Text(row.value(QString::fromLatin1(column))).trimmed();
+        return stored.isEmpty() ? shown.value_or(QString()) : stored;
+    };
+    TotalsInput in;
+    in.lines = OrderLineValues(poNo, db);
+    in.salesRate = TaxCodeRate(code("Tax_Code", now.taxCode));
+    in.carriageRate = TaxCodeRate(code("CarrTax_Code", now.carrTaxCode));
+    in.carriageNet = Currency::fromVariant(row.value(QStringLiteral("Carriage_Net")));
+    in.surchargeTicked = Db::Flag(row.value(QStringLiteral("Surcharge")));
+    in.surchargeText = Db::Text(row.value(QStringLiteral("Surcharge_Percent")));
+    const Totals t = ComputeTotals(in);
+    // The carriage and surcharge columns keep their stored values in their stored forms.
+    const Currency percent = in.surchargeTicked ? NumberOf(in.surchargeText).value_or(Currency()) : Currency();
+    Db::Exec(QStringLiteral("UPDATE purchase_order SET Net = ?, Tax = ?, Carriage_Net = ?, Carriage_Tax = ?, Gross = ?, "
+                            "Surcharge = ?, Surcharge_Percent = ?, Surcharge_Amount = ? WHERE PO_No = ?"),
+             {moneyValue(t.net), moneyValue(t.tax), moneyValue(t.carriageNet), moneyValue(t.carriageTax), moneyValue(t.gross),
+              Db::FlagText(in.surchargeTicked), moneyValue(percent), moneyValue(in.surchargeTicked ? t.surcharge : Currency()), poNo},
+             db);
+    tx.commit();
+    return Outcome::Done();
 }
 
 bool CompleteOrder(int poNo, QSqlDatabase db)
@@ -95,19 +131,32 @@ bool AddLine(int poNo, const OrderLine &l, QSqlDatabase db)
                db) == 1;
 }
 
-bool UpdateLine(qint64 id, const OrderLine &l, bool keepSubCategory, QSqlDatabase db)
+Outcome UpdateLine(qint64 id, const Loaded<OrderLine> &loaded, const OrderLine &now, bool keepSubCategory, QSqlDatabase db)
 {
-    QString sql = QStringLiteral("UPDATE purchase_order_items SET Stock_Code = ?, Model_No = ?, Specification = ?, "
-                                 "Quantity = ?, Unit_Price = ?, Total_Price = ?");
-    QVariantList binds = {l.stockCode.trimmed(), l.modelNo.trimmed(), OstrevanBas::StripQuotes(l.specification),
-                          l.quantity, moneyValue(l.unitPrice), moneyValue(LineTotal(l.unitPrice, l.quantity))};
-    if (!keepSubCategory) {
-        sql += QStringLiteral(", SubCategory = ?");
-        binds << l.subCategory;
-    }
-    sql += QStringLiteral(" WHERE id = ?");
-    binds << id;
-    return Db::ExecCount(sql, binds, db) == 1;
+    if (loaded.isEmpty()) return Outcome::NotFound(QString()); // nothing was filled to save over
+    Db::TransactionGuard tx(db);
+    const OrderLine &was = loaded.edits;
+    WriteBack w(QStringLiteral("purchase_order_items"), QStringLiteral("id"), id,
+                QStringLiteral("The line of purchase order %1").arg(Db::Text(loaded.row.value(QStringLiteral("PO_No")))));
+    auto put = [&](const char *column, auto stored) {
+        w.set(QString::fromLatin1(column), loaded.row, stored(was), stored(now));
+    };
+    put("Stock_Code", [](const OrderLine &l) { return QVariant(l.stockCode.trimmed()); });
+    put("Model_No", [](const OrderLine &l) { return QVariant(l.modelNo.trimmed()); });
+    put("Specification", [](const OrderLine &l) { return QVariant(OstrevanBas::StripQuotes(l.specification)); });
+    put("Quantity", [](const OrderLine &l) { return QVariant(l.quantity); });
+    put("Unit_Price", [](const OrderLine &l) { return moneyValue(l.unitPrice); });
+    if (!keepSubCategory) put("SubCategory", [](const OrderLine &l) { return QVariant(l.subCategory); });
+    if (const Outcome written = w.run(db); !written.ok()) return written;
+    // The total of what is stored now.
+    const auto stored = Db::FirstRow(QStringLiteral("SELECT Quantity, Unit_Price FROM purchase_order_items WHERE id = ?"), {id}, db);
+    Db::Exec(QStringLiteral("UPDATE purchase_order_items SET Total_Price = ? WHERE id = ?"),
+             {moneyValue(LineTotal(Currency::fromVariant(stored->value(QStringLiteral("Unit_Price"))),
+                                   stored->value(QStringLiteral("Quantity")).toLongLong())),
+              id},
+             db);
+    tx.commit();
+    return Outcome::Done();
 }
 
 bool DeleteLine(qint64 id, QSqlDatabase db)

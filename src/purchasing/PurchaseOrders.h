@@ -2,6 +2,7 @@
 // Purchase orders and their lines: creating, saving, completing and deleting an
 // order, its lines, the receipt tick, the totals and the list of orders.
 #include "core/Currency.h"
+#include "core/WriteBack.h"
 #include "data/Database.h"
 
 #include <QDate>
@@ -29,8 +30,11 @@ struct OrderHeader {
     Currency surchargePercent, surchargeAmount;
     std::optional<QString> taxCode, carrTaxCode;
 };
-// One UPDATE; false when the order no longer exists.
-bool SaveOrder(int poNo, const OrderHeader &header, QSqlDatabase db = Db::ControlCN());
+// In one transaction: the header's columns the user changed since `loaded`, each only
+// while it still holds what the editor was filled with; then the totals from the lines,
+// rates, carriage and surcharge as stored. NotFound when the order no longer exists,
+// Failed (WriteBack::ChangedElsewhere) when a changed column was changed elsewhere.
+Outcome SaveOrder(int poNo, const Loaded<OrderHeader> &loaded, const OrderHeader &now, QSqlDatabase db = Db::ControlCN());
 
 // Completes the order when none of its lines reads "FALSE" in Received, in one
 // conditional statement; false when a line is still outstanding (or the order is gone).
@@ -56,10 +60,12 @@ Currency LineTotal(Currency unitPrice, qint64 quantity);
 
 // Inserts the line only while its order exists; false when the order is gone.
 bool AddLine(int poNo, const OrderLine &line, QSqlDatabase db = Db::ControlCN());
-// Rewrites an existing line by id (category and manufacturer stay; the description
-// loses its quotes and slashes). keepSubCategory leaves the stored sub-category.
-// False when the line is gone.
-bool UpdateLine(qint64 id, const OrderLine &line, bool keepSubCategory, QSqlDatabase db = Db::ControlCN());
+// Rewrites what the user changed of an existing line by id since `loaded`, each only
+// while it still holds what the window was filled with (category and manufacturer
+// stay; the description loses its quotes and slashes), and its total from what is then
+// stored. keepSubCategory leaves the stored sub-category. NotFound when the line is gone.
+Outcome UpdateLine(qint64 id, const Loaded<OrderLine> &loaded, const OrderLine &now, bool keepSubCategory,
+                   QSqlDatabase db = Db::ControlCN());
 bool DeleteLine(qint64 id, QSqlDatabase db = Db::ControlCN());
 // The receipt tick: sets a line's Received to the opposite of the text the grid shows
 // ("FALSE" -> "TRUE", "TRUE" -> "FALSE"), only while that text is still stored, so two

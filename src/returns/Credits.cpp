@@ -9,7 +9,8 @@
 #include "stock/StockCount.h"
 #include "stock/unitplace/UnitPlace.h"
 
-#include <QSet>
+#include <QMap>
+#include <functional>
 
 namespace Returns {
 
@@ -58,14 +59,47 @@ Outcome AddMiscCredit(qint64 creditNo, const QString &customer, const QString &a
     return Outcome::Done();
 }
 
-Outcome SetPendingCreditColumn(qint64 creditNo, const QString &column, const QString &value, QSqlDatabase db)
+namespace {
+
+// One write-back onto a pending credit, in its own transaction.
+Outcome writeBack(qint64 creditNo, const Loaded<CreditBoxes> &loaded, QSqlDatabase db, const std::function<void(WriteBack &)> &columns,
+                  const std::function<void()> &after = {})
 {
-    static const QSet<QString> allowed = {QStringLiteral("Tax_Code"), QStringLiteral("Currency"), QStringLiteral("Description")};
-    if (!allowed.contains(column)) throw AppError(ErrorNumber::Generic, QStringLiteral("Unknown credit column: ") + column);
-    if (Db::ExecCount(QStringLiteral("UPDATE credits SET [%1] = ? WHERE Credit_No = ? AND Status = 'Pending'").arg(column),
-                      {value, creditNo}, db) != 1)
-        return refused(Gone);
+    if (loaded.isEmpty()) return refused(Gone);
+    Db::TransactionGuard tx(db);
+    WriteBack w(QStringLiteral("credits"), QStringLiteral("Credit_No"), creditNo, QStringLiteral("Credit note %1").arg(creditNo));
+    w.where(QStringLiteral("Status = 'Pending'"));
+    columns(w);
+    const Outcome written = w.run(db);
+    if (written.kind == Outcome::Kind::NotFound) return refused(Gone);
+    if (!written) return written;
+    if (after) after();
+    tx.commit();
     return Outcome::Done();
+}
+
+QVariant storedAmount(const QString &typed)
+{
+    const auto v = Currency::parse(typed);
+    return v ? QVariant(RoundCurrency(*v, 2).toString(2)) : QVariant();
+}
+
+} // namespace
+
+Outcome SetPendingCreditColumn(qint64 creditNo, const QString &column, const Loaded<CreditBoxes> &loaded, const CreditBoxes &now,
+                               QSqlDatabase db)
+{
+    static const QMap<QString, QString CreditBoxes::*> boxes = {{QStringLiteral("Tax_Code"), &CreditBoxes::taxCode},
+                                                                {QStringLiteral("Currency"), &CreditBoxes::currency},
+                                                                {QStringLiteral("Description"), &CreditBoxes::description}};
+    const auto box = boxes.value(column);
+    if (!box) throw AppError(ErrorNumber::Generic, QStringLiteral("Unknown credit column: ") + column);
+    return writeBack(creditNo, loaded, db, [&](WriteBack &w) { w.set(column, loaded.row, loaded.edits.*box, now.*box); });
+}
+
+Currency CreditRate(const QVariant &storedTaxCode)
+{
+    return TaxRate(Db::Text(storedTaxCode).trimmed()).value_or(*Currency::parse(QStringLiteral("17.5")));
 }
 
 std::optional<CreditAmounts> AmountsFromLines(qint64 creditNo, Currency ratePercent, QSqlDatabase db)
@@ -83,15 +117,43 @@ std::optional<CreditAmounts> AmountsFromLines(qint64 creditNo, Currency ratePerc
     return ComputeCredit(total, Currency(), ratePercent);
 }
 
-Outcome StorePendingAmounts(qint64 creditNo, const CreditAmounts &a, bool withCarriage, QSqlDatabase db)
+Outcome StorePendingAmounts(qint64 creditNo, const Loaded<CreditBoxes> &loaded, const CreditBoxes &now, bool withCarriage,
+                            QSqlDatabase db)
 {
-    const int changed = withCarriage
-        ? Db::ExecCount(QStringLiteral("UPDATE credits SET Net = ?, Tax = ?, Carriage_Net = ?, Carriage_Tax = ?, Gross = ? "
-                                       "WHERE Credit_No = ? AND Status = 'Pending'"),
-                        {a.net.toString(2), a.tax.toString(2), a.carriageNet.toString(2), a.carriageTax.toString(2), a.gross.toString(2), creditNo}, db)
-        : Db::ExecCount(QStringLiteral("UPDATE credits SET Net = ?, Tax = ?, Gross = ? WHERE Credit_No = ? AND Status = 'Pending'"),
-                        {a.net.toString(2), a.tax.toString(2), a.gross.toString(2), creditNo}, db);
-    return changed == 1 ? Outcome::Done() : refused(Gone);
+    return writeBack(
+        creditNo, loaded, db,
+        [&](WriteBack &w) {
+            w.set(QStringLiteral("Net"), loaded.row, storedAmount(loaded.edits.net), storedAmount(now.net));
+            if (withCarriage)
+                w.set(QStringLiteral("Carriage_Net"), loaded.row, storedAmount(loaded.edits.carriage), storedAmount(now.carriage));
+        },
+        [&] {
+            // The VAT and gross of what is stored now, whoever stored it.
+            const QVariantMap c = CreditRow(creditNo, db).value_or(QVariantMap());
+            const Currency carriage = withCarriage ? Currency::fromVariant(c.value(QStringLiteral("Carriage_Net"))) : Currency();
+            const CreditAmounts a =
+                ComputeCredit(Currency::fromVariant(c.value(QStringLiteral("Net"))), carriage, CreditRate(c.value(QStringLiteral("Tax_Code"))));
+            if (withCarriage)
+                Db::Exec(QStringLiteral("UPDATE credits SET Tax = ?, Carriage_Tax = ?, Gross = ? WHERE Credit_No = ?"),
+                         {a.tax.toString(2), a.carriageTax.toString(2), a.gross.toString(2), creditNo}, db);
+            else
+                Db::Exec(QStringLiteral("UPDATE credits SET Tax = ?, Gross = ? WHERE Credit_No = ?"),
+                         {a.tax.toString(2), a.gross.toString(2), creditNo}, db);
+        });
+}
+
+Outcome StoreAmountsFromLines(qint64 creditNo, QSqlDatabase db)
+{
+    Db::TransactionGuard tx(db);
+    const auto c = CreditRow(creditNo, db);
+    if (!c) return refused(Gone);
+    const auto a = AmountsFromLines(creditNo, CreditRate(c->value(QStringLiteral("Tax_Code"))), db);
+    if (!a) return Outcome::NotFound(QString());
+    if (Db::ExecCount(QStringLiteral("UPDATE credits SET Net = ?, Tax = ?, Gross = ? WHERE Credit_No = ? AND Status = 'Pending'"),
+                      {a->net.toString(2), a->tax.toString(2), a->gross.toString(2), creditNo}, db) != 1)
+        return refused(Gone);
+    tx.commit();
+    return Outcome::Done();
 }
 
 Outcome CompleteCredit(qint64 creditNo, QSqlDatabase db)

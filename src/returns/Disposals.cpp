@@ -54,31 +54,45 @@ Outcome CheckRepairSheet(const RepairSheet &s)
     return Outcome::Done();
 }
 
-Outcome SaveRepairSheet(qint64 returnNo, const QString &barcode, const RepairSheet &s, QSqlDatabase db)
+Outcome SaveRepairSheet(qint64 returnNo, const QString &barcode, const Loaded<RepairSheet> &loaded, const RepairSheet &s,
+                        QSqlDatabase db)
 {
     if (const Outcome checked = CheckRepairSheet(s); !checked.ok()) return checked;
-    const QList<QPair<const char *, QString>> boxes = {
-        {"Customer_No", s.customerNo}, {"Length_Of_Time", s.lengthOfTime}, {"Cost_Of_Time", s.costOfTime},
-        {"Warranty", s.warranty},      {"Cost_Of_Parts", s.costOfParts},   {"Parts_Used", s.partsUsed},
-        {"Labour", s.labour}};
-    QStringList sets;
-    QVariantList binds;
-    for (const auto &[column, value] : boxes) {
-        if (value.isEmpty()) continue; // an empty box keeps its column
-        sets << QStringLiteral("[%1] = ?").arg(QLatin1String(column));
-        binds << value;
-    }
-    if (sets.isEmpty()) return Outcome::Done();
-    binds << returnNo << barcode;
-    Db::Exec(QStringLiteral("UPDATE returned_items SET %1 WHERE Return_No = ? AND Barcode_No = ?").arg(sets.join(QStringLiteral(", "))),
-             binds, db);
-    return Outcome::Done();
+    const QString gone = QStringLiteral("Item could not be found in Returned Items database!");
+    if (loaded.isEmpty()) return Outcome::NotFound(gone);
+    const QList<QPair<const char *, QString RepairSheet::*>> boxes = {
+        {"Customer_No", &RepairSheet::customerNo},       {"Length_Of_Time", &RepairSheet::lengthOfTime},
+        {"Cost_Of_Time", &RepairSheet::costOfTime},      {"Warranty", &RepairSheet::warranty},
+        {"Cost_Of_Parts", &RepairSheet::costOfParts},    {"Parts_Used", &RepairSheet::partsUsed},
+        {"Labour", &RepairSheet::labour}};
+    Db::TransactionGuard tx(db);
+    WriteBack w(QStringLiteral("returned_items"), QStringLiteral("Return_No"), returnNo,
+                QStringLiteral("Returned item %1").arg(barcode));
+    w.where(QStringLiteral("Barcode_No = ?"), {barcode});
+    for (const auto &[column, box] : boxes)
+        if (!(s.*box).isEmpty()) // an empty box keeps its column
+            w.set(QString::fromLatin1(column), loaded.row, loaded.edits.*box, s.*box);
+    const Outcome written = w.run(db);
+    if (written.kind == Outcome::Kind::NotFound) return Outcome::NotFound(gone, Seams::Icon::Stop);
+    if (written) tx.commit();
+    return written;
 }
 
 namespace {
 
+using Sheet = std::optional<std::pair<Loaded<RepairSheet>, RepairSheet>>;
+
+// The sheet within a disposal: one the number check refuses is left out; one changed
+// elsewhere since the fill stops the disposal.
+Outcome storeSheet(qint64 returnNo, const QString &barcode, const Sheet &sheet, QSqlDatabase db)
+{
+    if (!sheet || !CheckRepairSheet(sheet->second)) return Outcome::Done();
+    const Outcome stored = SaveRepairSheet(returnNo, barcode, sheet->first, sheet->second, db);
+    return stored.number == WriteBack::ChangedElsewhere ? stored : Outcome::Done();
+}
+
 // The disposals that store the repair sheet too (none given: not stored).
-Outcome unitRepaired(qint64 returnNo, const QString &barcode, const std::optional<RepairSheet> &sheet, QSqlDatabase db)
+Outcome unitRepaired(qint64 returnNo, const QString &barcode, const Sheet &sheet, QSqlDatabase db)
 {
     Db::TransactionGuard tx(db);
     const Stock::ReturnedUnit unit = Stock::LeftByReturn(returnNo, barcode, db);
@@ -86,12 +100,12 @@ Outcome unitRepaired(qint64 returnNo, const QString &barcode, const std::optiona
     if (!unit.outcome) return unit.outcome;
     if (itemExists(returnNo, barcode, db) && !claim(returnNo, barcode, Disposal::Repaired, db)) return already(Disposal::Repaired);
     if (const Outcome marked = Stock::MarkRepaired(returnNo, barcode, db); !marked) return marked;
-    if (sheet) SaveRepairSheet(returnNo, barcode, *sheet, db);
+    if (const Outcome stored = storeSheet(returnNo, barcode, sheet, db); !stored) return stored;
     tx.commit();
     return Outcome::Done(QStringLiteral("This Unit has been set as Repaired."));
 }
 
-Outcome repairAndRestock(qint64 returnNo, const QString &barcode, const std::optional<RepairSheet> &sheet, QSqlDatabase db)
+Outcome repairAndRestock(qint64 returnNo, const QString &barcode, const Sheet &sheet, QSqlDatabase db)
 {
     Db::TransactionGuard tx(db);
     if (!Stock::LeftByReturn(returnNo, barcode, db).found) return failed(QStringLiteral("This item could not be found in the database!"));
@@ -104,7 +118,7 @@ Outcome repairAndRestock(qint64 returnNo, const QString &barcode, const std::opt
     Outcome out = Outcome::Done();
     if (back.quantityLine && !listed)
         out = Outcome::Done(QStringLiteral("Item %1 could not be found. Please update manually.").arg(barcode), Seams::Icon::Exclamation);
-    if (sheet) SaveRepairSheet(returnNo, barcode, *sheet, db);
+    if (const Outcome stored = storeSheet(returnNo, barcode, sheet, db); !stored) return stored;
     tx.commit();
     return out;
 }
@@ -113,22 +127,24 @@ Outcome repairAndRestock(qint64 returnNo, const QString &barcode, const std::opt
 
 Outcome UnitRepaired(qint64 returnNo, const QString &barcode, QSqlDatabase db)
 {
-    return unitRepaired(returnNo, barcode, std::optional<RepairSheet>(), db);
+    return unitRepaired(returnNo, barcode, Sheet(), db);
 }
 
-Outcome UnitRepaired(qint64 returnNo, const QString &barcode, const RepairSheet &sheet, QSqlDatabase db)
+Outcome UnitRepaired(qint64 returnNo, const QString &barcode, const Loaded<RepairSheet> &loaded, const RepairSheet &sheet,
+                     QSqlDatabase db)
 {
-    return unitRepaired(returnNo, barcode, std::optional<RepairSheet>(sheet), db);
+    return unitRepaired(returnNo, barcode, Sheet(std::in_place, loaded, sheet), db);
 }
 
 Outcome RepairAndRestock(qint64 returnNo, const QString &barcode, QSqlDatabase db)
 {
-    return repairAndRestock(returnNo, barcode, std::optional<RepairSheet>(), db);
+    return repairAndRestock(returnNo, barcode, Sheet(), db);
 }
 
-Outcome RepairAndRestock(qint64 returnNo, const QString &barcode, const RepairSheet &sheet, QSqlDatabase db)
+Outcome RepairAndRestock(qint64 returnNo, const QString &barcode, const Loaded<RepairSheet> &loaded, const RepairSheet &sheet,
+                         QSqlDatabase db)
 {
-    return repairAndRestock(returnNo, barcode, std::optional<RepairSheet>(sheet), db);
+    return repairAndRestock(returnNo, barcode, Sheet(std::in_place, loaded, sheet), db);
 }
 
 Outcome DespatchToCustomer(qint64 returnNo, const QString &barcode, const QString &location, bool raiseDespatch,

@@ -7,6 +7,8 @@
 #include "stock/CreditReturns.h"
 #include "stock/unitplace/UnitPlace.h"
 
+#include <functional>
+
 namespace Returns {
 
 namespace {
@@ -46,28 +48,71 @@ std::optional<QVariantMap> ReturnRow(qint64 returnNo, QSqlDatabase db)
     return Db::FirstRow(QStringLiteral("SELECT * FROM return_s WHERE Return_No = ?"), {returnNo}, db);
 }
 
-void SaveHeader(qint64 returnNo, const QString &customerNo, const QString &notes, const QString &address,
-                std::optional<qint64> invoiceNo, QSqlDatabase db)
+namespace {
+
+// One write-back onto the return's row, in its own transaction; `columns` adds the
+// columns this write takes from the boxes.
+Outcome writeBack(qint64 returnNo, const Loaded<ReturnHeader> &loaded, const ReturnHeader &now, QSqlDatabase db,
+                  const std::function<void(WriteBack &, const ReturnHeader &was, const ReturnHeader &now)> &columns)
 {
-    Db::Exec(QStringLiteral("UPDATE return_s SET Customer_No = ?, Notes = ?, return_address = ?, "
-                            "Invoice_No = COALESCE(?, Invoice_No) WHERE Return_No = ?"),
-             {customerNo.trimmed(), OstrevanBas::StripQuotes(notes), address.trimmed(),
-              invoiceNo ? QVariant(*invoiceNo) : QVariant(), returnNo},
-             db);
+    if (loaded.isEmpty()) return Outcome::NotFound(QString());
+    Db::TransactionGuard tx(db);
+    WriteBack w(QStringLiteral("return_s"), QStringLiteral("Return_No"), returnNo, QStringLiteral("Return %1").arg(returnNo));
+    columns(w, loaded.edits, now);
+    // A return completed elsewhere since the fill takes no more changes from this window.
+    if (w.changesAnything()) w.check(QStringLiteral("Status"), loaded.row.value(QStringLiteral("Status")));
+    const Outcome written = w.run(db);
+    if (written) tx.commit();
+    return written;
 }
 
-void SetRma(qint64 returnNo, qint64 rma, QSqlDatabase db)
+QVariant storedRma(const QString &typed)
 {
-    Db::Exec(QStringLiteral("UPDATE return_s SET RMA_No = ? WHERE Return_No = ?"), {rma, returnNo}, db);
+    bool ok = false;
+    const qint64 n = typed.trimmed().toLongLong(&ok);
+    return ok ? QVariant(n) : QVariant();
 }
 
-Outcome CorrectReturnDate(qint64 returnNo, const QString &typed, QSqlDatabase db)
+QVariant storedDate(const QString &shown)
+{
+    const auto when = Dates::ParseTyped(shown);
+    return when ? QVariant(Dates::StoredDateTime(*when)) : QVariant();
+}
+
+} // namespace
+
+Outcome SaveHeader(qint64 returnNo, const Loaded<ReturnHeader> &loaded, const ReturnHeader &now, QSqlDatabase db)
+{
+    return writeBack(returnNo, loaded, now, db, [&](WriteBack &w, const ReturnHeader &was, const ReturnHeader &is) {
+        w.set(QStringLiteral("Customer_No"), loaded.row, was.customerNo.trimmed(), is.customerNo.trimmed());
+        w.set(QStringLiteral("Notes"), loaded.row, OstrevanBas::StripQuotes(was.notes), OstrevanBas::StripQuotes(is.notes));
+        w.set(QStringLiteral("return_address"), loaded.row, was.address.trimmed(), is.address.trimmed());
+        // The invoice box shows the sales order's invoice, which Save stores in place of what
+        // the return held when filled; a box without a number keeps the stored invoice.
+        if (is.invoiceNo)
+            w.set(QStringLiteral("Invoice_No"), loaded.row, loaded.row.value(QStringLiteral("Invoice_No")), QVariant(*is.invoiceNo));
+    });
+}
+
+Outcome SetRma(qint64 returnNo, const Loaded<ReturnHeader> &loaded, const ReturnHeader &now, QSqlDatabase db)
+{
+    if (!storedRma(now.rma).isValid())
+        return refused(QStringLiteral("The RMA number must be a whole number."), QString(), Seams::Icon::Exclamation);
+    return writeBack(returnNo, loaded, now, db, [&](WriteBack &w, const ReturnHeader &was, const ReturnHeader &is) {
+        w.set(QStringLiteral("RMA_No"), loaded.row, storedRma(was.rma), storedRma(is.rma));
+    });
+}
+
+Outcome CorrectReturnDate(qint64 returnNo, const Loaded<ReturnHeader> &loaded, const QString &typed, QSqlDatabase db)
 {
     const auto when = Dates::ParseTyped(typed);
     if (!when) return refused(QStringLiteral("Please type the date as dd/mm/yyyy, with the time as hh:mm if wanted."),
                               QStringLiteral("Return Date"));
-    Db::Exec(QStringLiteral("UPDATE return_s SET Return_Date = ? WHERE Return_No = ?"), {Dates::StoredDateTime(*when), returnNo}, db);
-    return Outcome::Done();
+    ReturnHeader now = loaded.edits;
+    now.returnDate = typed;
+    return writeBack(returnNo, loaded, now, db, [&](WriteBack &w, const ReturnHeader &was, const ReturnHeader &is) {
+        w.set(QStringLiteral("Return_Date"), loaded.row, storedDate(was.returnDate), storedDate(is.returnDate));
+    });
 }
 
 void CompleteReturn(qint64 returnNo, QSqlDatabase db)

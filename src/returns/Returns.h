@@ -4,6 +4,7 @@
 // Every action takes the connection, so a second workstation can be tested.
 #include "core/Currency.h"
 #include "core/Outcome.h"
+#include "core/WriteBack.h"
 #include "data/Database.h"
 
 #include <QDateTime>
@@ -20,14 +21,24 @@ qint64 NewReturn(const QString &engineer, std::optional<qint64> rma, const QDate
 // The stored return row, or nothing.
 std::optional<QVariantMap> ReturnRow(qint64 returnNo, QSqlDatabase db = Db::ControlCN());
 
+// What the return window writes back: its boxes as typed.
+struct ReturnHeader {
+    QString customerNo, notes, address, rma, returnDate;
+    std::optional<qint64> invoiceNo; // when the box holds a number
+};
+// Each write below writes only what the user changed since `loaded`, and only while
+// it still holds what the window was filled with and the return is as it was (one
+// completed elsewhere takes no more): else Failed (WriteBack::ChangedElsewhere),
+// nothing written. NotFound when the return is gone.
 // "Save": customer, notes, address and (when known) invoice; the stored sales order stays.
-void SaveHeader(qint64 returnNo, const QString &customerNo, const QString &notes, const QString &address,
-                std::optional<qint64> invoiceNo, QSqlDatabase db = Db::ControlCN());
-// "Set": the RMA number alone.
-void SetRma(qint64 returnNo, qint64 rma, QSqlDatabase db = Db::ControlCN());
+Outcome SaveHeader(qint64 returnNo, const Loaded<ReturnHeader> &loaded, const ReturnHeader &now,
+                   QSqlDatabase db = Db::ControlCN());
+// "Set": the RMA number alone; refused unless it is a whole number.
+Outcome SetRma(qint64 returnNo, const Loaded<ReturnHeader> &loaded, const ReturnHeader &now, QSqlDatabase db = Db::ControlCN());
 // The corrected return date: dd/mm/yyyy with an optional hh:mm, or ISO. Refused text
 // changes nothing and says why.
-Outcome CorrectReturnDate(qint64 returnNo, const QString &typed, QSqlDatabase db = Db::ControlCN());
+Outcome CorrectReturnDate(qint64 returnNo, const Loaded<ReturnHeader> &loaded, const QString &typed,
+                          QSqlDatabase db = Db::ControlCN());
 // "Complete": the return 'Complete', its stored sales order kept.
 void CompleteReturn(qint64 returnNo, QSqlDatabase db = Db::ControlCN());
 // The first invoice of a sales order, or nothing.

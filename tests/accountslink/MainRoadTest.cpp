@@ -161,7 +161,7 @@ TEST_F(MainRoad, TwoLaptopsFromPurchaseToTheAccountsPackage)
     poHeader.paymentType = QStringLiteral("Cash");
     poHeader.orderedBy = QStringLiteral("ann");
     poHeader.taxCode = QStringLiteral("T1");
-    ASSERT_TRUE(Purchasing::SaveOrder(po, poHeader));
+    ASSERT_TRUE(Purchasing::SaveOrder(po, {*Purchasing::OrderRow(po), Purchasing::OrderHeader{}}, poHeader));
     EXPECT_EQ(value(QStringLiteral("SELECT Gross FROM purchase_order WHERE PO_No = ?"), {po}, other), QStringLiteral("29.38"));
 
     // Both booked in against it ("Finish": the entry's checks, then the booking).
@@ -276,7 +276,8 @@ TEST_F(MainRoad, TwoLaptopsFromPurchaseToTheAccountsPackage)
 
     // One unit comes back and is credited without carriage, at the other workstation.
     const qint64 ret = Returns::NewReturn(QStringLiteral("ann"), std::nullopt, Seams::Now(), other);
-    Returns::SaveHeader(ret, QStringLiteral("ACC001"), QString(), header().deliveryAddress, invoice, other);
+    Returns::SaveHeader(ret, {*Returns::ReturnRow(ret, other), {}},
+                        {QStringLiteral("ACC001"), QString(), header().deliveryAddress, QString(), QString(), invoice}, other);
     const Returns::ScanCandidate scan = Returns::CheckScan(ret, barcodes.at(0), invoice, other);
     ASSERT_TRUE(scan.refusal.ok()) << scan.refusal.text.toStdString();
     const Returns::ScanResult scanned = Returns::RecordScan(ret, barcodes.at(0), invoice, 1, QStringLiteral("Screen flickers"), other);

@@ -153,9 +153,10 @@ TEST_F(ContactsTest, ContactListFollowsInsertUpdateAndDelete)
     EXPECT_EQ(ListRow(QStringLiteral("ACMECUSTOMER")).value(5).toString(), QStringLiteral("Leeds"));
     EXPECT_EQ(ListRow(QStringLiteral("ACMECUSTOMER")).value(12).toString(), QStringLiteral("T1"));
 
-    f.town = QStringLiteral("Hull");
     f.idref = QStringLiteral("ACMECUSTOMER");
-    ASSERT_EQ(SaveContact(f, false), SaveOutcome::Updated);
+    const Loaded<ContactForm> filled = FilledWith(f);
+    f.town = QStringLiteral("Hull");
+    ASSERT_EQ(SaveContact(f, false, filled), SaveOutcome::Updated);
     EXPECT_EQ(OstrevanBas::ContactList.rowCount(), 2);
     EXPECT_EQ(ListRow(QStringLiteral("ACMECUSTOMER")).value(5).toString(), QStringLiteral("Hull"));
     EXPECT_EQ(ListRow(QStringLiteral("ACMESUPPLIER")).value(5).toString(), QStringLiteral("York"));
@@ -181,8 +182,9 @@ TEST_F(ContactsTest, WebAndMailAddressesKeepTheirSlashesOnInsertAndUpdate)
     EXPECT_EQ(stored()->value(QStringLiteral("Email")).toString(), QStringLiteral("sales/uk@acme.example"));
 
     f.idref = QStringLiteral("ACMECUSTOMER");
+    const Loaded<ContactForm> filled = FilledWith(f);
     f.website = QStringLiteral("'https://acme.example/new'");
-    ASSERT_EQ(SaveContact(f, false), SaveOutcome::Updated);
+    ASSERT_EQ(SaveContact(f, false, filled), SaveOutcome::Updated);
     EXPECT_EQ(stored()->value(QStringLiteral("www")).toString(), QStringLiteral("https://acme.example/new"));
     EXPECT_EQ(stored()->value(QStringLiteral("Email")).toString(), QStringLiteral("sales/uk@acme.example"));
     // The other boxes are cleaned as before.
@@ -219,6 +221,9 @@ TEST_F(ContactsTest, UpdateKeepsOtherWorkstationsBalanceAndPaymentDate)
     ContactForm f = NewForm(QStringLiteral("ACME"), QStringLiteral("ACME"));
     f.balance = QStringLiteral("100.00"); // what the window showed
     f.lastPayment = QDate(2026, 1, 5);
+    f.contactName = QStringLiteral("Jo");
+    f.vatNumber.clear();
+    Loaded<ContactForm> filled = FilledWith(f);
     f.contactName = QStringLiteral("Smith, John");
     f.vatNumber = QStringLiteral("GB123");
     f.accountRefName = QStringLiteral("ACME REF");
@@ -229,7 +234,7 @@ TEST_F(ContactsTest, UpdateKeepsOtherWorkstationsBalanceAndPaymentDate)
     Db::Exec(QStringLiteral("UPDATE Contacts SET Balance = '40', Last_Payment = '2026-02-01' WHERE IDREF = ?"),
              {QStringLiteral("ACMECUSTOMER")}, other);
 
-    ASSERT_EQ(SaveContact(f, false), SaveOutcome::Updated);
+    ASSERT_EQ(SaveContact(f, false, filled), SaveOutcome::Updated);
     QVariantMap row = Row(QStringLiteral("ACMECUSTOMER"));
     EXPECT_EQ(row.value("Balance").toString(), QStringLiteral("40"));
     EXPECT_EQ(row.value("Last_Payment").toString(), QStringLiteral("2026-02-01"));
@@ -239,12 +244,15 @@ TEST_F(ContactsTest, UpdateKeepsOtherWorkstationsBalanceAndPaymentDate)
     EXPECT_EQ(row.value("Account_Ref_Name").toString(), QStringLiteral("ACME REF"));
 
     // A date the user picked is written; an empty box stores the empty date.
+    f.lastPayment = QDate(2026, 2, 1); // the window opened again
+    filled = FilledWith(f);
     f.lastPaymentChanged = true;
     f.lastPayment = QDate(2026, 3, 3);
-    ASSERT_EQ(SaveContact(f, false), SaveOutcome::Updated);
+    ASSERT_EQ(SaveContact(f, false, filled), SaveOutcome::Updated);
     EXPECT_EQ(Row(QStringLiteral("ACMECUSTOMER")).value("Last_Payment").toString(), QStringLiteral("2026-03-03"));
+    filled = FilledWith(f);
     f.lastPayment = QDate();
-    ASSERT_EQ(SaveContact(f, false), SaveOutcome::Updated);
+    ASSERT_EQ(SaveContact(f, false, filled), SaveOutcome::Updated);
     EXPECT_EQ(Row(QStringLiteral("ACMECUSTOMER")).value("Last_Payment").toString(), QStringLiteral("1900-01-01"));
 }
 
@@ -253,13 +261,16 @@ TEST_F(ContactsTest, UpdateOfANullBalanceSavesAndAMissingRowIsReported)
     AddContact(QStringLiteral("ACME"), QStringLiteral("ACME"), Customer);
     ContactForm f = NewForm(QStringLiteral("ACME"), QStringLiteral("ACME"));
     f.balance.clear(); // a Null balance shows an empty box
+    f.vatNumber.clear();
+    const Loaded<ContactForm> filled = FilledWith(f);
     f.town = QStringLiteral("Leeds");
-    EXPECT_EQ(SaveContact(f, false), SaveOutcome::Updated);
+    EXPECT_EQ(SaveContact(f, false, filled), SaveOutcome::Updated);
     EXPECT_EQ(Row(QStringLiteral("ACMECUSTOMER")).value("Town").toString(), QStringLiteral("Leeds"));
     EXPECT_TRUE(Row(QStringLiteral("ACMECUSTOMER")).value("Balance").isNull());
 
     f.type = Supplier;
-    EXPECT_EQ(SaveContact(f, false), SaveOutcome::Missing);
+    EXPECT_EQ(SaveContact(f, false, filled), SaveOutcome::Missing);
+    EXPECT_EQ(SaveContact(f, false), SaveOutcome::Missing); // nothing filled to save over
     EXPECT_EQ(MessageFor(SaveOutcome::Missing, Supplier)->title, QStringLiteral("Invalid Record"));
 }
 

@@ -52,6 +52,12 @@ protected:
         return Db::FirstRow(QStringLiteral("SELECT * FROM Contacts WHERE IDREF = ?"), {idref}).value_or(QVariantMap());
     }
 
+    // What a record window shows once filled from the stored row: the boxes as given.
+    static Loaded<Contacts::ContactForm> FilledWith(const Contacts::ContactForm &shown)
+    {
+        return {Row(shown.idref.isEmpty() ? Contacts::ContactKey(shown.accountNo, shown.type) : shown.idref), shown};
+    }
+
     // The boxes as a fresh "New" window starts them, with a name and number typed.
     static Contacts::ContactForm NewForm(const QString &name, const QString &number,
                                          const QString &type = Contacts::Customer)

@@ -439,3 +439,55 @@ TEST_F(ContactsWindowTest, AContactWithAnUnreadableAmountLeavesNothingToUpdateOr
         Forms::UnloadFormByName(QStringLiteral("ContactsFrm"));
     }
 }
+
+// Two workstations on one contact: a box the user changed is written only over what the
+// window showed; a column the other changed and this user did not keeps the other's value.
+TEST_F(ContactsWindowTest, SaveWritesOnlyTheChangedBoxesAndRefusesOverAnotherWorkstationsChange)
+{
+    SignIn(OstrevanBas::Right::Customer);
+    struct Case {
+        const char *name;
+        const char *elsewhereColumn, *elsewhereValue; // stored at the other workstation after the fill
+        const char *box, *typed;                      // then typed here and saved
+        bool refused;
+    };
+    const Case cases[] = {
+        {"another box", "Town", "Leeds", "txtTelephone", "0113 222", false},
+        {"the same box", "Phone_No", "0113 333", "txtTelephone", "0113 444", true},
+        {"the balance, by a payment", "Balance", "40", "txtTown", "Hull", false},
+        {"only into capitals", "Town", "YORK", "txtTown", "Hull", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Db::Exec(QStringLiteral("DELETE FROM Contacts"));
+        AddContact(QStringLiteral("ACME"), QStringLiteral("ACME LTD"), Contacts::Customer,
+                   {{QStringLiteral("Town"), QStringLiteral("York")}, {QStringLiteral("Phone_No"), QStringLiteral("0113 111")},
+                    {QStringLiteral("Balance"), QStringLiteral("100")}, {QStringLiteral("Credit_Limit"), QStringLiteral("500")}});
+        ASSERT_NE(contactDetailsFrm::OpenExisting(QStringLiteral("ACMECUSTOMER"), Contacts::Customer), nullptr);
+        Db::Exec(QStringLiteral("UPDATE Contacts SET %1 = ? WHERE IDREF = 'ACMECUSTOMER'").arg(QLatin1String(c.elsewhereColumn)),
+                 {QString::fromLatin1(c.elsewhereValue)}, secondWorkstation());
+        const QVariantMap before = Row(QStringLiteral("ACMECUSTOMER"));
+        Control<QLineEdit>(Record(), c.box)->setText(QString::fromLatin1(c.typed));
+        seams->clear();
+        Record()->finishCbt_Click();
+
+        const QVariantMap after = Row(QStringLiteral("ACMECUSTOMER"));
+        EXPECT_EQ(after.value(QString::fromLatin1(c.elsewhereColumn)).toString(), QString::fromLatin1(c.elsewhereValue));
+        if (c.refused) {
+            EXPECT_EQ(after, before); // nothing of this user's
+            ASSERT_EQ(seams->messages.size(), 1);
+            EXPECT_EQ(seams->lastMessage(), QStringLiteral("Customer ACME was changed on another workstation since you opened it. "
+                                                           "Nothing has been saved: open it again to see the other change, then make yours."));
+            EXPECT_EQ(seams->messages.last().title, QStringLiteral("Changed on Another Workstation"));
+            ASSERT_NE(Record(), nullptr); // still open, as typed
+            EXPECT_EQ(Box(c.box), QString::fromLatin1(c.typed));
+            Forms::UnloadFormByName(QStringLiteral("contactDetailsFrm"));
+        } else {
+            EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+            EXPECT_EQ(Record(), nullptr); // saved and closed, as ever
+            QVariantMap expected = before;
+            expected[QString::fromLatin1(qstrcmp(c.box, "txtTown") == 0 ? "Town" : "Phone_No")] = QString::fromLatin1(c.typed);
+            EXPECT_EQ(after, expected);
+        }
+    }
+}

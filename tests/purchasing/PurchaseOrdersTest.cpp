@@ -141,22 +141,26 @@ TEST_F(PurchaseOrderRows, LinesNeedTheirOrderAndActById)
     EXPECT_EQ(rows[0].value(QStringLiteral("Received")).toString(), QStringLiteral("FALSE"));
 
     const qint64 id = rows[1].value(QStringLiteral("id")).toLongLong();
+    const Loaded<OrderLine> filled{rows[1], l}; // the line window as it opened on it
     l.manufacturer = QStringLiteral("OTHER");
     l.quantity = 3;
     l.subCategory = QStringLiteral("CHANGED");
-    ASSERT_TRUE(UpdateLine(id, l, /*keepSubCategory*/ true));
+    l.specification = QStringLiteral("a \"quoted\" / spec, retyped");
+    ASSERT_TRUE(UpdateLine(id, filled, l, /*keepSubCategory*/ true));
     auto after = Db::FirstRow(QStringLiteral("SELECT * FROM purchase_order_items WHERE id = ?"), {id});
     EXPECT_EQ(after->value(QStringLiteral("Manufacturer")).toString(), QStringLiteral("ACME"));
     EXPECT_EQ(after->value(QStringLiteral("SubCategory")).toString(), QStringLiteral("PRO"));
-    EXPECT_EQ(after->value(QStringLiteral("Specification")).toString(), QStringLiteral("a quoted  spec"));
+    EXPECT_EQ(after->value(QStringLiteral("Specification")).toString(), QStringLiteral("a quoted  spec, retyped"));
     EXPECT_EQ(after->value(QStringLiteral("Total_Price")).toString(), QStringLiteral("0.38"));
-    ASSERT_TRUE(UpdateLine(id, l, false));
+    OrderLine shown = l; // opened again: the stored sub-category shows
+    shown.subCategory = QStringLiteral("PRO");
+    ASSERT_TRUE(UpdateLine(id, {*after, shown}, l, false));
     after = Db::FirstRow(QStringLiteral("SELECT SubCategory FROM purchase_order_items WHERE id = ?"), {id});
     EXPECT_EQ(after->value(QStringLiteral("SubCategory")).toString(), QStringLiteral("CHANGED"));
     // The other identical line was not touched.
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT Quantity FROM purchase_order_items WHERE id = ?"),
                          {rows[0].value(QStringLiteral("id"))}).toInt(), 2);
-    EXPECT_FALSE(UpdateLine(id + 99, l, false));
+    EXPECT_FALSE(UpdateLine(id + 99, filled, l, false));
 }
 
 TEST_F(PurchaseOrderRows, CompleteOnlyWhenNoLineOutstandingAndTickTurnsBothWays)
@@ -194,13 +198,15 @@ TEST_F(PurchaseOrderRows, SaveWritesOneRowAndDeleteTakesTheLinesToo)
     h.supplierNo = QStringLiteral("ACME01");
     h.net = C("100");
     h.surchargePercent = C("2.5"); // ignored: no surcharge
-    EXPECT_TRUE(SaveOrder(po, h));
-    EXPECT_FALSE(SaveOrder(po + 50, h));
+    const Loaded<OrderHeader> blank{*OrderRow(po), {}}; // the editor as a new order opens
+    EXPECT_TRUE(SaveOrder(po, blank, h));
+    EXPECT_FALSE(SaveOrder(po + 50, blank, h));
     auto row = OrderRow(po);
     EXPECT_EQ(row->value(QStringLiteral("Surcharge_Percent")).toString(), QStringLiteral("0"));
     EXPECT_TRUE(row->value(QStringLiteral("Tax_Code")).isNull());
+    const Loaded<OrderHeader> saved{*row, h};
     h.taxCode = QStringLiteral("T1");
-    EXPECT_TRUE(SaveOrder(po, h));
+    EXPECT_TRUE(SaveOrder(po, saved, h));
     EXPECT_EQ(OrderRow(po)->value(QStringLiteral("Tax_Code")).toString(), QStringLiteral("T1"));
 
     ASSERT_TRUE(AddLine(po, OrderLine{QStringLiteral("LAPTOP"), {}, {}, {}, {}, {}, 1, C("1")}));

@@ -425,3 +425,124 @@ TEST_F(PurchaseOrderEditor, DeliveryCalendarShowsWholeOverTheWindow)
     EXPECT_EQ(po->txtDeliveryDate->text(), QStringLiteral("22/12/2026"));
     EXPECT_TRUE(po->delCal->isHidden());
 }
+
+namespace {
+
+const QString EditorRefusal = QStringLiteral(" was changed on another workstation since you opened it. Nothing has been saved: "
+                                             "open it again to see the other change, then make yours.");
+
+// An order the editor can save as it stands: supplier, delivery day, payment type,
+// currency and one line of 10.00 at 17.5 %.
+int SaveableOrder()
+{
+    const int po = Purchasing::CreateOrder(QStringLiteral("stores1"));
+    Db::Exec(QStringLiteral("UPDATE purchase_order SET Supplier_No = 'ACME01', Delivery_Date = '2026-12-20 00:00:00', "
+                            "Payment_Type = 'Cheque', Currency = 'GBP', Tax_Code = 'T1', CarrTax_Code = 'T1', "
+                            "Carriage_Net = '0' WHERE PO_No = ?"),
+             {po});
+    Db::Exec(QStringLiteral("INSERT INTO purchase_order_items (PO_No, Category, Manufacturer, Model_No, Quantity, Unit_Price, "
+                            "Total_Price, Received) VALUES (?, 'LAPTOP', 'ACME', 'X1', 1, '10', '10', 'FALSE')"),
+             {po});
+    return po;
+}
+
+} // namespace
+
+// Two workstations on one order: what the other stored between this editor's fill and its
+// Save stays, this editor's changes go in beside it, a change over the other's goes nowhere.
+TEST_F(PurchaseOrderEditor, SaveWritesOnlyTheChangedBoxesOverWhatTheEditorWasFilledWith)
+{
+    struct Case {
+        const char *name;
+        const char *elsewhere;            // run at the other workstation after the fill (%1: the order)
+        std::function<void(POrderFrm *)> here;
+        bool refused;
+        QVariantMap after;                // columns expected once saved (or refused)
+    };
+    auto notes = [](POrderFrm *w) { w->txtNotes->setPlainText(QStringLiteral("ring first")); };
+    auto terms = [](POrderFrm *w) { w->cboPaymentTerm->setEditText(QStringLiteral("30 Days")); };
+    const std::vector<Case> cases{
+        {"another box", "UPDATE purchase_order SET Notes = 'from stores' WHERE PO_No = %1", terms, false,
+         {{"Notes", "from stores"}, {"Payment_Terms", "30 Days"}, {"Gross", "11.75"}}},
+        {"the same box", "UPDATE purchase_order SET Notes = 'from stores' WHERE PO_No = %1", notes, true,
+         {{"Notes", "from stores"}}},
+        // The totals are those of what is stored: the other's carriage and line count in.
+        {"the carriage and a line elsewhere", "UPDATE purchase_order SET Carriage_Net = '7' WHERE PO_No = %1; "
+                                              "UPDATE purchase_order_items SET Quantity = 2 WHERE PO_No = %1", notes, false,
+         {{"Notes", "ring first"}, {"Carriage_Net", "7"}, {"Net", "20"}, {"Carriage_Tax", "1.23"}, {"Gross", "31.73"}}},
+        // Completed meanwhile: the save neither reopens it nor loses what this user typed.
+        {"completed elsewhere", "UPDATE purchase_order_items SET Received = 'TRUE' WHERE PO_No = %1; "
+                                "UPDATE purchase_order SET Status = 'Complete', Checked = 'TRUE' WHERE PO_No = %1", notes, false,
+         {{"Notes", "ring first"}, {"Status", "Complete"}, {"Checked", "TRUE"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int po = SaveableOrder();
+        POrderFrm::POStatus = QStringLiteral("Pending");
+        POrderFrm *w = Purchasing::ShowPurchaseOrder(po);
+        ASSERT_TRUE(w);
+        for (const QString &statement : QString::fromLatin1(c.elsewhere).arg(po).split(QStringLiteral("; ")))
+            Db::Exec(statement, {}, secondWorkstation());
+        const QVariantMap before = *Purchasing::OrderRow(po);
+        c.here(w);
+        seams->clear();
+        EXPECT_EQ(w->finishCbt_Click(), !c.refused);
+        const QVariantMap after = *Purchasing::OrderRow(po);
+        for (auto it = c.after.begin(); it != c.after.end(); ++it)
+            EXPECT_EQ(after.value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
+        ASSERT_EQ(seams->messages.size(), 1);
+        if (c.refused) {
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(seams->lastMessage(), QStringLiteral("Purchase order %1").arg(po) + EditorRefusal);
+            EXPECT_EQ(seams->messages.last().title, QStringLiteral("Changed on Another Workstation"));
+            EXPECT_EQ(w->txtNotes->toPlainText(), QStringLiteral("ring first")); // as typed
+        } else {
+            EXPECT_EQ(seams->lastMessage(), QStringLiteral("Purchase Order Saved"));
+            // The editor shows what is stored now.
+            EXPECT_EQ(w->txtNotes->toPlainText(), after.value(QStringLiteral("Notes")).toString());
+        }
+        Forms::UnloadAllForms();
+    }
+}
+
+// The line window is a write-back of its own row.
+TEST_F(PurchaseOrderEditor, LineUpdateWritesOnlyTheChangedBoxesOverWhatTheLineWindowShowed)
+{
+    const int po = SaveableOrder();
+    const qint64 id = Db::Scalar(QStringLiteral("SELECT id FROM purchase_order_items WHERE PO_No = ?"), {po}).toLongLong();
+    POrderFrm::POStatus = QStringLiteral("Pending");
+    POrderFrm *w = Purchasing::ShowPurchaseOrder(po);
+    auto line = [&] { return *Db::FirstRow(QStringLiteral("SELECT * FROM purchase_order_items WHERE id = ?"), {id}); };
+    auto openLine = [&] {
+        w->POItemsGrd_DblClick(0);
+        return Forms::Find<POItemFrm>(QStringLiteral("POItemFrm"));
+    };
+
+    // The model changed elsewhere, the quantity here: both kept, the total of both.
+    POItemFrm *item = openLine();
+    ASSERT_TRUE(item);
+    Db::Exec(QStringLiteral("UPDATE purchase_order_items SET Model_No = 'X2', Unit_Price = '12' WHERE id = ?"), {id}, secondWorkstation());
+    item->txtQty->setText(QStringLiteral("3"));
+    seams->clear();
+    item->cbtAdd_Click();
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    EXPECT_FALSE(Forms::Find(QStringLiteral("POItemFrm")));
+    QVariantMap stored = line();
+    EXPECT_EQ(stored.value(QStringLiteral("Model_No")).toString(), QStringLiteral("X2"));
+    EXPECT_EQ(stored.value(QStringLiteral("Quantity")).toInt(), 3);
+    EXPECT_EQ(stored.value(QStringLiteral("Total_Price")).toString(), QStringLiteral("36"));
+
+    // The quantity changed elsewhere and here: nothing of this window's is written.
+    item = openLine();
+    ASSERT_TRUE(item);
+    Db::Exec(QStringLiteral("UPDATE purchase_order_items SET Quantity = 5 WHERE id = ?"), {id}, secondWorkstation());
+    stored = line();
+    item->txtQty->setText(QStringLiteral("4"));
+    item->txtModelNo->setText(QStringLiteral("X3"));
+    item->cbtAdd_Click();
+    EXPECT_EQ(line(), stored);
+    ASSERT_EQ(seams->messages.size(), 1);
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("The line of purchase order %1").arg(po) + EditorRefusal);
+    ASSERT_TRUE(Forms::Find(QStringLiteral("POItemFrm"))); // still open, as typed
+    EXPECT_EQ(item->txtQty->text(), QStringLiteral("4"));
+}

@@ -144,12 +144,16 @@ TEST_F(Credits, OnlyAPendingCreditChangesOrGoes)
     EXPECT_EQ(a->net.toString(2), QStringLiteral("30.00"));
     EXPECT_EQ(a->tax.toString(2), QStringLiteral("5.25"));
     EXPECT_EQ(a->gross.toString(2), QStringLiteral("35.25"));
-    EXPECT_TRUE(StorePendingAmounts(2, *a, false).ok());
-    EXPECT_FALSE(StorePendingAmounts(1, *a, false).ok());
+    EXPECT_TRUE(StoreAmountsFromLines(2).ok());
+    EXPECT_EQ(amounts(2).value("Gross").toString(), QStringLiteral("35.25"));
+    EXPECT_FALSE(StoreAmountsFromLines(1).ok());
     EXPECT_EQ(amounts(1).value("Gross").toString(), QStringLiteral("117.50"));
-    EXPECT_FALSE(SetPendingCreditColumn(1, QStringLiteral("Currency"), QStringLiteral("USD")).ok());
-    EXPECT_TRUE(SetPendingCreditColumn(2, QStringLiteral("Currency"), QStringLiteral("USD")).ok());
-    EXPECT_THROW(SetPendingCreditColumn(2, QStringLiteral("Gross"), QStringLiteral("0")), AppError);
+    const auto filled = [](qint64 no) { return Loaded<CreditBoxes>{*CreditRow(no), {}}; };
+    const CreditBoxes usd{QString(), QStringLiteral("USD"), QString(), QString(), QString()};
+    EXPECT_FALSE(SetPendingCreditColumn(1, QStringLiteral("Currency"), filled(1), usd).ok());
+    EXPECT_FALSE(StorePendingAmounts(1, filled(1), {QString(), QString(), QString(), QStringLiteral("1"), QString()}, false).ok());
+    EXPECT_TRUE(SetPendingCreditColumn(2, QStringLiteral("Currency"), filled(2), usd).ok());
+    EXPECT_THROW(SetPendingCreditColumn(2, QStringLiteral("Gross"), filled(2), usd), AppError);
 
     EXPECT_FALSE(DeleteCredit(1).ok());
     EXPECT_TRUE(DeleteCredit(2).ok());

@@ -177,11 +177,13 @@ TEST_F(Disposals, SendToSupplierPutsItInStockAtTheSupplier)
     EXPECT_FALSE(SendToSupplier(1, QStringLiteral("R1")).ok());
     EXPECT_FALSE(SendToSupplier(1, QStringLiteral("NONE")).ok());
 
+    const Loaded<RepairSheet> filled{*Db::FirstRow(QStringLiteral("SELECT * FROM returned_items WHERE Return_No = 1 AND Barcode_No = 'R1'")),
+                                     {}};
     RepairSheet sheet{QStringLiteral("ACC9"), QString(), QStringLiteral("abc"), QString(), QStringLiteral("0"), QString(), QString()};
-    EXPECT_EQ(SaveRepairSheet(1, QStringLiteral("R1"), sheet).text, QStringLiteral("Cost_Of_Time"));
+    EXPECT_EQ(SaveRepairSheet(1, QStringLiteral("R1"), filled, sheet).text, QStringLiteral("Cost_Of_Time"));
     sheet.costOfTime = QStringLiteral("12.5");
     Db::Exec(QStringLiteral("UPDATE returned_items SET Warranty = 'kept' WHERE Barcode_No = 'R1'"));
-    ASSERT_TRUE(SaveRepairSheet(1, QStringLiteral("R1"), sheet).ok());
+    ASSERT_TRUE(SaveRepairSheet(1, QStringLiteral("R1"), filled, sheet).ok());
     EXPECT_EQ(row("returned_items", "R1", "Customer_No, Cost_Of_Time, Warranty"),
               (QVariantMap{{"Customer_No", "ACC9"}, {"Cost_Of_Time", "12.5"}, {"Warranty", "kept"}}));
 }

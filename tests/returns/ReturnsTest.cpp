@@ -64,8 +64,9 @@ TEST_F(ReturnsTest, NewReturnTakesItsNumberAsRmaUnlessOneIsTyped)
     EXPECT_EQ(ReturnRow(b)->value("RMA_No").toLongLong(), 77);
     Db::Exec(QStringLiteral("DELETE FROM return_s WHERE Return_No = ?"), {b});
     EXPECT_GT(NewReturn(QStringLiteral("ann"), std::nullopt, when), b); // numbers are never reused
-    EXPECT_FALSE(CorrectReturnDate(a, QStringLiteral("5 Jan 2006")).ok());
-    EXPECT_TRUE(CorrectReturnDate(a, QStringLiteral("06/01/2006 14:35")).ok());
+    const Loaded<ReturnHeader> filled{*ReturnRow(a), {}};
+    EXPECT_FALSE(CorrectReturnDate(a, filled, QStringLiteral("5 Jan 2006")).ok());
+    EXPECT_TRUE(CorrectReturnDate(a, filled, QStringLiteral("06/01/2006 14:35")).ok());
     EXPECT_EQ(ReturnRow(a)->value("Return_Date").toString(), QStringLiteral("2006-01-06 14:35:00"));
 }
 

@@ -361,6 +361,7 @@ bool contactDetailsFrm::LoadByKey(const QString &idref)
     // fails part-way must leave nothing that Update or Delete could take for the
     // contact shown before.
     m_loadedKey.clear();
+    m_loaded = {};
     finishCbt->setEnabled(m_newContact);
     deleteCbt->setEnabled(false);
     ClearFields();
@@ -413,6 +414,7 @@ bool contactDetailsFrm::LoadByKey(const QString &idref)
     }
 
     m_loadedKey = idref;
+    m_loaded = {row, form()};
     finishCbt->setEnabled(true);
     deleteCbt->setEnabled(true);
     PopInvoiceCombo();
@@ -482,9 +484,10 @@ void contactDetailsFrm::finishCbt_Click()
     if (!m_newContact && m_loadedKey.isEmpty()) return;
     const bool ok = Guarded(FormName, QStringLiteral("finishCbt"), [&] {
         std::optional<OstrevanBas::HourGlass> wait(std::in_place);
-        const Contacts::SaveOutcome outcome = Contacts::SaveContact(form(), m_newContact);
+        const Contacts::ContactForm now = form();
+        const Contacts::SaveOutcome outcome = Contacts::SaveContact(now, m_newContact, m_loaded);
         wait.reset();
-        const auto message = Contacts::MessageFor(outcome, txtContactType->text());
+        const auto message = Contacts::MessageFor(outcome, txtContactType->text(), Contacts::RecordName(now));
         const bool saved = outcome == Contacts::SaveOutcome::Inserted || outcome == Contacts::SaveOutcome::Updated;
         if (message)
             Seams::MsgBox(message->text, saved ? Seams::Icon::Information : Seams::Icon::Exclamation,

@@ -79,6 +79,7 @@ private:
 
     bool m_newContact = false;
     QString m_loadedKey;
+    Loaded<Contacts::ContactForm> m_loaded; // the row the boxes were filled from
     QDate m_lastPayment;
     bool m_lastPaymentChanged = false;
 };

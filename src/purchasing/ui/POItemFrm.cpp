@@ -159,6 +159,7 @@ bool POItemFrm::FillFromLine(qint64 id, bool orderComplete)
     }
     // Without the list the sub-category box is not the user's to change: keep the stored one.
     m_keepSubCategory = !m_listMode;
+    m_loaded = {*row, boxLine(Purchasing::ReadLineInput(txtQty->text(), txtUnitPrice->text()))};
     return true;
 }
 
@@ -209,7 +210,6 @@ void POItemFrm::cbtAdd_Click()
                 SelectAllText(focus);
             }
         };
-        const QString category = m_listMode ? cboCategory->currentText() : txtCategory->text();
         if (cboCategory->currentText().isEmpty() && txtCategory->text().isEmpty())
             return refuse(QStringLiteral("No Category selected!"), nullptr);
         const Purchasing::LineInput in = Purchasing::ReadLineInput(txtQty->text(), txtUnitPrice->text());
@@ -223,16 +223,8 @@ void POItemFrm::cbtAdd_Click()
             return refuse(QStringLiteral("Use only numerical characters in the Unit Price field!\ne.g. 199.99"), txtUnitPrice);
         case P::None: break;
         }
-        HourGlass wait;
-        Purchasing::OrderLine line;
-        line.category = category;
-        line.subCategory = cboSubCat->currentText();
-        line.stockCode = txtStockCode->text();
-        line.manufacturer = txtManu->text();
-        line.modelNo = txtModelNo->text();
-        line.specification = SpecTxt->toPlainText();
-        line.quantity = in.quantity;
-        line.unitPrice = in.unitPrice;
+        std::optional<HourGlass> wait(std::in_place);
+        const Purchasing::OrderLine line = boxLine(in);
         const int order = lblPONo->text().trimmed().toInt();
         if (cbtAdd->text() == QLatin1String("Add")) {
             if (!Purchasing::AddLine(order, line)) {
@@ -241,7 +233,12 @@ void POItemFrm::cbtAdd_Click()
                 return;
             }
         } else {
-            Purchasing::UpdateLine(lblID->text().trimmed().toLongLong(), line, m_keepSubCategory);
+            const Outcome updated = Purchasing::UpdateLine(lblID->text().trimmed().toLongLong(), m_loaded, line, m_keepSubCategory);
+            // Refused: the window stays open with the boxes as typed.
+            if (!updated.ok() && !updated.text.isEmpty()) {
+                wait.reset();
+                return Report(updated);
+            }
         }
         if (POrderFrm *editor = Forms::Find<POrderFrm>(QStringLiteral("POrderFrm"))) {
             editor->ReloadAfterLineChange(order);
@@ -249,6 +246,20 @@ void POItemFrm::cbtAdd_Click()
         }
         Forms::Unload(this);
     });
+}
+
+Purchasing::OrderLine POItemFrm::boxLine(const Purchasing::LineInput &in) const
+{
+    Purchasing::OrderLine line;
+    line.category = m_listMode ? cboCategory->currentText() : txtCategory->text();
+    line.subCategory = cboSubCat->currentText();
+    line.stockCode = txtStockCode->text();
+    line.manufacturer = txtManu->text();
+    line.modelNo = txtModelNo->text();
+    line.specification = SpecTxt->toPlainText();
+    line.quantity = in.quantity;
+    line.unitPrice = in.unitPrice;
+    return line;
 }
 
 void POItemFrm::cbtDelete_Click()

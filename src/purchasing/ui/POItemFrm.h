@@ -1,5 +1,8 @@
 #pragma once
 // One line of the purchase order open in the editor: added, changed or deleted.
+#include "core/WriteBack.h"
+#include "purchasing/PurchaseOrders.h"
+
 #include <QWidget>
 
 class QComboBox;
@@ -38,6 +41,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The boxes as the line they would store.
+    Purchasing::OrderLine boxLine(const Purchasing::LineInput &in) const;
     bool m_listMode = true;
+    Loaded<Purchasing::OrderLine> m_loaded; // the stored line the boxes were filled from
     bool m_keepSubCategory = false;
 };

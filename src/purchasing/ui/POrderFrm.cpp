@@ -150,6 +150,7 @@ void POrderFrm::POrderInit()
         txtPONo->setText(QString::number(poNo));
         if (row) txtPODate->setText(Dates::ShowDateTime(row->value(QStringLiteral("PO_Date"))));
         RefreshList();
+        keepAsFilled(row);
     });
 }
 
@@ -174,6 +175,7 @@ void POrderFrm::POView(int number)
     Guarded(FormName, QStringLiteral("POView"), [&] {
         HourGlass wait;
         poNo = number;
+        m_loaded = {};
         ClearHeader();
         txtPONo->setText(QString::number(number));
         const auto row = Purchasing::OrderRow(number);
@@ -210,7 +212,14 @@ void POrderFrm::POView(int number)
         ready = true;
         if (POStatus == QLatin1String("Pending")) addItemCbt->setEnabled(true);
         txtPODate->setReadOnly(true);
+        keepAsFilled(row);
     });
+}
+
+void POrderFrm::keepAsFilled(const std::optional<QVariantMap> &row)
+{
+    m_loaded = {};
+    if (row) m_loaded = {*row, Purchasing::HeaderFromForm(form(), true)};
 }
 
 void POrderFrm::ReloadAfterLineChange(int number)
@@ -294,16 +303,25 @@ bool POrderFrm::save()
     for (QLineEdit *e : {txtNet, txtTax, txtGross, txtCarriageNet, txtCarriageTax})
         if (e->text().isEmpty()) e->setText(QStringLiteral("0.00"));
     NewPurchaseOrder = false;
-    HourGlass wait;
+    std::optional<HourGlass> wait(std::in_place);
 
     const Purchasing::OrderHeader h = Purchasing::HeaderFromForm(form());
-    if (!Purchasing::SaveOrder(poNo, h)) {
+    const Outcome saved = Purchasing::SaveOrder(poNo, m_loaded, h);
+    if (saved.kind == Outcome::Kind::NotFound) {
         Seams::MsgBox(QStringLiteral("Very strange! This PO Number cannot be found!"), Seams::Icon::Stop,
                       Seams::Buttons::OK, QStringLiteral("System Error!"));
         return false;
     }
+    if (!saved.ok()) {
+        wait.reset();
+        Report(saved); // the boxes stay as typed
+        return false;
+    }
     GetPONums();
     refreshOrderList(true);
+    // The editor now shows what is stored, the other workstation's changes with this one's.
+    ready = false;
+    POView(poNo);
     Seams::MsgBox(QStringLiteral("Purchase Order Saved"), Seams::Icon::Information, Seams::Buttons::OK,
                   QStringLiteral("Save Confirm"));
     return true;

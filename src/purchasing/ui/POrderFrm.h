@@ -4,7 +4,9 @@
 // the lines and the totals are panels of their own; the window keeps the buttons
 // along its foot and gives its callers every control by its name.
 #include "core/Currency.h"
+#include "core/WriteBack.h"
 #include "core/ui/WindowEntries.h"
+#include "purchasing/PurchaseOrders.h"
 
 #include <QWidget>
 
@@ -91,11 +93,14 @@ private:
     void closeEditor();
     bool save(); // the checks and the write, without the guard
     Purchasing::OrderForm form() const; // the boxes as Save reads them
+    // What the boxes hold now is what the editor was filled with from the row.
+    void keepAsFilled(const std::optional<QVariantMap> &row);
     void refreshOrderList(bool withColumns);
 
     POrderHeaderPanel *m_header;
     POrderLinesPanel *m_lines;
     POrderTotalsPanel *m_totals;
+    Loaded<Purchasing::OrderHeader> m_loaded;
 };
 
 // Purchasing::ShowPurchaseOrder, for other parts' windows: core/ui/WindowEntries.h.

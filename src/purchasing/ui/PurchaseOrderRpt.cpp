@@ -40,9 +40,9 @@ Font face(double size, bool bold)
 }
 
 // The layout: boxes and their places, nothing filled yet.
-Report layout()
+Reports::Report layout()
 {
-    Report r;
+    Reports::Report r;
     r.title = QStringLiteral("Purchase Order");
     r.width = 10680;
     r.leftMargin = r.rightMargin = r.topMargin = r.bottomMargin = 567;
@@ -129,7 +129,7 @@ struct FillFailed {};
 
 std::optional<Reports::Report> PurchaseOrderReport(int poNo)
 {
-    Report r = layout();
+    Reports::Report r = layout();
     QString step = QStringLiteral("rsPOCmd");
     QString contactKey;
     try {

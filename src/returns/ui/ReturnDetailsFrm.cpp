@@ -240,6 +240,33 @@ void ReturnDetailsFrm::fill(const QVariantMap &row, bool complete)
             b->hide();
         }
     RefreshLists();
+    keepAsFilled();
+}
+
+Returns::ReturnHeader ReturnDetailsFrm::header() const
+{
+    bool ok = false;
+    const qint64 invoice = wholeNumber(txtInvoiceNo->text(), &ok);
+    return {txtCustomerNo->text(), txtNotes->toPlainText(), txtRetAddress->toPlainText(), txtRMA->text(),
+            txtReturnDate->text(), ok ? std::optional<qint64>(invoice) : std::nullopt};
+}
+
+void ReturnDetailsFrm::keepAsFilled()
+{
+    m_loaded = {};
+    if (const auto row = Returns::ReturnRow(m_returnNo)) m_loaded = {*row, header()};
+}
+
+void ReturnDetailsFrm::keepStored(const QStringList &columns)
+{
+    const auto row = Returns::ReturnRow(m_returnNo);
+    if (!row || m_loaded.isEmpty()) return keepAsFilled();
+    for (const QString &c : columns) m_loaded.row.insert(c, row->value(c));
+    const Returns::ReturnHeader now = header();
+    Returns::ReturnHeader &was = m_loaded.edits;
+    if (columns.contains(QStringLiteral("Customer_No"))) was.customerNo = now.customerNo;
+    if (columns.contains(QStringLiteral("RMA_No"))) was.rma = now.rma;
+    if (columns.contains(QStringLiteral("Return_Date"))) was.returnDate = now.returnDate;
 }
 
 void ReturnDetailsFrm::loadCustomerCombo()
@@ -276,6 +303,7 @@ void ReturnDetailsFrm::SetNewReturn()
     txtCustomer->hide();
     cboCust->show();
     loadCustomerCombo();
+    keepAsFilled();
 }
 
 void ReturnDetailsFrm::SetupForm() { m_returnNo = wholeNumber(txtReturnNo->text()); }
@@ -362,25 +390,29 @@ void ReturnDetailsFrm::cbtScan_Click()
     showCustomerName(r.customerNo);
     if (invoice == 0) GetInvoiceNo(m_salesOrderNo);
     RefreshLists();
+    // The scan's own header write is not another workstation's change.
+    keepStored({QStringLiteral("Customer_No"), QStringLiteral("Despatch_No"), QStringLiteral("Sales_Order_No"),
+                QStringLiteral("Invoice_No")});
 }
 
 void ReturnDetailsFrm::cbtSave_Click()
 {
-    bool ok = false;
-    const qint64 invoice = wholeNumber(txtInvoiceNo->text(), &ok);
-    Returns::SaveHeader(m_returnNo, txtCustomerNo->text(), txtNotes->toPlainText(), txtRetAddress->toPlainText(),
-                        ok ? std::optional<qint64>(invoice) : std::nullopt);
+    Outcome saved;
+    {
+        HourGlass wait;
+        saved = Returns::SaveHeader(m_returnNo, m_loaded, header());
+    }
+    if (!saved.ok()) return Report(saved); // the boxes stay as typed
+    // The window shows what is stored now, another workstation's changes with these.
+    if (const auto row = Returns::ReturnRow(m_returnNo))
+        fill(*row, Db::Text(row->value(QStringLiteral("Status"))).compare(QLatin1String("Complete"), Qt::CaseInsensitive) == 0);
 }
 
 void ReturnDetailsFrm::cbtUpdate_Click()
 {
-    bool ok = false;
-    const qint64 rma = wholeNumber(txtRMA->text(), &ok);
-    if (!ok) {
-        Seams::MsgBox(QStringLiteral("The RMA number must be a whole number."), Seams::Icon::Exclamation);
-        return;
-    }
-    Returns::SetRma(wholeNumber(txtReturnNo->text()), rma);
+    const Outcome set = Returns::SetRma(wholeNumber(txtReturnNo->text()), m_loaded, header());
+    if (!set.ok()) return Report(set);
+    keepStored({QStringLiteral("RMA_No")});
 }
 
 void ReturnDetailsFrm::cbtComplete_Click()
@@ -394,9 +426,10 @@ void ReturnDetailsFrm::txtReturnDate_DblClick()
     const auto answer = Seams::InputBox(QStringLiteral("Enter the corrected date"), QStringLiteral("Return Date"));
     if (!answer || answer->trimmed().isEmpty()) return;
     HourGlass wait;
-    const Outcome o = Returns::CorrectReturnDate(wholeNumber(txtReturnNo->text()), answer->trimmed());
+    const Outcome o = Returns::CorrectReturnDate(wholeNumber(txtReturnNo->text()), m_loaded, answer->trimmed());
     if (!o.ok()) return Report(o);
     txtReturnDate->setText(*answer);
+    keepStored({QStringLiteral("Return_Date")});
 }
 
 void ReturnDetailsFrm::cbtCredit_Click()

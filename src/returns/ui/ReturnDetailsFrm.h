@@ -1,6 +1,8 @@
 #pragma once
 // One return note: its header, its returned items, and the actions on it (scan,
 // save, complete, credit).
+#include "returns/Returns.h"
+
 #include <QWidget>
 
 class QComboBox;
@@ -54,9 +56,15 @@ private:
     void showCustomerName(const QString &customerNo);
     void gridClicked(int row);
     void refreshReturnsList();
+    // The boxes a write-back reads, and what they held once filled from the row.
+    Returns::ReturnHeader header() const;
+    void keepAsFilled();
+    // After a write of some columns: the window takes them as filled from what is stored.
+    void keepStored(const QStringList &columns);
 
     qint64 m_returnNo = 0;
     qint64 m_salesOrderNo = 0;
     int m_sortedCol = -1;
     bool m_ascending = true;
+    Loaded<Returns::ReturnHeader> m_loaded;
 };

@@ -56,6 +56,9 @@ void showPendingTab(int tab)
 
 QString money(const QVariant &v) { return v.isNull() ? QString() : Currency::fromVariant(v).toString(2); }
 
+const QStringList AmountColumns = {QStringLiteral("Net"), QStringLiteral("Tax"), QStringLiteral("Carriage_Net"),
+                                   QStringLiteral("Carriage_Tax"), QStringLiteral("Gross")};
+
 } // namespace
 
 // ---- The list ---------------------------------------------------------------------
@@ -242,12 +245,12 @@ CreditDetailsFrm::CreditDetailsFrm(QWidget *parent) : QWidget(parent)
             [this](const QPoint &pos) { Guarded(DetailsName, QStringLiteral("ItemsGrd"), [&] { ItemsGrd_RightClick(pos); }); });
     connect(cboTax, QOverload<int>::of(&QComboBox::activated), this, [this] {
         Guarded(DetailsName, QStringLiteral("cboTax"), [this] {
-            if (pending()) tell(Returns::SetPendingCreditColumn(creditNo(), QStringLiteral("Tax_Code"), cboTax->currentData().toString()));
+            if (pending()) saved(Returns::SetPendingCreditColumn(creditNo(), QStringLiteral("Tax_Code"), m_loaded, boxes()), {QStringLiteral("Tax_Code")});
         });
     });
     connect(cboCurrency, QOverload<int>::of(&QComboBox::activated), this, [this] {
         Guarded(DetailsName, QStringLiteral("cboCurrency"), [this] {
-            if (pending()) tell(Returns::SetPendingCreditColumn(creditNo(), QStringLiteral("Currency"), cboCurrency->currentText().trimmed()));
+            if (pending()) saved(Returns::SetPendingCreditColumn(creditNo(), QStringLiteral("Currency"), m_loaded, boxes()), {QStringLiteral("Currency")});
         });
     });
 }
@@ -291,10 +294,7 @@ UnreadableCells CreditDetailsFrm::fill(const QVariantMap &c)
     txtRMANo->setText(text("RMA_No"));
     txtDescrip->setPlainText(text("Description").trimmed());
     txtSalesOrderNo->setText(text("Sales_Order_No"));
-    txtNet->setText(money(c.value(QStringLiteral("Net"))));
-    txtCarriage->setText(c.value(QStringLiteral("Carriage_Net")).isNull() ? QStringLiteral("0.00") : money(c.value(QStringLiteral("Carriage_Net"))));
-    txtTax->setText(money(c.value(QStringLiteral("Tax"))));
-    txtGross->setText(money(c.value(QStringLiteral("Gross"))));
+    showAmounts(c);
     txtSalesPerson->setText(text("Sales_Person"));
     txtCustomerName->setText(Db::Text(Db::Scalar(QStringLiteral("SELECT Account_Name FROM Contacts WHERE Account_No = ? ORDER BY rowid LIMIT 1"),
                                                  {text("Customer_No")})));
@@ -327,7 +327,46 @@ UnreadableCells CreditDetailsFrm::fill(const QVariantMap &c)
     }
     for (QWidget *edit : std::initializer_list<QWidget *>{cboTax, cboCurrency, txtNet, txtCarriage, cbtRecalculate, cbtDelete})
         edit->setEnabled(pending());
+    m_loaded = {c, boxes()};
     return unreadable;
+}
+
+Returns::CreditBoxes CreditDetailsFrm::boxes() const
+{
+    return {cboTax->currentData().toString(), cboCurrency->currentText().trimmed(), txtDescrip->toPlainText(), txtNet->text(),
+            txtCarriage->text()};
+}
+
+void CreditDetailsFrm::showAmounts(const QVariantMap &c)
+{
+    txtNet->setText(money(c.value(QStringLiteral("Net"))));
+    txtCarriage->setText(c.value(QStringLiteral("Carriage_Net")).isNull() ? QStringLiteral("0.00") : money(c.value(QStringLiteral("Carriage_Net"))));
+    txtTax->setText(money(c.value(QStringLiteral("Tax"))));
+    txtGross->setText(money(c.value(QStringLiteral("Gross"))));
+}
+
+void CreditDetailsFrm::keepStored(const QStringList &columns)
+{
+    const auto c = Returns::CreditRow(creditNo());
+    if (!c) return;
+    const bool amounts = columns.contains(QStringLiteral("Net"));
+    if (amounts) showAmounts(*c);
+    for (const QString &column : columns) m_loaded.row.insert(column, c->value(column));
+    const Returns::CreditBoxes now = boxes();
+    Returns::CreditBoxes &was = m_loaded.edits;
+    if (columns.contains(QStringLiteral("Tax_Code"))) was.taxCode = now.taxCode;
+    if (columns.contains(QStringLiteral("Currency"))) was.currency = now.currency;
+    if (columns.contains(QStringLiteral("Description"))) was.description = now.description;
+    if (amounts) {
+        was.net = now.net;
+        was.carriage = now.carriage;
+    }
+}
+
+void CreditDetailsFrm::saved(const Outcome &o, const QStringList &columns)
+{
+    if (!o) return tell(o); // the boxes stay as typed
+    keepStored(columns);
 }
 
 void CreditDetailsFrm::cbtRecalculate_Click()
@@ -342,37 +381,25 @@ void CreditDetailsFrm::cbtRecalculate_Click()
         return;
     }
     if (net->isZero()) return;
-    const Returns::CreditAmounts a = Returns::ComputeCredit(*net, *carriage, *r);
-    txtNet->setText(a.net.toString(2));
-    txtCarriage->setText(a.carriageNet.toString(2));
-    txtTax->setText(a.tax.toString(2));
-    txtGross->setText(a.gross.toString(2));
-    tell(Returns::StorePendingAmounts(creditNo(), a, true));
+    saved(Returns::StorePendingAmounts(creditNo(), m_loaded, boxes(), true), AmountColumns);
 }
 
 void CreditDetailsFrm::NetEnter()
 {
     if (!pending()) return;
-    const auto r = Currency::parse(rate()).value_or(Currency());
-    if (const auto fromLines = Returns::AmountsFromLines(creditNo(), r)) {
-        txtNet->setText(fromLines->net.toString(2));
-        txtTax->setText(fromLines->tax.toString(2));
-        txtGross->setText(fromLines->gross.toString(2));
-        tell(Returns::StorePendingAmounts(creditNo(), *fromLines, false));
-        return;
+    // A credit with lines takes its amounts from them; else from the net typed.
+    Outcome o = Returns::StoreAmountsFromLines(creditNo());
+    if (o.kind == Outcome::Kind::NotFound) {
+        const auto net = Currency::parse(txtNet->text());
+        if (!net || net->isZero()) return;
+        o = Returns::StorePendingAmounts(creditNo(), m_loaded, boxes(), false);
     }
-    const auto net = Currency::parse(txtNet->text());
-    if (!net || net->isZero()) return;
-    const Returns::CreditAmounts a = Returns::ComputeCredit(*net, Currency(), r);
-    txtNet->setText(a.net.toString(2));
-    txtTax->setText(a.tax.toString(2));
-    txtGross->setText(a.gross.toString(2));
-    tell(Returns::StorePendingAmounts(creditNo(), a, false));
+    saved(o, AmountColumns);
 }
 
 void CreditDetailsFrm::DescriptionEnter()
 {
-    if (pending()) tell(Returns::SetPendingCreditColumn(creditNo(), QStringLiteral("Description"), txtDescrip->toPlainText()));
+    if (pending()) saved(Returns::SetPendingCreditColumn(creditNo(), QStringLiteral("Description"), m_loaded, boxes()), {QStringLiteral("Description")});
     // The key goes on to the box: its line break lands after the stored text.
     txtDescrip->moveCursor(QTextCursor::End);
 }

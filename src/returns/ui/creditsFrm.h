@@ -1,6 +1,7 @@
 #pragma once
 // The credit notes of one status a tab; the way into every credit.
 #include "core/ui/GridHelpers.h"
+#include "returns/Credits.h"
 
 #include <QWidget>
 
@@ -70,6 +71,14 @@ private:
     qint64 creditNo() const;
     bool pending() const;
     QString rate() const;
+    // The boxes a write-back reads.
+    Returns::CreditBoxes boxes() const;
+    void showAmounts(const QVariantMap &credit);
+    // After a write of some columns: the window shows them as stored and takes them as filled.
+    void keepStored(const QStringList &columns);
+    // A write of the boxes: told when refused, else kept as filled.
+    void saved(const Outcome &o, const QStringList &columns);
+    Loaded<Returns::CreditBoxes> m_loaded; // the credit's row the boxes were filled from
     bool m_filling = false;
     int m_sortedCol = -1;
     bool m_ascending = true;

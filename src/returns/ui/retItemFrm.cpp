@@ -30,6 +30,11 @@ void tell(const Outcome &o)
     Seams::MsgBox(o.text, icon, Seams::Buttons::OK, o.title);
 }
 
+std::optional<QVariantMap> itemRow(qint64 returnNo, const QString &barcode)
+{
+    return Db::FirstRow(QStringLiteral("SELECT * FROM returned_items WHERE Barcode_No = ? AND Return_No = ?"), {barcode, returnNo});
+}
+
 } // namespace
 
 retItemFrm::retItemFrm(QWidget *parent) : QWidget(parent)
@@ -83,7 +88,7 @@ retItemFrm::retItemFrm(QWidget *parent) : QWidget(parent)
 
 bool retItemFrm::OpenItem(qint64 returnNo, const QString &barcode, const QString &customerNo)
 {
-    const auto item = Db::FirstRow(QStringLiteral("SELECT * FROM returned_items WHERE Barcode_No = ? AND Return_No = ?"), {barcode, returnNo});
+    const auto item = itemRow(returnNo, barcode);
     if (!item) {
         Seams::MsgBox(QStringLiteral("Item could not be found in Returned Items database!"), Seams::Icon::Stop);
         return false;
@@ -92,20 +97,26 @@ bool retItemFrm::OpenItem(qint64 returnNo, const QString &barcode, const QString
                           QLatin1String("Complete");
     Forms::UnloadByName(FormName);
     auto *w = Forms::Load<retItemFrm>(FormName);
-    auto text = [&](const char *c) { return Db::Text(item->value(QString::fromLatin1(c))); };
-    w->txtCustnum->setText(customerNo.trimmed());
     w->txtBarcodeNo->setText(barcode);
     w->txtReturnNo->setText(QString::number(returnNo));
-    w->txtStatus->setText(text("Status").trimmed());
-    w->txtLenofTime->setText(text("Length_Of_Time"));
-    w->txtCostofTime->setText(text("Cost_Of_Time"));
-    w->txtWarranty->setText(text("Warranty"));
-    w->txtCostofParts->setText(text("Cost_Of_Parts"));
-    w->txtPartsUsed->setText(text("Parts_Used"));
-    w->txtLabour->setText(text("Labour"));
+    w->fill(*item, customerNo.trimmed());
     for (QPushButton *b : {w->cbtRepair, w->cbtRestock, w->cbtReturnCustomer, w->cbtSupplier, w->cmdUpdate}) b->setVisible(!complete);
     ShowFixedSizeChild(w, true);
     return true;
+}
+
+void retItemFrm::fill(const QVariantMap &item, const QString &customerNo)
+{
+    auto text = [&](const char *c) { return Db::Text(item.value(QString::fromLatin1(c))); };
+    txtCustnum->setText(customerNo);
+    txtStatus->setText(text("Status").trimmed());
+    txtLenofTime->setText(text("Length_Of_Time"));
+    txtCostofTime->setText(text("Cost_Of_Time"));
+    txtWarranty->setText(text("Warranty"));
+    txtCostofParts->setText(text("Cost_Of_Parts"));
+    txtPartsUsed->setText(text("Parts_Used"));
+    txtLabour->setText(text("Labour"));
+    m_loaded = {item, sheet()};
 }
 
 qint64 retItemFrm::returnNo() const { return txtReturnNo->text().toLongLong(); }
@@ -134,13 +145,25 @@ bool retItemFrm::sheetAccepted(const Outcome &checked)
     return false;
 }
 
-bool retItemFrm::cmdUpdate_Click() { return sheetAccepted(Returns::SaveRepairSheet(returnNo(), barcode(), sheet())); }
+bool retItemFrm::cmdUpdate_Click()
+{
+    const Returns::RepairSheet s = sheet();
+    const Outcome saved = Returns::SaveRepairSheet(returnNo(), barcode(), m_loaded, s);
+    if (!Returns::CheckRepairSheet(s)) return sheetAccepted(saved);
+    if (!saved) {
+        Report(saved); // the boxes stay as typed
+        return false;
+    }
+    // The sheet now shows what is stored, another workstation's changes with these.
+    if (const auto item = itemRow(returnNo(), barcode())) fill(*item, s.customerNo);
+    return true;
+}
 
 void retItemFrm::cbtRepair_Click()
 {
     // The sheet is stored with the disposal; its refusal and the success are told after.
     const Returns::RepairSheet s = sheet();
-    const Outcome o = Returns::UnitRepaired(returnNo(), barcode(), s);
+    const Outcome o = Returns::UnitRepaired(returnNo(), barcode(), m_loaded, s);
     if (!o.ok()) return tell(o);
     sheetAccepted(Returns::CheckRepairSheet(s));
     tell(o);
@@ -153,7 +176,7 @@ void retItemFrm::cbtRestock_Click()
                       Seams::Buttons::YesNo, QStringLiteral("Confirm Restock")) != Seams::Answer::Yes)
         return;
     const Returns::RepairSheet s = sheet();
-    const Outcome o = Returns::RepairAndRestock(returnNo(), barcode(), s);
+    const Outcome o = Returns::RepairAndRestock(returnNo(), barcode(), m_loaded, s);
     tell(o);
     if (!o.ok()) return;
     sheetAccepted(Returns::CheckRepairSheet(s));

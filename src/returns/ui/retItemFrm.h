@@ -29,7 +29,10 @@ private:
     qint64 returnNo() const;
     QString barcode() const;
     Returns::RepairSheet sheet() const;
+    // Fills the boxes from the item's row; the customer box shows the customer given.
+    void fill(const QVariantMap &item, const QString &customerNo);
     // True for a sheet the number check passed; else says so at the refused box.
     bool sheetAccepted(const Outcome &checked);
     void done(bool refreshReturn);
+    Loaded<Returns::RepairSheet> m_loaded; // the item's row the sheet was filled from
 };
