@@ -1,7 +1,4 @@
 #include "core/WriteBack.h"
-#include "data/Binding.h"
-
-#include "data/Binding.h"
 
 #include "data/Binding.h"
 
