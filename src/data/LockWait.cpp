@@ -1,0 +1,115 @@
+#include "data/LockWait.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <mutex>
+#include <time.h>
+#include <unordered_map>
+
+namespace Db {
+
+namespace {
+struct SystemClock final : LockWaitClock {
+    qint64 nowMicroseconds() override
+    {
+        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    // The system's own sleep: a waiting thread's cost is its wakes, so each wakes through
+    // as little code as it can.
+    void sleepMicroseconds(qint64 microseconds) override
+    {
+        timespec left{time_t(microseconds / 1'000'000), long(microseconds % 1'000'000) * 1000};
+        while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+        }
+    }
+};
+SystemClock g_systemClock;
+std::atomic<LockWaitClock *> g_lockWaitClock{&g_systemClock};
+
+// Each connection's limit, read by its busy handler, whose one argument is the connection.
+std::mutex g_lockLimitsMutex;
+std::unordered_map<sqlite3 *, int> g_lockLimits;
+
+// The wait this thread is in: when it began, its limit, when it last found the file
+// changed, and the file's version it last saw. A connection waits only on the thread
+// running its statement, and one wait ends before that thread can begin another.
+thread_local qint64 t_waitBegan = 0, t_waitLimit = 0, t_sameLockSince = 0;
+thread_local unsigned t_waitVersion = 0;
+
+int lockLimitMs(sqlite3 *h)
+{
+    const std::lock_guard<std::mutex> guard(g_lockLimitsMutex);
+    const auto it = g_lockLimits.find(h);
+    return it == g_lockLimits.end() ? DefaultBusyTimeoutMs : it->second;
+}
+
+// The engine's busy handler: `tries` is 0 as a new wait begins.
+int waitForLock(void *connection, int tries)
+{
+    sqlite3 *h = static_cast<sqlite3 *>(connection);
+    LockWaitClock &clock = *g_lockWaitClock.load();
+    const qint64 now = clock.nowMicroseconds();
+    // The limit is looked up once, at the wait's first try: every call after a sleep runs
+    // cold, and a look-up under a lock then costs the waiting thread microseconds.
+    if (tries == 0) {
+        t_waitBegan = now;
+        t_waitLimit = qint64(lockLimitMs(h)) * 1000;
+    }
+    const qint64 left = t_waitLimit - (now - t_waitBegan);
+    if (left <= 0) return 0;
+    // The file's version as this connection last read it. A try that found it changed
+    // since the one before saw other workstations commit in turn: the wait is behind a
+    // stream of short locks, not one long one, and its back-off starts again.
+    unsigned version = 0;
+    sqlite3_file_control(h, nullptr, SQLITE_FCNTL_DATA_VERSION, &version);
+    const bool changed = tries > 0 && version != t_waitVersion;
+    t_waitVersion = version;
+    if (tries == 0 || changed) t_sameLockSince = now;
+    const qint64 held = now - t_sameLockSince;
+    // Each try wakes the thread and asks the file's server for a lock, and those wakes are
+    // what a wait costs. A lock held up to 100 ms (with room for the other side running a
+    // little late) is handed on within 4 ms on the average, 8 at most. Past that the lock
+    // is a long one: a pause of 55 ms hands it on within 28 ms on the average and keeps
+    // the tries under 20 a second.
+    constexpr qint64 kShortLock = 110'000, kFirstPause = 8'000, kLongPause = 55'000;
+    // Two waits try every 2 ms throughout. One holding the write lock waits only for
+    // readers to finish before it commits, and no other workstation may begin even a read
+    // meanwhile. One behind a stream of commits would, at longer pauses, lose its turn to
+    // each newcomer for as long as the stream lasts.
+    constexpr qint64 kOftenPause = 2'000;
+    // Whether it holds the write lock is asked at every try: a statement that waited for
+    // the lock may go on, in the same wait, to wait for readers to finish.
+    const qint64 pause = changed || sqlite3_txn_state(h, nullptr) == SQLITE_TXN_WRITE ? kOftenPause
+                         : held < kShortLock ? kFirstPause
+                                             : kLongPause;
+    clock.sleepMicroseconds(qMin(pause, left));
+    return 1;
+}
+} // namespace
+
+void WaitForLocks(sqlite3 *h, int milliseconds)
+{
+    {
+        const std::lock_guard<std::mutex> guard(g_lockLimitsMutex);
+        g_lockLimits[h] = qMax(0, milliseconds);
+    }
+    sqlite3_busy_handler(h, waitForLock, h);
+}
+
+void ForgetLockWait(sqlite3 *h)
+{
+    const std::lock_guard<std::mutex> guard(g_lockLimitsMutex);
+    g_lockLimits.erase(h);
+}
+
+LockWaitClock *SetLockWaitClock(LockWaitClock *clock)
+{
+    LockWaitClock *before = g_lockWaitClock.exchange(clock ? clock : &g_systemClock);
+    return before == &g_systemClock ? nullptr : before;
+}
+
+} // namespace Db
