@@ -126,7 +126,7 @@ public:
     QVariant scalar(const QVariantList &binds);
     // The same in two steps, for a loop of which most values stay the same: every value
     // bound once, then before each run only those that change (parameter i, from 1). A
-    // value not bound anew stays as it was last bound.
+    // value not bound anew stays as it was last bound here; one never bound here is NULL.
     void bind(const QVariantList &binds);
     void bind(int i, const QVariant &value);
     void bind(int i, const QString &text);

@@ -83,7 +83,7 @@ namespace {
 // One statement for the length of one call: taken from the kept ones (or prepared
 // and kept), reset when the call ends, so that it holds no lock after. A kept one keeps
 // its values bound (but those bound from the caller's bytes), so the next call binds only
-// what differs.
+// what differs; a parameter the next call gives no value runs as NULL.
 class Lease {
 public:
     Lease(QSqlDatabase db, const QString &sql) : m_h(Handle(db)), m_sql(sql)
@@ -143,7 +143,10 @@ public:
     // True for a row, false at the end; throws when the database refuses the statement.
     bool step()
     {
-        const int rc = sqlite3_step(get());
+        sqlite3_stmt *s = get();
+        // The first step since a reset starts a run.
+        if (!sqlite3_stmt_busy(s) && bound().clearUnbound(s) != SQLITE_OK) FailEngine(m_h, m_sql);
+        const int rc = sqlite3_step(s);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
         FailEngine(m_h, m_sql);

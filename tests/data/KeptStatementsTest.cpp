@@ -472,3 +472,38 @@ TEST_F(KeptStatements, ARowReadAgainByPlaceGivesEachCellAsAFreshQueryDoes)
         }
     }
 }
+
+// A call runs with what it binds itself: a parameter it gives no value is NULL, whatever
+// another call on the kept statement bound there; within one call, a value bound stays
+// bound for each run after it.
+TEST_F(KeptStatements, AParameterACallLeavesUnboundIsNullNotAnotherCallsValue)
+{
+    Db::Run(QStringLiteral("CREATE TABLE t (k INTEGER, a, b)"));
+    const QString insert = QStringLiteral("INSERT INTO t VALUES (?, ?, ?)");
+    Db::Run(insert, {1, QStringLiteral("another call's"), 5});
+    {
+        Db::Repeated held(insert);
+        held.bind(1, qint64(2));
+        held.run();
+        held.bind(2, QStringLiteral("its own"));
+        held.bind(1, qint64(3));
+        held.run();
+        held.bind(1, qint64(4));
+        held.run();
+    }
+    Db::Repeated next(insert);
+    next.bind(1, qint64(5));
+    EXPECT_EQ(next.execCount(), 1);
+    const QList<QVariantList> expected = {{1, QStringLiteral("another call's"), 5},
+                                          {2, QVariant(), QVariant()},
+                                          {3, QStringLiteral("its own"), QVariant()},
+                                          {4, QStringLiteral("its own"), QVariant()},
+                                          {5, QVariant(), QVariant()}};
+    const QList<QVariantList> rows = Db::RowValues(QStringLiteral("SELECT k, a, b FROM t ORDER BY k"));
+    ASSERT_EQ(rows.size(), expected.size());
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(rows[r][c].isNull(), expected[r][c].isNull()) << "row " << r + 1 << ", column " << c;
+            EXPECT_EQ(rows[r][c].toString(), expected[r][c].toString()) << "row " << r + 1 << ", column " << c;
+        }
+}
