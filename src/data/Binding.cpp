@@ -76,8 +76,8 @@ void BoundValues::endCall(sqlite3_stmt *s)
         Slot &slot = m_slots[at];
         if (!slot.borrowed) continue;
         slot.borrowed = false;
-        slot.lent = QVariant();
         slot.kind = sqlite3_bind_null(s, int(at + 1)) == SQLITE_OK ? Slot::Null : Slot::Unknown;
+        slot.lent = QVariant(); // let go once the engine no longer points into it
     }
 }
 

@@ -12,9 +12,9 @@ using KeptStatements = DatabaseTest;
 
 namespace {
 // Runs a statement as a fresh Qt query binds and runs it.
-bool runByFreshQuery(const QString &sql, const QVariantList &binds)
+bool runByFreshQuery(const QString &sql, const QVariantList &binds, QSqlDatabase db = Db::ControlCN())
 {
-    QSqlQuery q(Db::ControlCN());
+    QSqlQuery q(db);
     if (!q.prepare(sql)) return false;
     for (const QVariant &v : binds) q.addBindValue(v);
     return q.exec();
@@ -273,28 +273,27 @@ TEST_F(KeptStatements, AHeldStatementStoresEachRunAsAFreshQueryDoes)
     }
 }
 
-// A held statement given one value at a time keeps the others as last bound, and stores
-// each run as a fresh Qt query stores the whole row: a text bound to another statement in
-// between, a string changed or gone once bound, a text bound as UTF-16, a blob whose
-// bytes are gone before the run, a null string, a number where a text was.
-TEST_F(KeptStatements, AHeldStatementGivenOneValueAtATimeStoresEachRunAsAFreshQueryDoes)
+namespace {
+// A held statement on `db` given one value at a time keeps the others as last bound, and
+// stores each run as a fresh Qt query stores the whole row.
+void storesEachRunGivenOneValueAtATime(QSqlDatabase db)
 {
-    Db::Run(QStringLiteral("CREATE TABLE t (k INTEGER, a, b)"));
-    Db::Run(QStringLiteral("CREATE TABLE u (a)"));
+    Db::Run(QStringLiteral("CREATE TABLE t (k INTEGER, a, b)"), {}, db);
+    Db::Run(QStringLiteral("CREATE TABLE u (a)"), {}, db);
     const QString insert = QStringLiteral("INSERT INTO t VALUES (?, ?, ?)");
-    const auto stored = [](int k) {
-        return Db::FirstValues(QStringLiteral("SELECT typeof(a), hex(a), typeof(b), hex(b) FROM t WHERE k = ?"), {k})
+    const auto stored = [db](int k) {
+        return Db::FirstValues(QStringLiteral("SELECT typeof(a), hex(a), typeof(b), hex(b) FROM t WHERE k = ?"), {k}, db)
             .value_or(QVariantList());
     };
     const auto fresh = [](const char *utf8) { return QString::fromUtf8(utf8); };
-    Db::Repeated held(insert), other(QStringLiteral("INSERT INTO u VALUES (?)"));
+    Db::Repeated held(insert, db), other(QStringLiteral("INSERT INTO u VALUES (?)"), db);
     QVariantList row = {0, fresh("zwölf"), qint64(5)};
     held.bind(row);
     int k = 0;
     const auto check = [&](const char *step) {
         SCOPED_TRACE(step);
         row[0] = ++k;
-        ASSERT_TRUE(runByFreshQuery(insert, row));
+        ASSERT_TRUE(runByFreshQuery(insert, row, db));
         held.bind(1, qint64(++k));
         held.run();
         EXPECT_EQ(stored(k), stored(k - 1));
@@ -312,13 +311,18 @@ TEST_F(KeptStatements, AHeldStatementGivenOneValueAtATimeStoresEachRunAsAFreshQu
     row[2] = fresh("abc");
     changed[0] = QLatin1Char('X');
     check("a string changed once bound");
-    held.bind(3, QString(QChar(0xFEFF)) + fresh("marked"));
-    row[2] = QString(QChar(0xFEFF)) + fresh("marked");
-    QString overwrite(64, QLatin1Char('Z')); // takes the place the gone string had
-    check("a text bound as UTF-16 from a string gone before the run");
+    // Each value below is bound from a temporary, gone at once; a string or bytes of its
+    // size made straight after take the place it had (but where the allocator keeps freed
+    // memory away, as the address sanitizer does, which then sees any read of it).
+    for (const QString &text : {QString(QChar(0xFEFF)) + fresh("marked"), fresh("lone ") + QChar(0xD800)}) {
+        held.bind(3, QString(text.constData(), text.size())); // characters of its own
+        const QString overwrite(text.size(), QLatin1Char('Z'));
+        row[2] = text;
+        check("a text bound as UTF-16 from a string gone before the run");
+    }
     held.bind(3, QVariant(QByteArray(40, 'b')));
+    const QByteArray overwriteBytes(40, 'Y');
     row[2] = QByteArray(40, 'b');
-    QByteArray overwriteBytes(40, 'Y');
     check("a blob from bytes gone before the run");
     held.bind(2, QString());
     row[1] = QString();
@@ -329,7 +333,34 @@ TEST_F(KeptStatements, AHeldStatementGivenOneValueAtATimeStoresEachRunAsAFreshQu
     held.bind(2, fresh("7"));
     row[1] = fresh("7");
     check("the number's digits as text");
-    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT a FROM u")).toString(), QStringLiteral("andere"));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT a FROM u"), {}, db).toString(), QStringLiteral("andere"));
+}
+} // namespace
+
+// A held statement given one value at a time keeps the others as last bound, and stores
+// each run as a fresh Qt query stores the whole row: a text bound to another statement in
+// between, a string changed or gone once bound, a text bound as UTF-16, a blob whose
+// bytes are gone before the run, a null string, a number where a text was. The same in a
+// file another tool made with its texts in UTF-16, where the engine keeps a UTF-16 text
+// bound as the caller's own characters rather than a copy of its own.
+TEST_F(KeptStatements, AHeldStatementGivenOneValueAtATimeStoresEachRunAsAFreshQueryDoes)
+{
+    storesEachRunGivenOneValueAtATime(Db::ControlCN());
+    const QString path = dataFolder() + QStringLiteral("/utf16.db");
+    sqlite3 *made = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &made), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(made, "PRAGMA encoding = 'UTF-16le'; CREATE TABLE made (a)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(made);
+    const QString name = QStringLiteral("utf16");
+    QSqlDatabase utf16 = Db::OpenConnection(name, path);
+    ASSERT_EQ(Db::Scalar(QStringLiteral("PRAGMA encoding"), {}, utf16).toString(), QStringLiteral("UTF-16le"));
+    {
+        SCOPED_TRACE("a file in UTF-16");
+        storesEachRunGivenOneValueAtATime(utf16);
+    }
+    utf16 = QSqlDatabase();
+    Db::CloseConnection(name);
 }
 
 // A row read by name holds each column, and of two columns with one name the later one,
