@@ -47,6 +47,20 @@ int lockLimitMs(sqlite3 *h)
     return it == g_lockLimits.end() ? DefaultBusyTimeoutMs : it->second;
 }
 
+// The pause before the next try, `held` into one lock (since the wait began, or since it
+// last saw the file change). Each try wakes the thread and asks the file's server for a
+// lock, and those wakes are what a wait costs. Most locks are another workstation's
+// action of a few milliseconds: the first tries come every 2 ms, spacing out to 6 ms by
+// 16 ms, so a lock held up to 100 ms is handed on within 3 ms on the average, 6 at most.
+// Past that the lock is a long one: a try every 50 ms hands it on within 25 ms on the
+// average, and a wait of 3 s wakes 77 times, under twice the engine's own wait.
+qint64 pauseFor(qint64 held)
+{
+    constexpr qint64 kShortLock = 100'000, kFirstPause = 2'000, kShortPause = 6'000, kLongPause = 50'000;
+    if (held >= kShortLock) return kLongPause;
+    return qMin(kFirstPause + held / 4, kShortPause);
+}
+
 // The engine's busy handler: `tries` is 0 as a new wait begins.
 int waitForLock(void *connection, int tries)
 {
@@ -63,29 +77,19 @@ int waitForLock(void *connection, int tries)
     if (left <= 0) return 0;
     // The file's version as this connection last read it. A try that found it changed
     // since the one before saw other workstations commit in turn: the wait is behind a
-    // stream of short locks, not one long one, and its back-off starts again.
+    // stream of short locks, not one long one, and its back-off starts again (at longer
+    // pauses it would lose its turn to each newcomer for as long as the stream lasts).
     unsigned version = 0;
     sqlite3_file_control(h, nullptr, SQLITE_FCNTL_DATA_VERSION, &version);
-    const bool changed = tries > 0 && version != t_waitVersion;
+    if (tries == 0 || version != t_waitVersion) t_sameLockSince = now;
     t_waitVersion = version;
-    if (tries == 0 || changed) t_sameLockSince = now;
-    const qint64 held = now - t_sameLockSince;
-    // Each try wakes the thread and asks the file's server for a lock, and those wakes are
-    // what a wait costs. A lock held up to 100 ms (with room for the other side running a
-    // little late) is handed on within 4 ms on the average, 8 at most. Past that the lock
-    // is a long one: a pause of 55 ms hands it on within 28 ms on the average and keeps
-    // the tries under 20 a second.
-    constexpr qint64 kShortLock = 110'000, kFirstPause = 8'000, kLongPause = 55'000;
-    // Two waits try every 2 ms throughout. One holding the write lock waits only for
-    // readers to finish before it commits, and no other workstation may begin even a read
-    // meanwhile. One behind a stream of commits would, at longer pauses, lose its turn to
-    // each newcomer for as long as the stream lasts.
-    constexpr qint64 kOftenPause = 2'000;
-    // Whether it holds the write lock is asked at every try: a statement that waited for
-    // the lock may go on, in the same wait, to wait for readers to finish.
-    const qint64 pause = changed || sqlite3_txn_state(h, nullptr) == SQLITE_TXN_WRITE ? kOftenPause
-                         : held < kShortLock ? kFirstPause
-                                             : kLongPause;
+    // One holding the write lock tries every 2 ms throughout: it waits only for readers to
+    // finish before it commits, and no other workstation may begin even a read meanwhile.
+    // That is asked at every try: a statement that waited for the lock may go on, in the
+    // same wait, to wait for readers to finish.
+    constexpr qint64 kCommitPause = 2'000;
+    const qint64 pause =
+        sqlite3_txn_state(h, nullptr) == SQLITE_TXN_WRITE ? kCommitPause : pauseFor(now - t_sameLockSince);
     clock.sleepMicroseconds(qMin(pause, left));
     return 1;
 }

@@ -10,13 +10,13 @@ namespace Db {
 // locked". The program keeps 10 s; tests shorten it.
 inline constexpr int DefaultBusyTimeoutMs = 10000;
 
-// How a connection waits for a lock another workstation holds: until `milliseconds` have
-// passed on the monotonic clock since the wait began. It tries again every 8 ms for the
-// first 110 ms, so a statement held up by a short commit goes on soon after it ends; then
-// every 55 ms, as each try costs time on the processor and, on a network share, a lock
-// request to the server. A connection holding the write lock, waiting for others' reads to
-// end so that it can commit, and one that finds the file changed since its last try
-// (behind others committing in turn) try every 2 ms.
+// Waits until `milliseconds` have passed on the monotonic clock since the wait began.
+// It tries again every 2 ms at first, spacing the tries out to 6 ms over the first 100 ms,
+// so a statement held up by a short commit goes on soon after it ends; then every 50 ms,
+// as each try costs time on the processor and, on a network share, a lock request to the
+// server. A connection holding the write lock, waiting for others' reads to end so that
+// it can commit, tries every 2 ms; one that finds the file changed since its last try
+// (behind others committing in turn) starts again at 2 ms.
 void WaitForLocks(sqlite3 *h, int milliseconds);
 // Forgets a connection's limit as it closes.
 void ForgetLockWait(sqlite3 *h);

@@ -185,10 +185,17 @@ TEST_F(DbFixture, AWriteAtTheProgramsDefaultsWaitsOutASixSecondLock)
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT group_concat(User_Name) FROM users")).toString(), QStringLiteral("held,waited"));
 }
 
+namespace {
+// The pause a wait takes `held` microseconds into one lock: 2 ms, growing by a quarter of
+// the time held to 6 ms; 50 ms from 100 ms on.
+qint64 scheduled(qint64 held) { return held >= 100'000 ? 50'000 : qMin<qint64>(2'000 + held / 4, 6'000); }
+} // namespace
+
 // A wait ends when its clock passes the limit, whatever the tries: its pauses add up to
-// the limit and never pass it. A short wait tries every 8 ms; a long one backs off to
-// pauses of 55 ms, so ten seconds take under two hundred tries, not thousands. Each
-// wait is timed from its own beginning (one clock runs on through all the cases).
+// the limit and never pass it. A short wait tries every 2 ms at first and every 6 ms by
+// 16 ms; a long one backs off to pauses of 50 ms, so three seconds take 77 tries and ten
+// seconds 217, not thousands. Each wait is timed from its own beginning (one clock runs
+// on through all the cases).
 TEST_F(DbFixture, AWaitForALockEndsAtItsLimitByTheClockAndBacksOff)
 {
     QSqlDatabase second = secondWorkstation();
@@ -196,7 +203,7 @@ TEST_F(DbFixture, AWaitForALockEndsAtItsLimitByTheClockAndBacksOff)
     SimulatedLockWait clock;
     struct Case {
         int limitMs, mostTries;
-    } const cases[] = {{0, 0}, {1, 1}, {60, 8}, {100, 13}, {3000, 67}, {Db::DefaultBusyTimeoutMs, 194}};
+    } const cases[] = {{0, 0}, {1, 1}, {60, 13}, {100, 19}, {3000, 77}, {Db::DefaultBusyTimeoutMs, 217}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.limitMs);
         Db::SetBusyTimeout(c.limitMs);
@@ -205,7 +212,8 @@ TEST_F(DbFixture, AWaitForALockEndsAtItsLimitByTheClockAndBacksOff)
         const qint64 began = clock.pauses.empty() ? 0 : clock.pauses.front().at;
         qint64 waited = 0;
         for (const auto &p : clock.pauses) {
-            EXPECT_LE(p.microseconds, p.at - began < 100'000 ? 8'000 : 55'000) << "a pause " << p.at - began << " us in";
+            EXPECT_EQ(p.microseconds, qMin(scheduled(p.at - began), qint64(c.limitMs) * 1000 - (p.at - began)))
+                << "a pause " << p.at - began << " us in";
             waited += p.microseconds;
         }
         EXPECT_EQ(waited, qint64(c.limitMs) * 1000);
@@ -245,12 +253,14 @@ TEST_F(DbFixture, AWaitBehindAStreamOfCommitsTriesOftenWhileTheFileChanges)
     }
     // Once the stream stops, the one lock held on is waited for as a new lock: short
     // pauses first, then backing off.
-    const qint64 streamEnded = clock.pauses[101].at;
+    // The try after pause 99 saw the last commit: the lock held on is timed from it.
+    const qint64 streamEnded = clock.pauses[100].at;
     for (size_t i = 101; i < clock.pauses.size(); ++i) {
         const auto &p = clock.pauses[i];
-        EXPECT_LE(p.microseconds, p.at - streamEnded < 100'000 ? 8'000 : 55'000) << "pause " << i;
+        EXPECT_EQ(p.microseconds, qMin(scheduled(p.at - streamEnded), 3'000'000 - (p.at - clock.pauses.front().at)))
+            << "pause " << i;
     }
-    EXPECT_GT(clock.pauses.back().microseconds, 8'000) << "the lock held on is waited for as a long one";
+    EXPECT_GT(clock.pauses.back().microseconds, 5'000) << "the lock held on is waited for as a long one";
     EXPECT_EQ(waited, 3'000'000);
     Db::SetBusyTimeout(Db::DefaultBusyTimeoutMs);
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -302,7 +312,8 @@ TEST_F(DbFixture, AStatementThatTakesTheWriteLockInItsWaitTriesOftenFromThen)
     Db::Run(QStringLiteral("INSERT INTO users (User_Name) VALUES ('w')"));
     ASSERT_EQ(clock.pauses.size(), 20u);
     for (size_t i = 0; i < clock.pauses.size(); ++i)
-        EXPECT_EQ(clock.pauses[i].microseconds, i < 3 ? 8'000 : 2'000) << "pause " << i;
+        EXPECT_EQ(clock.pauses[i].microseconds, i < 3 ? scheduled(clock.pauses[i].at - clock.pauses[0].at) : 2'000)
+            << "pause " << i;
     Db::SetBusyTimeout(Db::DefaultBusyTimeoutMs);
 }
 
