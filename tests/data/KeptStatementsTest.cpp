@@ -97,6 +97,14 @@ TEST_F(KeptStatements, HoldNoLockAfterUseAndNestSafely)
     }
     EXPECT_EQ(seen, QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     EXPECT_EQ(Db::LastInsertId(), 3);
+
+    // Walked row by row, with the same text run to its end at every row.
+    QStringList walked;
+    Db::EachRow(sql, {}, Db::ControlCN(), [&](const Db::Cells &row) {
+        walked << row.value(0).toString();
+        EXPECT_EQ(Db::Rows(sql).size(), 3);
+    });
+    EXPECT_EQ(walked, seen);
 }
 
 TEST_F(KeptStatements, RefuseWrongBindCountsAndBadTextWithTheEngineMessage)
