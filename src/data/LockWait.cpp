@@ -35,7 +35,7 @@ std::mutex g_lockLimitsMutex;
 std::unordered_map<sqlite3 *, int> g_lockLimits;
 
 // The wait this thread is in: when it began, its limit, when it last found the file
-// changed, and the file's version it last saw. A connection waits only on the thread
+// changed, and the file's change counter it last saw. A connection waits only on the thread
 // running its statement, and one wait ends before that thread can begin another.
 thread_local qint64 t_waitBegan = 0, t_waitLimit = 0, t_sameLockSince = 0;
 thread_local unsigned t_waitVersion = 0;
@@ -47,18 +47,35 @@ int lockLimitMs(sqlite3 *h)
     return it == g_lockLimits.end() ? DefaultBusyTimeoutMs : it->second;
 }
 
+// The file's change counter, read from its header as it is now: every commit moves it,
+// and it is read also while another's commit keeps this connection from reading the file
+// (the engine's own note of the file's version waits for that). A read torn by a commit
+// only counts as a change.
+unsigned changeCounter(sqlite3 *h)
+{
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(h, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return 0;
+    unsigned char b[4] = {};
+    if (file->pMethods->xRead(file, b, 4, 24) != SQLITE_OK) return 0;
+    return (unsigned(b[0]) << 24) | (unsigned(b[1]) << 16) | (unsigned(b[2]) << 8) | unsigned(b[3]);
+}
+
 // The pause before the next try, `held` into one lock (since the wait began, or since it
 // last saw the file change). Each try wakes the thread and asks the file's server for a
 // lock, and those wakes are what a wait costs. Most locks are another workstation's
 // action of a few milliseconds: the first tries come every 2 ms, spacing out to 6 ms by
 // 16 ms, so a lock held up to 100 ms is handed on within 3 ms on the average, 6 at most.
-// Past that the lock is a long one: a try every 50 ms hands it on within 25 ms on the
-// average, and a wait of 3 s wakes 77 times, under twice the engine's own wait.
+// Past that the lock is a long one, and the pause is an eighth of the time it has been
+// held, 50 ms at most from 400 ms on: a workstation held up a little past 100 ms (its
+// holder kept from running on a busy computer) still goes on soon after, a lock held on
+// is handed on within 25 ms on the average, and a wait of 3 s wakes 83 times, under twice
+// the engine's own wait.
 qint64 pauseFor(qint64 held)
 {
-    constexpr qint64 kShortLock = 100'000, kFirstPause = 2'000, kShortPause = 6'000, kLongPause = 50'000;
-    if (held >= kShortLock) return kLongPause;
-    return qMin(kFirstPause + held / 4, kShortPause);
+    constexpr qint64 kShortLock = 100'000, kFirstPause = 2'000, kShortPause = 6'000, kLongestPause = 50'000;
+    if (held < kShortLock) return qMin(kFirstPause + held / 4, kShortPause);
+    return qMin(held / 8, kLongestPause);
 }
 
 // The engine's busy handler: `tries` is 0 as a new wait begins.
@@ -75,12 +92,11 @@ int waitForLock(void *connection, int tries)
     }
     const qint64 left = t_waitLimit - (now - t_waitBegan);
     if (left <= 0) return 0;
-    // The file's version as this connection last read it. A try that found it changed
-    // since the one before saw other workstations commit in turn: the wait is behind a
-    // stream of short locks, not one long one, and its back-off starts again (at longer
-    // pauses it would lose its turn to each newcomer for as long as the stream lasts).
-    unsigned version = 0;
-    sqlite3_file_control(h, nullptr, SQLITE_FCNTL_DATA_VERSION, &version);
+    // A try that finds the file changed since the one before saw other workstations
+    // commit in turn: the wait is behind a stream of short locks, not one long one, and its
+    // back-off starts again (at longer pauses it would lose its turn to each newcomer for
+    // as long as the stream lasts).
+    const unsigned version = changeCounter(h);
     if (tries == 0 || version != t_waitVersion) t_sameLockSince = now;
     t_waitVersion = version;
     // One holding the write lock tries every 2 ms throughout: it waits only for readers to

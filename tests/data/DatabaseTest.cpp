@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <string>
 #include <chrono>
 #include <thread>
 #ifdef __GLIBC__
@@ -187,14 +188,17 @@ TEST_F(DbFixture, AWriteAtTheProgramsDefaultsWaitsOutASixSecondLock)
 
 namespace {
 // The pause a wait takes `held` microseconds into one lock: 2 ms, growing by a quarter of
-// the time held to 6 ms; 50 ms from 100 ms on.
-qint64 scheduled(qint64 held) { return held >= 100'000 ? 50'000 : qMin<qint64>(2'000 + held / 4, 6'000); }
+// the time held to 6 ms; from 100 ms on, an eighth of the time held, 50 ms at most.
+qint64 scheduled(qint64 held)
+{
+    return held < 100'000 ? qMin<qint64>(2'000 + held / 4, 6'000) : qMin<qint64>(held / 8, 50'000);
+}
 } // namespace
 
 // A wait ends when its clock passes the limit, whatever the tries: its pauses add up to
 // the limit and never pass it. A short wait tries every 2 ms at first and every 6 ms by
-// 16 ms; a long one backs off to pauses of 50 ms, so three seconds take 77 tries and ten
-// seconds 217, not thousands. Each wait is timed from its own beginning (one clock runs
+// 16 ms; a long one backs off to pauses of 50 ms, so three seconds take 83 tries and ten
+// seconds 223, not thousands. Each wait is timed from its own beginning (one clock runs
 // on through all the cases).
 TEST_F(DbFixture, AWaitForALockEndsAtItsLimitByTheClockAndBacksOff)
 {
@@ -203,7 +207,7 @@ TEST_F(DbFixture, AWaitForALockEndsAtItsLimitByTheClockAndBacksOff)
     SimulatedLockWait clock;
     struct Case {
         int limitMs, mostTries;
-    } const cases[] = {{0, 0}, {1, 1}, {60, 13}, {100, 19}, {3000, 77}, {Db::DefaultBusyTimeoutMs, 217}};
+    } const cases[] = {{0, 0}, {1, 1}, {60, 13}, {100, 19}, {3000, 83}, {Db::DefaultBusyTimeoutMs, 223}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.limitMs);
         Db::SetBusyTimeout(c.limitMs);
@@ -225,45 +229,54 @@ TEST_F(DbFixture, AWaitForALockEndsAtItsLimitByTheClockAndBacksOff)
 
 // A wait behind other workstations committing in turn, each taking the lock again at
 // once, tries every 2 ms while it sees the file change, and backs off only while one lock
-// is held on; it still ends at its limit.
+// is held on; it still ends at its limit. So does a wait the others' commits keep from
+// reading the file at all (each holds the exclusive lock), a read's as well as a write's.
 TEST_F(DbFixture, AWaitBehindAStreamOfCommitsTriesOftenWhileTheFileChanges)
 {
+    struct Case {
+        const char *lock, *waiting;
+    } const cases[] = {{"BEGIN IMMEDIATE", "INSERT INTO users (User_Name) VALUES ('w')"},
+                       {"BEGIN EXCLUSIVE", "INSERT INTO users (User_Name) VALUES ('w')"},
+                       {"BEGIN EXCLUSIVE", "SELECT count(*) FROM users"}};
     QSqlDatabase second = secondWorkstation();
     sqlite3 *other = Db::Handle(second);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    SimulatedLockWait clock;
-    // The other workstation commits and locks again in each of the first 100 pauses, then
-    // holds its lock.
-    clock.meanwhile = [&] {
-        if (clock.pauses.size() > 100) return;
-        ASSERT_EQ(sqlite3_exec(other, "INSERT INTO users (User_Name) SELECT 'o' || count(*) FROM users; COMMIT; BEGIN IMMEDIATE",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-    };
-    Db::SetBusyTimeout(3000);
-    EXPECT_THROW(Db::Run(QStringLiteral("INSERT INTO users (User_Name) VALUES ('w')")), AppError);
-    ASSERT_GT(clock.pauses.size(), 102u);
-    qint64 waited = 0;
-    for (size_t i = 0; i < clock.pauses.size(); ++i) {
-        const auto &p = clock.pauses[i];
-        waited += p.microseconds;
-        if (i >= 1 && i <= 100) {
-            EXPECT_LE(p.microseconds, 2'000) << "pause " << i << ", after the file changed";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.lock) + ", " + c.waiting);
+        ASSERT_EQ(sqlite3_exec(other, c.lock, nullptr, nullptr, nullptr), SQLITE_OK);
+        SimulatedLockWait clock;
+        // The other workstation commits and locks again in each of the first 100 pauses,
+        // then holds its lock.
+        const std::string again =
+            std::string("INSERT INTO users (User_Name) SELECT 'o' || count(*) FROM users; COMMIT; ") + c.lock;
+        clock.meanwhile = [&] {
+            if (clock.pauses.size() > 100) return;
+            ASSERT_EQ(sqlite3_exec(other, again.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        };
+        Db::SetBusyTimeout(3000);
+        EXPECT_THROW(Db::Run(QString::fromLatin1(c.waiting)), AppError);
+        ASSERT_GT(clock.pauses.size(), 102u);
+        qint64 waited = 0;
+        for (size_t i = 0; i < clock.pauses.size(); ++i) {
+            const auto &p = clock.pauses[i];
+            waited += p.microseconds;
+            if (i >= 1 && i <= 100) {
+                EXPECT_LE(p.microseconds, 2'000) << "pause " << i << ", after the file changed";
+            }
         }
+        // Once the stream stops, the one lock held on is waited for as a new lock: short
+        // pauses first, then backing off. The try after pause 99 saw the last commit: the
+        // lock held on is timed from it.
+        const qint64 streamEnded = clock.pauses[100].at;
+        for (size_t i = 101; i < clock.pauses.size(); ++i) {
+            const auto &p = clock.pauses[i];
+            EXPECT_EQ(p.microseconds, qMin(scheduled(p.at - streamEnded), 3'000'000 - (p.at - clock.pauses.front().at)))
+                << "pause " << i;
+        }
+        EXPECT_GT(clock.pauses.back().microseconds, 5'000) << "the lock held on is waited for as a long one";
+        EXPECT_EQ(waited, 3'000'000);
+        Db::SetBusyTimeout(Db::DefaultBusyTimeoutMs);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     }
-    // Once the stream stops, the one lock held on is waited for as a new lock: short
-    // pauses first, then backing off.
-    // The try after pause 99 saw the last commit: the lock held on is timed from it.
-    const qint64 streamEnded = clock.pauses[100].at;
-    for (size_t i = 101; i < clock.pauses.size(); ++i) {
-        const auto &p = clock.pauses[i];
-        EXPECT_EQ(p.microseconds, qMin(scheduled(p.at - streamEnded), 3'000'000 - (p.at - clock.pauses.front().at)))
-            << "pause " << i;
-    }
-    EXPECT_GT(clock.pauses.back().microseconds, 5'000) << "the lock held on is waited for as a long one";
-    EXPECT_EQ(waited, 3'000'000);
-    Db::SetBusyTimeout(Db::DefaultBusyTimeoutMs);
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 // A connection holding the write lock that waits for another workstation's reader to
