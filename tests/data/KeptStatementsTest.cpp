@@ -6,6 +6,7 @@
 #include <QSqlRecord>
 #include <sqlite3.h>
 
+#include <stdexcept>
 #include <vector>
 
 using KeptStatements = DatabaseTest;
@@ -98,12 +99,14 @@ TEST_F(KeptStatements, HoldNoLockAfterUseAndNestSafely)
     EXPECT_EQ(seen, QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     EXPECT_EQ(Db::LastInsertId(), 3);
 
-    // Walked row by row, with the same text run to its end at every row.
+    // Walked row by row, with the same text run to its end at every row (a walk that
+    // starts over is stopped).
     QStringList walked;
-    Db::EachRow(sql, {}, Db::ControlCN(), [&](const Db::Cells &row) {
+    EXPECT_NO_THROW(Db::EachRow(sql, {}, Db::ControlCN(), [&](const Db::Cells &row) {
         walked << row.value(0).toString();
         EXPECT_EQ(Db::Rows(sql).size(), 3);
-    });
+        if (walked.size() > 3) throw std::runtime_error("the walk started over");
+    }));
     EXPECT_EQ(walked, seen);
 }
 
