@@ -64,16 +64,16 @@ unsigned changeCounter(sqlite3 *h)
 // The pause before the next try, `held` into one lock (since the wait began, or since it
 // last saw the file change). Each try wakes the thread and asks the file's server for a
 // lock, and those wakes are what a wait costs. Most locks are another workstation's
-// action of a few milliseconds: the first tries come every 2 ms, spacing out to 6 ms by
-// 16 ms, so a lock held up to 100 ms is handed on within 3 ms on the average, 6 at most.
+// action of a few milliseconds: the first tries come every 2 ms, spacing out to 5 ms by
+// 12 ms, so a lock held up to 100 ms is handed on within 2.5 ms on the average, 5 at most.
 // Past that the lock is a long one, and the pause is an eighth of the time it has been
 // held, 50 ms at most from 400 ms on: a workstation held up a little past 100 ms (its
 // holder kept from running on a busy computer) still goes on soon after, a lock held on
-// is handed on within 25 ms on the average, and a wait of 3 s wakes 83 times, under twice
-// the engine's own wait.
+// is handed on within 25 ms on the average, and a wait of 3 s wakes 86 times, under twice
+// the engine's own wait (each wake costs the processor alike).
 qint64 pauseFor(qint64 held)
 {
-    constexpr qint64 kShortLock = 100'000, kFirstPause = 2'000, kShortPause = 6'000, kLongestPause = 50'000;
+    constexpr qint64 kShortLock = 100'000, kFirstPause = 2'000, kShortPause = 5'000, kLongestPause = 50'000;
     if (held < kShortLock) return qMin(kFirstPause + held / 4, kShortPause);
     return qMin(held / 8, kLongestPause);
 }

@@ -11,7 +11,7 @@ namespace Db {
 inline constexpr int DefaultBusyTimeoutMs = 10000;
 
 // Waits until `milliseconds` have passed on the monotonic clock since the wait began.
-// It tries again every 2 ms at first, spacing the tries out to 6 ms over the first 100 ms,
+// It tries again every 2 ms at first, spacing the tries out to 5 ms over the first 100 ms,
 // so a statement held up by a short commit goes on soon after it ends; then an eighth of
 // the time waited, 50 ms at most, as each try costs time on the processor and, on a
 // network share, a lock request to the server. A connection holding the write lock, waiting for others' reads to end so that

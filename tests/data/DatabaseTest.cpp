@@ -188,17 +188,17 @@ TEST_F(DbFixture, AWriteAtTheProgramsDefaultsWaitsOutASixSecondLock)
 
 namespace {
 // The pause a wait takes `held` microseconds into one lock: 2 ms, growing by a quarter of
-// the time held to 6 ms; from 100 ms on, an eighth of the time held, 50 ms at most.
+// the time held to 5 ms; from 100 ms on, an eighth of the time held, 50 ms at most.
 qint64 scheduled(qint64 held)
 {
-    return held < 100'000 ? qMin<qint64>(2'000 + held / 4, 6'000) : qMin<qint64>(held / 8, 50'000);
+    return held < 100'000 ? qMin<qint64>(2'000 + held / 4, 5'000) : qMin<qint64>(held / 8, 50'000);
 }
 } // namespace
 
 // A wait ends when its clock passes the limit, whatever the tries: its pauses add up to
-// the limit and never pass it. A short wait tries every 2 ms at first and every 6 ms by
-// 16 ms; a long one backs off to pauses of 50 ms, so three seconds take 83 tries and ten
-// seconds 223, not thousands. Each wait is timed from its own beginning (one clock runs
+// the limit and never pass it. A short wait tries every 2 ms at first and every 5 ms by
+// 12 ms; a long one backs off to pauses of 50 ms, so three seconds take 86 tries and ten
+// seconds 226, not thousands. Each wait is timed from its own beginning (one clock runs
 // on through all the cases).
 TEST_F(DbFixture, AWaitForALockEndsAtItsLimitByTheClockAndBacksOff)
 {
@@ -207,7 +207,7 @@ TEST_F(DbFixture, AWaitForALockEndsAtItsLimitByTheClockAndBacksOff)
     SimulatedLockWait clock;
     struct Case {
         int limitMs, mostTries;
-    } const cases[] = {{0, 0}, {1, 1}, {60, 13}, {100, 19}, {3000, 83}, {Db::DefaultBusyTimeoutMs, 223}};
+    } const cases[] = {{0, 0}, {1, 1}, {60, 14}, {100, 22}, {3000, 86}, {Db::DefaultBusyTimeoutMs, 226}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.limitMs);
         Db::SetBusyTimeout(c.limitMs);
