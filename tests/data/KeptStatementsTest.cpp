@@ -485,8 +485,8 @@ TEST_F(KeptStatements, ACallBindsOnlyWhatDiffersFromTheLastCallAndKeepsNoCallers
 }
 
 // A row read again by place gives each cell as a fresh Qt query reads it, whatever the
-// row before held in that column: the same text, a longer or shorter one, the same
-// characters as a number or a blob, a null.
+// row before held in that column: the same text, a longer or shorter one, another of the
+// same length, the same characters as a number or a blob, a null.
 TEST_F(KeptStatements, ARowReadAgainByPlaceGivesEachCellAsAFreshQueryDoes)
 {
     Db::Run(QStringLiteral("CREATE TABLE t (k INTEGER, a, b)"));
@@ -494,7 +494,7 @@ TEST_F(KeptStatements, ARowReadAgainByPlaceGivesEachCellAsAFreshQueryDoes)
         {QStringLiteral("zwölf"), QStringLiteral("same")}, {QStringLiteral("zwölf"), QStringLiteral("same")},
         {QStringLiteral("zwölfe"), QStringLiteral("sam")}, {QStringLiteral("5"), QStringLiteral("")},
         {5, QString()}, {QStringLiteral("5"), QStringLiteral("")}, {QByteArray("5"), 5.5},
-        {QStringLiteral("5"), QStringLiteral("same")},
+        {QStringLiteral("5"), QStringLiteral("same")}, {QStringLiteral("6"), QStringLiteral("sane")},
     };
     int k = 0;
     for (const auto &row : rows) Db::Run(QStringLiteral("INSERT INTO t VALUES (?, ?, ?)"), {++k, row[0], row[1]});
