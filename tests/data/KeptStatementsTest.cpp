@@ -330,6 +330,11 @@ void storesEachRunGivenOneValueAtATime(QSqlDatabase db)
         const QString overwrite(text.size(), QLatin1Char('Z'));
         row[2] = text;
         check("a text bound as UTF-16 from a string gone before the run");
+        // The caller's string changed where it lies, unless the slot shares its characters.
+        QString changing(text.constData(), text.size());
+        held.bind(3, changing);
+        changing.fill(QLatin1Char('Z'));
+        check("a text bound as UTF-16 from a string changed before the run");
     }
     held.bind(3, QVariant(QByteArray(40, 'b')));
     const QByteArray overwriteBytes(40, 'Y');
