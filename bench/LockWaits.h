@@ -1,16 +1,17 @@
 #pragma once
-// A workstation's write waiting for another's lock, with the program's wait
-// (Db::WaitForLocks) and with the engine's own (sqlite3_busy_timeout), taking turns: how
-// long after the other's commit the write goes on, for locks held from 10 ms to 1 s, and
-// the processor time the waiting thread spends over a wait of 3 s.
-//   Bounds: the hand-off (median of the rounds) at most 5 ms for a lock held up to 100 ms
-//   and 30 ms beyond; the CPU of the 3 s wait at most twice the engine's own wait's.
-#include "data/Database.h"
+// A workstation's write waiting for another's lock, under each of the waits Waits.h sets
+// side by side, taking turns: how long after the other's commit the write goes on, for
+// locks held from 10 ms to 1 s, and the processor time the waiting thread spends over a
+// wait of 3 s.
+//   Bounds: the program's hand-off (median of the rounds) at most 5 ms for a lock held up
+//   to 100 ms and 30 ms beyond; the CPU of its 3 s wait at most twice the engine's own.
 #include "RawTwin.h"
+#include "Waits.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -26,16 +27,13 @@ struct Wait {
 
 // The other workstation holds the file's exclusive lock for `heldMs`; the waiting
 // connection's BEGIN IMMEDIATE goes on once it commits.
-inline Wait waitOnce(const std::string &path, bool programs, double heldMs)
+inline Wait waitOnce(const std::string &path, Waits::Wait wait, double heldMs)
 {
     sqlite3 *holder = nullptr, *waiter = nullptr;
     if (sqlite3_open_v2(path.c_str(), &holder, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
         sqlite3_open_v2(path.c_str(), &waiter, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         throw std::runtime_error("open");
-    if (programs)
-        Db::WaitForLocks(waiter, Db::DefaultBusyTimeoutMs);
-    else
-        sqlite3_busy_timeout(waiter, Db::DefaultBusyTimeoutMs);
+    Waits::use(wait, waiter);
     if (sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
         throw std::runtime_error("the lock");
     double committed = 0;
@@ -59,15 +57,21 @@ inline Wait waitOnce(const std::string &path, bool programs, double heldMs)
 
 struct Row {
     std::string what;
-    std::vector<double> program, engine; // each round's figure, ms
-    double bound;                        // the program's median at most this; for CPU, this times the engine's
+    std::array<std::vector<double>, Waits::kWaits> figures; // each round's, ms
+    double bound; // the program's median at most this; for CPU, this times the engine's
     bool ratio;
+    double median(Waits::Wait w) const { return RawTwin::medianOf(figures[w]); }
     bool met() const
     {
-        const double p = RawTwin::medianOf(program), e = RawTwin::medianOf(engine);
-        return ratio ? p <= bound * e : p <= bound;
+        return ratio ? median(Waits::Programs) <= bound * median(Waits::Engines) : median(Waits::Programs) <= bound;
     }
 };
+
+// Each wait once a round, each going first in turn.
+template <class F> void inTurn(int round, F &&f)
+{
+    for (int k = 0; k < Waits::kWaits; ++k) f(Waits::Wait((round + k) % Waits::kWaits));
+}
 
 // Prints the figures; true when every bound is met.
 inline bool run(const std::string &path)
@@ -75,37 +79,41 @@ inline bool run(const std::string &path)
     std::vector<Row> rows;
     constexpr int kRounds = 15;
     for (const double held : {10.0, 50.0, 100.0, 300.0, 1000.0}) {
-        Row row{"hand-off after a lock held " + std::to_string(int(held)) + " ms", {}, {}, held <= 100 ? 5.0 : 30.0, false};
+        Row row{"hand-off after a lock held " + std::to_string(int(held)) + " ms", {}, held <= 100 ? 5.0 : 30.0, false};
         for (int round = 0; round < kRounds; ++round)
-            for (const bool programs : {round % 2 == 0, round % 2 != 0}) {
-                // Held a little longer each round, so that the commits fall evenly over the
-                // waiting side's pauses there (8 ms in a short wait, up to 55 ms in a long one).
-                const double spread = held <= 100 ? 8.0 : 55.0;
-                const Wait w = waitOnce(path, programs, held + (round + 0.5) * spread / kRounds);
-                (programs ? row.program : row.engine).push_back(w.handOffMs);
-            }
+            inTurn(round, [&](Waits::Wait wait) {
+                // Held a little shorter each round, so that the commits fall evenly over any
+                // wait's pauses there: the engine's, the longest, are up to 25 ms in a short
+                // wait and 100 ms in a long one.
+                const double spread = held <= 100 ? std::min(held / 2, 25.0) : 100.0;
+                row.figures[wait].push_back(waitOnce(path, wait, held - (round + 0.5) * spread / kRounds).handOffMs);
+            });
         rows.push_back(row);
     }
-    Row cpu{"CPU over a wait of 3 s", {}, {}, 2.0, true};
-    for (int round = 0; round < 15; ++round)
-        for (const bool programs : {round % 2 == 0, round % 2 != 0})
-            (programs ? cpu.program : cpu.engine).push_back(waitOnce(path, programs, 3000).cpuMs);
+    Row cpu{"CPU over a wait of 3 s", {}, 2.0, true};
+    for (int round = 0; round < kRounds; ++round)
+        inTurn(round, [&](Waits::Wait wait) { cpu.figures[wait].push_back(waitOnce(path, wait, 3000).cpuMs); });
     rows.push_back(cpu);
 
-    std::printf("\nA write waiting for another workstation's lock: the program's wait against the engine's own\n"
-                "(median [lowest-highest] of the rounds, ms)\n");
-    std::printf("%-38s %-24s %-24s %9s  %s\n", "", "program", "engine's own wait", "bound", "met");
+    std::printf("\nA write waiting for another workstation's lock, under each wait\n"
+                "(median [lowest-highest] of %d rounds, ms; the bound is the program's)\n%-36s",
+                kRounds, "");
+    for (const char *name : Waits::kNames) std::printf(" %-22s", name);
+    std::printf(" %7s  %s\n", "bound", "met");
     bool allMet = true;
     for (Row &row : rows) {
-        std::sort(row.program.begin(), row.program.end());
-        std::sort(row.engine.begin(), row.engine.end());
-        char p[64], e[64], b[32];
-        std::snprintf(p, sizeof p, "%.2f [%.2f-%.2f]", RawTwin::medianOf(row.program), row.program.front(),
-                      row.program.back());
-        std::snprintf(e, sizeof e, "%.2f [%.2f-%.2f]", RawTwin::medianOf(row.engine), row.engine.front(),
-                      row.engine.back());
+        std::printf("%-36s", row.what.c_str());
+        for (auto &f : row.figures) {
+            std::sort(f.begin(), f.end());
+            char text[64];
+            std::snprintf(text, sizeof text, "%.2f [%.2f-%.2f]", RawTwin::medianOf(f), f.front(), f.back());
+            std::printf(" %-22s", text);
+        }
+        char b[32];
         std::snprintf(b, sizeof b, row.ratio ? "%.1fx" : "%.0f ms", row.bound);
-        std::printf("%-38s %-24s %-24s %9s  %s\n", row.what.c_str(), p, e, b, row.met() ? "yes" : "NO");
+        std::printf(" %7s  %s", b, row.met() ? "yes" : "NO");
+        if (row.ratio) std::printf(" (%.2fx)", row.median(Waits::Programs) / row.median(Waits::Engines));
+        std::printf("\n");
         allMet = allMet && row.met();
     }
     return allMet;

@@ -1,14 +1,11 @@
 // Eight workstations, each a process of its own with a connection opened as the program
 // opens one, all doing short user actions on one file for a fixed time a round: the item
 // check, the unit window's save of a new condition and location, and booking a unit in.
-// Three waits for another workstation's lock take turns, round by round:
-//   the program's (Db::WaitForLocks, as the connection opened with it);
-//   the wait before it: a try every 2 ms, given up after half the timeout's milliseconds
-//   in tries (it counted tries, so the sleeps' overshoot made it longer than the timeout);
-//   the engine's own (sqlite3_busy_timeout).
+// The waits for another workstation's lock of Waits.h take turns, round by round.
 // Prints the actions a second (median [lowest-highest] of the rounds), CPU per action,
-// the lock timeouts and the longest action, for each wait.
-//   Bound: the program's actions a second (median) at least the wait before's.
+// the lock timeouts and the longest action, for each wait; first, the hand-off after one
+// other workstation's lock and the CPU of a long wait (LockWaits.h), for each wait too.
+//   Bound: the program's actions a second (median) at least each earlier wait's.
 // A round's length in seconds: the first argument, else OSTREVAN_SOAK_SECONDS, else 10.
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
@@ -18,6 +15,7 @@
 #include "stock/StockItemEdit.h"
 
 #include "BookInEntry.h"
+#include "LockWaits.h"
 #include "QuietDesktop.h"
 #include "RawTwin.h"
 #include "StockBenchData.h"
@@ -32,13 +30,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -47,23 +43,8 @@ constexpr int kWorkstations = 8;
 constexpr int kRoundsPerWait = 5;
 constexpr int kUnits = 100000; // in the stock benchmarks' 20,000 lines
 
-enum Wait { ProgramsWait, WaitBefore, EnginesWait };
-constexpr int kWaits = 3;
-const char *const kWaitNames[kWaits] = {"the program's wait", "the wait before", "the engine's own wait"};
-
-int waitBefore(void *, int tries)
-{
-    if (tries >= Db::DefaultBusyTimeoutMs / 2) return 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return 1;
-}
-
-// Put on a connection the program has opened, so everything else about it is the program's.
-void useWait(Wait wait, sqlite3 *h)
-{
-    if (wait == WaitBefore) sqlite3_busy_handler(h, waitBefore, nullptr);
-    if (wait == EnginesWait) sqlite3_busy_timeout(h, Db::DefaultBusyTimeoutMs);
-}
+using Waits::kWaits;
+using Waits::Wait;
 
 // One workstation's round, sent to the bench in one write (it is far below PIPE_BUF).
 struct Report {
@@ -127,7 +108,8 @@ int serialOf(int round, int station, int n) { return (round * kWorkstations + st
     Report r;
     try {
         Db::SetDBConnection();
-        for (QSqlDatabase db : {Db::ControlCN(), Db::PrintCN()}) useWait(wait, Db::Handle(db));
+        // Put on the connections the program has opened, so everything else is the program's.
+        for (QSqlDatabase db : {Db::ControlCN(), Db::PrintCN()}) Waits::use(wait, Db::Handle(db));
         std::mt19937 rng(unsigned(round * 100 + station));
         std::uniform_int_distribution<int> line(StockBench::kBigLine + 1, StockBench::kLines);
         char byte = 0;
@@ -252,6 +234,7 @@ int main(int argc, char **argv)
                            "'SUPP')"));
     // The workstations open their own connections; none is carried across a fork.
     Db::CloseConnections();
+    const bool lockWaitsMet = LockWaits::run(Db::DatabasePath().toStdString());
     Seams::install(std::make_unique<QuietDesktop>());
     OstrevanBas::CurrentUser = QStringLiteral("bench");
     OstrevanBas::IsAdmin = true;
@@ -263,7 +246,7 @@ int main(int argc, char **argv)
             const Wait wait = Wait((block + place) % kWaits);
             const Round r = runRound(wait, block * kWaits + place, seconds);
             std::fprintf(stderr, "round %d, %s: %.0f actions/s, %ld timeouts%s\n", block * kWaits + place + 1,
-                         kWaitNames[wait], r.actionsPerSecond, r.timeouts, r.whole ? "" : " (a workstation failed)");
+                         Waits::kNames[wait], r.actionsPerSecond, r.timeouts, r.whole ? "" : " (a workstation failed)");
             rounds[wait].push_back(r);
         }
 
@@ -291,13 +274,18 @@ int main(int argc, char **argv)
         median[wait] = RawTwin::medianOf(rates);
         char spread[64];
         std::snprintf(spread, sizeof spread, "%.0f [%.0f-%.0f]", median[wait], rates.front(), rates.back());
-        std::printf("%-22s %-24s %13.3f %9ld %18.1f %8ld %7ld\n", kWaitNames[wait], spread, RawTwin::medianOf(cpu),
+        std::printf("%-22s %-24s %13.3f %9ld %18.1f %8ld %7ld\n", Waits::kNames[wait], spread, RawTwin::medianOf(cpu),
                     timeouts, longest, refused, errors);
         whole = whole && errors == 0;
     }
-    const bool met = median[ProgramsWait] >= median[WaitBefore];
-    std::printf("\n%-50s %.0f >= %.0f actions a second  %s\n", "the program's wait at least the wait before's",
-                median[ProgramsWait], median[WaitBefore], met ? "yes" : "NO");
+    bool met = lockWaitsMet;
+    std::printf("\n");
+    for (const Wait before : {Waits::BackOffTo25, Waits::Every2ms}) {
+        const bool atLeast = median[Waits::Programs] >= median[before];
+        std::printf("the program's wait at least that of %-20s %.0f >= %.0f actions a second  %s\n", Waits::kNames[before],
+                    median[Waits::Programs], median[before], atLeast ? "yes" : "NO");
+        met = met && atLeast;
+    }
     if (!whole) std::printf("a workstation failed or met an error: see above\n");
     return met && whole ? 0 : 1;
 }

@@ -14,7 +14,6 @@
 #include "stock/UnitAdd.h"
 #include "StockBenchData.h"
 
-#include "LockWaits.h"
 #include "QuietDesktop.h"
 #include "RawTwin.h"
 #include "Reader.h"
@@ -377,14 +376,12 @@ int main(int argc, char **argv)
             unlike.push_back(text);
     for (const std::string &text : unlike) std::printf("the twin's statement is not the program's: %s\n", text.c_str());
 
-    const bool lockWaitsMet = LockWaits::run(Db::DatabasePath().toStdString());
-
     std::printf("\nThe program against its raw twins, at the engine's defaults and at the program's settings;\n"
                 "each ratio is to the better twin\n");
     for (const Row &row : rows) RawTwin::printTrio(row.operation, row.trio, row.unit, row.scale);
     const HeldRead &read = heldRead[ProgramSide];
     const bool readMet = read.readMs <= read.commitMs + 50 && read.refused == 0;
-    bool allMet = addSeconds < 3.0 && unlike.empty() && readMet && lockWaitsMet;
+    bool allMet = addSeconds < 3.0 && unlike.empty() && readMet;
     std::printf("\n%-34s %7s %7s %7s  %s\n", "operation", "wall", "CPU", "bound", "met");
     for (const Row &row : rows) {
         if (row.bound <= 0) {

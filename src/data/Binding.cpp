@@ -59,14 +59,25 @@ int BoundValues::bindText(sqlite3_stmt *s, int i, Slot &slot, const QString &tex
     return sqlite3_bind_text16(s, i, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_STATIC);
 }
 
+int BoundValues::clearUnbound(sqlite3_stmt *s)
+{
+    const int n = sqlite3_bind_parameter_count(s);
+    for (int i = 1; i <= n; ++i) {
+        if (size_t(i) <= m_slots.size() && m_slots[size_t(i - 1)].call == m_call) continue;
+        if (const int rc = bindNull(s, i, slot(i)); rc != SQLITE_OK) return rc;
+    }
+    return SQLITE_OK;
+}
+
 void BoundValues::endCall(sqlite3_stmt *s)
 {
+    ++m_call;
     for (size_t at = 0; at < m_slots.size(); ++at) {
         Slot &slot = m_slots[at];
         if (!slot.borrowed) continue;
         slot.borrowed = false;
-        slot.lent = QVariant();
         slot.kind = sqlite3_bind_null(s, int(at + 1)) == SQLITE_OK ? Slot::Null : Slot::Unknown;
+        slot.lent = QVariant(); // let go once the engine no longer points into it
     }
 }
 
@@ -92,6 +103,7 @@ BoundValues::Slot &BoundValues::slot(int i)
     if (at >= m_slots.size()) m_slots.resize(at + 1);
     Slot &slot = m_slots[at];
     slot.borrowed = false; // a value bound from the caller's bytes is never taken as unchanged
+    slot.call = m_call;
     return slot;
 }
 

@@ -26,15 +26,19 @@ public:
     // The same for a value whose kind the caller knows (a null string binds NULL).
     int bind(sqlite3_stmt *s, int i, const QString &text);
     int bind(sqlite3_stmt *s, int i, qint64 number);
+    // Before a call's first run: a parameter given no value in this call is cleared
+    // (NULL), never left with what another call bound.
+    int clearUnbound(sqlite3_stmt *s);
     // Once a call's runs are over: a value bound from the caller's own bytes (a blob, a
     // text bound as UTF-16) is unbound, since they may be gone by the next call. What is
-    // bound from here stays bound for it.
+    // bound from here stays bound for it, to be taken as unchanged when bound again.
     void endCall(sqlite3_stmt *s);
 
 private:
     struct Slot {
         enum Kind { Unknown, Null, Whole, Text } kind = Unknown;
         bool borrowed = false; // bound from the caller's bytes
+        unsigned call = 0;     // the call that last gave it a value
         qint64 number = 0;
         QString text;      // held while bound, so that its data stays its own
         QByteArray utf8;
@@ -50,6 +54,7 @@ private:
     int bindNull(sqlite3_stmt *s, int i, Slot &slot);
     int bindWhole(sqlite3_stmt *s, int i, Slot &slot, qint64 n);
     std::vector<Slot> m_slots;
+    unsigned m_call = 1; // the call running now
 };
 
 // True for what binds as NULL: a null QString/QByteArray/date/time, or a null variant.

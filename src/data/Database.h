@@ -1,6 +1,7 @@
 #pragma once
 // The shared database file and the two named connections on it.
 #include "data/Cells.h"
+#include "data/LockWait.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -54,26 +55,8 @@ void Close(QSqlDatabase db);
 QSqlDatabase ControlCN();
 QSqlDatabase PrintCN();
 
-// How long a statement waits for another workstation's write before "database is
-// locked". The program keeps 10 s; tests shorten it.
-inline constexpr int DefaultBusyTimeoutMs = 10000;
+// The connection's wait for another workstation's lock (WaitForLocks), for this long.
 void SetBusyTimeout(int milliseconds, QSqlDatabase db = ControlCN());
-// How a connection waits for a lock another workstation holds: until `milliseconds` have
-// passed on the monotonic clock since the wait began. It tries again every 8 ms for the
-// first 110 ms, so a statement held up by a short commit goes on soon after it ends; then
-// every 55 ms, as each try costs time on the processor and, on a network share, a lock
-// request to the server. A connection holding the write lock, waiting for others' reads to
-// end so that it can commit, and one that finds the file changed since its last try
-// (behind others committing in turn) try every 2 ms.
-void WaitForLocks(sqlite3 *h, int milliseconds);
-// The clock a wait for a lock reads and sleeps by: the system's monotonic clock unless a
-// test puts one of its own (SetLockWaitClock returns the one it replaces; nullptr: the system's).
-struct LockWaitClock {
-    virtual ~LockWaitClock() = default;
-    virtual qint64 nowMicroseconds() = 0;
-    virtual void sleepMicroseconds(qint64 microseconds) = 0;
-};
-LockWaitClock *SetLockWaitClock(LockWaitClock *clock);
 
 // The page cache while a write transaction runs, and after it. Changed pages cannot leave
 // the cache, so in 2 MB the clean index pages a long write reads would be dropped and read
@@ -143,7 +126,7 @@ public:
     QVariant scalar(const QVariantList &binds);
     // The same in two steps, for a loop of which most values stay the same: every value
     // bound once, then before each run only those that change (parameter i, from 1). A
-    // value not bound anew stays as it was last bound.
+    // value not bound anew stays as it was last bound here; one never bound here is NULL.
     void bind(const QVariantList &binds);
     void bind(int i, const QVariant &value);
     void bind(int i, const QString &text);

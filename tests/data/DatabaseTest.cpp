@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <string>
 #include <chrono>
 #include <thread>
 #ifdef __GLIBC__
@@ -185,10 +186,20 @@ TEST_F(DbFixture, AWriteAtTheProgramsDefaultsWaitsOutASixSecondLock)
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT group_concat(User_Name) FROM users")).toString(), QStringLiteral("held,waited"));
 }
 
+namespace {
+// The pause a wait takes `held` microseconds into one lock: 2 ms, growing by a quarter of
+// the time held to 5 ms; from 100 ms on, an eighth of the time held, 50 ms at most.
+qint64 scheduled(qint64 held)
+{
+    return held < 100'000 ? qMin<qint64>(2'000 + held / 4, 5'000) : qMin<qint64>(held / 8, 50'000);
+}
+} // namespace
+
 // A wait ends when its clock passes the limit, whatever the tries: its pauses add up to
-// the limit and never pass it. A short wait tries every 8 ms; a long one backs off to
-// pauses of 55 ms, so ten seconds take under two hundred tries, not thousands. Each
-// wait is timed from its own beginning (one clock runs on through all the cases).
+// the limit and never pass it. A short wait tries every 2 ms at first and every 5 ms by
+// 12 ms; a long one backs off to pauses of 50 ms, so three seconds take 86 tries and ten
+// seconds 226, not thousands. Each wait is timed from its own beginning (one clock runs
+// on through all the cases).
 TEST_F(DbFixture, AWaitForALockEndsAtItsLimitByTheClockAndBacksOff)
 {
     QSqlDatabase second = secondWorkstation();
@@ -196,7 +207,7 @@ TEST_F(DbFixture, AWaitForALockEndsAtItsLimitByTheClockAndBacksOff)
     SimulatedLockWait clock;
     struct Case {
         int limitMs, mostTries;
-    } const cases[] = {{0, 0}, {1, 1}, {60, 8}, {100, 13}, {3000, 67}, {Db::DefaultBusyTimeoutMs, 194}};
+    } const cases[] = {{0, 0}, {1, 1}, {60, 14}, {100, 22}, {3000, 86}, {Db::DefaultBusyTimeoutMs, 226}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.limitMs);
         Db::SetBusyTimeout(c.limitMs);
@@ -205,7 +216,8 @@ TEST_F(DbFixture, AWaitForALockEndsAtItsLimitByTheClockAndBacksOff)
         const qint64 began = clock.pauses.empty() ? 0 : clock.pauses.front().at;
         qint64 waited = 0;
         for (const auto &p : clock.pauses) {
-            EXPECT_LE(p.microseconds, p.at - began < 100'000 ? 8'000 : 55'000) << "a pause " << p.at - began << " us in";
+            EXPECT_EQ(p.microseconds, qMin(scheduled(p.at - began), qint64(c.limitMs) * 1000 - (p.at - began)))
+                << "a pause " << p.at - began << " us in";
             waited += p.microseconds;
         }
         EXPECT_EQ(waited, qint64(c.limitMs) * 1000);
@@ -217,43 +229,54 @@ TEST_F(DbFixture, AWaitForALockEndsAtItsLimitByTheClockAndBacksOff)
 
 // A wait behind other workstations committing in turn, each taking the lock again at
 // once, tries every 2 ms while it sees the file change, and backs off only while one lock
-// is held on; it still ends at its limit.
+// is held on; it still ends at its limit. So does a wait the others' commits keep from
+// reading the file at all (each holds the exclusive lock), a read's as well as a write's.
 TEST_F(DbFixture, AWaitBehindAStreamOfCommitsTriesOftenWhileTheFileChanges)
 {
+    struct Case {
+        const char *lock, *waiting;
+    } const cases[] = {{"BEGIN IMMEDIATE", "INSERT INTO users (User_Name) VALUES ('w')"},
+                       {"BEGIN EXCLUSIVE", "INSERT INTO users (User_Name) VALUES ('w')"},
+                       {"BEGIN EXCLUSIVE", "SELECT count(*) FROM users"}};
     QSqlDatabase second = secondWorkstation();
     sqlite3 *other = Db::Handle(second);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    SimulatedLockWait clock;
-    // The other workstation commits and locks again in each of the first 100 pauses, then
-    // holds its lock.
-    clock.meanwhile = [&] {
-        if (clock.pauses.size() > 100) return;
-        ASSERT_EQ(sqlite3_exec(other, "INSERT INTO users (User_Name) SELECT 'o' || count(*) FROM users; COMMIT; BEGIN IMMEDIATE",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-    };
-    Db::SetBusyTimeout(3000);
-    EXPECT_THROW(Db::Run(QStringLiteral("INSERT INTO users (User_Name) VALUES ('w')")), AppError);
-    ASSERT_GT(clock.pauses.size(), 102u);
-    qint64 waited = 0;
-    for (size_t i = 0; i < clock.pauses.size(); ++i) {
-        const auto &p = clock.pauses[i];
-        waited += p.microseconds;
-        if (i >= 1 && i <= 100) {
-            EXPECT_LE(p.microseconds, 2'000) << "pause " << i << ", after the file changed";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.lock) + ", " + c.waiting);
+        ASSERT_EQ(sqlite3_exec(other, c.lock, nullptr, nullptr, nullptr), SQLITE_OK);
+        SimulatedLockWait clock;
+        // The other workstation commits and locks again in each of the first 100 pauses,
+        // then holds its lock.
+        const std::string again =
+            std::string("INSERT INTO users (User_Name) SELECT 'o' || count(*) FROM users; COMMIT; ") + c.lock;
+        clock.meanwhile = [&] {
+            if (clock.pauses.size() > 100) return;
+            ASSERT_EQ(sqlite3_exec(other, again.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        };
+        Db::SetBusyTimeout(3000);
+        EXPECT_THROW(Db::Run(QString::fromLatin1(c.waiting)), AppError);
+        ASSERT_GT(clock.pauses.size(), 102u);
+        qint64 waited = 0;
+        for (size_t i = 0; i < clock.pauses.size(); ++i) {
+            const auto &p = clock.pauses[i];
+            waited += p.microseconds;
+            if (i >= 1 && i <= 100) {
+                EXPECT_LE(p.microseconds, 2'000) << "pause " << i << ", after the file changed";
+            }
         }
+        // Once the stream stops, the one lock held on is waited for as a new lock: short
+        // pauses first, then backing off. The try after pause 99 saw the last commit: the
+        // lock held on is timed from it.
+        const qint64 streamEnded = clock.pauses[100].at;
+        for (size_t i = 101; i < clock.pauses.size(); ++i) {
+            const auto &p = clock.pauses[i];
+            EXPECT_EQ(p.microseconds, qMin(scheduled(p.at - streamEnded), 3'000'000 - (p.at - clock.pauses.front().at)))
+                << "pause " << i;
+        }
+        EXPECT_GT(clock.pauses.back().microseconds, 5'000) << "the lock held on is waited for as a long one";
+        EXPECT_EQ(waited, 3'000'000);
+        Db::SetBusyTimeout(Db::DefaultBusyTimeoutMs);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     }
-    // Once the stream stops, the one lock held on is waited for as a new lock: short
-    // pauses first, then backing off.
-    const qint64 streamEnded = clock.pauses[101].at;
-    for (size_t i = 101; i < clock.pauses.size(); ++i) {
-        const auto &p = clock.pauses[i];
-        EXPECT_LE(p.microseconds, p.at - streamEnded < 100'000 ? 8'000 : 55'000) << "pause " << i;
-    }
-    EXPECT_GT(clock.pauses.back().microseconds, 8'000) << "the lock held on is waited for as a long one";
-    EXPECT_EQ(waited, 3'000'000);
-    Db::SetBusyTimeout(Db::DefaultBusyTimeoutMs);
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 // A connection holding the write lock that waits for another workstation's reader to
@@ -302,7 +325,8 @@ TEST_F(DbFixture, AStatementThatTakesTheWriteLockInItsWaitTriesOftenFromThen)
     Db::Run(QStringLiteral("INSERT INTO users (User_Name) VALUES ('w')"));
     ASSERT_EQ(clock.pauses.size(), 20u);
     for (size_t i = 0; i < clock.pauses.size(); ++i)
-        EXPECT_EQ(clock.pauses[i].microseconds, i < 3 ? 8'000 : 2'000) << "pause " << i;
+        EXPECT_EQ(clock.pauses[i].microseconds, i < 3 ? scheduled(clock.pauses[i].at - clock.pauses[0].at) : 2'000)
+            << "pause " << i;
     Db::SetBusyTimeout(Db::DefaultBusyTimeoutMs);
 }
 

@@ -6,15 +6,16 @@
 #include <QSqlRecord>
 #include <sqlite3.h>
 
+#include <stdexcept>
 #include <vector>
 
 using KeptStatements = DatabaseTest;
 
 namespace {
 // Runs a statement as a fresh Qt query binds and runs it.
-bool runByFreshQuery(const QString &sql, const QVariantList &binds)
+bool runByFreshQuery(const QString &sql, const QVariantList &binds, QSqlDatabase db = Db::ControlCN())
 {
-    QSqlQuery q(Db::ControlCN());
+    QSqlQuery q(db);
     if (!q.prepare(sql)) return false;
     for (const QVariant &v : binds) q.addBindValue(v);
     return q.exec();
@@ -97,6 +98,16 @@ TEST_F(KeptStatements, HoldNoLockAfterUseAndNestSafely)
     }
     EXPECT_EQ(seen, QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     EXPECT_EQ(Db::LastInsertId(), 3);
+
+    // Walked row by row, with the same text run to its end at every row (a walk that
+    // starts over is stopped).
+    QStringList walked;
+    EXPECT_NO_THROW(Db::EachRow(sql, {}, Db::ControlCN(), [&](const Db::Cells &row) {
+        walked << row.value(0).toString();
+        EXPECT_EQ(Db::Rows(sql).size(), 3);
+        if (walked.size() > 3) throw std::runtime_error("the walk started over");
+    }));
+    EXPECT_EQ(walked, seen);
 }
 
 TEST_F(KeptStatements, RefuseWrongBindCountsAndBadTextWithTheEngineMessage)
@@ -273,28 +284,27 @@ TEST_F(KeptStatements, AHeldStatementStoresEachRunAsAFreshQueryDoes)
     }
 }
 
-// A held statement given one value at a time keeps the others as last bound, and stores
-// each run as a fresh Qt query stores the whole row: a text bound to another statement in
-// between, a string changed or gone once bound, a text bound as UTF-16, a blob whose
-// bytes are gone before the run, a null string, a number where a text was.
-TEST_F(KeptStatements, AHeldStatementGivenOneValueAtATimeStoresEachRunAsAFreshQueryDoes)
+namespace {
+// A held statement on `db` given one value at a time keeps the others as last bound, and
+// stores each run as a fresh Qt query stores the whole row.
+void storesEachRunGivenOneValueAtATime(QSqlDatabase db)
 {
-    Db::Run(QStringLiteral("CREATE TABLE t (k INTEGER, a, b)"));
-    Db::Run(QStringLiteral("CREATE TABLE u (a)"));
+    Db::Run(QStringLiteral("CREATE TABLE t (k INTEGER, a, b)"), {}, db);
+    Db::Run(QStringLiteral("CREATE TABLE u (a)"), {}, db);
     const QString insert = QStringLiteral("INSERT INTO t VALUES (?, ?, ?)");
-    const auto stored = [](int k) {
-        return Db::FirstValues(QStringLiteral("SELECT typeof(a), hex(a), typeof(b), hex(b) FROM t WHERE k = ?"), {k})
+    const auto stored = [db](int k) {
+        return Db::FirstValues(QStringLiteral("SELECT typeof(a), hex(a), typeof(b), hex(b) FROM t WHERE k = ?"), {k}, db)
             .value_or(QVariantList());
     };
     const auto fresh = [](const char *utf8) { return QString::fromUtf8(utf8); };
-    Db::Repeated held(insert), other(QStringLiteral("INSERT INTO u VALUES (?)"));
+    Db::Repeated held(insert, db), other(QStringLiteral("INSERT INTO u VALUES (?)"), db);
     QVariantList row = {0, fresh("zwölf"), qint64(5)};
     held.bind(row);
     int k = 0;
     const auto check = [&](const char *step) {
         SCOPED_TRACE(step);
         row[0] = ++k;
-        ASSERT_TRUE(runByFreshQuery(insert, row));
+        ASSERT_TRUE(runByFreshQuery(insert, row, db));
         held.bind(1, qint64(++k));
         held.run();
         EXPECT_EQ(stored(k), stored(k - 1));
@@ -312,13 +322,23 @@ TEST_F(KeptStatements, AHeldStatementGivenOneValueAtATimeStoresEachRunAsAFreshQu
     row[2] = fresh("abc");
     changed[0] = QLatin1Char('X');
     check("a string changed once bound");
-    held.bind(3, QString(QChar(0xFEFF)) + fresh("marked"));
-    row[2] = QString(QChar(0xFEFF)) + fresh("marked");
-    QString overwrite(64, QLatin1Char('Z')); // takes the place the gone string had
-    check("a text bound as UTF-16 from a string gone before the run");
+    // Each value below is bound from a temporary, gone at once; a string or bytes of its
+    // size made straight after take the place it had (but where the allocator keeps freed
+    // memory away, as the address sanitizer does, which then sees any read of it).
+    for (const QString &text : {QString(QChar(0xFEFF)) + fresh("marked"), fresh("lone ") + QChar(0xD800)}) {
+        held.bind(3, QString(text.constData(), text.size())); // characters of its own
+        const QString overwrite(text.size(), QLatin1Char('Z'));
+        row[2] = text;
+        check("a text bound as UTF-16 from a string gone before the run");
+        // The caller's string changed where it lies, unless the slot shares its characters.
+        QString changing(text.constData(), text.size());
+        held.bind(3, changing);
+        changing.fill(QLatin1Char('Z'));
+        check("a text bound as UTF-16 from a string changed before the run");
+    }
     held.bind(3, QVariant(QByteArray(40, 'b')));
+    const QByteArray overwriteBytes(40, 'Y');
     row[2] = QByteArray(40, 'b');
-    QByteArray overwriteBytes(40, 'Y');
     check("a blob from bytes gone before the run");
     held.bind(2, QString());
     row[1] = QString();
@@ -329,7 +349,34 @@ TEST_F(KeptStatements, AHeldStatementGivenOneValueAtATimeStoresEachRunAsAFreshQu
     held.bind(2, fresh("7"));
     row[1] = fresh("7");
     check("the number's digits as text");
-    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT a FROM u")).toString(), QStringLiteral("andere"));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT a FROM u"), {}, db).toString(), QStringLiteral("andere"));
+}
+} // namespace
+
+// A held statement given one value at a time keeps the others as last bound, and stores
+// each run as a fresh Qt query stores the whole row: a text bound to another statement in
+// between, a string changed or gone once bound, a text bound as UTF-16, a blob whose
+// bytes are gone before the run, a null string, a number where a text was. The same in a
+// file another tool made with its texts in UTF-16, where the engine keeps a UTF-16 text
+// bound as the caller's own characters rather than a copy of its own.
+TEST_F(KeptStatements, AHeldStatementGivenOneValueAtATimeStoresEachRunAsAFreshQueryDoes)
+{
+    storesEachRunGivenOneValueAtATime(Db::ControlCN());
+    const QString path = dataFolder() + QStringLiteral("/utf16.db");
+    sqlite3 *made = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &made), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(made, "PRAGMA encoding = 'UTF-16le'; CREATE TABLE made (a)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(made);
+    const QString name = QStringLiteral("utf16");
+    QSqlDatabase utf16 = Db::OpenConnection(name, path);
+    ASSERT_EQ(Db::Scalar(QStringLiteral("PRAGMA encoding"), {}, utf16).toString(), QStringLiteral("UTF-16le"));
+    {
+        SCOPED_TRACE("a file in UTF-16");
+        storesEachRunGivenOneValueAtATime(utf16);
+    }
+    utf16 = QSqlDatabase();
+    Db::CloseConnection(name);
 }
 
 // A row read by name holds each column, and of two columns with one name the later one,
@@ -443,8 +490,8 @@ TEST_F(KeptStatements, ACallBindsOnlyWhatDiffersFromTheLastCallAndKeepsNoCallers
 }
 
 // A row read again by place gives each cell as a fresh Qt query reads it, whatever the
-// row before held in that column: the same text, a longer or shorter one, the same
-// characters as a number or a blob, a null.
+// row before held in that column: the same text, a longer or shorter one, another of the
+// same length, the same characters as a number or a blob, a null.
 TEST_F(KeptStatements, ARowReadAgainByPlaceGivesEachCellAsAFreshQueryDoes)
 {
     Db::Run(QStringLiteral("CREATE TABLE t (k INTEGER, a, b)"));
@@ -452,7 +499,7 @@ TEST_F(KeptStatements, ARowReadAgainByPlaceGivesEachCellAsAFreshQueryDoes)
         {QStringLiteral("zwölf"), QStringLiteral("same")}, {QStringLiteral("zwölf"), QStringLiteral("same")},
         {QStringLiteral("zwölfe"), QStringLiteral("sam")}, {QStringLiteral("5"), QStringLiteral("")},
         {5, QString()}, {QStringLiteral("5"), QStringLiteral("")}, {QByteArray("5"), 5.5},
-        {QStringLiteral("5"), QStringLiteral("same")},
+        {QStringLiteral("5"), QStringLiteral("same")}, {QStringLiteral("6"), QStringLiteral("sane")},
     };
     int k = 0;
     for (const auto &row : rows) Db::Run(QStringLiteral("INSERT INTO t VALUES (?, ?, ?)"), {++k, row[0], row[1]});
@@ -471,4 +518,39 @@ TEST_F(KeptStatements, ARowReadAgainByPlaceGivesEachCellAsAFreshQueryDoes)
             EXPECT_EQ(mine.at(c), q.value(c)) << c;
         }
     }
+}
+
+// A call runs with what it binds itself: a parameter it gives no value is NULL, whatever
+// another call on the kept statement bound there; within one call, a value bound stays
+// bound for each run after it.
+TEST_F(KeptStatements, AParameterACallLeavesUnboundIsNullNotAnotherCallsValue)
+{
+    Db::Run(QStringLiteral("CREATE TABLE t (k INTEGER, a, b)"));
+    const QString insert = QStringLiteral("INSERT INTO t VALUES (?, ?, ?)");
+    Db::Run(insert, {1, QStringLiteral("another call's"), 5});
+    {
+        Db::Repeated held(insert);
+        held.bind(1, qint64(2));
+        held.run();
+        held.bind(2, QStringLiteral("its own"));
+        held.bind(1, qint64(3));
+        held.run();
+        held.bind(1, qint64(4));
+        held.run();
+    }
+    Db::Repeated next(insert);
+    next.bind(1, qint64(5));
+    EXPECT_EQ(next.execCount(), 1);
+    const QList<QVariantList> expected = {{1, QStringLiteral("another call's"), 5},
+                                          {2, QVariant(), QVariant()},
+                                          {3, QStringLiteral("its own"), QVariant()},
+                                          {4, QStringLiteral("its own"), QVariant()},
+                                          {5, QVariant(), QVariant()}};
+    const QList<QVariantList> rows = Db::RowValues(QStringLiteral("SELECT k, a, b FROM t ORDER BY k"));
+    ASSERT_EQ(rows.size(), expected.size());
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(rows[r][c].isNull(), expected[r][c].isNull()) << "row " << r + 1 << ", column " << c;
+            EXPECT_EQ(rows[r][c].toString(), expected[r][c].toString()) << "row " << r + 1 << ", column " << c;
+        }
 }
