@@ -1,4 +1,5 @@
 #include "core/WriteBack.h"
+#include "data/Binding.h"
 
 #include <utility>
 
@@ -71,4 +72,11 @@ Outcome WriteBack::ChangedElsewhereOutcome(const QString &record)
                                           "been saved: open it again to see the other change, then make yours.")
                                .arg(record),
                            Seams::Icon::Exclamation, QStringLiteral("Changed on Another Workstation"));
+}
+
+void WriteBack::tidy(const QString &column, const QVariant &filled, const QVariant &now)
+{
+    m_sets << column + QStringLiteral(" = CASE WHEN ") + column + QStringLiteral(" IS ? COLLATE BINARY THEN ? ELSE ") +
+                  column + QStringLiteral(" END");
+    m_setBinds << (Db::IsNullValue(filled) ? QVariant() : filled) << now;
 }
