@@ -5,6 +5,7 @@
 
 #include "despatch/Completion.h"
 #include "despatch/HandOver.h"
+#include "sales/Allocation.h"
 #include "invoicing/Invoicing.h"
 #include "sales/ui/SalesOrderFrm.h"
 #include "core/ui/Openers.h"
@@ -204,6 +205,14 @@ TEST_F(TwoWorkstations, RecalculateNeverPutsBackTheCarriageItWasFilledWith)
     EXPECT_TRUE(seams->messages.isEmpty());
     EXPECT_EQ(orderValue(order, QStringLiteral("Carriage_Net")).toString(), QStringLiteral("20"));
     EXPECT_EQ(orderValue(order, QStringLiteral("Gross")).toString(), QStringLiteral("141"));
+
+    // Nor does a unit added to the order with the window's charges.
+    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("FREE1"), QStringLiteral("SF1"),
+                       {{QStringLiteral("Sales_Price"), QStringLiteral("100")}});
+    ASSERT_TRUE(Sales::AllocateUnit(order, QStringLiteral("FREE1"), std::nullopt, std::nullopt, w->Charges()).ok());
+    EXPECT_EQ(orderValue(order, QStringLiteral("Carriage_Net")).toString(), QStringLiteral("20"));
+    EXPECT_EQ(orderValue(order, QStringLiteral("Gross")).toString(), QStringLiteral("258.5"));
+    w->SetSOItems();
 
     box("txtCarriageNet")->setText(QStringLiteral("18.00"));
     const QVariantMap before = row(order);
