@@ -305,8 +305,9 @@ bool SalesOrderFrm::loadedForWriting()
 {
     const bool known = !m_loaded.isEmpty() &&
                        m_loaded.row.value(QStringLiteral("Sales_Order_No")).toLongLong() == currentSONum;
+    // Shown again as stored; the user makes the change again on what it shows.
     if (!known && currentSONum > 0) CallSOView();
-    return !m_loaded.isEmpty();
+    return known;
 }
 
 void SalesOrderFrm::refill()
@@ -505,7 +506,6 @@ void SalesOrderFrm::cbtDespatch_Click()
             return;
         }
         despatchNo = r.despatchNo;
-        m_loaded = {};
         if (!r.directPOs.isEmpty()) {
             MultiplePOsForOrder = r.directPOs.size() > 1;
             Purchasing::ShowPurchaseOrder(int(r.directPOs.first()));

@@ -117,7 +117,7 @@ private:
     // each line of the grid as read, and the unit notes shown with their barcode.
     void markLoaded(const QVariantMap &row);
     // True when the window knows what it holds of the open order; otherwise it is
-    // filled from the order again first (and false when that fails).
+    // filled from the order again, and nothing is to be written this time.
     bool loadedForWriting();
     // After a save: the boxes filled again from what is stored now.
     void refill();
