@@ -506,3 +506,27 @@ TEST_F(TwoWorkstations, ARandomWalkOfSavesKeepsWhatEachUserWasTold)
     EXPECT_GT(saved, 20);
     EXPECT_GT(refused, 4);
 }
+
+// A window that cannot tell what it was filled with (here: pointed at another order
+// without filling) shows that order again and writes nothing of its boxes.
+TEST_F(TwoWorkstations, AWindowThatCannotTellWhatItHoldsReloadsAndWritesNothing)
+{
+    const qint64 first = openNewOrder();
+    const qint64 second = openNewOrder();
+    fill(first);
+    w->currentSONum = second;
+    box("txtCarriageNet")->setText(QStringLiteral("99.00"));
+    const QStringList before = TestRows::DumpAll();
+    seams->clear();
+    w->cbtSave_Click();
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    EXPECT_EQ(TestRows::DumpAll(), before);
+    EXPECT_EQ(box("txtSalesOrderNo")->text(), QString::number(second));
+    EXPECT_EQ(box("txtCarriageNet")->text(), QStringLiteral("15.00"));
+    // Filled now: the change goes through.
+    box("txtCarriageNet")->setText(QStringLiteral("99.00"));
+    w->cbtSave_Click();
+    EXPECT_EQ(seams->lastMessage(), QStringLiteral("Sales Order saved"));
+    EXPECT_EQ(orderValue(second, QStringLiteral("Carriage_Net")).toString(), QStringLiteral("99"));
+    EXPECT_EQ(orderValue(first, QStringLiteral("Carriage_Net")).toString(), QStringLiteral("15"));
+}
