@@ -1,4 +1,5 @@
 #include "core/WriteBack.h"
+
 #include "data/Binding.h"
 
 #include <utility>
