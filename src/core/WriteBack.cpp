@@ -74,3 +74,10 @@ Outcome WriteBack::ChangedElsewhereOutcome(const QString &record)
                                .arg(record),
                            Seams::Icon::Exclamation, QStringLiteral("Changed on Another Workstation"));
 }
+
+void WriteBack::tidy(const QString &column, const QVariant &filled, const QVariant &now)
+{
+    m_sets << column + QStringLiteral(" = CASE WHEN ") + column + QStringLiteral(" IS ? COLLATE BINARY THEN ? ELSE ") +
+                  column + QStringLiteral(" END");
+    m_setBinds << (Db::IsNullValue(filled) ? QVariant() : filled) << now;
+}

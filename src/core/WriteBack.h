@@ -46,6 +46,11 @@ public:
     // never data), with its own bound values.
     void where(const QString &condition, const QVariantList &binds = {});
 
+    // A column the user left alone that the save stores in its own form (a default put
+    // into an empty box, a text trimmed, a column cleared): written only while it still
+    // holds what the window was filled with, else left as stored, never refusing the save.
+    void tidy(const QString &column, const QVariant &filled, const QVariant &now);
+
     bool changesAnything() const { return !m_sets.isEmpty() || !m_checks.isEmpty(); }
     bool writes(const QString &column) const { return m_setColumns.contains(column); }
 

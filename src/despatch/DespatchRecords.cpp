@@ -3,6 +3,7 @@
 #include "data/Dates.h"
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
+#include "core/WriteBack.h"
 #include "stock/unitplace/UnitPlace.h"
 
 #include <QRegularExpression>
@@ -128,12 +129,24 @@ QString NotHeldMessage()
 
 // ---- The record window ------------------------------------------------------------
 
-bool SetDeliveryReference(qint64 despatchNo, qint64 invoiceNo, const QString &reference, QSqlDatabase db)
+QVariant DeliveryReference(qint64 invoiceNo, QSqlDatabase db)
 {
-    if (invoiceNo <= 0) return false;
-    return Db::ExecCount(QStringLiteral("UPDATE invoice SET Delivery_Reference = ? WHERE Invoice_No = ? AND Invoice_No = "
-                                        "(SELECT Invoice_No FROM despatch WHERE Despatch_No = ?)"),
-                         {reference.trimmed(), invoiceNo, despatchNo}, db) == 1;
+    return Db::Scalar(QStringLiteral("SELECT Delivery_Reference FROM invoice WHERE Invoice_No = ?"), {invoiceNo}, db);
+}
+
+Outcome SetDeliveryReference(qint64 despatchNo, qint64 invoiceNo, const QVariant &filled, const QString &reference,
+                             QSqlDatabase db)
+{
+    if (invoiceNo <= 0) return Outcome::NotFound(QString());
+    WriteBack w(QStringLiteral("invoice"), QStringLiteral("Invoice_No"), invoiceNo,
+                QStringLiteral("Invoice %1").arg(invoiceNo));
+    w.where(QStringLiteral("Invoice_No = (SELECT Invoice_No FROM despatch WHERE Despatch_No = ?)"), {despatchNo});
+    w.set(QStringLiteral("Delivery_Reference"), filled, Db::Text(filled).trimmed(), reference.trimmed());
+    Db::TransactionGuard tx(db);
+    const Outcome written = w.run(db);
+    if (!written) return written;
+    tx.commit();
+    return written;
 }
 
 Layout ItemLayout(const QString &status, bool isReturn)

@@ -61,10 +61,16 @@ QString NotHeldMessage();
 
 // ---- The record window ------------------------------------------------------------
 
+// The delivery reference of an invoice as stored (null when it has none or is gone).
+QVariant DeliveryReference(qint64 invoiceNo, QSqlDatabase db = Db::ControlCN());
 // Writes the delivery reference (trimmed) to the despatch's own invoice, when the
-// invoice number given is that invoice. False when nothing was written.
-bool SetDeliveryReference(qint64 despatchNo, qint64 invoiceNo, const QString &reference,
-                          QSqlDatabase db = Db::ControlCN());
+// invoice number given is that invoice and the box was changed from the reference it
+// was filled with (`filled`, as stored), while the invoice still holds that. NotFound
+// (nothing to say) for a number that is not the despatch's invoice; Failed with
+// WriteBack::ChangedElsewhere, writing nothing, when the reference was changed on
+// another workstation since.
+Outcome SetDeliveryReference(qint64 despatchNo, qint64 invoiceNo, const QVariant &filled, const QString &reference,
+                             QSqlDatabase db = Db::ControlCN());
 
 enum class Layout { PendingSale, CompletedSale, Return };
 // The layout the despatch's status and kind select.

@@ -25,22 +25,6 @@ QString supplierTaxCode(const QString &supplierNo, QSqlDatabase db)
 
 const QString kDirect = QStringLiteral("UPPER(TRIM(Direct)) = 'TRUE'");
 
-// The order's totals and the delivery fields the hand-over stores; the rest of the
-// order (reference, card, the customer's notes) is the Save's to write.
-void storeDeliveryFields(qint64 orderNo, const Sales::OrderHeader &h, const Sales::OrderCharges &charges,
-                         QSqlDatabase db)
-{
-    Sales::RecomputeTotals(orderNo, charges, nullptr, db);
-    Sales::PendingOrderUpdate update;
-    if (!h.deliveryAddress.trimmed().isEmpty()) update.set("Delivery_Address", h.deliveryAddress.trimmed());
-    if (!h.notes.trimmed().isEmpty()) update.set("Notes", h.notes.trimmed());
-    update.set("Currency", h.currency);
-    update.set("Sales_Person", h.salesPerson);
-    update.set("Customer_No", h.customerNo);
-    update.set("Payment_Type", h.paymentType.trimmed());
-    update.run(orderNo, db);
-}
-
 } // namespace
 
 bool DirectPO(qint64 orderNo, const QString &customerNo, QList<qint64> &poNumbers, QString &message, QSqlDatabase db)
@@ -98,14 +82,16 @@ bool DirectPO(qint64 orderNo, const QString &customerNo, QList<qint64> &poNumber
     return true;
 }
 
-HandOverResult HandOverOrder(qint64 orderNo, const Sales::OrderHeader &boxes, const Sales::OrderCharges &charges,
+HandOverResult HandOverOrder(qint64 orderNo, const Sales::LoadedOrder &loaded, const Sales::OrderEdits &boxes,
                              QSqlDatabase db)
 {
     HandOverResult r;
     // Someone else's order: nothing, and nothing said.
-    if (!OstrevanBas::IsAdmin && OstrevanBas::CurrentUser.toUpper() != boxes.salesPerson.trimmed().toUpper()) return r;
+    if (!OstrevanBas::IsAdmin && OstrevanBas::CurrentUser.toUpper() != boxes.header.salesPerson.trimmed().toUpper())
+        return r;
     r.ownOrder = true;
-    Sales::OrderHeader header = boxes;
+    Sales::OrderEdits now = boxes;
+    Sales::OrderHeader &header = now.header;
     if (header.salesPerson.trimmed().isEmpty()) header.salesPerson = OstrevanBas::CurrentUser;
     r.salesPerson = header.salesPerson;
     // Refused: nothing handed over, and the window says why once the transaction is over.
@@ -131,7 +117,14 @@ HandOverResult HandOverOrder(qint64 orderNo, const Sales::OrderHeader &boxes, co
                 return refused(QStringLiteral("This Sales Order does not exist!"), QStringLiteral("Invalid Number"));
             return refused(access.refusal == Sales::Refusal::NotPending ? Sales::NotPendingMessage() : QString());
         }
-        storeDeliveryFields(orderNo, header, charges, db);
+        // The delivery fields and charges the user changed, and the totals of what is
+        // stored then: the reference, card and customer's notes are the Save's to write.
+        const Outcome stored = Sales::WriteOrderEdits(orderNo, loaded, now, Sales::OrderWrite::HandOver, nullptr, db);
+        if (!stored) {
+            refused(stored.text, stored.title);
+            r.icon = stored.icon;
+            return r;
+        }
         const bool hasDirect =
             Db::Scalar(QStringLiteral("SELECT 1 FROM stock_items WHERE Sales_Order_No = ? AND ") + kDirect + QStringLiteral(" LIMIT 1"),
                        {orderNo}, db).isValid();

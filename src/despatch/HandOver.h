@@ -12,13 +12,16 @@ namespace Despatch {
 
 using HandOverResult = Sales::HandOverResult;
 
-// Hands the order over from the sales order window's boxes (header) and charges; the
-// totals are recomputed from the stored lines. Refused with nothing written, in this
+// Hands the order over from the sales order window: what it was filled with and its
+// boxes now. The delivery fields and charges its user changed are stored first, each
+// only over what the window was filled with (Sales::WriteOrderEdits), and the totals
+// worked out from what is stored then. Refused with nothing written, in this
 // order: someone else's order (the sales-person box is not the user's, and the user is
 // no administrator) without a word; an empty sales-person box is taken as the user's;
 // no customer; no payment type; then, inside the transaction, an order without lines,
-// one missing, one no longer 'Pending', or one the user may not change.
-HandOverResult HandOverOrder(qint64 orderNo, const Sales::OrderHeader &header, const Sales::OrderCharges &charges,
+// one missing, one no longer 'Pending', one the user may not change, or one changed on
+// another workstation over a change of the user's.
+HandOverResult HandOverOrder(qint64 orderNo, const Sales::LoadedOrder &loaded, const Sales::OrderEdits &now,
                              QSqlDatabase db = Db::ControlCN());
 
 // Inside the caller's transaction: one purchase order per supplier of the order's

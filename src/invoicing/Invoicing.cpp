@@ -2,6 +2,7 @@
 
 #include "data/AppError.h"
 #include "data/Dates.h"
+#include "core/WriteBack.h"
 
 #include <QSet>
 
@@ -214,14 +215,15 @@ std::optional<QString> TypedDateToStore(const QString &typed)
     return typed.contains(QLatin1Char(':')) ? Dates::StoredDateTime(*when) : Dates::StoredDate(when->date());
 }
 
-bool ChangeInvoiceDate(int invoiceNo, const QString &stored, QSqlDatabase db)
+Outcome ChangeInvoiceDate(int invoiceNo, const QVariant &filled, const QString &stored, QSqlDatabase db)
 {
+    WriteBack w(QStringLiteral("invoice"), QStringLiteral("Invoice_No"), invoiceNo, QStringLiteral("Invoice %1").arg(invoiceNo));
+    w.set(QStringLiteral("Invoice_Date"), filled, filled, stored);
     Db::TransactionGuard tx(db);
-    if (Db::ExecCount(QStringLiteral("UPDATE invoice SET Invoice_Date = ? WHERE Invoice_No = ?"), {stored, invoiceNo},
-                      db) != 1)
-        return false;
+    const Outcome written = w.run(db);
+    if (!written) return written;
     tx.commit();
-    return true;
+    return written;
 }
 
 QStringList ReturnNumbers(int salesOrderNo, QSqlDatabase db)

@@ -15,6 +15,9 @@
 #include <QVariantMap>
 #include <optional>
 
+// Declared only: the printouts that include this header have a Report of their own.
+struct Outcome;
+
 namespace Invoicing {
 
 // The card surcharge carries VAT at 17.5 % whatever the order's codes: its net and
@@ -88,8 +91,11 @@ std::optional<QString> SetInvoiceStatus(int invoiceNo, const QString &status, QS
 // A typed date (dd/mm/yyyy with an optional hh:mm, or ISO), as it is stored: ISO text,
 // with the time only when one was typed. Nothing for text that is no date.
 std::optional<QString> TypedDateToStore(const QString &typed);
-// Stores the invoice's date; false when the invoice no longer exists.
-bool ChangeInvoiceDate(int invoiceNo, const QString &stored, QSqlDatabase db = Db::ControlCN());
+// Stores the invoice's date, only while the invoice still holds the date the window
+// showed (`filled`, as stored): NotFound when the invoice no longer exists, Failed with
+// WriteBack::ChangedElsewhere, writing nothing, when its date was changed elsewhere.
+Outcome ChangeInvoiceDate(int invoiceNo, const QVariant &filled, const QString &stored,
+                          QSqlDatabase db = Db::ControlCN());
 
 // The numbers of the returns raised against the despatch of an order's invoice, once each.
 QStringList ReturnNumbers(int salesOrderNo, QSqlDatabase db = Db::ControlCN());

@@ -49,11 +49,18 @@ QString StoredOrderStatus(qint64 orderNo)
         .trimmed();
 }
 
-std::optional<QString> UnitNotes(const QString &barcode)
+std::optional<QVariant> StoredUnitNotes(const QString &barcode)
 {
     const auto notes = Db::FirstRow(QStringLiteral("SELECT Notes FROM stock_items WHERE Barcode_No = ?"), {barcode});
     if (!notes) return std::nullopt;
-    return Db::Text(notes->value(QStringLiteral("Notes")));
+    return notes->value(QStringLiteral("Notes"));
+}
+
+std::optional<QString> UnitNotes(const QString &barcode)
+{
+    const auto notes = StoredUnitNotes(barcode);
+    if (!notes) return std::nullopt;
+    return Db::Text(*notes);
 }
 
 } // namespace Sales

@@ -28,5 +28,7 @@ QString ListedDateTime(const QVariant &stored);
 QString StoredOrderStatus(qint64 orderNo);
 // The notes of the unit with the barcode (nothing when there is no such unit).
 std::optional<QString> UnitNotes(const QString &barcode);
+// The same as stored (a null kept null), for a save to be guarded by.
+std::optional<QVariant> StoredUnitNotes(const QString &barcode);
 
 } // namespace Sales

@@ -10,6 +10,8 @@
 #include "stock/QuantityLine.h"
 #include "stock/unitplace/UnitPlace.h"
 
+#include <array>
+
 namespace Sales {
 
 namespace {
@@ -76,49 +78,186 @@ std::optional<QVariantMap> OrderRow(qint64 orderNo, QSqlDatabase db)
 Totals RecomputeTotals(qint64 orderNo, const OrderCharges &charges, bool *stored, QSqlDatabase db)
 {
     if (stored) *stored = false;
-    Totals t = ComputeTotals(StoredLineValues(orderNo, db), charges);
+    Totals shown = ComputeTotals(StoredLineValues(orderNo, db), charges);
     // Asked first without the write lock: a view by another user must not take it.
-    if (!OrderAccess(orderNo, true, db).allowed() || HasLinesOutOfStock(orderNo, db)) return t;
+    if (!OrderAccess(orderNo, true, db).allowed() || HasLinesOutOfStock(orderNo, db)) return shown;
     Db::TransactionGuard tx(db);
-    if (!OrderAccess(orderNo, true, db).allowed() || HasLinesOutOfStock(orderNo, db)) return t;
-    t = ComputeTotals(StoredLineValues(orderNo, db), charges);
-    const bool written = WriteTotals(orderNo, charges, t, db);
+    if (!OrderAccess(orderNo, true, db).allowed() || HasLinesOutOfStock(orderNo, db)) return shown;
+    OrderCharges kept;
+    if (!Stock::StoredCharges(orderNo, kept, db)) return shown;
+    const QList<LineValue> lines = StoredLineValues(orderNo, db);
+    const bool written = WriteTotals(orderNo, kept, ComputeTotals(lines, kept), db);
     tx.commit();
     if (stored) *stored = written;
-    return t;
+    return ComputeTotals(lines, charges);
+}
+
+// ---- The window's edits onto the order ----------------------------------------------
+
+namespace {
+
+// A typed amount as the totals store it ("15.00" is "15"; no number is 0).
+QString storedAmount(const QString &typed) { return Currency::parse(typed).value_or(Currency()).toDbText(); }
+
+const char *const kCardColumns[] = {"Card_Type", "Card_Holder", "Issue_No", "Valid_Date", "Expire_Date", "Issuing_Bank"};
+
+std::array<QString, 6> cardValues(const std::optional<CardEntry> &card)
+{
+    if (!card) return {};
+    return {card->cardType, card->holder.trimmed(), card->issueNo, card->validFrom, card->expires, card->bank};
+}
+
+// The columns of one step, each written with the same value the step always wrote:
+// guarded when the user changed its box, else tidied into the step's form.
+class OrderColumns {
+public:
+    OrderColumns(WriteBack &w, const QVariantMap &row) : m_w(w), m_row(row) {}
+    void set(const char *column, const QVariant &atFill, const QVariant &now)
+    {
+        const QString c = QString::fromLatin1(column);
+        if (m_w.set(c, m_row, atFill, now) || SameStoredValue(m_row.value(c), now)) return;
+        m_w.tidy(c, m_row.value(c), now);
+        m_tidied.insert(c, now);
+    }
+    // The card number: the stored digits change only when the number was typed again.
+    void setTyped(const char *column, const QVariant &now)
+    {
+        const QString c = QString::fromLatin1(column);
+        m_w.set(c, m_row, m_row.value(c), now);
+    }
+    // Whether the step wrote the stored value of the column.
+    bool wrote(const QString &column, const QVariant &stored) const
+    {
+        return m_w.writes(column) || (m_tidied.contains(column) && SameStoredValue(m_tidied.value(column), stored));
+    }
+
+private:
+    WriteBack &m_w;
+    const QVariantMap &m_row;
+    QVariantMap m_tidied;
+};
+
+void addCustomer(OrderColumns &c, const OrderHeader &was, const OrderHeader &now)
+{
+    c.set("Customer_No", was.customerNo.trimmed(), now.customerNo.trimmed());
+    c.set("Delivery_Address", was.deliveryAddress, now.deliveryAddress);
+    c.set("Notes", was.notes, now.notes);
+}
+
+void addCharges(OrderColumns &c, const OrderCharges &was, const OrderCharges &now, bool amounts)
+{
+    c.set("Tax_Code", was.salesTaxCode, now.salesTaxCode);
+    c.set("CarrTax_Code", was.carrTaxCode, now.carrTaxCode);
+    // An order with a line out of stock keeps its amounts, as it keeps its totals.
+    if (!amounts) return;
+    c.set("Carriage_Net", storedAmount(was.carriageText), storedAmount(now.carriageText));
+    c.set("Surcharge_Percent", storedAmount(was.surchargePercentText), storedAmount(now.surchargePercentText));
+}
+
+void addHeader(OrderColumns &c, qint64 orderNo, const OrderHeader &was, const OrderHeader &now, bool save)
+{
+    if (!now.deliveryAddress.trimmed().isEmpty())
+        c.set("Delivery_Address", was.deliveryAddress.trimmed(), now.deliveryAddress.trimmed());
+    // The hand-over keeps the stored notes when the box is empty; Save empties them.
+    if (save || !now.notes.trimmed().isEmpty())
+        c.set("Notes", textOrNull(was.notes.trimmed()), textOrNull(now.notes.trimmed()));
+    c.set("Currency", was.currency, now.currency);
+    c.set("Sales_Person", was.salesPerson, now.salesPerson);
+    c.set("Customer_No", was.customerNo, now.customerNo);
+    c.set("Payment_Type", was.paymentType.trimmed(), now.paymentType.trimmed());
+    if (!save) return;
+    auto reference = [orderNo](const OrderHeader &h) {
+        return h.refNo.trimmed().isEmpty() ? QString::number(orderNo) : h.refNo.trimmed();
+    };
+    c.set("Ref_No", reference(was), reference(now));
+    if (now.card) {
+        const auto before = cardValues(was.card), typed = cardValues(now.card);
+        for (size_t i = 0; i < typed.size(); ++i)
+            if (!typed[i].isEmpty()) c.set(kCardColumns[i], before[i], typed[i]);
+        // The stored digits change only when the number was typed again.
+        if (now.card->typedNumber) c.setTyped("Card_Details", textOrNull(MaskCardNumber(*now.card->typedNumber)));
+    } else {
+        // Not a card payment: the card columns are cleared.
+        for (const char *column : kCardColumns) c.set(column, QVariant(), QVariant());
+        c.set("Card_Details", QVariant(), QVariant());
+    }
+    // Never stored.
+    c.set("Security_Code", QVariant(), QVariant());
+}
+
+} // namespace
+
+LoadedOrder OrderAsLoaded(qint64 orderNo, const OrderEdits &edits, QSqlDatabase db)
+{
+    return {OrderRow(orderNo, db).value_or(QVariantMap()), edits};
+}
+
+Outcome WriteOrderEdits(qint64 orderNo, const LoadedOrder &loaded, const OrderEdits &now, OrderWrite what,
+                        LoadedOrder *after, QSqlDatabase db)
+{
+    WriteBack w(QStringLiteral("sales_order"), QStringLiteral("Sales_Order_No"), orderNo,
+                QStringLiteral("Sales Order %1").arg(orderNo));
+    w.where(QStringLiteral("Status = 'Pending'"));
+    OrderColumns columns(w, loaded.row);
+    const OrderHeader &was = loaded.edits.header;
+    if (what == OrderWrite::Customer) {
+        addCustomer(columns, was, now.header);
+    } else {
+        if (what != OrderWrite::Charges) addHeader(columns, orderNo, was, now.header, what == OrderWrite::Save);
+        addCharges(columns, loaded.edits.charges, now.charges, !HasLinesOutOfStock(orderNo, db));
+    }
+    const Outcome written = w.run(db);
+    if (written.kind == Outcome::Kind::NotFound)
+        return Outcome::Failed(0, NotPendingMessage(), Seams::Icon::Exclamation);
+    if (!written) return written;
+    // The totals follow what is stored now, whatever another workstation stored.
+    if (const Outcome totals = Stock::StoreOrderTotals(orderNo, db); !totals) return totals;
+    if (after) {
+        *after = loaded;
+        const QVariantMap stored = OrderRow(orderNo, db).value_or(QVariantMap());
+        for (auto it = stored.begin(); it != stored.end(); ++it)
+            if (columns.wrote(it.key(), it.value())) after->row.insert(it.key(), it.value());
+        switch (what) {
+        case OrderWrite::Customer:
+            after->edits.header.customerNo = now.header.customerNo;
+            after->edits.header.deliveryAddress = now.header.deliveryAddress;
+            after->edits.header.notes = now.header.notes;
+            break;
+        case OrderWrite::Charges: after->edits.charges = now.charges; break;
+        case OrderWrite::HandOver:
+        case OrderWrite::Save: after->edits = now; break;
+        }
+    }
+    return Outcome::Done();
 }
 
 // ---- Customer and Save ------------------------------------------------------------
 
-Outcome SetOrderCustomer(qint64 orderNo, const QString &customerNo, const QString &deliveryAddress,
-                         const QString &notes, QSqlDatabase db)
+Outcome SetOrderCustomer(qint64 orderNo, const LoadedOrder &loaded, const OrderEdits &now, LoadedOrder *after,
+                         QSqlDatabase db)
 {
     if (orderNo < 1) return Outcome::Done();
     Db::TransactionGuard tx(db);
     const Access a = OrderAccess(orderNo, true, db);
     if (!a.allowed()) return refused(a);
-    Db::Exec(QStringLiteral("UPDATE sales_order SET Customer_No = ?, Delivery_Address = ?, Notes = ? "
-                            "WHERE Sales_Order_No = ? AND Status = 'Pending'"),
-             {customerNo.trimmed(), deliveryAddress, notes, orderNo}, db);
+    if (const Outcome out = WriteOrderEdits(orderNo, loaded, now, OrderWrite::Customer, after, db); !out) return out;
     tx.commit();
     return Outcome::Done();
 }
 
-void PendingOrderUpdate::set(const char *column, const QVariant &value)
+Outcome StoreOrderCharges(qint64 orderNo, const LoadedOrder &loaded, const OrderEdits &now, LoadedOrder *after,
+                          QSqlDatabase db)
 {
-    m_sets << QString::fromLatin1(column) + QStringLiteral(" = ?");
-    m_binds << value;
+    // Asked first without the write lock: a view by another user must not take it.
+    if (!OrderAccess(orderNo, true, db).allowed() || HasLinesOutOfStock(orderNo, db)) return Outcome::Done();
+    Db::TransactionGuard tx(db);
+    if (!OrderAccess(orderNo, true, db).allowed() || HasLinesOutOfStock(orderNo, db)) return Outcome::Done();
+    if (const Outcome out = WriteOrderEdits(orderNo, loaded, now, OrderWrite::Charges, after, db); !out) return out;
+    tx.commit();
+    return Outcome::Done();
 }
 
-void PendingOrderUpdate::run(qint64 orderNo, QSqlDatabase db) const
-{
-    if (m_sets.isEmpty()) return;
-    Db::Exec(QStringLiteral("UPDATE sales_order SET ") + m_sets.join(QStringLiteral(", ")) +
-                 QStringLiteral(" WHERE Sales_Order_No = ? AND Status = 'Pending'"),
-             m_binds + QVariantList{orderNo}, db);
-}
-
-Outcome SaveOrder(qint64 orderNo, const OrderHeader &h, const OrderCharges &charges, QSqlDatabase db)
+Outcome SaveOrder(qint64 orderNo, const LoadedOrder &loaded, const OrderEdits &now, QSqlDatabase db)
 {
     Db::TransactionGuard tx(db);
     const Access a = OrderAccess(orderNo, true, db);
@@ -126,38 +265,8 @@ Outcome SaveOrder(qint64 orderNo, const OrderHeader &h, const OrderCharges &char
         return Outcome::NotFound(QStringLiteral("This Sales Order does not exist!"), Seams::Icon::Exclamation,
                                  QStringLiteral("Invalid Number"));
     if (!a.allowed()) return refused(a);
-    RecomputeTotals(orderNo, charges, nullptr, db);
-
-    PendingOrderUpdate update;
-    auto set = [&](const char *column, const QVariant &value) { update.set(column, value); };
-    if (!h.deliveryAddress.trimmed().isEmpty()) set("Delivery_Address", h.deliveryAddress.trimmed());
-    set("Notes", textOrNull(h.notes.trimmed()));
-    set("Tax_Code", charges.salesTaxCode);
-    set("CarrTax_Code", charges.carrTaxCode);
-    set("Currency", h.currency);
-    set("Sales_Person", h.salesPerson);
-    set("Customer_No", h.customerNo);
-    set("Payment_Type", h.paymentType.trimmed());
-    set("Ref_No", h.refNo.trimmed().isEmpty() ? QString::number(orderNo) : h.refNo.trimmed());
-    if (h.card) {
-        const CardEntry &c = *h.card;
-        auto setIf = [&](const char *column, const QString &value) {
-            if (!value.isEmpty()) set(column, value);
-        };
-        setIf("Card_Type", c.cardType);
-        setIf("Card_Holder", c.holder.trimmed());
-        setIf("Issue_No", c.issueNo);
-        setIf("Valid_Date", c.validFrom);
-        setIf("Expire_Date", c.expires);
-        setIf("Issuing_Bank", c.bank);
-        if (c.typedNumber) set("Card_Details", textOrNull(MaskCardNumber(*c.typedNumber)));
-    } else {
-        for (const char *col : {"Card_Type", "Card_Holder", "Card_Details", "Issue_No", "Valid_Date", "Expire_Date",
-                                "Issuing_Bank"})
-            set(col, QVariant());
-    }
-    set("Security_Code", QVariant());
-    update.run(orderNo, db);
+    if (const Outcome out = WriteOrderEdits(orderNo, loaded, now, OrderWrite::Save, nullptr, db); !out) return out;
+    const OrderHeader &h = now.header;
     if (!h.customerNotes.trimmed().isEmpty())
         Db::Exec(QStringLiteral("UPDATE Contacts SET Notes = ? WHERE IDREF = ?"),
                  {h.customerNotes.trimmed(), OstrevanBas::ContactIdRef(h.customerNo, QStringLiteral("Customer"))}, db);
@@ -201,59 +310,95 @@ Outcome DeleteItems(qint64 orderNo, const QStringList &barcodes, const OrderChar
     return Outcome::Done(missing.join(QStringLiteral("\r\n")), Seams::Icon::Exclamation);
 }
 
-Outcome UpdateItemPrice(qint64 orderNo, const QString &barcode, const QString &typed, QSqlDatabase db)
+QString ItemRecordName(qint64 orderNo, const QString &barcode)
 {
-    const auto entered = QuantityLine::ReadPrice(typed);
-    if (!entered) return Outcome::Done();
-    const Currency price = R(*entered);
+    return QStringLiteral("Item %1 on Sales Order %2").arg(barcode.trimmed()).arg(orderNo);
+}
+
+namespace {
+
+// A line of the order as the grid showed it, for one of its cells to be written back.
+WriteBack lineWriteBack(qint64 orderNo, const QString &barcode)
+{
+    WriteBack w(QStringLiteral("stock_items"), QStringLiteral("Barcode_No"), barcode.trimmed(),
+                ItemRecordName(orderNo, barcode));
+    w.where(QStringLiteral("Sales_Order_No = ?"), {orderNo});
+    return w;
+}
+
+QString lineBarcode(const QVariantMap &line) { return Db::Text(line.value(QStringLiteral("Barcode_No"))).trimmed(); }
+
+// One cell's write: the owner rule, the check `before` it (if any), the guarded
+// statement, then the step that writes the cell (if any). A line gone is NotFound with
+// nothing to say.
+Outcome writeLine(qint64 orderNo, WriteBack &w, QSqlDatabase db, const std::function<Outcome()> &before = {},
+                  const std::function<Outcome()> &then = {})
+{
     Db::TransactionGuard tx(db);
     const Access a = OrderAccess(orderNo, true, db);
     if (!a.allowed()) return refused(a);
-    const auto unit = Db::FirstRow(
-        QStringLiteral("SELECT Batch_Code FROM stock_items WHERE Barcode_No = ? AND Sales_Order_No = ?"),
-        {barcode.trimmed(), orderNo}, db);
-    if (!unit) return Outcome::Done();
-    const auto line = Db::FirstRow(QStringLiteral("SELECT Sales_Price FROM stock_batch WHERE Batch_Code = ?"),
-                                   {unit->value(QStringLiteral("Batch_Code"))}, db);
-    if (!line) return Outcome::Done();
-    const Currency minimum = Currency::fromVariant(line->value(QStringLiteral("Sales_Price")));
-    if (!OstrevanBas::IsAdmin && price < minimum)
-        return Outcome::Failed(0, QStringLiteral("Sales Price cannot be less than set minimum: ") + minimum.toDbText());
-    const Outcome repriced = Stock::RepriceOnOrder(orderNo, barcode, price, db);
-    if (repriced.kind == Outcome::Kind::NotFound) return Outcome::Done();
-    if (!repriced) return repriced;
+    for (const auto &step : {before, std::function<Outcome()>([&] { return w.run(db); }), then}) {
+        if (!step) continue;
+        const Outcome done = step();
+        if (done.kind == Outcome::Kind::NotFound) return Outcome::NotFound(QString());
+        if (!done) return done;
+    }
     tx.commit();
     return Outcome::Done();
 }
 
-namespace {
-Outcome updateLineColumn(qint64 orderNo, const QString &barcode, const char *column, const QVariant &value,
+Outcome updateLineColumn(qint64 orderNo, const QVariantMap &line, const char *column, const QVariant &value,
                          QSqlDatabase db)
 {
-    Db::TransactionGuard tx(db);
-    const Access a = OrderAccess(orderNo, true, db);
-    if (!a.allowed()) return refused(a);
-    const int n = Db::ExecCount(QStringLiteral("UPDATE stock_items SET %1 = ? WHERE Barcode_No = ? AND Sales_Order_No = ?")
-                                    .arg(QLatin1String(column)),
-                                {value, barcode.trimmed(), orderNo}, db);
-    tx.commit();
-    return n > 0 ? Outcome::Done() : Outcome::Failed();
+    WriteBack w = lineWriteBack(orderNo, lineBarcode(line));
+    const QString c = QString::fromLatin1(column);
+    w.set(c, line, line.value(c), value);
+    const Outcome out = writeLine(orderNo, w, db);
+    return out.kind == Outcome::Kind::NotFound ? Outcome::Failed() : out;
 }
+
 } // namespace
 
-Outcome UpdateItemSpec(qint64 orderNo, const QString &barcode, const QString &text, QSqlDatabase db)
+Outcome UpdateItemPrice(qint64 orderNo, const QVariantMap &line, const QString &typed, QSqlDatabase db)
 {
-    return updateLineColumn(orderNo, barcode, "Specification", text.trimmed(), db);
+    const auto entered = QuantityLine::ReadPrice(typed);
+    if (!entered) return Outcome::Done();
+    const Currency price = R(*entered);
+    const QString barcode = lineBarcode(line);
+    auto minimum = [&]() -> Outcome {
+        const QVariant least = Db::Scalar(QStringLiteral("SELECT stock_batch.Sales_Price FROM stock_items JOIN stock_batch "
+                                                         "ON stock_batch.Batch_Code = stock_items.Batch_Code "
+                                                         "WHERE stock_items.Barcode_No = ? AND stock_items.Sales_Order_No = ?"),
+                                          {barcode, orderNo}, db);
+        if (!least.isValid()) return Outcome::NotFound(QString());
+        const Currency m = Currency::fromVariant(least);
+        if (!OstrevanBas::IsAdmin && price < m)
+            return Outcome::Failed(0, QStringLiteral("Sales Price cannot be less than set minimum: ") + m.toDbText());
+        return Outcome::Done();
+    };
+    // The unit place writes the price (and what follows it); the line must still show it.
+    WriteBack w = lineWriteBack(orderNo, barcode);
+    w.check(QStringLiteral("Sales_Price"), line.value(QStringLiteral("Sales_Price")));
+    const Outcome out =
+        writeLine(orderNo, w, db, minimum, [&] { return Stock::RepriceOnOrder(orderNo, barcode, price, db); });
+    return out.kind == Outcome::Kind::NotFound ? Outcome::Done() : out;
 }
 
-Outcome UpdateItemNotes(qint64 orderNo, const QString &barcode, const QString &text, QSqlDatabase db)
+Outcome UpdateItemSpec(qint64 orderNo, const QVariantMap &line, const QString &text, QSqlDatabase db)
 {
-    return updateLineColumn(orderNo, barcode, "Notes", OstrevanBas::StripQuotes(text), db);
+    return updateLineColumn(orderNo, line, "Specification", text.trimmed(), db);
 }
 
-Outcome UpdateItemSupplier(qint64 orderNo, const QString &barcode, const QString &supplierNo, QSqlDatabase db)
+Outcome UpdateItemNotes(qint64 orderNo, const QString &barcode, const QVariant &filledNotes, const QString &text,
+                        QSqlDatabase db)
 {
-    return updateLineColumn(orderNo, barcode, "Supplier_No", supplierNo, db);
+    return updateLineColumn(orderNo, {{QStringLiteral("Barcode_No"), barcode}, {QStringLiteral("Notes"), filledNotes}},
+                            "Notes", OstrevanBas::StripQuotes(text), db);
+}
+
+Outcome UpdateItemSupplier(qint64 orderNo, const QVariantMap &line, const QString &supplierNo, QSqlDatabase db)
+{
+    return updateLineColumn(orderNo, line, "Supplier_No", supplierNo, db);
 }
 
 // ---- Removal and the direct invoice -----------------------------------------------

@@ -5,6 +5,7 @@
 // caller shows the message once the transaction is over.
 #include "core/Currency.h"
 #include "core/Outcome.h"
+#include "core/WriteBack.h"
 #include "data/Database.h"
 #include "stock/OrderTotals.h"
 
@@ -59,17 +60,15 @@ using Stock::OrderCharges;
 using Stock::StoredLineValues;
 using Stock::Totals;
 
-// Computes the totals from the stored lines and, when the order may be changed and no
-// line has left stock, stores them with the tax codes (inside the caller's
-// transaction, or its own). Returns the totals and whether they were stored.
+// The totals of the stored lines with these charges, for the window to show. When the
+// order may be changed and no line has left stock, the totals of its stored lines and
+// its STORED charges are stored with its tax codes (inside the caller's transaction, or
+// its own): a window's boxes reach the row only through what its user changed.
+// Returns the totals shown and whether any were stored.
 Totals RecomputeTotals(qint64 orderNo, const OrderCharges &charges, bool *stored = nullptr,
                        QSqlDatabase db = Db::ControlCN());
 
 // ---- Customer and Save ----------------------------------------------------------
-
-// The customer chosen for the open order: account, delivery address and notes at once.
-Outcome SetOrderCustomer(qint64 orderNo, const QString &customerNo, const QString &deliveryAddress,
-                         const QString &notes, QSqlDatabase db = Db::ControlCN());
 
 struct CardEntry {
     QString cardType, holder, issueNo, validFrom, expires, bank;
@@ -82,22 +81,48 @@ struct OrderHeader {
     std::optional<CardEntry> card; // set for a card payment
 };
 
-// The columns one statement writes onto an order while it is 'Pending', in the order set.
-class PendingOrderUpdate {
-public:
-    void set(const char *column, const QVariant &value);
-    void run(qint64 orderNo, QSqlDatabase db = Db::ControlCN()) const;
+// What the sales order window stores of an order, from its boxes.
+struct OrderEdits {
+    OrderHeader header;
+    OrderCharges charges;
+};
+using LoadedOrder = Loaded<OrderEdits>;
 
-private:
-    QStringList m_sets;
-    QVariantList m_binds;
+// The order's row as it is read now, with the boxes' edits as they stand filled from it
+// (an empty row when the order is gone).
+LoadedOrder OrderAsLoaded(qint64 orderNo, const OrderEdits &edits, QSqlDatabase db = Db::ControlCN());
+
+// Which columns a step stores of the window's edits.
+enum class OrderWrite {
+    Customer, // the account, delivery address and notes of a customer chosen
+    Charges,  // the tax codes, carriage and surcharge percentage (Recalculate)
+    HandOver, // the delivery fields and charges that Despatch stores
+    Save,     // everything Save stores
 };
 
-// Save: totals, header and the customer's notes in one transaction. A missing order
-// says "This Sales Order does not exist!"; a refused one says nothing (or, for an order
-// no longer pending, NotPendingMessage()).
-Outcome SaveOrder(qint64 orderNo, const OrderHeader &header, const OrderCharges &charges,
-                  QSqlDatabase db = Db::ControlCN());
+// Inside the caller's transaction, once OrderAccess has let the user change the order:
+// of the step's columns, those the user changed since the fill, each only while it still
+// holds what the window was filled with (one statement), then the totals worked out from
+// the stored lines and the charges now stored. Failed with WriteBack::ChangedElsewhere,
+// or with NotPendingMessage(), when nothing may be written. On success `after` (when
+// given) is `loaded` with the written columns and the step's edits taken as filled.
+Outcome WriteOrderEdits(qint64 orderNo, const LoadedOrder &loaded, const OrderEdits &now, OrderWrite what,
+                        LoadedOrder *after = nullptr, QSqlDatabase db = Db::ControlCN());
+
+// The customer chosen for the open order: account, delivery address and notes at once.
+Outcome SetOrderCustomer(qint64 orderNo, const LoadedOrder &loaded, const OrderEdits &now,
+                         LoadedOrder *after = nullptr, QSqlDatabase db = Db::ControlCN());
+
+// Recalculate: the charges the user changed and the totals, while the order may be
+// changed and no line has left stock (else nothing, and nothing said).
+Outcome StoreOrderCharges(qint64 orderNo, const LoadedOrder &loaded, const OrderEdits &now,
+                          LoadedOrder *after = nullptr, QSqlDatabase db = Db::ControlCN());
+
+// Save: header, charges, totals and the customer's notes in one transaction. A missing
+// order says "This Sales Order does not exist!"; a refused one says nothing (or, for an
+// order no longer pending, NotPendingMessage()); one changed elsewhere since the fill
+// over a change of this user's writes nothing and says so (WriteOrderEdits).
+Outcome SaveOrder(qint64 orderNo, const LoadedOrder &loaded, const OrderEdits &now, QSqlDatabase db = Db::ControlCN());
 
 // ---- Lines ---------------------------------------------------------------------
 
@@ -111,15 +136,24 @@ const QStringList &OrderItemColumns();
 Outcome DeleteItems(qint64 orderNo, const QStringList &barcodes, const OrderCharges &charges,
                     QSqlDatabase db = Db::ControlCN());
 
+// The grid's cells are written back onto the line the grid was filled with (`line`, a
+// row of OrderItems), each only while it still holds what the grid showed: a line
+// changed elsewhere meanwhile writes nothing and says so (WriteBack::ChangedElsewhere).
+// A line no longer on the order changes nothing and says nothing.
+//
 // A typed price, rounded to two places; a user who is not an administrator cannot go
 // below the stock line's Sales_Price (refused with its message). Typed text that is no
-// price, or a unit no longer on the order, changes nothing and says nothing.
-Outcome UpdateItemPrice(qint64 orderNo, const QString &barcode, const QString &typed,
-                             QSqlDatabase db = Db::ControlCN());
-Outcome UpdateItemSpec(qint64 orderNo, const QString &barcode, const QString &text, QSqlDatabase db = Db::ControlCN());
-Outcome UpdateItemNotes(qint64 orderNo, const QString &barcode, const QString &text, QSqlDatabase db = Db::ControlCN());
-Outcome UpdateItemSupplier(qint64 orderNo, const QString &barcode, const QString &supplierNo,
+// price changes nothing and says nothing.
+Outcome UpdateItemPrice(qint64 orderNo, const QVariantMap &line, const QString &typed,
+                        QSqlDatabase db = Db::ControlCN());
+Outcome UpdateItemSpec(qint64 orderNo, const QVariantMap &line, const QString &text, QSqlDatabase db = Db::ControlCN());
+Outcome UpdateItemSupplier(qint64 orderNo, const QVariantMap &line, const QString &supplierNo,
                            QSqlDatabase db = Db::ControlCN());
+// The unit's notes box, filled with `filledNotes` as stored.
+Outcome UpdateItemNotes(qint64 orderNo, const QString &barcode, const QVariant &filledNotes, const QString &text,
+                        QSqlDatabase db = Db::ControlCN());
+// What the box of a line refused for a change elsewhere names it.
+QString ItemRecordName(qint64 orderNo, const QString &barcode);
 
 // ---- Removal and the direct invoice ---------------------------------------------
 
@@ -149,9 +183,10 @@ struct HandOverResult {
     QList<qint64> directPOs;    // the purchase orders made, ascending
 };
 
-// "Despatch": the hand-over of an order with the window's header and charges. The
-// despatch part, which builds on sales, fills it; the sales order window runs it.
-inline std::function<HandOverResult(qint64 orderNo, const OrderHeader &header, const OrderCharges &charges)>
+// "Despatch": the hand-over of an order with what the window was filled with and its
+// boxes now. The despatch part, which builds on sales, fills it; the sales order window
+// runs it.
+inline std::function<HandOverResult(qint64 orderNo, const LoadedOrder &loaded, const OrderEdits &now)>
     HandOverToDespatch;
 
 // Inside the caller's transaction: the customer's Balance changed by the amount

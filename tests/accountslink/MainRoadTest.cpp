@@ -198,7 +198,10 @@ TEST_F(MainRoad, TwoLaptopsFromPurchaseToTheAccountsPackage)
     // The sales order of ACC001 under T1 at 17.5 %, taken at the other workstation.
     const qint64 order = Sales::NewSalesOrder(other).number;
     ASSERT_GT(order, 0);
-    ASSERT_TRUE(Sales::SetOrderCustomer(order, QStringLiteral("ACC001"), header().deliveryAddress, QString(), other).ok());
+    Sales::OrderEdits customer;
+    customer.header.customerNo = QStringLiteral("ACC001");
+    customer.header.deliveryAddress = header().deliveryAddress;
+    ASSERT_TRUE(Sales::SetOrderCustomer(order, Sales::OrderAsLoaded(order, {}, other), customer, nullptr, other).ok());
     for (const QString &barcode : barcodes) {
         const Sales::AllocationResult a =
             Sales::AllocateUnit(order, barcode, *Currency::parse(QStringLiteral("100")), std::nullopt, cashCharges(), other);
@@ -209,7 +212,8 @@ TEST_F(MainRoad, TwoLaptopsFromPurchaseToTheAccountsPackage)
               QStringLiteral("235"));
 
     // Handed over to despatch.
-    const Despatch::HandOverResult handed = Despatch::HandOverOrder(order, header(), cashCharges(), other);
+    const Despatch::HandOverResult handed =
+        Despatch::HandOverOrder(order, Sales::OrderAsLoaded(order, {}, other), {header(), cashCharges()}, other);
     ASSERT_TRUE(handed.ok) << handed.message.toStdString();
     ASSERT_GT(handed.despatchNo, 0);
     EXPECT_EQ(value(QStringLiteral("SELECT Status FROM sales_order WHERE Sales_Order_No = ?"), {order}, Db::ControlCN()),

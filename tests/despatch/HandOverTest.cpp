@@ -57,7 +57,7 @@ protected:
         h.salesPerson = QStringLiteral("ann");
         h.paymentType = QStringLiteral("Cash");
         h.currency = QStringLiteral("GBP");
-        return Despatch::HandOverOrder(order, h, Sales::OrderCharges{}, db);
+        return Despatch::HandOverOrder(order, Sales::OrderAsLoaded(order, {}, db), {h, Sales::OrderCharges{}}, db);
     }
 
     QList<QVariantMap> purchaseOrders()
@@ -406,7 +406,9 @@ TEST_F(HandOverTest, CancelOrderIsRefusedOnceTheHandOverHasInvoiced)
     EXPECT_EQ(seams->messages[0].text,
               QStringLiteral("This Order has been invoiced already, so it cannot be returned to Sales Pending."));
     EXPECT_EQ(seams->messages[0].icon, Seams::Icon::Exclamation);
-    EXPECT_FALSE(Sales::UpdateItemPrice(order, QStringLiteral("B1"), QStringLiteral("200")).ok());
+    EXPECT_FALSE(Sales::UpdateItemPrice(order, *Db::FirstRow(QStringLiteral("SELECT * FROM stock_items WHERE Barcode_No = 'B1'")),
+                                        QStringLiteral("200"))
+                     .ok());
     EXPECT_FALSE(Sales::DeleteOrder(order));
     EXPECT_EQ(DumpAll(), before);
 

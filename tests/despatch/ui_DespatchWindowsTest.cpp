@@ -5,6 +5,7 @@
 #include "despatch/ui/DespatchFrm.h"
 #include "despatch/ui/DespatchItemsFrm.h"
 #include "core/ui/Openers.h"
+#include "invoicing/Invoicing.h"
 #include "support/TestRows.h"
 
 #include <QComboBox>
@@ -275,4 +276,65 @@ TEST_F(DespatchWindowsTest, ClickingALineShowsItsUnitsNotesAndKeepsThemForAUnitN
     TestRows::Write(QStringLiteral("DELETE FROM stock_items WHERE Barcode_No = 'B1'"));
     w->DesBatchItemsGrd_Click(0);
     EXPECT_EQ(w->txtItemNotes->toPlainText(), QStringLiteral("Boxed"));
+}
+
+// "Set" writes the delivery reference over the one the window showed: a payment stored
+// meanwhile at another workstation stays, and a reference changed there is refused,
+// writing nothing, with the box once the transaction is over.
+TEST_F(DespatchWindowsTest, SetWritesTheReferenceOnlyOverTheOneTheWindowShowed)
+{
+    const qint64 order = addOrder();
+    Db::Exec(QStringLiteral("INSERT INTO invoice (Sales_Order_No, Status, Delivery_Reference, Paid) VALUES (?, 'Complete', 'old', 'FALSE')"),
+             {order});
+    const qint64 invoice = Db::LastInsertId();
+    const qint64 no = addDespatch(order, {{QStringLiteral("Status"), QStringLiteral("Complete")},
+                                          {QStringLiteral("Invoice_No"), invoice}});
+    int boxesInTransaction = 0;
+    seams->onMessage = [&](const ShownMessage &) { boxesInTransaction += Db::EngineInTransaction(Db::ControlCN()); };
+    struct Case {
+        const char *name;
+        std::function<void(QSqlDatabase)> elsewhere;
+        bool refused;
+        const char *reference, *paid;
+    };
+    const Case cases[] = {
+        {"paid elsewhere", [&](QSqlDatabase other) { Invoicing::MarkPaid(int(invoice), QDate(2026, 12, 16), other); }, false,
+         "DPD 9", "TRUE"},
+        {"reference elsewhere",
+         [&](QSqlDatabase other) {
+             Db::Exec(QStringLiteral("UPDATE invoice SET Delivery_Reference = 'UPS 1' WHERE Invoice_No = ?"), {invoice}, other);
+         },
+         true, "UPS 1", "FALSE"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Db::Exec(QStringLiteral("UPDATE invoice SET Delivery_Reference = 'old', Paid = 'FALSE' WHERE Invoice_No = ?"), {invoice});
+        DespatchFrm *list = openList();
+        list->DespatchTab->setCurrentIndex(1);
+        DespatchItemsFrm *w = openRow(list, no);
+        ASSERT_NE(w, nullptr);
+        c.elsewhere(secondWorkstation());
+        w->txtDelRef->setText(QStringLiteral("DPD 9"));
+        seams->clear();
+        boxesInTransaction = 0;
+        w->cbtSetDelRef->click();
+        const auto stored = *Db::FirstRow(QStringLiteral("SELECT Delivery_Reference, Paid FROM invoice WHERE Invoice_No = ?"), {invoice});
+        EXPECT_EQ(stored.value(QStringLiteral("Delivery_Reference")).toString(), QString::fromLatin1(c.reference));
+        EXPECT_EQ(stored.value(QStringLiteral("Paid")).toString(), QString::fromLatin1(c.paid));
+        if (c.refused) {
+            ASSERT_EQ(seams->messages.size(), 1);
+            EXPECT_EQ(seams->messages[0].text,
+                      QStringLiteral("Invoice %1 was changed on another workstation since you opened it. Nothing has been "
+                                     "saved: open it again to see the other change, then make yours.")
+                          .arg(invoice));
+            EXPECT_EQ(boxesInTransaction, 0);
+        } else {
+            EXPECT_TRUE(seams->messages.isEmpty());
+            // Set again: what it wrote is now what it holds.
+            w->txtDelRef->setText(QStringLiteral("DPD 10"));
+            w->cbtSetDelRef->click();
+            EXPECT_TRUE(seams->messages.isEmpty());
+            EXPECT_EQ(Despatch::DeliveryReference(invoice).toString(), QStringLiteral("DPD 10"));
+        }
+    }
 }

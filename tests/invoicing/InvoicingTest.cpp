@@ -1,5 +1,6 @@
 #include "InvoiceFixture.h"
 #include "invoicing/Invoicing.h"
+#include "core/Outcome.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -168,9 +169,10 @@ TEST_F(InvoicingLogic, StatusAndDateChangesNeedTheInvoiceRow)
 {
     EXPECT_EQ(Invoicing::SetInvoiceStatus(57, "Uploaded"), QString("Uploaded"));
     EXPECT_FALSE(Invoicing::SetInvoiceStatus(999, "Complete"));
-    EXPECT_TRUE(Invoicing::ChangeInvoiceDate(57, "2026-03-01 09:05:00"));
+    const QVariant filled = Column("SELECT Invoice_Date FROM invoice WHERE Invoice_No = 57");
+    EXPECT_TRUE(Invoicing::ChangeInvoiceDate(57, filled, "2026-03-01 09:05:00").ok());
     EXPECT_EQ(Column("SELECT Invoice_Date FROM invoice WHERE Invoice_No = 57").toString(), "2026-03-01 09:05:00");
-    EXPECT_FALSE(Invoicing::ChangeInvoiceDate(999, "2026-03-01"));
+    EXPECT_EQ(Invoicing::ChangeInvoiceDate(999, QVariant(), "2026-03-01").kind, Outcome::Kind::NotFound);
 }
 
 TEST_F(InvoicingLogic, ReturnsOfTheInvoicedDespatchOnlyOnceEach)

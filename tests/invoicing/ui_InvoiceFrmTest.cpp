@@ -329,6 +329,43 @@ TEST_F(InvoiceWindow, DateChangeByAnAdministratorOnlyAndOnlyForAReadableNewDate)
     EXPECT_EQ(stored(), "2026-03-01 09:05:00");
 }
 
+// The date is written over the one the window showed: a payment recorded meanwhile at
+// another workstation stays, a date changed there is refused with the box, nothing written.
+TEST_F(InvoiceWindow, DateChangeIsWrittenOnlyOverTheDateTheWindowShowed)
+{
+    const auto stored = [] { return InvoiceRows::Column("SELECT Invoice_Date || '/' || Paid FROM invoice WHERE Invoice_No = 57").toString(); };
+    struct Case {
+        const char *name, *elsewhere;
+        bool refused;
+        const char *after;
+    } cases[] = {
+        {"paid elsewhere", "UPDATE invoice SET Paid = 'TRUE' WHERE Invoice_No = 57", false, "2026-03-01/TRUE"},
+        {"date elsewhere", "UPDATE invoice SET Invoice_Date = '2026-02-02' WHERE Invoice_No = 57", true, "2026-02-02/FALSE"},
+    };
+    int boxesInTransaction = 0;
+    seams->onMessage = [&](const ShownMessage &) { boxesInTransaction += Db::EngineInTransaction(Db::ControlCN()); };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Db::Exec("UPDATE invoice SET Invoice_Date = '2026-12-13', Paid = 'FALSE' WHERE Invoice_No = 57");
+        InvoiceFrm *w = Open();
+        w->InvoiceView(57, 0);
+        Db::Exec(QString::fromLatin1(c.elsewhere), {}, secondWorkstation());
+        seams->clear();
+        seams->inputs.enqueue(QString("01/03/2026"));
+        w->txtSODate_DblClick();
+        EXPECT_EQ(stored(), c.after);
+        if (c.refused) {
+            ASSERT_EQ(seams->messages.size(), 1);
+            EXPECT_EQ(seams->messages[0].text, "Invoice 57 was changed on another workstation since you opened it. Nothing "
+                                               "has been saved: open it again to see the other change, then make yours.");
+            EXPECT_EQ(boxesInTransaction, 0);
+            EXPECT_EQ(w->txtSODate->text(), "13/12/2026");
+        } else {
+            EXPECT_TRUE(seams->messages.isEmpty());
+        }
+    }
+}
+
 TEST_F(InvoiceWindow, ReturnsListTheInvoicedDespatchAndOpenGoesThroughTheReturnsWindow)
 {
     Insert("return_s", {{"Return_No", 5}, {"Despatch_No", 9}});

@@ -24,7 +24,15 @@ OrderCharges charges(const char *payment, const char *carriage = "", const char 
     return c;
 }
 
-class SalesLogic : public SalesTest {};
+class SalesLogic : public SalesTest {
+protected:
+    // The order line as a grid filled now shows it.
+    static QVariantMap line(const char *barcode)
+    {
+        return Db::FirstRow(QStringLiteral("SELECT * FROM stock_items WHERE Barcode_No = ?"), {QString::fromLatin1(barcode)})
+            .value_or(QVariantMap());
+    }
+};
 
 } // namespace
 
@@ -212,20 +220,20 @@ TEST_F(SalesLogic, ItemPriceKeepsTheMinimumForUsers)
     const qint64 order = addOrder();
     StockRows::AddUnit(QStringLiteral("stock_items"), batch, QStringLiteral("U1"), QStringLiteral("U1"),
                        {{QStringLiteral("Sales_Order_No"), order}, {QStringLiteral("Allocated"), QStringLiteral("TRUE")}});
-    const Outcome low = UpdateItemPrice(order, QStringLiteral("U1"), QStringLiteral("149.99"));
+    const Outcome low = UpdateItemPrice(order, line("U1"), QStringLiteral("149.99"));
     EXPECT_FALSE(low.ok());
     EXPECT_EQ(low.text, QStringLiteral("Sales Price cannot be less than set minimum: 150"));
-    EXPECT_TRUE(UpdateItemPrice(order, QStringLiteral("U1"), QStringLiteral("150")).ok());
-    EXPECT_TRUE(UpdateItemPrice(order, QStringLiteral("U1"), QStringLiteral("212.345")).ok());
+    EXPECT_TRUE(UpdateItemPrice(order, line("U1"), QStringLiteral("150")).ok());
+    EXPECT_TRUE(UpdateItemPrice(order, line("U1"), QStringLiteral("212.345")).ok());
     EXPECT_EQ(unitValue(QStringLiteral("U1"), QStringLiteral("Sales_Price")).toString(), QStringLiteral("212.35"));
     OstrevanBas::IsAdmin = true;
-    EXPECT_TRUE(UpdateItemPrice(order, QStringLiteral("U1"), QStringLiteral("12.345")).ok());
+    EXPECT_TRUE(UpdateItemPrice(order, line("U1"), QStringLiteral("12.345")).ok());
     EXPECT_EQ(unitValue(QStringLiteral("U1"), QStringLiteral("Sales_Price")).toString(), QStringLiteral("12.35"));
     Db::Exec(QStringLiteral("UPDATE sales_order SET Status = 'In Despatch'"));
-    const Outcome late = UpdateItemPrice(order, QStringLiteral("U1"), QStringLiteral("20"));
+    const Outcome late = UpdateItemPrice(order, line("U1"), QStringLiteral("20"));
     EXPECT_FALSE(late.ok());
     EXPECT_EQ(late.text, NotPendingMessage());
-    EXPECT_FALSE(UpdateItemSupplier(order, QStringLiteral("U1"), QStringLiteral("SUP1")).ok());
+    EXPECT_FALSE(UpdateItemSupplier(order, line("U1"), QStringLiteral("SUP1")).ok());
 }
 
 TEST_F(SalesLogic, DirectInvoiceOnceAndRaisesTheBalance)

@@ -83,7 +83,7 @@ const std::vector<PathCase> &OrderPaths()
         {"OrderWindowRemoveTheRowSuppliedDirect", Then::Job,
          [](OrderFollowsItsLines &f) { return Sales::DeleteItems(f.order, {f.directRow}, f.charges()).text.isEmpty(); }},
         {"OrderWindowPrice", Then::Job,
-         [](OrderFollowsItsLines &f) { return Sales::UpdateItemPrice(f.order, QStringLiteral("R1"), QStringLiteral("99.99")).ok(); }},
+         [](OrderFollowsItsLines &f) { return Sales::UpdateItemPrice(f.order, f.orderLine(QStringLiteral("R1")), QStringLiteral("99.99")).ok(); }},
         {"QuantityAllocation", Then::Job, [](OrderFollowsItsLines &f) { return Sales::AllocateQuantity(f.order, f.quantityOf(3), f.charges()).ok(); }},
         {"BookInForTheOrder", Then::Job, [](OrderFollowsItsLines &f) { return f.bookIn("K2") == Purchasing::BookOutcome::Booked; }},
         {"DeleteOrder", Then::Job, [](OrderFollowsItsLines &f) { return Sales::DeleteOrder(f.order).ok(); }},

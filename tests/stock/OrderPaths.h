@@ -86,6 +86,12 @@ public:
         seams->clear();
     }
 
+    // An order line as a grid filled now shows it.
+    static QVariantMap orderLine(const QString &barcode)
+    {
+        return Db::FirstRow(QStringLiteral("SELECT * FROM stock_items WHERE Barcode_No = ?"), {barcode}).value_or(QVariantMap());
+    }
+
     Sales::OrderCharges charges() const
     {
         Sales::OrderCharges c;
@@ -199,7 +205,7 @@ public:
         h.salesPerson = QStringLiteral("ann");
         h.paymentType = QStringLiteral("Credit Card");
         h.currency = QStringLiteral("GBP");
-        const Despatch::HandOverResult given = Despatch::HandOverOrder(order, h, charges());
+        const Despatch::HandOverResult given = Despatch::HandOverOrder(order, Sales::OrderAsLoaded(order, {}), {h, charges()});
         if (!given.ok) {
             if (why) *why = given.message;
             return false;

@@ -184,7 +184,7 @@ public:
         h.salesPerson = QStringLiteral("ann");
         h.paymentType = QStringLiteral("Cash");
         h.currency = QStringLiteral("GBP");
-        return Despatch::HandOverOrder(order, h, Sales::OrderCharges{});
+        return Despatch::HandOverOrder(order, Sales::OrderAsLoaded(order, {}), {h, Sales::OrderCharges{}});
     }
 
     static Despatch::DespatchView viewOf(qint64 despatchNo)
@@ -344,7 +344,10 @@ const PathCase kPaths[] = {
      }},
     {"OrderWindowPrice", "RRJRRRRRR",
      [](UnitPlaceRoad &, const Target &t) {
-         return Sales::UpdateItemPrice(t.order, t.barcode, QStringLiteral("249.99")).ok() &&
+         const auto line = Db::FirstRow(QStringLiteral("SELECT * FROM stock_items WHERE Barcode_No = ?"), {t.barcode});
+         return Sales::UpdateItemPrice(t.order, line.value_or(QVariantMap{{QStringLiteral("Barcode_No"), t.barcode}}),
+                                       QStringLiteral("249.99"))
+                    .ok() &&
                 UnitPlaceRoad::unitValue(t.barcode, QStringLiteral("Sales_Price")).toString() == QLatin1String("249.99");
      }},
     {"PriceOnTheOrderStatement", "RRJRRRRRR",

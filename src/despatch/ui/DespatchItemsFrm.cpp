@@ -158,6 +158,7 @@ DespatchItemsFrm *DespatchItemsFrm::Instance() { return Forms::Find<DespatchItem
 void DespatchItemsFrm::ResetFields()
 {
     m_despatchNo = 0;
+    m_loadedDelRef = QVariant();
     returnTrue = false;
     for (QLineEdit *e : {txtDespatchNo, txtInvoiceNo, txtCustomerNo, txtStatus, txtDespatcher, txtDespatchDate,
                          txtSalesOrderNo, txtRetNum, txtSalesPerson, txtDelRef})
@@ -234,9 +235,8 @@ void DespatchItemsFrm::fill(const QVariantMap &row, bool fromPendingList)
     }
     const qint64 invoiceNo = row.value(QStringLiteral("Invoice_No")).toLongLong();
     if (invoiceNo > 0) {
-        const QVariant ref =
-            Db::Scalar(QStringLiteral("SELECT Delivery_Reference FROM invoice WHERE Invoice_No = ?"), {invoiceNo});
-        txtDelRef->setText(Db::Text(ref));
+        m_loadedDelRef = Despatch::DeliveryReference(invoiceNo);
+        txtDelRef->setText(Db::Text(m_loadedDelRef));
     }
     RefreshList();
     cbtOverride->setVisible(txtStatus->text() == QLatin1String("Pending") && IsAdmin);
@@ -416,7 +416,12 @@ void DespatchItemsFrm::cbtSetDelRef_Click()
 {
     Guarded(FormName, QStringLiteral("cbtSetDelRef"), [&] {
         if (txtInvoiceNo->text().trimmed().isEmpty()) return;
-        Despatch::SetDeliveryReference(m_despatchNo, number(txtInvoiceNo), txtDelRef->text());
+        const qint64 invoiceNo = number(txtInvoiceNo);
+        const Outcome out = Despatch::SetDeliveryReference(m_despatchNo, invoiceNo, m_loadedDelRef, txtDelRef->text());
+        // Written: what is stored now is what the box was filled with.
+        if (out.ok()) m_loadedDelRef = Despatch::DeliveryReference(invoiceNo);
+        if (out.kind == Outcome::Kind::Failed && !out.text.isEmpty())
+            Seams::MsgBox(out.text, out.icon, Seams::Buttons::OK, out.title);
     });
 }
 

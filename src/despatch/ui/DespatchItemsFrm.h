@@ -71,4 +71,6 @@ private:
     qint64 number(QLineEdit *box) const;
 
     qint64 m_despatchNo = 0;
+    // The delivery reference the window was filled with, as stored.
+    QVariant m_loadedDelRef;
 };

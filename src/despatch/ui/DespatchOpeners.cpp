@@ -12,9 +12,8 @@ void RegisterDespatchOpeners()
     Openers::Register(QStringLiteral("Despatch"), [](const QVariant &) {
         Guarded(DespatchFrm::FormName, DespatchFrm::FormName, [] { DespatchFrm::Open(); });
     });
-    Sales::HandOverToDespatch = [](qint64 orderNo, const Sales::OrderHeader &header,
-                                         const Sales::OrderCharges &charges) {
-        return Despatch::HandOverOrder(orderNo, header, charges);
+    Sales::HandOverToDespatch = [](qint64 orderNo, const Sales::LoadedOrder &loaded, const Sales::OrderEdits &now) {
+        return Despatch::HandOverOrder(orderNo, loaded, now);
     };
 }
 

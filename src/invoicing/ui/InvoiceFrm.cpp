@@ -4,6 +4,7 @@
 #include "core/Handler.h"
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"
+#include "core/Outcome.h"
 #include "core/Seams.h"
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
@@ -528,6 +529,7 @@ void InvoiceFrm::InvoiceView(int invNum, int soNum)
         currentInvNum = rec->invoiceNo;
         currentInvSONum = rec->salesOrderNo;
         ResetView();
+        loadedDate = rec->invoice ? value(*rec->invoice, "Invoice_Date") : QVariant();
 
         if (rec->order) {
             const QVariantMap &o = *rec->order;
@@ -723,7 +725,13 @@ void InvoiceFrm::txtSODate_DblClick()
                           Seams::Icon::Exclamation, Seams::Buttons::OK, QStringLiteral("Date Change"));
             return;
         }
-        if (Invoicing::ChangeInvoiceDate(currentInvNum, *stored)) txtSODate->setText(Invoicing::ShowStoredDate(*stored));
+        const Outcome changed = Invoicing::ChangeInvoiceDate(currentInvNum, loadedDate, *stored);
+        if (changed.ok()) {
+            loadedDate = *stored;
+            txtSODate->setText(Invoicing::ShowStoredDate(*stored));
+        } else if (!changed.text.isEmpty()) {
+            Seams::MsgBox(changed.text, changed.icon, Seams::Buttons::OK, changed.title);
+        }
     });
 }
 

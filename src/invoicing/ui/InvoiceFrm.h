@@ -49,6 +49,7 @@ public:
     int currentInvSONum = 0;
     QString invStatus;
     bool paidRecorded = false;
+    QVariant loadedDate; // the invoice date as stored when the window was filled
     int itemSortCol = -1, listSortCol = -1;
     bool itemSortAsc = true, listSortAsc = true;
     QString htmlPath, emailAddress;

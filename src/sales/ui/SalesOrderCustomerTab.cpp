@@ -160,9 +160,11 @@ void SalesOrderFrm::custLst_DblClick(int i)
         custName = custLst[i]->currentItem()->text().trimmed();
         CustDetailsInit();
         if (BoxText(m_customer->txtNotes).isEmpty()) m_customer->txtNotes->setPlainText(QStringLiteral(" "));
-        showAfter(Sales::SetOrderCustomer(currentSONum, txtCustomerNo1[i]->text(), BoxText(m_customer->txtAddress2),
-                                          BoxText(m_customer->txtNotes))
-                      .text);
+        if (currentSONum < 1 || !loadedForWriting()) return;
+        Sales::LoadedOrder after = m_loaded;
+        const Outcome out = Sales::SetOrderCustomer(currentSONum, m_loaded, Edits(), &after);
+        if (out.ok()) m_loaded = after;
+        showAfter(out.text, out.title);
     });
 }
 
@@ -234,6 +236,8 @@ void SalesOrderFrm::cboPaymentType_Click()
     if (card) m_details->txtSurchargePercent->setText(GetSurcharge());
     AddItemValues();
 }
+
+Sales::OrderEdits SalesOrderFrm::Edits() const { return {Header(), Charges()}; }
 
 Sales::OrderHeader SalesOrderFrm::Header() const
 {

@@ -157,6 +157,9 @@ void SalesOrderFrm::SalesOrderView()
         HourGlass wait;
         m_orderSaved = true;
         m_orderCurrency.clear();
+        // The stored totals brought up to date first (a missing tax code becomes "T1"),
+        // so that the row read is what the boxes show.
+        Sales::RecomputeTotals(currentSONum, Sales::OrderCharges{});
         const auto found = Sales::OrderRow(currentSONum);
         if (!found) {
             Seams::MsgBox(QStringLiteral("This record does not exist!"));
@@ -223,6 +226,7 @@ void SalesOrderFrm::SalesOrderView()
         selectTaxCode(m_details->cboCarrTax, carrCode, false);
         m_cardTyped = false;
         SetSOItems();
+        markLoaded(row);
         AddItemValues();
     });
 }
@@ -241,6 +245,8 @@ void SalesOrderFrm::SetSOItems()
         m_details->salesItemsGrd->setSortingEnabled(false);
         m_details->salesItemsGrd->clearContents();
         m_details->salesItemsGrd->setRowCount(rows.size());
+        m_loadedLines.clear();
+        for (const QVariantMap &line : rows) m_loadedLines.insert(Text(line.value(QStringLiteral("Barcode_No"))).trimmed(), line);
         for (int r = 0; r < rows.size(); ++r) {
             for (int c = 0; c < cols.size(); ++c) {
                 QString text = Text(rows[r].value(cols[c]));
@@ -325,7 +331,11 @@ void SalesOrderFrm::salesItemsGrd_Click(int row, bool ctrl)
         }
         const QString b = Cell(m_details->salesItemsGrd, row, 1).trimmed();
         if (b.isEmpty()) return;
-        if (const auto notes = Sales::UnitNotes(b)) m_details->txtItemNotes->setPlainText(*notes);
+        if (const auto notes = Sales::StoredUnitNotes(b)) {
+            m_details->txtItemNotes->setPlainText(Text(*notes));
+            m_notesBarcode = b;
+            m_loadedNotes = *notes;
+        }
         m_details->cbtUpdateNotes->setProperty("tag", b);
     });
 }
@@ -381,12 +391,12 @@ void SalesOrderFrm::UpdateItemPrice()
         if (row < 0 || row >= m_details->salesItemsGrd->rowCount()) return;
         const QString typed = m_details->txtCell->text();
         if (Cell(m_details->salesItemsGrd, row, 6) == typed || !QuantityLine::IsPriceText(typed)) return;
-        const Outcome out = Sales::UpdateItemPrice(currentSONum, Cell(m_details->salesItemsGrd, row, 1), typed);
+        const Outcome out = Sales::UpdateItemPrice(currentSONum, loadedLine(row), typed);
         m_details->txtCell->clear();
         m_details->txtCell->hide();
         m_details->txtCell->setProperty("row", -1);
         SetSOItems();
-        showAfter(out.text);
+        showAfter(out.text, out.title);
     });
 }
 
@@ -396,13 +406,19 @@ void SalesOrderFrm::UpdateItemSpec()
         const int row = m_details->txtSpecCell->property("row").toInt();
         if (row < 0 || row >= m_details->salesItemsGrd->rowCount()) return;
         if (Cell(m_details->salesItemsGrd, row, 4) == m_details->txtSpecCell->text()) return;
-        const Outcome out = Sales::UpdateItemSpec(currentSONum, Cell(m_details->salesItemsGrd, row, 1), m_details->txtSpecCell->text());
+        const Outcome out = Sales::UpdateItemSpec(currentSONum, loadedLine(row), m_details->txtSpecCell->text());
         m_details->txtSpecCell->clear();
         m_details->txtSpecCell->hide();
         m_details->txtSpecCell->setProperty("row", -1);
         SetSOItems();
-        showAfter(out.text);
+        showAfter(out.text, out.title);
     });
+}
+
+QVariantMap SalesOrderFrm::loadedLine(int row) const
+{
+    const QString barcode = Cell(m_details->salesItemsGrd, row, 1).trimmed();
+    return m_loadedLines.value(barcode, {{QStringLiteral("Barcode_No"), barcode}});
 }
 
 void SalesOrderFrm::txtCell_Enter()
@@ -417,8 +433,11 @@ void SalesOrderFrm::cbtUpdateNotes_Click()
 {
     Guarded(Module, QStringLiteral("cbtUpdateNotes"), [&] {
         const QString b = m_details->cbtUpdateNotes->property("tag").toString();
-        if (b.isEmpty()) return;
-        showAfter(Sales::UpdateItemNotes(currentSONum, b, BoxText(m_details->txtItemNotes)).text);
+        // Notes that were never shown (the unit had gone) are not written over.
+        if (b.isEmpty() || b != m_notesBarcode) return;
+        const Outcome out = Sales::UpdateItemNotes(currentSONum, b, m_loadedNotes, BoxText(m_details->txtItemNotes));
+        if (out.ok()) m_loadedNotes = Sales::StoredUnitNotes(b).value_or(QVariant());
+        showAfter(out.text, out.title);
     });
 }
 
@@ -431,10 +450,12 @@ void SalesOrderFrm::CombSupplier_Chosen(int row, const QString &supplierName)
             if (ContactList.text(0, r) == QLatin1String("Supplier") && !supplierName.isEmpty() &&
                 ContactList.text(1, r) == supplierName)
                 account = ContactList.text(2, r);
-        const Outcome out = Sales::UpdateItemSupplier(currentSONum, Cell(m_details->salesItemsGrd, row, 1), account);
+        const QString barcode = Cell(m_details->salesItemsGrd, row, 1).trimmed();
+        const Outcome out = Sales::UpdateItemSupplier(currentSONum, loadedLine(row), account);
         if (out.ok()) {
             if (QTableWidgetItem *cell = m_details->salesItemsGrd->item(row, SupplierColumn)) cell->setText(account);
+            if (m_loadedLines.contains(barcode)) m_loadedLines[barcode].insert(QStringLiteral("Supplier_No"), account);
         }
-        showAfter(out.text);
+        showAfter(out.text, out.title);
     });
 }

@@ -293,6 +293,33 @@ void SalesOrderFrm::ClearFields()
     for (QLineEdit *e : m_customer->txtCardNo) e->clear();
     for (QPlainTextEdit *e : {m_customer->txtAddress, m_customer->txtAddress2, m_customer->txtNotes, m_details->txtItemNotes, m_customer->txtCustNotes}) e->clear();
     m_cardTyped = false;
+    m_loaded = {};
+    m_loadedLines.clear();
+    m_notesBarcode.clear();
+    m_loadedNotes = QVariant();
+}
+
+void SalesOrderFrm::markLoaded(const QVariantMap &row) { m_loaded = {row, Edits()}; }
+
+bool SalesOrderFrm::loadedForWriting()
+{
+    const bool known = !m_loaded.isEmpty() &&
+                       m_loaded.row.value(QStringLiteral("Sales_Order_No")).toLongLong() == currentSONum;
+    // Shown again as stored; the user makes the change again on what it shows.
+    if (!known && currentSONum > 0) CallSOView();
+    return known;
+}
+
+void SalesOrderFrm::refill()
+{
+    const int tab = salesOrderTab->currentIndex();
+    custNo = txtCustomerNo1[0]->text().trimmed();
+    custName.clear();
+    ClearFields();
+    CustDetailsInit();
+    SalesOrderView();
+    custNo = txtCustomerNo1[0]->text();
+    salesOrderTab->setCurrentIndex(tab);
 }
 
 void SalesOrderFrm::showAfter(const QString &message, const QString &title)
@@ -328,6 +355,10 @@ void SalesOrderFrm::cbtNewSO_Click()
         SetSOList();
         SetSOItems();
         PopCustList();
+        // Its totals and tax codes stored now, as every later step stores them, so that
+        // the row the window holds is what those steps leave.
+        Sales::RecomputeTotals(currentSONum, Charges());
+        markLoaded(Sales::OrderRow(currentSONum).value_or(QVariantMap()));
         salesOrderTab->setCurrentIndex(1);
     });
 }
@@ -363,21 +394,21 @@ void SalesOrderFrm::cbtSave_Click()
         if (!IsAdmin && CurrentUser != m_details->txtSalesPerson->text().trimmed()) return;
         HourGlass wait;
         m_orderSaved = false;
-        const Sales::OrderHeader h = Header();
+        if (!loadedForWriting()) return;
+        const Sales::OrderEdits now = Edits();
         m_customer->txtSecurityCode->clear();
         Outcome out;
         {
             WindowLock freeze(this);
-            out = Sales::SaveOrder(currentSONum, h, Charges());
+            out = Sales::SaveOrder(currentSONum, m_loaded, now);
         }
+        // Refused: the boxes stay as typed, for the user to open the order again.
         if (!out.ok()) {
             showAfter(out.text, out.title);
             return;
         }
-        if (h.card && h.card->typedNumber) m_customer->showCardNumber(Sales::MaskCardNumber(*h.card->typedNumber));
-        m_cardTyped = false;
         BookForSalesOrder = false;
-        AddItemValues();
+        refill();
         SetSOList();
         m_orderSaved = true;
         Seams::MsgBox(QStringLiteral("Sales Order saved"), Seams::Icon::Information, Seams::Buttons::OK,
@@ -459,11 +490,12 @@ void SalesOrderFrm::cbtDespatch_Click()
             SetStatusText(QStringLiteral("Despatch is not available yet."));
             return;
         }
+        if (!loadedForWriting()) return;
         Sales::HandOverResult r;
         {
             HourGlass wait;
             WindowLock freeze(this);
-            r = Sales::HandOverToDespatch(currentSONum, Header(), Charges());
+            r = Sales::HandOverToDespatch(currentSONum, m_loaded, Edits());
         }
         if (!r.ownOrder) return;
         if (txtSalesPerson->text().trimmed().isEmpty()) txtSalesPerson->setText(r.salesPerson);

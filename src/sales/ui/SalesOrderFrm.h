@@ -5,6 +5,7 @@
 // a file of its own; this class keeps the names others call.
 #include "sales/SalesOrders.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QWidget>
 #include <functional>
@@ -52,6 +53,8 @@ public:
     Sales::OrderCharges Charges() const;
     // What Save and Despatch store of the order's header, from the boxes.
     Sales::OrderHeader Header() const;
+    // Everything the boxes store: the header and the charges.
+    Sales::OrderEdits Edits() const;
     // The open order's stored status ("" when none is open or it is gone).
     QString OrderStatus() const;
 
@@ -110,7 +113,20 @@ private:
     void storeCellEdit(QLineEdit *box);
     void UpdateItemPrice();
     void UpdateItemSpec();
+    // What the window was filled with: the order's row and the boxes as they then stood,
+    // each line of the grid as read, and the unit notes shown with their barcode.
+    void markLoaded(const QVariantMap &row);
+    // True when the window knows what it holds of the open order; otherwise it is
+    // filled from the order again, and nothing is to be written this time.
+    bool loadedForWriting();
+    // After a save: the boxes filled again from what is stored now.
+    void refill();
+    QVariantMap loadedLine(int row) const;
 
+    Sales::LoadedOrder m_loaded;
+    QHash<QString, QVariantMap> m_loadedLines;
+    QString m_notesBarcode;
+    QVariant m_loadedNotes;
     bool m_orderSaved = false;
     QString m_salesTaxCode = QStringLiteral("T1"), m_carrTaxCode = QStringLiteral("T1");
     Currency m_salesTaxPercent = Currency::fromRaw(175000), m_carrTaxPercent = Currency::fromRaw(175000);

@@ -92,8 +92,16 @@ void SalesOrderFrm::AddItemValues()
     Guarded(Module, QStringLiteral("AddItemValues"), [&] {
         if (currentSONum < 1) return;
         HourGlass wait;
-        m_details->showTotals(Sales::RecomputeTotals(currentSONum, Charges()));
+        Outcome stored;
+        // Unknown what the window was filled with: only shown, never written.
+        if (!m_loaded.isEmpty() && m_loaded.row.value(QStringLiteral("Sales_Order_No")).toLongLong() == currentSONum) {
+            Sales::LoadedOrder after = m_loaded;
+            stored = Sales::StoreOrderCharges(currentSONum, m_loaded, Edits(), &after);
+            if (stored.ok()) m_loaded = after;
+        }
+        m_details->showTotals(Sales::ComputeTotals(Sales::StoredLineValues(currentSONum), Charges()));
         if (m_details->txtSODate->text().isEmpty()) m_details->txtSODate->setText(Dates::ShowDate(Dates::StoredDate(Seams::Today())));
+        showAfter(stored.text, stored.title);
     });
 }
 
