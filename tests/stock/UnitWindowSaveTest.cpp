@@ -75,7 +75,7 @@ TEST_F(UnitWindowSave, ALineCodePastThirtyTwoBitsIsKeptWhole)
     StockItemEdit::UnitEdits e = *stored;
     e.condition = QStringLiteral("FAULTY");
     qint64 batch = 0;
-    ASSERT_TRUE(StockItemEdit::SaveUnitEdits(QStringLiteral("U1"), e, batch).ok());
+    ASSERT_TRUE(StockRows::SaveUnitNow(QStringLiteral("U1"), e, batch).ok());
     EXPECT_EQ(batch, code);
     EXPECT_EQ(counts(code), QStringLiteral("0/0/1"));
     ASSERT_TRUE(StockItemEdit::StockBatchRow(code));
@@ -115,7 +115,7 @@ TEST_F(UnitWindowSave, OnlySendToSupplierPutsAUnitWithTheSupplier)
         e.modelName = QStringLiteral("QX10");
         e.salesPrice = Currency::fromUnits(99);
         qint64 batch = 0;
-        const Outcome saved = StockItemEdit::SaveUnitEdits(QStringLiteral("U1"), e, batch);
+        const Outcome saved = StockRows::SaveUnitNow(QStringLiteral("U1"), e, batch);
         EXPECT_FALSE(Db::InTransaction());
         if (c.refused) {
             EXPECT_EQ(saved.kind, Outcome::Kind::Failed);
