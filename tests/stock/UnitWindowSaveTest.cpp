@@ -94,12 +94,14 @@ TEST_F(UnitWindowSave, OnlySendToSupplierPutsAUnitWithTheSupplier)
     const struct {
         const char *stored, *typed;
         bool refused;
+        const char *after; // the Location stored after a save that is not refused
     } cases[] = {
-        {"SHELF", "SUPPLIER", true},
-        {"SHELF", " supplier ", true},
-        {"SHELF", "SUPPLIER 2", false},
-        {"SUPPLIER", "SUPPLIER", false},
-        {"supplier", "Supplier", false},
+        {"SHELF", "SUPPLIER", true, ""},
+        {"SHELF", " supplier ", true, ""},
+        {"SHELF", "SUPPLIER 2", false, "SUPPLIER 2"},
+        {"SUPPLIER", "SUPPLIER", false, "SUPPLIER"},
+        // The box saves what it was filled with: the place is not the user's change.
+        {"supplier", "Supplier", false, "supplier"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.stored) + " -> " + c.typed);
@@ -127,7 +129,7 @@ TEST_F(UnitWindowSave, OnlySendToSupplierPutsAUnitWithTheSupplier)
             EXPECT_EQ(unit(QStringLiteral("stock_items"), QStringLiteral("U1")).value(QStringLiteral("Model_Name")).toString(),
                       QStringLiteral("QX10"));
             EXPECT_EQ(unit(QStringLiteral("stock_items"), QStringLiteral("U1")).value(QStringLiteral("Location")).toString(),
-                      QString::fromLatin1(c.typed).trimmed().toUpper());
+                      QString::fromLatin1(c.after));
         }
     }
     // A unit not in stock is not found, whatever the place.
