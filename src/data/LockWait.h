@@ -14,9 +14,10 @@ inline constexpr int DefaultBusyTimeoutMs = 10000;
 // It tries again every 2 ms at first, spacing the tries out to 5 ms over the first 100 ms,
 // so a statement held up by a short commit goes on soon after it ends; then an eighth of
 // the time waited, 50 ms at most, as each try costs time on the processor and, on a
-// network share, a lock request to the server. A connection holding the write lock, waiting for others' reads to end so that
-// it can commit, tries every 2 ms; one that finds the file changed since its last try
-// (behind others committing in turn) starts again at 2 ms.
+// network share, a lock request to the server. A connection holding the write lock, waiting
+// for others' reads to end so that it can commit, tries every 0.1 ms at first, spacing out
+// to 2 ms; one that finds the file changed since its last try (behind others committing in
+// turn) keeps to the short pauses, starting them again from 5 ms.
 void WaitForLocks(sqlite3 *h, int milliseconds);
 // Forgets a connection's limit as it closes.
 void ForgetLockWait(sqlite3 *h);

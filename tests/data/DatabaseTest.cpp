@@ -193,6 +193,8 @@ qint64 scheduled(qint64 held)
 {
     return held < 100'000 ? qMin<qint64>(2'000 + held / 4, 5'000) : qMin<qint64>(held / 8, 50'000);
 }
+// The pause `held` into holding the write lock while waiting for others' reads to end.
+qint64 committingScheduled(qint64 held) { return qMin<qint64>(100 + held / 4, 2'000); }
 } // namespace
 
 // A wait ends when its clock passes the limit, whatever the tries: its pauses add up to
@@ -228,8 +230,8 @@ TEST_F(DbFixture, AWaitForALockEndsAtItsLimitByTheClockAndBacksOff)
 }
 
 // A wait behind other workstations committing in turn, each taking the lock again at
-// once, tries every 2 ms while it sees the file change, and backs off only while one lock
-// is held on; it still ends at its limit. So does a wait the others' commits keep from
+// once, keeps to the short pauses (5 ms at most) while it sees the file change, and backs
+// off only while one lock is held on; it still ends at its limit. So does a wait the others' commits keep from
 // reading the file at all (each holds the exclusive lock), a read's as well as a write's.
 TEST_F(DbFixture, AWaitBehindAStreamOfCommitsTriesOftenWhileTheFileChanges)
 {
@@ -259,20 +261,25 @@ TEST_F(DbFixture, AWaitBehindAStreamOfCommitsTriesOftenWhileTheFileChanges)
         for (size_t i = 0; i < clock.pauses.size(); ++i) {
             const auto &p = clock.pauses[i];
             waited += p.microseconds;
-            if (i >= 1 && i <= 100) {
-                EXPECT_LE(p.microseconds, 2'000) << "pause " << i << ", after the file changed";
+            // The stream began with the wait: its pauses space out as a short wait's, to 5 ms.
+            if (i <= 100) {
+                EXPECT_EQ(p.microseconds, scheduled(qMin<qint64>(p.at - clock.pauses.front().at, 12'000)))
+                    << "pause " << i << ", in the stream";
             }
         }
-        // Once the stream stops, the one lock held on is waited for as a new lock: short
-        // pauses first, then backing off. The try after pause 99 saw the last commit: the
-        // lock held on is timed from it.
-        const qint64 streamEnded = clock.pauses[100].at;
+        EXPECT_EQ(clock.pauses[100].microseconds, 5'000) << "the stream's 400 ms are waited for as a short lock";
+        // Once the stream stops, the one lock held on is waited for as a new lock, from its
+        // longest short pause on, then backing off. The try after pause 99 saw the last
+        // commit: the lock held on is timed from it.
+        const qint64 streamEnded = clock.pauses[100].at - 12'000;
         for (size_t i = 101; i < clock.pauses.size(); ++i) {
             const auto &p = clock.pauses[i];
             EXPECT_EQ(p.microseconds, qMin(scheduled(p.at - streamEnded), 3'000'000 - (p.at - clock.pauses.front().at)))
                 << "pause " << i;
         }
-        EXPECT_GT(clock.pauses.back().microseconds, 5'000) << "the lock held on is waited for as a long one";
+        qint64 longest = 0;
+        for (const auto &p : clock.pauses) longest = qMax(longest, p.microseconds);
+        EXPECT_EQ(longest, 50'000) << "the lock held on is waited for as a long one";
         EXPECT_EQ(waited, 3'000'000);
         Db::SetBusyTimeout(Db::DefaultBusyTimeoutMs);
         sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -281,7 +288,8 @@ TEST_F(DbFixture, AWaitBehindAStreamOfCommitsTriesOftenWhileTheFileChanges)
 
 // A connection holding the write lock that waits for another workstation's reader to
 // finish, so that it can commit, keeps every other workstation out meanwhile: it tries
-// every 2 ms however long it waits, and still ends at its limit.
+// every 0.1 ms at first, spacing out to 2 ms however long it waits, and still ends at its
+// limit.
 TEST_F(DbFixture, AWriteWaitingToCommitTriesOftenToTheEnd)
 {
     QSqlDatabase reader = secondWorkstation();
@@ -292,11 +300,15 @@ TEST_F(DbFixture, AWriteWaitingToCommitTriesOftenToTheEnd)
     ASSERT_EQ(sqlite3_exec(w, "BEGIN IMMEDIATE; INSERT INTO users (User_Name) VALUES ('w')", nullptr, nullptr, nullptr),
               SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(w, "COMMIT", nullptr, nullptr, nullptr), SQLITE_BUSY);
+    ASSERT_FALSE(clock.pauses.empty());
     qint64 waited = 0;
+    const qint64 began = clock.pauses.front().at;
     for (const auto &p : clock.pauses) {
-        EXPECT_LE(p.microseconds, 2'000) << "a pause " << p.at - clock.pauses.front().at << " us in";
+        EXPECT_EQ(p.microseconds, qMin(committingScheduled(p.at - began), 1'000'000 - (p.at - began)))
+            << "a pause " << p.at - began << " us in";
         waited += p.microseconds;
     }
+    EXPECT_EQ(clock.pauses.front().microseconds, 100);
     EXPECT_EQ(waited, 1'000'000);
     sqlite3_exec(w, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_exec(r, "COMMIT", nullptr, nullptr, nullptr);
@@ -304,7 +316,8 @@ TEST_F(DbFixture, AWriteWaitingToCommitTriesOftenToTheEnd)
 }
 
 // One statement, in one wait, first waits for the other's write lock and then, holding
-// it, for the other's read to end: from then on it tries every 2 ms.
+// it, for the other's read to end: from then on it tries as one waiting to commit, its
+// pauses counted from when it took the lock.
 TEST_F(DbFixture, AStatementThatTakesTheWriteLockInItsWaitTriesOftenFromThen)
 {
     QSqlDatabase second = secondWorkstation();
@@ -325,7 +338,8 @@ TEST_F(DbFixture, AStatementThatTakesTheWriteLockInItsWaitTriesOftenFromThen)
     Db::Run(QStringLiteral("INSERT INTO users (User_Name) VALUES ('w')"));
     ASSERT_EQ(clock.pauses.size(), 20u);
     for (size_t i = 0; i < clock.pauses.size(); ++i)
-        EXPECT_EQ(clock.pauses[i].microseconds, i < 3 ? scheduled(clock.pauses[i].at - clock.pauses[0].at) : 2'000)
+        EXPECT_EQ(clock.pauses[i].microseconds, i < 3 ? scheduled(clock.pauses[i].at - clock.pauses[0].at)
+                                                      : committingScheduled(clock.pauses[i].at - clock.pauses[3].at))
             << "pause " << i;
     Db::SetBusyTimeout(Db::DefaultBusyTimeoutMs);
 }
