@@ -5,8 +5,9 @@
 // Prints the actions a second (median [lowest-highest] of the rounds), CPU per action,
 // the lock timeouts and the longest action, for each wait; first, the hand-off after one
 // other workstation's lock and the CPU of a long wait (LockWaits.h), for each wait too.
-//   Bound: the program's actions a second (median) at least each earlier wait's.
-// A round's length in seconds: the first argument, else OSTREVAN_SOAK_SECONDS, else 10.
+//   Bound: the program's actions a second at least each earlier wait's: the median, over
+//   the blocks of rounds, of its round's against the other's in the same block.
+// A round's length in seconds: the first argument, else OSTREVAN_SOAK_SECONDS, else 5.
 #include "core/OstrevanBas.h"
 #include "core/Seams.h"
 #include "data/AppError.h"
@@ -40,7 +41,7 @@
 namespace {
 
 constexpr int kWorkstations = 8;
-constexpr int kRoundsPerWait = 5;
+constexpr int kRoundsPerWait = 10;
 constexpr int kUnits = 100000; // in the stock benchmarks' 20,000 lines
 
 using Waits::kWaits;
@@ -213,7 +214,7 @@ double roundSeconds(int argc, char **argv)
 {
     const QByteArray env = qgetenv("OSTREVAN_SOAK_SECONDS");
     const char *given = argc > 1 ? argv[1] : (env.isEmpty() ? nullptr : env.constData());
-    const double seconds = given ? std::atof(given) : 10.0;
+    const double seconds = given ? std::atof(given) : 5.0;
     if (seconds <= 0) throw std::runtime_error("a round's length is a number of seconds above 0");
     return seconds;
 }
@@ -280,10 +281,16 @@ int main(int argc, char **argv)
     }
     bool met = lockWaitsMet;
     std::printf("\n");
+    // Each block's rounds ran side by side, as the file grew: each is set against its own.
     for (const Wait before : {Waits::BackOffTo25, Waits::Every2ms}) {
-        const bool atLeast = median[Waits::Programs] >= median[before];
-        std::printf("the program's wait at least that of %-20s %.0f >= %.0f actions a second  %s\n", Waits::kNames[before],
-                    median[Waits::Programs], median[before], atLeast ? "yes" : "NO");
+        std::vector<double> ratios;
+        for (int block = 0; block < kRoundsPerWait; ++block)
+            ratios.push_back(rounds[Waits::Programs][block].actionsPerSecond / rounds[before][block].actionsPerSecond);
+        std::sort(ratios.begin(), ratios.end());
+        const double ratio = RawTwin::medianOf(ratios);
+        const bool atLeast = ratio >= 1;
+        std::printf("the program's wait against %-20s %.2fx [%.2f-%.2f] the actions a second, block by block  %s\n",
+                    Waits::kNames[before], ratio, ratios.front(), ratios.back(), atLeast ? "yes" : "NO");
         met = met && atLeast;
     }
     if (!whole) std::printf("a workstation failed or met an error: see above\n");
