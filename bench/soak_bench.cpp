@@ -256,7 +256,6 @@ int main(int argc, char **argv)
                 kWorkstations, kRoundsPerWait, seconds);
     std::printf("%-22s %-24s %13s %9s %18s %8s %7s\n", "", "actions a second", "CPU ms/action", "timeouts",
                 "longest action ms", "refused", "errors");
-    double median[kWaits] = {};
     bool whole = true;
     for (int wait = 0; wait < kWaits; ++wait) {
         std::vector<double> rates, cpu;
@@ -272,9 +271,8 @@ int main(int argc, char **argv)
             whole = whole && r.whole;
         }
         std::sort(rates.begin(), rates.end());
-        median[wait] = RawTwin::medianOf(rates);
         char spread[64];
-        std::snprintf(spread, sizeof spread, "%.0f [%.0f-%.0f]", median[wait], rates.front(), rates.back());
+        std::snprintf(spread, sizeof spread, "%.0f [%.0f-%.0f]", RawTwin::medianOf(rates), rates.front(), rates.back());
         std::printf("%-22s %-24s %13.3f %9ld %18.1f %8ld %7ld\n", Waits::kNames[wait], spread, RawTwin::medianOf(cpu),
                     timeouts, longest, refused, errors);
         whole = whole && errors == 0;
