@@ -15,6 +15,7 @@
 #include "accountslink/SageImport.h"
 #include "data/AppError.h"
 #include "data/Database.h"
+#include "data/LockWait.h"
 #include "data/ProcessMemory.h"
 
 #include <QCoreApplication>
@@ -349,6 +350,7 @@ double median(std::vector<double> v)
 int main(int argc, char **argv)
 {
     ProcessMemory::SetPolicy();
+    Db::PrepareLockWaits();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     auto *desktop = new BenchDesktop;

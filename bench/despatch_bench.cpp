@@ -11,6 +11,7 @@
 #include "QuietDesktop.h"
 #include "RawTwin.h"
 #include "StockBenchData.h"
+#include "data/LockWait.h"
 #include "data/ProcessMemory.h"
 
 #include <QCoreApplication>
@@ -167,6 +168,7 @@ void rawComplete(Raw &raw, const Prepared &p)
 int main(int argc, char **argv)
 {
     ProcessMemory::SetPolicy();
+    Db::PrepareLockWaits();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     Db::SetDataFolder(dir.path());

@@ -14,6 +14,7 @@
 #include "reports/ProgramPrinter.h"
 
 #include "Tally.h"
+#include "data/LockWait.h"
 #include "data/ProcessMemory.h"
 
 #include <QApplication>
@@ -102,6 +103,7 @@ void BareDrawing(const QString &path)
 int main(int argc, char **argv)
 {
     ProcessMemory::SetPolicy();
+    Db::PrepareLockWaits();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Reports::LoadPrintFonts();

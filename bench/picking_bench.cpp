@@ -9,6 +9,7 @@
 #include "despatch/ui/frmDespatchItems.h"
 
 #include "Tally.h"
+#include "data/LockWait.h"
 #include "data/ProcessMemory.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ double report(const char *what, std::vector<double> ms)
 int main(int argc, char **argv)
 {
     ProcessMemory::SetPolicy();
+    Db::PrepareLockWaits();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;

@@ -9,6 +9,7 @@
 #include "returns/Returns.h"
 #include "stock/StockMoves.h"
 #include "StockBenchData.h"
+#include "data/LockWait.h"
 #include "data/ProcessMemory.h"
 
 #include <QCoreApplication>
@@ -94,6 +95,7 @@ void row(const char *name, double value, double bound)
 int main(int argc, char **argv)
 {
     ProcessMemory::SetPolicy();
+    Db::PrepareLockWaits();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     Db::SetDataFolder(dir.path());

@@ -289,13 +289,14 @@ TEST_F(DbFixture, AWaitBehindAStreamOfCommitsTriesOftenWhileTheFileChanges)
 // A connection holding the write lock that waits for another workstation's reader to
 // finish, so that it can commit, keeps every other workstation out meanwhile: it tries
 // every 0.1 ms at first, spacing out to 2 ms however long it waits, and still ends at its
-// limit.
+// limit. It never waits in the kernel, where it would wait on its own read lock.
 TEST_F(DbFixture, AWriteWaitingToCommitTriesOftenToTheEnd)
 {
     QSqlDatabase reader = secondWorkstation();
     sqlite3 *r = Db::Handle(reader), *w = Db::Handle(Db::ControlCN());
     ASSERT_EQ(sqlite3_exec(r, "BEGIN; SELECT count(*) FROM users", nullptr, nullptr, nullptr), SQLITE_OK);
     SimulatedLockWait clock;
+    clock.kernelWaits = true;
     Db::SetBusyTimeout(1000);
     ASSERT_EQ(sqlite3_exec(w, "BEGIN IMMEDIATE; INSERT INTO users (User_Name) VALUES ('w')", nullptr, nullptr, nullptr),
               SQLITE_OK);
@@ -306,6 +307,7 @@ TEST_F(DbFixture, AWriteWaitingToCommitTriesOftenToTheEnd)
     for (const auto &p : clock.pauses) {
         EXPECT_EQ(p.microseconds, qMin(committingScheduled(p.at - began), 1'000'000 - (p.at - began)))
             << "a pause " << p.at - began << " us in";
+        EXPECT_EQ(p.lockByte, 0) << "a pause " << p.at - began << " us in";
         waited += p.microseconds;
     }
     EXPECT_EQ(clock.pauses.front().microseconds, 100);
