@@ -8,7 +8,10 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 asanDir="${ASAN_BUILD_DIR:-$ROOT/build-asan}"
-BUILD_DIR="$asanDir" bash "$ROOT/scripts/build.sh" -DOSTREVAN_SANITIZE=ON -DOSTREVAN_BUILD_BENCH=OFF
+# Without the compiler cache: this tree is built once for each checkout and then only
+# again in part, and with the cache empty it builds through it in 14 min on two cores
+# against 11 without.
+BUILD_DIR="$asanDir" bash "$ROOT/scripts/build.sh" -DOSTREVAN_SANITIZE=ON -DOSTREVAN_BUILD_BENCH=OFF -DOSTREVAN_CCACHE=OFF
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

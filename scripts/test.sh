@@ -10,8 +10,12 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$ROOT/scripts/install-deps.sh"
 # Line tables are all of the debug information a test run uses (a failure's stack still
 # names its lines); the whole of it costs a sixth of the build.
+# On a CI runner (CI set) each run starts from a clean clone, where compiling through the
+# compiler cache only costs time.
+ccache=ON
+if [ -n "${CI:-}" ]; then ccache=OFF; fi
 bash "$ROOT/scripts/build.sh" -DOSTREVAN_WARNINGS_AS_ERRORS=ON -DOSTREVAN_BUILD_BENCH=ON \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DOSTREVAN_CCACHE=$ccache"
 export QT_QPA_PLATFORM=offscreen
 cd "${BUILD_DIR:-$ROOT/build}"
 
