@@ -1,6 +1,7 @@
 #include "accountslink/ExportLock.h"
 
 #include "data/Database.h"
+#include "data/LockBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,16 +15,6 @@ namespace AccountsLink::Pending {
 namespace {
 
 LockCalls g_calls = SystemLockCalls();
-
-struct flock byteOf(qint64 id, short type)
-{
-    struct flock lock{};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = off_t(id);
-    lock.l_len = 1;
-    return lock;
-}
 
 // Opened for reading: every user who may read the data folder tests and holds the
 // lock, whoever made the file.
@@ -63,11 +54,11 @@ int ExportLock::take(qint64 id)
     const int fd = openLockFile();
     if (fd < 0) return errno ? errno : EIO;
     // A write lock could be had only where no one holds the read lock.
-    struct flock probe = byteOf(id, F_WRLCK);
+    struct flock probe = Db::LockBytes(F_WRLCK, id, 1);
     int error = 0;
     if (g_calls.fcntl(fd, F_OFD_GETLK, &probe) != 0) error = errno ? errno : EIO;
     else if (probe.l_type != F_UNLCK) error = EAGAIN;
-    struct flock held = byteOf(id, F_RDLCK);
+    struct flock held = Db::LockBytes(F_RDLCK, id, 1);
     // Refused with either answer when another took it meanwhile.
     if (!error && g_calls.fcntl(fd, F_OFD_SETLK, &held) != 0) error = errno == EACCES ? EAGAIN : errno ? errno : EIO;
     if (error) {

@@ -1,5 +1,7 @@
 #include "data/LockWait.h"
 
+#include "data/LockBytes.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -54,16 +56,6 @@ struct ThreadTimer {
 };
 thread_local ThreadTimer t_timer;
 
-struct flock lockBytes(short type, qint64 start, qint64 length)
-{
-    struct flock lock{};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = off_t(start);
-    lock.l_len = off_t(length);
-    return lock;
-}
-
 struct SystemClock final : LockWaitClock {
     qint64 nowMicroseconds() override
     {
@@ -92,7 +84,7 @@ struct SystemClock final : LockWaitClock {
         // After its first, the timer goes on every millisecond: one that fires just before
         // the request begins is followed by another that ends it.
         const itimerspec set{{0, 1'000'000}, {time_t(microseconds / 1'000'000), long(microseconds % 1'000'000) * 1000}};
-        struct flock lock = lockBytes(F_RDLCK, start, length);
+        struct flock lock = LockBytes(F_RDLCK, start, length);
         int result = -1, error = 0;
         const bool timed = g_calls.timerSettime(*timer, 0, &set, nullptr) == 0;
         if (timed) {
@@ -165,7 +157,7 @@ qint64 heldLockByte(sqlite3 *h, int fd)
 {
     for (const qint64 byte : {kPendingByte, kReservedByte}) {
         if (byte == kReservedByte && !writes(h)) break;
-        struct flock probe = lockBytes(F_RDLCK, byte, 1);
+        struct flock probe = LockBytes(F_RDLCK, byte, 1);
         if (g_calls.fcntl(fd, F_OFD_GETLK, &probe) != 0) return -1;
         if (probe.l_type != F_UNLCK) return byte;
     }
@@ -252,8 +244,7 @@ bool waitInKernel(sqlite3 *h, LockWaitClock &clock, qint64 held, qint64 left)
     if (byte == 0) {
         // Let go of since the try: the next try goes on at once, unless the one before
         // also found nothing to wait on (its lock is one these bytes do not show).
-        if (std::exchange(t_foundNone, true)) return false;
-        return true;
+        return !std::exchange(t_foundNone, true);
     }
     t_foundNone = false;
     return clock.waitForRelease(t_lockFile, byte, 1, qMin(kernelWaitFor(held), left));

@@ -275,7 +275,7 @@ TEST_F(LockWaitTest, AFailedCallOfAWaitInTheKernelLeavesNoLockTimerOrSignal)
                 for (int i = 0; i < 10'000 && !what(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             };
             if (c.call == Call::Open) {
-                waitFor([&] { return g_failing.done() && clock.asleep > 0; });
+                waitFor([&] { return g_failing.done() && clock.sleeps > 0; });
             } else if (c.call == Call::LetGo) {
                 waitFor([&] { return clock.inKernel > 0; });
             } else {
@@ -311,10 +311,10 @@ TEST_F(LockWaitTest, AFailedCallOfAWaitInTheKernelLeavesNoLockTimerOrSignal)
                     EXPECT_EQ(g_failing.left, 0) << "the call was not made as often as it was to fail";
                 }
                 if (c.sleeps < 0) {
-                    EXPECT_GE(clock.sleeps, 1);
+                    EXPECT_GE(clock.sleeps.load(), 1);
                     EXPECT_TRUE(clock.bytes.empty());
                 } else {
-                    EXPECT_EQ(clock.sleeps, c.sleeps) << "call " << int(c.call) << ", " << c.times << " times";
+                    EXPECT_EQ(clock.sleeps.load(), c.sleeps) << "call " << int(c.call) << ", " << c.times << " times";
                     EXPECT_GE(clock.letGo, 1) << "the other's commit did not end a wait in the kernel";
                 }
             }

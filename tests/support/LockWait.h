@@ -27,16 +27,24 @@ private:
     bool m_ran = false;
 };
 
+// A test's clock in the place of the wait's own, for as long as it lives.
+class ScopedLockWaitClock : public Db::LockWaitClock {
+public:
+    ScopedLockWaitClock() : m_before(Db::SetLockWaitClock(this)) {}
+    ~ScopedLockWaitClock() override { Db::SetLockWaitClock(m_before); }
+    ScopedLockWaitClock(const ScopedLockWaitClock &) = delete;
+    ScopedLockWaitClock &operator=(const ScopedLockWaitClock &) = delete;
+
+private:
+    Db::LockWaitClock *m_before;
+};
+
 // A wait for a lock timed by the test's own clock, for as long as it lives: each pause the
 // wait takes moves the clock on by that much at once and is kept, with when it began. A
 // wait in the kernel is kept as a pause on the lock byte it waited for, as if its time
 // passed; unless `kernelWaits`, the file cannot be waited for so.
-class SimulatedLockWait final : public Db::LockWaitClock {
+class SimulatedLockWait final : public ScopedLockWaitClock {
 public:
-    SimulatedLockWait() : m_before(Db::SetLockWaitClock(this)) {}
-    ~SimulatedLockWait() override { Db::SetLockWaitClock(m_before); }
-    SimulatedLockWait(const SimulatedLockWait &) = delete;
-    SimulatedLockWait &operator=(const SimulatedLockWait &) = delete;
     qint64 nowMicroseconds() override { return m_now; }
     void sleepMicroseconds(qint64 microseconds) override { pause(microseconds, 0); }
     bool waitForRelease(int, qint64 start, qint64 length, qint64 microseconds) override
@@ -63,23 +71,17 @@ private:
         if (meanwhile) meanwhile();
     }
     qint64 m_now = 1'000'000'000;
-    Db::LockWaitClock *m_before;
 };
 
 // The system's own wait for a lock, counted, for as long as it lives. With `stretchTo`,
 // each wait in the kernel may last that long instead, so that only the other's letting go
 // can end it first.
-class CountedLockWait final : public Db::LockWaitClock {
+class CountedLockWait final : public ScopedLockWaitClock {
 public:
-    CountedLockWait() : m_before(Db::SetLockWaitClock(this)) {}
-    ~CountedLockWait() override { Db::SetLockWaitClock(m_before); }
-    CountedLockWait(const CountedLockWait &) = delete;
-    CountedLockWait &operator=(const CountedLockWait &) = delete;
     qint64 nowMicroseconds() override { return m_system.nowMicroseconds(); }
     void sleepMicroseconds(qint64 microseconds) override
     {
         ++sleeps;
-        ++asleep;
         m_system.sleepMicroseconds(microseconds);
     }
     bool waitForRelease(int fd, qint64 start, qint64 length, qint64 microseconds) override
@@ -94,13 +96,12 @@ public:
         else ++timedOut;
         return waited;
     }
-    int sleeps = 0, letGo = 0, timedOut = 0, refused = 0; // counted on the waiting thread
-    std::vector<qint64> bytes;                             // the lock byte of each wait in the kernel
-    // The waits begun, asleep and in the kernel, for another thread to read.
-    std::atomic<int> asleep{0}, inKernel{0};
+    int letGo = 0, timedOut = 0, refused = 0; // counted on the waiting thread
+    std::vector<qint64> bytes;               // the lock byte of each wait in the kernel
+    // The waits begun, asleep and in the kernel, for another thread to read too.
+    std::atomic<int> sleeps{0}, inKernel{0};
     qint64 stretchTo = 0;
 
 private:
     Db::LockWaitClock &m_system = Db::SystemLockWaitClock();
-    Db::LockWaitClock *m_before;
 };
