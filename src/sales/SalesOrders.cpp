@@ -141,7 +141,9 @@ void addCustomer(OrderColumns &c, const OrderHeader &was, const OrderHeader &now
 {
     c.set("Customer_No", was.customerNo.trimmed(), now.customerNo.trimmed());
     c.set("Delivery_Address", was.deliveryAddress, now.deliveryAddress);
-    c.set("Notes", was.notes, now.notes);
+    // The space a pick puts into empty notes is its own tidying, no change of the user's.
+    const bool spaced = was.notes.trimmed().isEmpty() && now.notes.trimmed().isEmpty();
+    c.set("Notes", spaced ? now.notes : was.notes, now.notes);
 }
 
 void addCharges(OrderColumns &c, const OrderCharges &was, const OrderCharges &now, bool amounts)
@@ -198,13 +200,22 @@ Outcome WriteOrderEdits(qint64 orderNo, const LoadedOrder &loaded, const OrderEd
     WriteBack w(QStringLiteral("sales_order"), QStringLiteral("Sales_Order_No"), orderNo,
                 QStringLiteral("Sales Order %1").arg(orderNo));
     w.where(QStringLiteral("Status = 'Pending'"));
-    OrderColumns columns(w, loaded.row);
-    const OrderHeader &was = loaded.edits.header;
+    const QVariantMap storedBefore = OrderRow(orderNo, db).value_or(QVariantMap());
+    LoadedOrder base = loaded;
+    // Notes that fill the box empty (none, or a pick's space) are one to the user: which
+    // of them another workstation left is no change of theirs to refuse over.
+    const QString notes = QStringLiteral("Notes");
+    auto blank = [](const QVariant &v) { return Db::Text(v).trimmed().isEmpty(); };
+    if (base.row.contains(notes) && storedBefore.contains(notes) && blank(base.row.value(notes)) &&
+        blank(storedBefore.value(notes)))
+        base.row.insert(notes, storedBefore.value(notes));
+    OrderColumns columns(w, base.row);
+    const OrderHeader &was = base.edits.header;
     if (what == OrderWrite::Customer) {
         addCustomer(columns, was, now.header);
     } else {
         if (what != OrderWrite::Charges) addHeader(columns, orderNo, was, now.header, what == OrderWrite::Save);
-        addCharges(columns, loaded.edits.charges, now.charges, !HasLinesOutOfStock(orderNo, db));
+        addCharges(columns, base.edits.charges, now.charges, !HasLinesOutOfStock(orderNo, db));
     }
     const Outcome written = w.run(db);
     if (written.kind == Outcome::Kind::NotFound)
@@ -213,7 +224,7 @@ Outcome WriteOrderEdits(qint64 orderNo, const LoadedOrder &loaded, const OrderEd
     // The totals follow what is stored now, whatever another workstation stored.
     if (const Outcome totals = Stock::StoreOrderTotals(orderNo, db); !totals) return totals;
     if (after) {
-        *after = loaded;
+        *after = base;
         const QVariantMap stored = OrderRow(orderNo, db).value_or(QVariantMap());
         for (auto it = stored.begin(); it != stored.end(); ++it)
             if (columns.wrote(it.key(), it.value())) after->row.insert(it.key(), it.value());
@@ -221,9 +232,26 @@ Outcome WriteOrderEdits(qint64 orderNo, const LoadedOrder &loaded, const OrderEd
         case OrderWrite::Customer:
             after->edits.header.customerNo = now.header.customerNo;
             after->edits.header.deliveryAddress = now.header.deliveryAddress;
-            after->edits.header.notes = now.header.notes;
+            // Notes another workstation stored over a space not written are what the box shows.
+            after->edits.header.notes = columns.wrote(notes, stored.value(notes)) ||
+                                                Db::Text(stored.value(notes)).trimmed() == now.header.notes.trimmed()
+                                            ? now.header.notes
+                                            : Db::Text(stored.value(notes)).trimmed();
+            after->row.insert(notes, stored.value(notes));
             break;
-        case OrderWrite::Charges: after->edits.charges = now.charges; break;
+        case OrderWrite::Charges: {
+            // The boxes show the charges stored now: this user's, and another's kept.
+            OrderCharges shown = now.charges;
+            if (Stock::StoredCharges(orderNo, shown, db)) {
+                shown.paymentType = now.charges.paymentType;
+                after->edits.charges = shown;
+                for (const char *c : {"Tax_Code", "CarrTax_Code", "Carriage_Net", "Surcharge_Percent"})
+                    after->row.insert(QString::fromLatin1(c), stored.value(QString::fromLatin1(c)));
+            } else {
+                after->edits.charges = now.charges;
+            }
+            break;
+        }
         case OrderWrite::HandOver:
         case OrderWrite::Save: after->edits = now; break;
         }

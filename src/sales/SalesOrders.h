@@ -105,7 +105,9 @@ enum class OrderWrite {
 // holds what the window was filled with (one statement), then the totals worked out from
 // the stored lines and the charges now stored. Failed with WriteBack::ChangedElsewhere,
 // or with NotPendingMessage(), when nothing may be written. On success `after` (when
-// given) is `loaded` with the written columns and the step's edits taken as filled.
+// given) is `loaded` with the written columns and the step's edits taken as filled;
+// for the customer's notes and the charges, the edits are those stored now (another
+// workstation's where this user changed nothing), as the boxes are to show them.
 Outcome WriteOrderEdits(qint64 orderNo, const LoadedOrder &loaded, const OrderEdits &now, OrderWrite what,
                         LoadedOrder *after = nullptr, QSqlDatabase db = Db::ControlCN());
 
@@ -114,7 +116,8 @@ Outcome SetOrderCustomer(qint64 orderNo, const LoadedOrder &loaded, const OrderE
                          LoadedOrder *after = nullptr, QSqlDatabase db = Db::ControlCN());
 
 // Recalculate: the charges the user changed and the totals, while the order may be
-// changed and no line has left stock (else nothing, and nothing said).
+// changed and no line has left stock (else nothing, and nothing said, and `after` left
+// as it was).
 Outcome StoreOrderCharges(qint64 orderNo, const LoadedOrder &loaded, const OrderEdits &now,
                           LoadedOrder *after = nullptr, QSqlDatabase db = Db::ControlCN());
 

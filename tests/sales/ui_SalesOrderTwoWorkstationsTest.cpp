@@ -1,7 +1,7 @@
 // Two workstations on one sales order: what the window saves is only what its user
 // changed, and only over what it was filled with; anything else is refused whole and
 // said once the transaction is over.
-#include "despatch/DespatchFixture.h"
+#include "sales/TwoWorkstationsFixture.h"
 
 #include "despatch/Completion.h"
 #include "despatch/HandOver.h"
@@ -23,82 +23,6 @@
 #include <random>
 
 namespace {
-
-QString changedMessage(const QString &record)
-{
-    return record + QStringLiteral(" was changed on another workstation since you opened it. Nothing has been "
-                                   "saved: open it again to see the other change, then make yours.");
-}
-
-QString orderRecord(qint64 order) { return QStringLiteral("Sales Order %1").arg(order); }
-
-class TwoWorkstations : public DespatchTest {
-public:
-    void SetUp() override
-    {
-        DespatchTest::SetUp();
-        line = StockRows::AddLine(QStringLiteral("QX9"), 0);
-        // Every box shows what the save stores, so that no default is written.
-        seams->onMessage = [this](const ShownMessage &) { boxesInTransaction += Db::EngineInTransaction(Db::ControlCN()); };
-    }
-
-    // A pending order of ann's with one line at 100, carriage 15, open in the window.
-    qint64 openNewOrder(const QString &direct = QStringLiteral("FALSE"))
-    {
-        const qint64 order = addOrder(QStringLiteral("ann"), QStringLiteral("Pending"),
-                                      {{QStringLiteral("Payment_Type"), QStringLiteral("Cash")},
-                                       {QStringLiteral("Carriage_Net"), QStringLiteral("15")},
-                                       {QStringLiteral("Notes"), QStringLiteral("N0")},
-                                       {QStringLiteral("Ref_No"), QStringLiteral("R0")},
-                                       {QStringLiteral("Delivery_Address"), QStringLiteral("A0")},
-                                       {QStringLiteral("Currency"), QStringLiteral("GBP")}});
-        StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("U%1").arg(order), QStringLiteral("S%1").arg(order),
-                           {{QStringLiteral("Sales_Order_No"), order}, {QStringLiteral("Allocated"), QStringLiteral("TRUE")},
-                            {QStringLiteral("Sales_Price"), QStringLiteral("100")}, {QStringLiteral("Direct"), direct},
-                            {QStringLiteral("Supplier_No"), QStringLiteral("SUP1")},
-                            {QStringLiteral("Specification"), QStringLiteral("8GB")}});
-        fill(order);
-        return order;
-    }
-    void fill(qint64 order)
-    {
-        if (!w) {
-            EXPECT_TRUE(Openers::Open(QStringLiteral("Sales")));
-            w = SalesOrderFrm::Instance();
-        }
-        w->currentSONum = order;
-        w->CallSOView();
-        filled = {*Sales::OrderRow(order), w->Edits()};
-    }
-    // The other workstation's Save of the order, opened when this window was.
-    Outcome saveElsewhere(qint64 order, const std::function<void(Sales::OrderEdits &)> &change)
-    {
-        Sales::OrderEdits now = filled.edits;
-        change(now);
-        return Sales::SaveOrder(order, filled, now, secondWorkstation());
-    }
-    static QVariantMap row(qint64 order) { return *Sales::OrderRow(order); }
-    QLineEdit *box(const char *name) { return Control<QLineEdit>(w, QString::fromLatin1(name)); }
-    QPlainTextEdit *textBox(const char *name) { return Control<QPlainTextEdit>(w, QString::fromLatin1(name)); }
-    void choosePayment(const QString &type)
-    {
-        w->cboPaymentType->setCurrentIndex(w->cboPaymentType->findText(type));
-        w->cboPaymentType_Click();
-    }
-    // The box of a refusal: once, after the rollback.
-    void expectRefusal(const QString &record)
-    {
-        ASSERT_EQ(seams->messages.size(), 1);
-        EXPECT_EQ(seams->messages.last().text, changedMessage(record));
-        EXPECT_EQ(seams->messages.last().title, QStringLiteral("Changed on Another Workstation"));
-        EXPECT_EQ(boxesInTransaction, 0);
-    }
-
-    qint64 line = 0;
-    SalesOrderFrm *w = nullptr;
-    Sales::LoadedOrder filled;
-    int boxesInTransaction = 0;
-};
 
 struct SaveCase {
     const char *name;
@@ -214,6 +138,10 @@ TEST_F(TwoWorkstations, RecalculateNeverPutsBackTheCarriageItWasFilledWith)
     EXPECT_EQ(orderValue(order, QStringLiteral("Gross")).toString(), QStringLiteral("258.5"));
     w->SetSOItems();
 
+    // The window shows the 20 it kept; a carriage stored elsewhere after that is not shown.
+    EXPECT_EQ(box("txtCarriageNet")->text(), QStringLiteral("20.00"));
+    Db::Exec(QStringLiteral("UPDATE sales_order SET Carriage_Net = '25' WHERE Sales_Order_No = ?"), {order},
+             secondWorkstation());
     box("txtCarriageNet")->setText(QStringLiteral("18.00"));
     const QVariantMap before = row(order);
     w->cbtRecalc_Click();
@@ -468,10 +396,14 @@ TEST_F(TwoWorkstations, ARandomWalkOfSavesKeepsWhatEachUserWasTold)
             if (changed && stored[Carriage] != k.seen[Carriage]) {
                 told = changedMessage(orderRecord(order));
                 ++refused;
-            } else if (changed) {
-                stored[Carriage] = k.filled[Carriage] = k.seen[Carriage] = k.boxes[Carriage];
+                break;
+            }
+            if (changed) {
+                stored[Carriage] = k.boxes[Carriage];
                 ++saved;
             }
+            // Written, the window shows the carriage stored, another's too.
+            k.boxes[Carriage] = k.filled[Carriage] = k.seen[Carriage] = stored[Carriage];
             break;
         }
         case 4: { // the line's specification, in its cell

@@ -163,7 +163,13 @@ void SalesOrderFrm::custLst_DblClick(int i)
         if (currentSONum < 1 || !loadedForWriting()) return;
         Sales::LoadedOrder after = m_loaded;
         const Outcome out = Sales::SetOrderCustomer(currentSONum, m_loaded, Edits(), &after);
-        if (out.ok()) m_loaded = after;
+        if (out.ok()) {
+            m_loaded = after;
+            // Notes stored elsewhere where the space was not written are shown.
+            if (BoxText(m_customer->txtNotes) != after.edits.header.notes)
+                m_customer->txtNotes->setPlainText(after.edits.header.notes);
+            m_loaded.edits.header.notes = BoxText(m_customer->txtNotes);
+        }
         showAfter(out.text, out.title);
     });
 }

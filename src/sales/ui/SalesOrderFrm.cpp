@@ -270,13 +270,19 @@ void SalesOrderFrm::ShowOrder(qint64 orderNo)
     WindowLock freeze(this);
     salesOrderTab->setCurrentIndex(1);
     currentSONum = orderNo;
-    CallSOView();
-    custNo = txtCustomerNo1[0]->text();
+    fillOrder();
+}
+
+void SalesOrderFrm::fillOrder()
+{
+    // The customer is looked up by the number stored now (another workstation may have
+    // changed it), and the row then fills the boxes over what the customer put there.
+    custNo = Text(Sales::OrderRow(currentSONum).value_or(QVariantMap()).value(QStringLiteral("Customer_No"))).trimmed();
     custName.clear();
+    ClearFields();
     CustDetailsInit();
-    // Found by number, the customer leaves the account boxes empty: the order's stay.
-    for (QLineEdit *box : txtCustomerNo1) box->setText(custNo);
-    SetSOItems();
+    SalesOrderView();
+    custNo = txtCustomerNo1[0]->text();
 }
 
 void SalesOrderFrm::ClearFields()
@@ -313,12 +319,7 @@ bool SalesOrderFrm::loadedForWriting()
 void SalesOrderFrm::refill()
 {
     const int tab = salesOrderTab->currentIndex();
-    custNo = txtCustomerNo1[0]->text().trimmed();
-    custName.clear();
-    ClearFields();
-    CustDetailsInit();
-    SalesOrderView();
-    custNo = txtCustomerNo1[0]->text();
+    fillOrder();
     salesOrderTab->setCurrentIndex(tab);
 }
 

@@ -119,8 +119,12 @@ private:
     // True when the window knows what it holds of the open order; otherwise it is
     // filled from the order again, and nothing is to be written this time.
     bool loadedForWriting();
+    // The open order's boxes and its customer's filled from what is stored now.
+    void fillOrder();
     // After a save: the boxes filled again from what is stored now.
     void refill();
+    // The charges a write left stored, in their boxes.
+    void showCharges(const Sales::OrderCharges &charges);
     QVariantMap loadedLine(int row) const;
 
     Sales::LoadedOrder m_loaded;

@@ -157,15 +157,10 @@ void SalesOrderFrm::SalesOrderGrd_DblClick(int row)
         WindowLock freeze(this);
         HourGlass wait;
         currentSONum = orderNo;
-        custNo = Cell(m_list->SalesOrderGrd, row, 1).trimmed();
-        custName.clear();
         salesOrderTab->setCurrentIndex(1);
         SetCombos();
-        ClearFields();
-        CustDetailsInit();
-        SalesOrderView();
+        fillOrder();
         m_list->MarkOpenOrder(currentSONum);
-        custNo = txtCustomerNo1[0]->text();
     });
 }
 

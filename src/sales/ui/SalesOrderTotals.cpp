@@ -95,14 +95,32 @@ void SalesOrderFrm::AddItemValues()
         Outcome stored;
         // Unknown what the window was filled with: only shown, never written.
         if (!m_loaded.isEmpty() && m_loaded.row.value(QStringLiteral("Sales_Order_No")).toLongLong() == currentSONum) {
-            Sales::LoadedOrder after = m_loaded;
+            Sales::LoadedOrder after; // stays empty when nothing was written
             stored = Sales::StoreOrderCharges(currentSONum, m_loaded, Edits(), &after);
-            if (stored.ok()) m_loaded = after;
+            if (stored.ok() && !after.isEmpty()) {
+                m_loaded = after;
+                showCharges(after.edits.charges);
+                m_loaded.edits.charges = Charges();
+            }
         }
         m_details->showTotals(Sales::ComputeTotals(Sales::StoredLineValues(currentSONum), Charges()));
         if (m_details->txtSODate->text().isEmpty()) m_details->txtSODate->setText(Dates::ShowDate(Dates::StoredDate(Seams::Today())));
         showAfter(stored.text, stored.title);
     });
+}
+
+void SalesOrderFrm::showCharges(const Sales::OrderCharges &c)
+{
+    const QSignalBlocker block(m_details->txtSurchargePercent);
+    m_details->txtCarriageNet->setText(c.carriageText);
+    if (!c.surchargePercentText.isEmpty()) m_details->txtSurchargePercent->setText(c.surchargePercentText);
+    // A code the settings do not list keeps the rate the totals took for it.
+    m_salesTaxCode = c.salesTaxCode;
+    m_salesTaxPercent = c.salesTaxPercent;
+    m_carrTaxCode = c.carrTaxCode;
+    m_carrTaxPercent = c.carrTaxPercent;
+    selectTaxCode(m_details->cboSalesTax, c.salesTaxCode, true);
+    selectTaxCode(m_details->cboCarrTax, c.carrTaxCode, false);
 }
 
 void SalesOrderFrm::cbtRecalc_Click()
