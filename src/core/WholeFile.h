@@ -8,7 +8,8 @@
 // A temporary left by a writer that was killed is removed by the next write in that
 // folder: each holds a lock on its temporary from its making until it has the target's
 // name, so only one whose lock can be had is taken, and only under a name the writer
-// makes itself. A link is followed to the file at the end of its chain, as the system
+// makes itself (where the file system gives no locks, temporaries hold none, and none
+// is taken). A link is followed to the file at the end of its chain, as the system
 // follows it, and that file is replaced; the links stay. The new file keeps the old
 // one's permissions, access list, owner and group where the system lets it, and the note
 // of the outcome says what it could not keep (other names of the old file, hard links,
