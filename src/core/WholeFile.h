@@ -106,6 +106,10 @@ struct Calls {
     // A second descriptor of the same open file, sharing its lock.
     int (*dup)(int fd) = DupClosedOnExec;
     int (*fsetxattr)(int fd, const char *name, const void *value, size_t size, int flags) = ::fsetxattr;
+    ssize_t (*getxattr)(const char *path, const char *name, void *value, size_t size) = ::getxattr;
+    // The looks at the name written: what is there, and where a link leads.
+    int (*lstat)(const char *path, struct stat *st) = ::lstat;
+    int (*stat)(const char *path, struct stat *st) = ::stat;
 };
 // The system's own; and the ones in use, replaced (returns those used before).
 Calls SystemCalls();
