@@ -150,10 +150,11 @@ void recordExport(QSqlDatabase db, PendingExport &p, ExportLock &running)
                                       "other workstations that it is running.\r\nNothing is marked as uploaded. Have the data "
                                       "folder put right, and export again.")
                            .arg(LockFilePath(), QString::fromLocal8Bit(std::strerror(error))));
-    p.id = id;
-    p.working = WorkingName(p.final, p.computer, p.id);
-    Db::Run(QStringLiteral("UPDATE export_in_flight SET Working_File = ? WHERE id = ?"), {p.working, p.id}, db);
+    p.working = WorkingName(p.final, p.computer, id);
+    Db::Run(QStringLiteral("UPDATE export_in_flight SET Working_File = ? WHERE id = ?"), {p.working, id}, db);
     tx.commit();
+    // Only a committed row is the export's to undo: before, there is none to remove.
+    p.id = id;
 }
 
 // Under the write lock: the working file first, then the final name, both new, unless an

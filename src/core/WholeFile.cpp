@@ -39,7 +39,7 @@ int resolve(QByteArray path, QByteArray *file)
         const QByteArray full = Joined(QByteArray(real), name);
         *file = full;
         struct stat st{};
-        if (::lstat(full.constData(), &st) != 0) return errno == ENOENT ? 0 : errno;
+        if (g_calls.lstat(full.constData(), &st) != 0) return errno == ENOENT ? 0 : errno;
         if (!S_ISLNK(st.st_mode)) return 0;
         char to[PATH_MAX];
         const ssize_t n = ::readlink(full.constData(), to, sizeof to);
@@ -75,18 +75,29 @@ QString groupName(gid_t gid)
 
 constexpr char AccessList[] = "system.posix_acl_access";
 
-// The old file's access list, empty where it has none (or its file system keeps none).
-QByteArray accessListOf(const QByteArray &file)
+// The answers that mean the file has no access list, or its file system keeps none.
+bool noAccessList(int error) { return error == ENODATA || error == ENOTSUP; }
+
+// The old file's access list in *list, empty where it has none: 0, or why it could not
+// be read (then it cannot be kept, and the note says so).
+int accessListOf(const QByteArray &file, QByteArray *list)
 {
+    list->clear();
+    const auto refused = [] { return noAccessList(errno) ? 0 : errno ? errno : EIO; };
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const ssize_t size = ::getxattr(file.constData(), AccessList, nullptr, 0);
-        if (size <= 0) return QByteArray();
-        QByteArray list(size, '\0');
-        const ssize_t n = ::getxattr(file.constData(), AccessList, list.data(), size_t(list.size()));
-        if (n >= 0) return list.left(n);
-        if (errno != ERANGE) return QByteArray(); // grown meanwhile: asked again
+        const ssize_t size = Retrying([&] { return g_calls.getxattr(file.constData(), AccessList, nullptr, 0); });
+        if (size < 0) return refused();
+        if (size == 0) return 0;
+        QByteArray read(size, '\0');
+        const ssize_t n = Retrying([&] { return g_calls.getxattr(file.constData(), AccessList, read.data(), size_t(read.size())); });
+        if (n >= 0) {
+            *list = read.left(n);
+            return 0;
+        }
+        // Grown meanwhile: asked again.
+        if (errno != ERANGE) return refused();
     }
-    return QByteArray();
+    return ERANGE;
 }
 
 } // namespace
@@ -111,7 +122,10 @@ Calls SystemCalls()
             ::fchown,
             ::flock,
             DupClosedOnExec,
-            ::fsetxattr};
+            ::fsetxattr,
+            ::getxattr,
+            ::lstat,
+            ::stat};
 }
 
 Calls SetCalls(const Calls &calls)
@@ -128,7 +142,12 @@ Writer::Writer(const QString &path) : m_chosen(QFileInfo(path).absoluteFilePath(
         return;
     }
     struct stat old{};
-    const bool exists = ::stat(m_file.constData(), &old) == 0;
+    const bool exists = g_calls.stat(m_file.constData(), &old) == 0;
+    // A file that cannot be looked at is there all the same: it is not replaced as if it were not.
+    if (!exists && errno != ENOENT) {
+        fail(errno, Resolving);
+        return;
+    }
     if (exists && S_ISDIR(old.st_mode)) {
         fail(EISDIR, Resolving);
         return;
@@ -184,9 +203,13 @@ void Writer::keepOwnerAndMode(const QByteArray &file, const struct stat &old)
     }
     if (Retrying([&] { return g_calls.fchmod(m_fd, old.st_mode & 07777); }) != 0)
         notKept(QStringLiteral("its permissions could not be made those of the old file (%1)").arg(SystemText(errno)));
-    const QByteArray list = accessListOf(file);
-    if (!list.isEmpty() &&
-        Retrying([&] { return g_calls.fsetxattr(m_fd, AccessList, list.constData(), size_t(list.size()), 0); }) != 0)
+    QByteArray list;
+    if (const int unread = accessListOf(file, &list))
+        notKept(QStringLiteral("the old file's access list (who else may use it) could not be read (%1), so it could not be "
+                               "given to it")
+                    .arg(SystemText(unread)));
+    else if (!list.isEmpty() &&
+             Retrying([&] { return g_calls.fsetxattr(m_fd, AccessList, list.constData(), size_t(list.size()), 0); }) != 0)
         notKept(QStringLiteral("the old file's access list (who else may use it) could not be given to it (%1)").arg(SystemText(errno)));
     // A rename replaces only the name written: the file's other names keep the old one.
     if (old.st_nlink > 1)

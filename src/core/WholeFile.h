@@ -8,7 +8,8 @@
 // A temporary left by a writer that was killed is removed by the next write in that
 // folder: each holds a lock on its temporary from its making until it has the target's
 // name, so only one whose lock can be had is taken, and only under a name the writer
-// makes itself. A link is followed to the file at the end of its chain, as the system
+// makes itself (where the file system gives no locks, temporaries hold none, and none
+// is taken). A link is followed to the file at the end of its chain, as the system
 // follows it, and that file is replaced; the links stay. The new file keeps the old
 // one's permissions, access list, owner and group where the system lets it, and the note
 // of the outcome says what it could not keep (other names of the old file, hard links,
@@ -105,6 +106,10 @@ struct Calls {
     // A second descriptor of the same open file, sharing its lock.
     int (*dup)(int fd) = DupClosedOnExec;
     int (*fsetxattr)(int fd, const char *name, const void *value, size_t size, int flags) = ::fsetxattr;
+    ssize_t (*getxattr)(const char *path, const char *name, void *value, size_t size) = ::getxattr;
+    // The looks at the name written: what is there, and where a link leads.
+    int (*lstat)(const char *path, struct stat *st) = ::lstat;
+    int (*stat)(const char *path, struct stat *st) = ::stat;
 };
 // The system's own; and the ones in use, replaced (returns those used before).
 Calls SystemCalls();

@@ -38,7 +38,8 @@ bool NothingToFlush(int error);
 // Removes the temporaries in the folder whose writers are gone; returns how many went.
 int RemoveLeftovers(const QByteArray &folder);
 // A new temporary in the folder, locked before it is given to the caller and until the
-// last descriptor of it is closed: -1 with errno, or the descriptor (its path in *temp).
+// last descriptor of it is closed (where the file system gives no lock, unlocked; then
+// no cleanup takes it): -1 with errno, or the descriptor (its path in *temp).
 int CreateTemporary(const QByteArray &folder, mode_t mode, QByteArray *temp);
 bool IsTemporaryName(const QByteArray &name);
 

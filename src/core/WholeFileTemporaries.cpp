@@ -97,6 +97,10 @@ int RemoveLeftovers(const QByteArray &folder)
 
 int CreateTemporary(const QByteArray &folder, mode_t mode, QByteArray *temp)
 {
+    // A lock refused on this many new files in a row is refused by the file system, not
+    // by another write.
+    constexpr int RefusalsOfTheShare = 3;
+    int refused = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray path = Joined(folder, newName());
         const int fd = Retrying([&] { return InUse().open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode); });
@@ -106,13 +110,16 @@ int CreateTemporary(const QByteArray &folder, mode_t mode, QByteArray *temp)
         }
         // Until it is locked another write may take it for a leftover: one that holds its
         // lock, or has removed it already, has it, and this write starts again under a new
-        // name. Where the file system has no locks to give, no other write can take one
-        // either, and it stays.
+        // name. Where the file system has no locks to give, or refuses every one, no other
+        // write can take one either, and it stays, unlocked.
         const int locked = Retrying([&] { return InUse().flock(fd, LOCK_EX | LOCK_NB); }) == 0 ? 0 : errno;
-        if (!heldElsewhere(locked) && stillNamed(path, fd)) {
+        const bool named = stillNamed(path, fd);
+        if (named && (!heldElsewhere(locked) || ++refused >= RefusalsOfTheShare)) {
             *temp = path;
             return fd;
         }
+        // Made by this write and never given out: its own to remove, whoever holds the lock.
+        if (named) Retrying([&] { return InUse().unlink(path.constData()); });
         InUse().close(fd);
     }
     errno = EEXIST;

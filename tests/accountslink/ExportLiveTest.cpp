@@ -562,6 +562,57 @@ TEST_F(LiveExportTest, ALockFileMadeMeanwhileOrALockRefusedAsDeniedMeanWhatTheyS
     EXPECT_EQ(pendingRows(), 0);
 }
 
+// A lock that cannot be had, held by another or refused, lets go of the file it opened
+// to test it: an export that meets it many times holds no more files open for it.
+TEST_F(ExportTest, ALockNotHadLetsGoOfItsFile)
+{
+    using namespace Pending;
+    const LockCalls real = SystemLockCalls();
+    int opened = 0, closed = 0;
+    auto counted = [&](int failing, int error) {
+        LockCalls calls = real;
+        calls.open = [&](const char *path) {
+            const int fd = real.open(path);
+            opened += fd >= 0;
+            return fd;
+        };
+        calls.close = [&](int fd) {
+            ++closed;
+            return real.close(fd);
+        };
+        calls.fcntl = [=](int fd, int command, struct flock *lock) {
+            if (command != failing) return real.fcntl(fd, command, lock);
+            errno = error;
+            return -1;
+        };
+        return calls;
+    };
+    ExportLock other;
+    ASSERT_EQ(other.take(7), 0);
+    const struct {
+        const char *why;
+        qint64 id;
+        int failing, error, said;
+    } cases[] = {
+        {"held by another", 7, 0, 0, EAGAIN},
+        {"its test fails", 8, F_OFD_GETLK, EIO, EIO},
+        {"refused as denied", 8, F_OFD_SETLK, EACCES, EAGAIN},
+        {"refused", 8, F_OFD_SETLK, EIO, EIO},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        opened = closed = 0;
+        LockCalls previous = SetLockCalls(counted(c.failing, c.error));
+        {
+            ExportLock lock;
+            EXPECT_EQ(lock.take(c.id), c.said);
+            EXPECT_EQ(opened, 1);
+            EXPECT_EQ(closed, 1);
+        }
+        SetLockCalls(previous);
+    }
+}
+
 // An empty file left by an undone export of this computer that cannot be removed yet
 // keeps its working file beside it, which tells it as the export's own: once it can go,
 // the next export removes both.

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 
 #include <cerrno>
+#include <sqlite3.h>
 
 using namespace AccountsLink;
 
@@ -126,4 +127,48 @@ TEST_F(ExportTest, TheFinishIsStoredBeforeItsRowGoesAndEachFaultSaysWhatIsLeft)
         EXPECT_EQ(status("invoice", "Invoice_No", invoice), QStringLiteral("Uploaded"));
         seams->clear();
     }
+}
+
+namespace {
+
+bool g_databaseFails = false;
+
+} // namespace
+
+// The export's first commit fails, and every call of the database after it: the record
+// of the export was never stored, so no record is said to be left. The next export, the
+// database well again, writes the documents.
+TEST_F(ExportTest, AnExportWhoseRecordWasNeverCommittedSaysNoneIsLeft)
+{
+    addOrder(201, "ACC001", "10", "1.75", QVariant(), QVariant(), QVariant());
+    addInvoice(101, 201, QStringLiteral("2006-01-05"));
+    sqlite3 *handle = Db::Handle(Db::ControlCN());
+    g_databaseFails = false;
+    sqlite3_commit_hook(
+        handle,
+        [](void *) {
+            g_databaseFails = true;
+            return 1;
+        },
+        nullptr);
+    sqlite3_progress_handler(handle, 1, [](void *) { return g_databaseFails ? 1 : 0; }, nullptr);
+    seams->saveFiles.enqueue(out("t.csv"));
+    SageExport();
+    sqlite3_commit_hook(handle, nullptr, nullptr);
+    sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+    ASSERT_TRUE(g_databaseFails);
+    // The database's own words for the failed commit, and nothing of a record.
+    EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("Error in OstrevanBas.SageExport : -2147467259 : interrupted")});
+    EXPECT_EQ(pendingRows(), 0);
+    EXPECT_EQ(status("invoice", "Invoice_No", 101), QStringLiteral("Complete"));
+    EXPECT_FALSE(QFile::exists(out("t.csv")));
+    EXPECT_TRUE(workingFiles().isEmpty());
+
+    seams->clear();
+    seams->saveFiles.enqueue(out("next.csv"));
+    SageExport();
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    EXPECT_EQ(readFile(out("next.csv")), QStringLiteral("SI,ACC001,4000,1,05/01/2006,'101', '',10,T1,1.75\r\n"));
+    EXPECT_EQ(status("invoice", "Invoice_No", 101), QStringLiteral("Uploaded"));
+    EXPECT_EQ(pendingRows(), 0);
 }

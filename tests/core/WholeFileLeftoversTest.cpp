@@ -4,6 +4,7 @@
 #include "core/WholeFileHelpers.h"
 
 #include <QTemporaryDir>
+#include <cstring>
 #include <sys/file.h>
 
 using namespace WholeFileTests;
@@ -38,6 +39,9 @@ int Refused(int error)
     return -1;
 }
 int NoLockService(int, int) { return Refused(ENOLCK); }
+// A share that refuses every lock as if another held it.
+int RefusedAsDenied(int, int) { return Refused(EACCES); }
+int RefusedAsHeld(int, int) { return Refused(EWOULDBLOCK); }
 int NotForThisFile(int, int) { return Refused(EINVAL); }
 int DiskFault(int, int) { return Refused(EIO); }
 
@@ -54,6 +58,8 @@ TEST(WholeFileLeftovers, ATemporaryIsTakenForDeadOnlyWhenItsLockIsHadOnEveryShar
         {"NFS, which needs a descriptor opened to write", Nfs, true},
         {"SMB, which answers EACCES for a lock held elsewhere", Smb, true},
         {"a server with no lock service", NoLockService, false},
+        {"a share that refuses every lock with EACCES", RefusedAsDenied, false},
+        {"a share that refuses every lock with EWOULDBLOCK", RefusedAsHeld, false},
         {"a file system that locks no such file", NotForThisFile, false},
         {"a disk that fails", DiskFault, false},
     };
@@ -87,6 +93,50 @@ TEST(WholeFileLeftovers, ATemporaryIsTakenForDeadOnlyWhenItsLockIsHadOnEveryShar
         expected.sort();
         EXPECT_EQ(now, expected) << s.share;
     }
+}
+
+namespace {
+
+int g_refusal = 0, g_refusals = 0;
+bool g_everyLock = false;
+int RefusedOnceOrAlways(int fd, int op)
+{
+    if (g_everyLock || g_refusals == 0) {
+        ++g_refusals;
+        errno = g_refusal;
+        return -1;
+    }
+    return Real.flock(fd, op);
+}
+
+} // namespace
+
+// A temporary whose lock is refused as held is the writer's own, just made: it goes at
+// once, and the write starts again under a new name; where every lock is refused so,
+// the write goes on without one. Nothing is left, and the write is done.
+TEST(WholeFileLeftovers, ANewTemporaryWhoseLockIsRefusedGoesAtOnce)
+{
+    for (const int error : {EACCES, EWOULDBLOCK})
+        for (const bool every : {false, true})
+            for (const auto &[way, write] : Ways) {
+                const std::string trace = std::string(std::strerror(error)) + (every ? ", every lock, " : ", once, ") + way;
+                QTemporaryDir dir;
+                const QString doc = QDir(dir.path()).filePath(QStringLiteral("doc.csv"));
+                put(doc, "old");
+                g_refusal = error;
+                g_everyLock = every;
+                g_refusals = 0;
+                Outcome o;
+                {
+                    ReplacedCalls share([](WholeFile::Calls &c) { c.flock = RefusedOnceOrAlways; });
+                    o = write(doc, "new");
+                }
+                EXPECT_TRUE(o.ok()) << trace << ": " << o.text.toStdString();
+                EXPECT_EQ(o.text, QString()) << trace;
+                EXPECT_GE(g_refusals, every ? 2 : 1) << trace;
+                EXPECT_EQ(contents(doc), QByteArray("new")) << trace;
+                EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("doc.csv")}) << trace;
+            }
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "data/AppError.h"
 
 #include <QTemporaryDir>
+#include <cstring>
 #include <sys/xattr.h>
 
 using namespace WholeFileTests;
@@ -311,4 +312,101 @@ TEST(WholeFileMessages, WritesLeaveNoDescriptorOpen)
         EXPECT_TRUE(dropped.append("dropped"));
     }
     EXPECT_EQ(openDescriptors(), before);
+}
+
+namespace {
+
+// A write of "new" with the calls changed for it alone.
+Outcome writtenWith(const std::function<void(WholeFile::Calls &)> &change, const WriteWay &write, const QString &path)
+{
+    ReplacedCalls calls(change);
+    return write(path, "new");
+}
+
+// The old file's access list as a file system answers when it cannot be read: the
+// size asked for, then the list itself.
+enum class Asked { Size, List };
+Asked g_failing = Asked::Size;
+int g_listError = 0;
+ssize_t UnreadList(const char *, const char *, void *value, size_t)
+{
+    if (!value && g_failing == Asked::List) return 28;
+    errno = g_listError;
+    return -1;
+}
+
+// The writer's looks at the name it writes, failing there as a share or a disk may.
+int g_lookError = 0;
+template <auto Look>
+int FailingAtDoc(const char *path, struct stat *st)
+{
+    if (!QByteArray(path).endsWith("/doc.csv")) return (Real.*Look)(path, st);
+    errno = g_lookError;
+    return -1;
+}
+
+} // namespace
+
+// Only "none there" and "none kept here" mean the old file has no access list; any other
+// answer, to either call, is said: the new file is written without it.
+TEST(WholeFileMessages, AnAccessListThatCannotBeReadIsToldAsNotKept)
+{
+    QTemporaryDir dir;
+    const QString doc = QDir(dir.path()).filePath(QStringLiteral("doc.csv"));
+    const QString folder = QDir::toNativeSeparators(dir.path());
+    put(doc, "old");
+    for (const Asked asked : {Asked::Size, Asked::List})
+        for (const int error : {ENODATA, ENOTSUP, EIO, EACCES, ENOMEM, ERANGE, E2BIG})
+            for (const auto &[way, write] : Ways) {
+                const std::string trace = std::string(asked == Asked::Size ? "size, " : "list, ") + std::strerror(error) + ", " + way;
+                g_failing = asked;
+                g_listError = error;
+                const Outcome o = writtenWith([](WholeFile::Calls &calls) { calls.getxattr = UnreadList; }, write, doc);
+                EXPECT_TRUE(o.ok()) << trace;
+                const bool none = error == ENODATA || error == ENOTSUP;
+                EXPECT_EQ(o.text, none ? QString()
+                                       : QStringLiteral("\"doc.csv\" in the folder \"%1\" is written whole, but the old file's "
+                                                        "access list (who else may use it) could not be read (%2), so it could "
+                                                        "not be given to it.")
+                                             .arg(folder, QString::fromLocal8Bit(std::strerror(error))))
+                    << trace;
+                EXPECT_EQ(contents(doc), QByteArray("new")) << trace;
+                put(doc, "old");
+            }
+}
+
+// A name that cannot be looked at is not taken for one that is not there: the old file
+// stays as it was, nothing is left, and the text says why.
+TEST(WholeFileMessages, ANameThatCannotBeLookedAtIsNotTakenForMissing)
+{
+    QTemporaryDir dir;
+    const QString doc = QDir(dir.path()).filePath(QStringLiteral("doc.csv"));
+    const QString folder = QDir::toNativeSeparators(dir.path());
+    put(doc, "old");
+    const struct {
+        const char *look;
+        std::function<void(WholeFile::Calls &)> failing;
+    } looks[] = {
+        {"lstat", [](WholeFile::Calls &c) { c.lstat = FailingAtDoc<&WholeFile::Calls::lstat>; }},
+        {"stat", [](WholeFile::Calls &c) { c.stat = FailingAtDoc<&WholeFile::Calls::stat>; }},
+    };
+    for (const auto &l : looks)
+        for (const int error : {EACCES, EIO, ELOOP, ENOMEM, EOVERFLOW})
+            for (const auto &[way, write] : Ways) {
+                const std::string trace = std::string(l.look) + ", " + std::strerror(error) + ", " + way;
+                put(doc, "old");
+                g_lookError = error;
+                const Outcome o = writtenWith(l.failing, write, doc);
+                EXPECT_FALSE(o.ok()) << trace;
+                const QString unchanged = QStringLiteral("\"doc.csv\" was not written, and nothing in the folder has changed.");
+                EXPECT_EQ(o.text, error == EACCES ? QStringLiteral("You may not write in the folder \"%1\": %2 Choose another "
+                                                                   "folder, or ask for the right to write there, and try again.")
+                                                        .arg(folder, unchanged)
+                                                  : QStringLiteral("Writing in the folder \"%1\" failed (%2): %3 Try again, or "
+                                                                   "choose another folder.")
+                                                        .arg(folder, QString::fromLocal8Bit(std::strerror(error)), unchanged))
+                    << trace;
+                EXPECT_EQ(contents(doc), QByteArray("old")) << trace;
+                EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("doc.csv")}) << trace;
+            }
 }
