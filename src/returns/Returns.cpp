@@ -88,9 +88,11 @@ Outcome SaveHeader(qint64 returnNo, const Loaded<ReturnHeader> &loaded, const Re
         w.set(QStringLiteral("Notes"), loaded.row, OstrevanBas::StripQuotes(was.notes), OstrevanBas::StripQuotes(is.notes));
         w.set(QStringLiteral("return_address"), loaded.row, was.address.trimmed(), is.address.trimmed());
         // The invoice box shows the sales order's invoice, which Save stores in place of what
-        // the return held when filled; a box without a number keeps the stored invoice.
-        if (is.invoiceNo)
-            w.set(QStringLiteral("Invoice_No"), loaded.row, loaded.row.value(QStringLiteral("Invoice_No")), QVariant(*is.invoiceNo));
+        // the return held when filled; a box without a number keeps the stored invoice. The
+        // user never types it, so an invoice stored elsewhere since stays and refuses nothing.
+        const QVariant filledInvoice = loaded.row.value(QStringLiteral("Invoice_No"));
+        if (is.invoiceNo && !SameStoredValue(filledInvoice, QVariant(*is.invoiceNo)))
+            w.tidy(QStringLiteral("Invoice_No"), filledInvoice, QVariant(*is.invoiceNo));
     });
 }
 

@@ -6,6 +6,7 @@
 #include "despatch/ui/DespatchItemsFrm.h"
 #include "core/ui/Openers.h"
 #include "invoicing/Invoicing.h"
+#include "support/RowChanges.h"
 #include "support/TestRows.h"
 
 #include <QComboBox>
@@ -52,6 +53,13 @@ protected:
         list->DespatchListGrd->setCurrentCell(row, 1);
         list->OpenSelected();
         return DespatchItemsFrm::Instance();
+    }
+    // The record window of a despatch on the list's "Complete" tab.
+    DespatchItemsFrm *openComplete(qint64 no)
+    {
+        DespatchFrm *list = openList();
+        list->DespatchTab->setCurrentIndex(1);
+        return openRow(list, no);
     }
 };
 
@@ -231,9 +239,7 @@ TEST_F(DespatchWindowsTest, SetWritesTheReferenceOnlyToTheInvoiceOfTheDespatchSh
     const qint64 otherInvoice = Db::LastInsertId();
     const qint64 no = addDespatch(order, {{QStringLiteral("Status"), QStringLiteral("Complete")},
                                           {QStringLiteral("Invoice_No"), invoice}});
-    DespatchFrm *list = openList();
-    list->DespatchTab->setCurrentIndex(1);
-    DespatchItemsFrm *w = openRow(list, no);
+    DespatchItemsFrm *w = openComplete(no);
     ASSERT_NE(w, nullptr);
     auto ref = [](qint64 inv) {
         return Db::Scalar(QStringLiteral("SELECT Delivery_Reference FROM invoice WHERE Invoice_No = ?"), {inv}).toString();
@@ -309,9 +315,7 @@ TEST_F(DespatchWindowsTest, SetWritesTheReferenceOnlyOverTheOneTheWindowShowed)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Db::Exec(QStringLiteral("UPDATE invoice SET Delivery_Reference = 'old', Paid = 'FALSE' WHERE Invoice_No = ?"), {invoice});
-        DespatchFrm *list = openList();
-        list->DespatchTab->setCurrentIndex(1);
-        DespatchItemsFrm *w = openRow(list, no);
+        DespatchItemsFrm *w = openComplete(no);
         ASSERT_NE(w, nullptr);
         c.elsewhere(secondWorkstation());
         w->txtDelRef->setText(QStringLiteral("DPD 9"));
@@ -336,5 +340,40 @@ TEST_F(DespatchWindowsTest, SetWritesTheReferenceOnlyOverTheOneTheWindowShowed)
             EXPECT_TRUE(seams->messages.isEmpty());
             EXPECT_EQ(Despatch::DeliveryReference(invoice).toString(), QStringLiteral("DPD 10"));
         }
+    }
+}
+
+// "Set" stores the delivery reference alone: no other column of the invoice or of the
+// despatch moves, and a reference as it was (trimmed) writes nothing.
+TEST_F(DespatchWindowsTest, SetWritesTheDeliveryReferenceAndNothingElse)
+{
+    const qint64 order = addOrder();
+    Db::Exec(QStringLiteral("INSERT INTO invoice (Sales_Order_No, Status, Customer_No, Invoice_Date, Paid, Delivery_Reference) "
+                            "VALUES (?, 'Complete', 'BAY01', '2026-12-13', 'FALSE', 'old')"),
+             {order});
+    const qint64 invoice = Db::LastInsertId();
+    const qint64 no = addDespatch(order, {{QStringLiteral("Status"), QStringLiteral("Complete")}, {QStringLiteral("Invoice_No"), invoice}});
+    struct Case {
+        const char *typed;
+        QStringList stored;
+    };
+    const Case cases[] = {{"  DPD 9 ", {"Delivery_Reference=DPD 9"}}, {"", {"Delivery_Reference="}}, {" old ", {}}};
+    auto rows = [&] {
+        return QList<QVariantMap>{*Db::FirstRow(QStringLiteral("SELECT * FROM invoice WHERE Invoice_No = ?"), {invoice}),
+                                  *Db::FirstRow(QStringLiteral("SELECT * FROM despatch WHERE Despatch_No = ?"), {no})};
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        Db::Exec(QStringLiteral("UPDATE invoice SET Delivery_Reference = 'old' WHERE Invoice_No = ?"), {invoice});
+        DespatchItemsFrm *w = openComplete(no);
+        ASSERT_NE(w, nullptr);
+        const QList<QVariantMap> before = rows();
+        w->txtDelRef->setText(QString::fromLatin1(c.typed));
+        seams->clear();
+        w->cbtSetDelRef->click();
+        EXPECT_EQ(seams->messageTexts(), QStringList());
+        const QList<QVariantMap> after = rows();
+        EXPECT_EQ(TestRows::ChangedColumns(before[0], after[0]), c.stored);
+        EXPECT_EQ(after[1], before[1]);
     }
 }

@@ -8,6 +8,7 @@
 #include "invoicing/ui/InvoiceOpeners.h"
 #include "mainwindow/MainMenuTestSupport.h"
 #include "core/ui/Openers.h"
+#include "support/RowChanges.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -470,4 +471,30 @@ TEST_F(InvoiceWindow, DespatchDetailsOpenTheUnitsInvoice)
     EXPECT_EQ(w->txtInvoiceNo->text(), "57");
     EXPECT_EQ(w->txtCustomerName->text(), "Bay Traders");
     EXPECT_EQ(w->InvoiceItemsGrd->rowCount(), 1);
+}
+
+// A changed date is the one column the window writes: the rest of the invoice stays.
+TEST_F(InvoiceWindow, DateChangeWritesTheDateAndNothingElse)
+{
+    struct Case {
+        const char *typed;
+        QStringList stored;
+    } cases[] = {
+        {"1/3/2026 9:05", {"Invoice_Date=2026-03-01 09:05:00"}},
+        {"01/03/2026", {"Invoice_Date=2026-03-01"}},
+        {"13/12/2026 14:05", {}}, // the stored moment, typed otherwise
+    };
+    const auto invoice = [] { return *Db::FirstRow("SELECT * FROM invoice WHERE Invoice_No = 57"); };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        Db::Exec("UPDATE invoice SET Invoice_Date = '2026-12-13 14:05:00' WHERE Invoice_No = 57");
+        InvoiceFrm *w = Open();
+        w->InvoiceView(57, 0);
+        const QVariantMap before = invoice();
+        seams->clear();
+        seams->inputs.enqueue(QString::fromLatin1(c.typed));
+        w->txtSODate_DblClick();
+        EXPECT_EQ(seams->messageTexts(), QStringList());
+        EXPECT_EQ(TestRows::ChangedColumns(before, invoice()), c.stored);
+    }
 }

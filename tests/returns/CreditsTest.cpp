@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "support/StockRows.h"
 #include "support/TestDatabase.h"
+#include "support/TestRows.h"
 
 using namespace Returns;
 
@@ -160,4 +161,21 @@ TEST_F(Credits, OnlyAPendingCreditChangesOrGoes)
     EXPECT_FALSE(CreditRow(2).has_value());
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM credit_items WHERE Credit_No = 2")).toInt(), 0);
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM credit_items WHERE Credit_No = 1")).toInt(), 3);
+}
+
+// A window whose credit could not be read when it was filled holds nothing to write over,
+// even on a new credit whose columns are all still empty.
+TEST_F(Credits, AWriteFromAWindowFilledWithNothingWritesNothing)
+{
+    const qint64 no = NewMiscCredit(QDate(2006, 1, 8));
+    const CreditBoxes typed{QStringLiteral("T1"), QStringLiteral("USD"), QStringLiteral("Goodwill"), QStringLiteral("100"),
+                            QStringLiteral("10")};
+    const Loaded<CreditBoxes> nothing;
+    const QStringList before = TestRows::DumpAll();
+    for (const Outcome &o : {SetPendingCreditColumn(no, QStringLiteral("Tax_Code"), nothing, typed),
+                             SetPendingCreditColumn(no, QStringLiteral("Currency"), nothing, typed),
+                             SetPendingCreditColumn(no, QStringLiteral("Description"), nothing, typed),
+                             StorePendingAmounts(no, nothing, typed, true), StorePendingAmounts(no, nothing, typed, false)})
+        EXPECT_EQ(o.text, QStringLiteral("This credit note is no longer pending: nothing has been changed."));
+    EXPECT_EQ(TestRows::DumpAll(), before);
 }

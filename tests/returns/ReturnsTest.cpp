@@ -225,3 +225,43 @@ TEST_F(ReturnsTest, CreditRefusalsAndFailuresWriteNothing)
     EXPECT_EQ(ReturnRow(ret)->value("Status").toString(), QStringLiteral("Pending"));
     EXPECT_EQ(balance(), QStringLiteral("200"));
 }
+
+// A window whose row could not be read when it was filled holds nothing to write over:
+// its Save, Set and date correction change nothing, silently, whatever the row holds now.
+TEST_F(ReturnsTest, AWriteFromAWindowFilledWithNothingWritesNothing)
+{
+    const qint64 pending = NewReturn(QStringLiteral("ann"), std::nullopt, when);
+    Db::Exec(QStringLiteral("INSERT INTO return_s (Return_No) VALUES (?)"), {pending + 1}); // every other column null
+    const ReturnHeader typed{QStringLiteral("ACC001"), QStringLiteral("screen cracked"), QStringLiteral("2 Mill Lane"),
+                             QStringLiteral("77"), QStringLiteral("06/01/2006"), 517};
+    const Loaded<ReturnHeader> nothing;
+    for (const qint64 no : {pending, pending + 1}) {
+        SCOPED_TRACE(no);
+        const QStringList before = TestRows::DumpAll();
+        for (const Outcome &o : {SaveHeader(no, nothing, typed), SetRma(no, nothing, typed),
+                                 CorrectReturnDate(no, nothing, QStringLiteral("06/01/2006"))}) {
+            EXPECT_EQ(o.kind, Outcome::Kind::NotFound);
+            EXPECT_EQ(o.text, QString());
+        }
+        EXPECT_EQ(TestRows::DumpAll(), before);
+    }
+}
+
+TEST_F(ReturnsTest, AnRmaThatIsNotAWholeNumberIsRefusedAndTheStoredOneStays)
+{
+    const qint64 no = NewReturn(QStringLiteral("ann"), 40, when);
+    const Loaded<ReturnHeader> filled{*ReturnRow(no), {QString(), QString(), QString(), QStringLiteral("40"), QString(), std::nullopt}};
+    for (const char *typed : {"7x", "1.5", "", " ", "99999999999999999999"}) {
+        SCOPED_TRACE(typed);
+        ReturnHeader now = filled.edits;
+        now.rma = QString::fromLatin1(typed);
+        const Outcome o = SetRma(no, filled, now);
+        EXPECT_FALSE(o.ok());
+        EXPECT_EQ(o.text, QStringLiteral("The RMA number must be a whole number."));
+        EXPECT_EQ(ReturnRow(no)->value("RMA_No").toLongLong(), 40);
+    }
+    ReturnHeader now = filled.edits;
+    now.rma = QStringLiteral(" 41 ");
+    EXPECT_TRUE(SetRma(no, filled, now).ok());
+    EXPECT_EQ(ReturnRow(no)->value("RMA_No").toLongLong(), 41);
+}

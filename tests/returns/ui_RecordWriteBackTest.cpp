@@ -71,10 +71,16 @@ TEST_F(RecordWriteBack, ReturnSaveAndSetKeepTheOtherWorkstationsChangesAndRefuse
          false, {{"Notes", "two boxes"}, {"RMA_No", "77"}}},
         {"Set over another RMA", "UPDATE return_s SET RMA_No = 66 WHERE Return_No = 5", rma, &ReturnDetailsFrm::cbtUpdate_Click, true,
          {{"RMA_No", "66"}}},
+        // The invoice box is the order's, never typed: Save puts it over the one filled, not another's.
+        {"an invoice elsewhere", "UPDATE return_s SET Invoice_No = 600 WHERE Return_No = 5", notes, &ReturnDetailsFrm::cbtSave_Click,
+         false, {{"Notes", "screen cracked"}, {"Invoice_No", "600"}}},
+        {"no invoice elsewhere", "UPDATE return_s SET return_address = '3 Mill Lane' WHERE Return_No = 5", notes,
+         &ReturnDetailsFrm::cbtSave_Click, false, {{"Notes", "screen cracked"}, {"Invoice_No", "517"}, {"return_address", "3 Mill Lane"}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Db::Exec(QStringLiteral("UPDATE return_s SET RMA_No = 5, Status = 'Pending', Notes = 'boxed', return_address = '1 Mill Lane'"));
+        Db::Exec(QStringLiteral("UPDATE return_s SET RMA_No = 5, Status = 'Pending', Notes = 'boxed', return_address = '1 Mill Lane', "
+                                "Invoice_No = NULL"));
         ASSERT_TRUE(ReturnDetailsFrm::OpenReturn(5));
         auto *w = Forms::Find<ReturnDetailsFrm>(QStringLiteral("ReturnDetailsFrm"));
         elsewhere(QString::fromLatin1(c.elsewhere));
