@@ -52,7 +52,8 @@ void ExpectOnly(const QVariantMap &before, const QVariantMap &after, const std::
         const QString name = QString::fromLatin1(s.column);
         names << name;
         if (s.money) {
-            EXPECT_EQ(Currency::fromVariant(after.value(name)), *Currency::parse(QString::fromLatin1(s.value))) << s.column;
+            EXPECT_EQ(Currency::fromVariant(after.value(name)).toDbText(), Currency::parse(QString::fromLatin1(s.value))->toDbText())
+                << s.column;
         } else {
             EXPECT_EQ(after.value(name).toString(), QString::fromLatin1(s.value)) << s.column;
         }
