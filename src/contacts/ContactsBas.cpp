@@ -8,6 +8,7 @@
 #include "core/WriteBack.h"
 
 #include <QRandomGenerator>
+#include <optional>
 
 namespace Contacts {
 
@@ -121,7 +122,12 @@ Outcome Update(const Loaded<ContactForm> &loaded, const ContactForm &f, const QS
     if (f.lastPaymentChanged)
         w.set(QStringLiteral("Last_Payment"), loaded.row, DateText(was.lastPayment), DateText(f.lastPayment));
     w.where(QStringLiteral("Status = ?"), {f.type.trimmed()});
-    return w.run(db);
+    // A save that changes nothing only reads: it takes no write lock.
+    std::optional<Db::TransactionGuard> tx;
+    if (w.changesAnything()) tx.emplace(db);
+    const Outcome written = w.run(db);
+    if (written && tx) tx->commit();
+    return written;
 }
 
 SalesHandOverFn &HandOver()
@@ -232,11 +238,9 @@ SaveOutcome SaveContact(const ContactForm &form, bool newContact, const Loaded<C
     } else {
         // A window that cannot tell what it was filled with has nothing to save over.
         if (loaded.isEmpty()) return SaveOutcome::Missing;
-        Db::TransactionGuard tx(db);
         const Outcome updated = Update(loaded, form, form.idref.isEmpty() ? ContactKey(form.accountNo, form.type) : form.idref, db);
         if (updated.kind == Outcome::Kind::NotFound) return SaveOutcome::Missing;
         if (!updated.ok()) return SaveOutcome::ChangedElsewhere;
-        tx.commit();
     }
     // Appends a new contact's row, or refreshes a changed one's.
     OstrevanBas::GetContacts(accountNo, form.type.trimmed());

@@ -46,23 +46,27 @@ Outcome WriteBack::run(QSqlDatabase db) const
     QStringList where{keyed};
     where << m_conditions;
     const QString found = where.join(QStringLiteral(" AND "));
-    // With nothing to write the statement still takes the row, so that a row gone since
-    // the fill is told as it would be for a real change.
-    const QString sets = m_sets.isEmpty() ? m_keyColumn + QStringLiteral(" = ") + m_keyColumn
-                                          : m_sets.join(QStringLiteral(", "));
     QStringList guarded = where;
     guarded << m_checks;
-    QVariantList binds = m_setBinds;
-    binds << m_key << m_conditionBinds << m_checkBinds;
-    const int written = Db::ExecCount(QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") + sets +
-                                          QStringLiteral(" WHERE ") + guarded.join(QStringLiteral(" AND ")),
-                                      binds, db);
-    if (written > 0) return Outcome::Done();
+    QVariantList guardBinds{m_key};
+    guardBinds << m_conditionBinds << m_checkBinds;
+    const QString table = QStringLiteral(" FROM ") + m_table + QStringLiteral(" WHERE ");
+    if (m_sets.isEmpty()) {
+        // Nothing to write: a read tells whether the row is there as filled, so that a save
+        // that changes nothing takes no write lock and moves nothing.
+        if (Db::Scalar(QStringLiteral("SELECT 1") + table + guarded.join(QStringLiteral(" AND ")), guardBinds, db).isValid())
+            return Outcome::Done();
+    } else {
+        QVariantList binds = m_setBinds;
+        binds << guardBinds;
+        if (Db::ExecCount(QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") + m_sets.join(QStringLiteral(", ")) +
+                              QStringLiteral(" WHERE ") + guarded.join(QStringLiteral(" AND ")),
+                          binds, db) > 0)
+            return Outcome::Done();
+    }
     QVariantList foundBinds{m_key};
     foundBinds << m_conditionBinds;
-    if (!Db::Scalar(QStringLiteral("SELECT 1 FROM ") + m_table + QStringLiteral(" WHERE ") + found, foundBinds, db)
-             .isValid())
-        return Outcome::NotFound(QString());
+    if (!Db::Scalar(QStringLiteral("SELECT 1") + table + found, foundBinds, db).isValid()) return Outcome::NotFound(QString());
     return ChangedElsewhereOutcome(m_record);
 }
 

@@ -55,8 +55,8 @@ public:
     bool writes(const QString &column) const { return m_setColumns.contains(column); }
 
     // Inside the caller's transaction, one statement: the changed columns written, where
-    // every changed column still holds what was filled. With nothing changed it only
-    // tests that the row is there. NotFound (no text) when the row is gone or fails a
+    // every changed column still holds what was filled. With nothing to write it only
+    // reads that the row is there as filled, and needs no transaction. NotFound (no text) when the row is gone or fails a
     // further condition; Failed with ChangedElsewhereMessage when a changed column was
     // changed elsewhere (nothing written).
     Outcome run(QSqlDatabase db = Db::ControlCN()) const;

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace QuantityLine {
 
@@ -244,9 +245,11 @@ Outcome UpdateLine(qint64 batchCode, const Loaded<LineEdits> &loaded, const Line
         when(!e.templateName.isEmpty(), e.templateName));
     set(nullptr, "Condition", when(!was.condition.trimmed().isEmpty(), was.condition.trimmed()),
         when(!e.condition.trimmed().isEmpty(), e.condition.trimmed()));
-    Db::TransactionGuard tx(db);
+    // A save that changes nothing only reads: it takes no write lock.
+    std::optional<Db::TransactionGuard> tx;
+    if (w.changesAnything()) tx.emplace(db);
     const Outcome written = w.run(db);
-    if (written) tx.commit();
+    if (written && tx) tx->commit();
     return written;
 }
 

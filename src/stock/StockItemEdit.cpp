@@ -5,6 +5,8 @@
 #include "stock/StockCount.h"
 #include "stock/unitplace/UnitPlace.h"
 
+#include <optional>
+
 namespace StockItemEdit {
 
 namespace {
@@ -31,7 +33,6 @@ Outcome SaveUnitEdits(const QString &barcode, const Loaded<UnitEdits> &loaded, c
     const QVariantMap &row = loaded.row;
     const UnitEdits &was = loaded.edits;
     const QVariant id = row.value(QStringLiteral("id"));
-    Db::TransactionGuard tx;
     WriteBack w(QStringLiteral("stock_items"), QStringLiteral("id"), id, QStringLiteral("Unit ") + barcode);
     w.where(QStringLiteral("Barcode_No = ?"), {barcode});
     auto set = [&](const char *column, const QVariant &atFill, const QVariant &now) {
@@ -67,6 +68,9 @@ Outcome SaveUnitEdits(const QString &barcode, const Loaded<UnitEdits> &loaded, c
     check(costed, "Unit_Price");
     check(conditioned, "Condition");
     check(located, "Location");
+    // A save that changes nothing only reads: it takes no write lock.
+    std::optional<Db::TransactionGuard> tx;
+    if (w.changesAnything()) tx.emplace();
     if (const Outcome written = w.run(); !written) return written;
 
     const auto stored = Db::FirstRow(
@@ -89,7 +93,7 @@ Outcome SaveUnitEdits(const QString &barcode, const Loaded<UnitEdits> &loaded, c
         if (const Outcome placed = Stock::SetConditionAndLocation(id.toLongLong(), condition, place); !placed)
             return placed;
     }
-    tx.commit();
+    if (tx) tx->commit();
     return Outcome::Done();
 }
 
@@ -177,15 +181,17 @@ Outcome SaveLineEdits(qint64 batchCode, const Loaded<LineEdits> &loaded, const L
         {"Cost_Price", nullptr, was.costPrice.toDbText(), e.costPrice.toDbText()},
         {"Sales_Price", nullptr, was.salesPrice.toDbText(), e.salesPrice.toDbText()},
     };
-    Db::TransactionGuard tx;
     const QString name = QStringLiteral("Stock line %1").arg(batchCode);
     WriteBack line(QStringLiteral("stock_batch"), QStringLiteral("Batch_Code"), batchCode, name);
     for (const auto &c : columns) line.set(QString::fromLatin1(c.line), loaded.row, c.atFill, c.now);
+    // The units take only what the line does: with nothing changed nothing is written.
+    std::optional<Db::TransactionGuard> tx;
+    if (line.changesAnything()) tx.emplace();
     // A line gone is told as such, yet its units still take the changes.
     const Outcome written = line.run();
     if (!written && written.kind != Outcome::Kind::NotFound) return written;
     if (!allUnits) {
-        tx.commit();
+        if (tx) tx->commit();
         return written;
     }
     const bool priced = withPrices && was.salesPrice != e.salesPrice;
@@ -221,7 +227,7 @@ Outcome SaveLineEdits(qint64 batchCode, const Loaded<LineEdits> &loaded, const L
                 return repriced;
         }
     }
-    tx.commit();
+    if (tx) tx->commit();
     return written;
 }
 

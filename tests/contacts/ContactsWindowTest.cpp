@@ -5,6 +5,7 @@
 #include "core/ui/Forms.h"
 #include "core/ui/GridHelpers.h"
 #include "mainwindow/ui/MainMenuFrm.h"
+#include "support/LockWait.h"
 
 #include <QCalendarWidget>
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
@@ -490,4 +492,103 @@ TEST_F(ContactsWindowTest, SaveWritesOnlyTheChangedBoxesAndRefusesOverAnotherWor
             EXPECT_EQ(after, expected);
         }
     }
+}
+
+// Each box an update writes, changed alone in the record window and saved: its column
+// reads back in the form the update stores, and every other column stays as it was.
+TEST_F(ContactsWindowTest, EachBoxOfTheRecordWindowIsSavedIntoItsOwnColumn)
+{
+    SignIn(OstrevanBas::Right::Customer);
+    const struct Case {
+        const char *box, *typed;
+        TestRows::Stored after;
+    } cases[] = {
+        {"txtVATNumber", "GB 999", {"VAT_Number", "GB 999"}},
+        {"txtStreet1", "12, Mill Lane", {"Street", "12 Mill Lane"}},
+        {"txtStreet2", "Unit 'B'", {"Street_1", "Unit B"}},
+        {"txtTown", " Hull ", {"Town", "Hull"}},
+        {"txtCounty", "E Yorks", {"County", "E Yorks"}},
+        {"txtCountry", "England", {"Country", "England"}},
+        {"txtPostCode", "HU1 1AA", {"Post_Code", "HU1 1AA"}},
+        {"txtContactName", "Smith, John", {"Contact_Name", "Smith, John"}},
+        {"txtTelephone", "01482 1", {"Phone_No", "01482 1"}},
+        {"txtMobile", "07700 1", {"Mobile", "07700 1"}},
+        {"txtFax", "01482 2", {"Fax", "01482 2"}},
+        {"txtContactName2", "Jones, Ann", {"Contact_Name_2", "Jones, Ann"}},
+        {"txtTelephone2", "01482 3", {"Phone_No_2", "01482 3"}},
+        {"txtEmail", "sales@acme.example", {"Email", "sales@acme.example"}},
+        {"txtWebsite", "www.acme.example", {"www", "www.acme.example"}},
+        {"txtAccountNotes", " Ring, \"first\" ", {"Notes", "Ring, \"first\""}},
+        {"cmbCreditTerms", "Agreed", {"Credit_Terms", "Agreed"}},
+        {"txtCreditLimit", "1,500.00", {"Credit_Limit", "1500", true}},
+        {"txtAccountRefName", " ACME REF ", {"Account_Ref_Name", "ACME REF"}},
+        {"cboTaxCode", "T1", {"Tax_Code", "T1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.box);
+        Db::Exec(QStringLiteral("DELETE FROM Contacts"));
+        QVariantMap columns;
+        for (const char *column : {"VAT_Number", "Street", "Street_1", "Town", "County", "Country", "Post_Code", "Contact_Name",
+                                   "Phone_No", "Mobile", "Fax", "Contact_Name_2", "Phone_No_2", "Email", "www", "Notes",
+                                   "Account_Ref_Name"})
+            columns.insert(QString::fromLatin1(column), QStringLiteral("was %1").arg(QLatin1String(column)));
+        columns.insert(QStringLiteral("Credit_Terms"), QStringLiteral("30 Days"));
+        columns.insert(QStringLiteral("Credit_Limit"), QStringLiteral("500"));
+        columns.insert(QStringLiteral("Balance"), QStringLiteral("100"));
+        columns.insert(QStringLiteral("Tax_Code"), QStringLiteral("T0"));
+        columns.insert(QStringLiteral("Last_Payment"), QStringLiteral("2026-01-05"));
+        AddContact(QStringLiteral("ACME"), QStringLiteral("ACME LTD"), Contacts::Customer, columns);
+        ASSERT_NE(contactDetailsFrm::OpenExisting(QStringLiteral("ACMECUSTOMER"), Contacts::Customer), nullptr);
+        const QVariantMap before = Row(QStringLiteral("ACMECUSTOMER"));
+        QWidget *box = Record()->findChild<QWidget *>(QString::fromLatin1(c.box));
+        ASSERT_NE(box, nullptr);
+        const QString text = QString::fromLatin1(c.typed);
+        if (auto *line = qobject_cast<QLineEdit *>(box)) line->setText(text);
+        else if (auto *notes = qobject_cast<QPlainTextEdit *>(box)) notes->setPlainText(text);
+        else qobject_cast<QComboBox *>(box)->setEditText(text);
+        seams->clear();
+        Record()->finishCbt_Click();
+        EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+        EXPECT_EQ(Record(), nullptr);
+        TestRows::ExpectOnly(before, Row(QStringLiteral("ACMECUSTOMER")), {c.after});
+        Forms::UnloadFormByName(QStringLiteral("contactDetailsFrm"));
+    }
+}
+
+// A contact whose type changed on another workstation since the fill is no longer the
+// record the window shows: nothing is written over it, and the window says it is gone.
+TEST_F(ContactsWindowTest, AContactWhoseTypeChangedElsewhereIsNotWrittenOver)
+{
+    SignIn(OstrevanBas::Right::Customer);
+    AddContact(QStringLiteral("ACME"), QStringLiteral("ACME LTD"), Contacts::Customer,
+               {{QStringLiteral("Email"), QStringLiteral("old@acme.example")}, {QStringLiteral("Credit_Limit"), QStringLiteral("500")},
+                {QStringLiteral("Balance"), QStringLiteral("100")}});
+    ASSERT_NE(contactDetailsFrm::OpenExisting(QStringLiteral("ACMECUSTOMER"), Contacts::Customer), nullptr);
+    Db::Exec(QStringLiteral("UPDATE Contacts SET Status = 'Prospect' WHERE IDREF = 'ACMECUSTOMER'"), {}, secondWorkstation());
+    const QVariantMap before = Row(QStringLiteral("ACMECUSTOMER"));
+    Control<QLineEdit>(Record(), "txtEmail")->setText(QStringLiteral("new@acme.example"));
+    seams->clear();
+    Record()->finishCbt_Click();
+    EXPECT_EQ(Row(QStringLiteral("ACMECUSTOMER")), before);
+    ASSERT_EQ(seams->messages.size(), 1);
+    EXPECT_TRUE(seams->lastMessage().startsWith(QLatin1String("For some reason this account does not exist!!")))
+        << seams->lastMessage().toStdString();
+    ASSERT_NE(Record(), nullptr); // still open, as typed
+    EXPECT_EQ(Box("txtEmail"), QStringLiteral("new@acme.example"));
+}
+
+// A Save that changes nothing only reads: beside another workstation's open write it
+// does not wait for the lock, writes nothing and closes the window as a save does.
+TEST_F(ContactsWindowTest, ASaveOfNothingTakesNoWriteLock)
+{
+    SignIn(OstrevanBas::Right::Customer);
+    AddContact(QStringLiteral("ACME"), QStringLiteral("ACME LTD"), Contacts::Customer,
+               {{QStringLiteral("Credit_Limit"), QStringLiteral("500")}, {QStringLiteral("Balance"), QStringLiteral("100")}});
+    ASSERT_NE(contactDetailsFrm::OpenExisting(QStringLiteral("ACMECUSTOMER"), Contacts::Customer), nullptr);
+    const QStringList before = TestRows::DumpAll();
+    seams->clear();
+    ExpectNoWriteBeside(secondWorkstation(), [&] { Record()->finishCbt_Click(); });
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->lastMessage().toStdString();
+    EXPECT_EQ(Record(), nullptr);
+    EXPECT_EQ(TestRows::DumpAll(), before);
 }

@@ -1,5 +1,7 @@
 #include "core/WriteBack.h"
 #include "data/Database.h"
+#include "support/LockWait.h"
+#include "support/TestRows.h"
 #include "support/TestDatabase.h"
 
 #include <functional>
@@ -98,6 +100,34 @@ TEST_F(WriteBackTest, WritesOnlyWhatTheUserChangedAndOnlyOverWhatWasFilled)
             EXPECT_FALSE(Db::FirstValues(QStringLiteral("SELECT a FROM record WHERE id = 1")));
         else
             EXPECT_EQ(stored(), c.after);
+    }
+}
+
+// A save with nothing to write only reads, outside any transaction: beside another
+// workstation's open write it neither waits for the lock nor moves the file on, and it
+// still tells a row gone and a checked column changed.
+TEST_F(WriteBackTest, NothingToWriteOnlyReadsTheRow)
+{
+    auto checkN = [](WriteBack &w, const QVariantMap &f) { w.check(QStringLiteral("n"), f.value(QStringLiteral("n"))); };
+    const std::vector<Case> cases{
+        {"nothing changed", "", [](WriteBack &, const QVariantMap &) {}, Outcome::Kind::Done, {}},
+        {"a checked column as filled", "", checkN, Outcome::Kind::Done, {}},
+        {"a checked column changed elsewhere", "UPDATE record SET n = 7", checkN, Outcome::Kind::Failed, {}},
+        {"a further condition no longer met", "UPDATE record SET status = 'Complete'",
+         [](WriteBack &w, const QVariantMap &) { w.where(QStringLiteral("status = ?"), {QStringLiteral("Pending")}); },
+         Outcome::Kind::NotFound, {}},
+        {"the row gone", "DELETE FROM record", [](WriteBack &, const QVariantMap &) {}, Outcome::Kind::NotFound, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Db::Run(QStringLiteral("DELETE FROM record"));
+        Db::Run(QStringLiteral("INSERT INTO record VALUES (1, 'shelf-a2', NULL, 5, 'Pending')"));
+        if (*c.elsewhere) Db::Run(QString::fromLatin1(c.elsewhere), {}, secondWorkstation());
+        const QStringList before = TestRows::DumpAll();
+        WriteBack w(QStringLiteral("record"), QStringLiteral("id"), 1, QStringLiteral("Record 1"));
+        c.here(w, filled);
+        ExpectNoWriteBeside(secondWorkstation(), [&] { EXPECT_EQ(w.run().kind, c.kind); });
+        EXPECT_EQ(TestRows::DumpAll(), before);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/Lookups.h"
 #include "core/OstrevanBas.h"
 #include "data/Database.h"
+#include "purchasing/PurchaseOrders.h"
 #include "purchasing/ui/POItemFrm.h"
 #include "purchasing/ui/POrderFrm.h"
 #include "purchasing/ui/PurchasingOpeners.h"
@@ -58,6 +59,20 @@ protected:
         GetGrades();
         GetConditions();
         GetPONums();
+    }
+    // An order the editor can save as it stands: supplier, delivery day, payment type,
+    // currency and one line of 10.00 at 17.5 %.
+    static int SaveableOrder()
+    {
+        const int po = Purchasing::CreateOrder(QStringLiteral("stores1"));
+        Db::Exec(QStringLiteral("UPDATE purchase_order SET Supplier_No = 'ACME01', Delivery_Date = '2026-12-20 00:00:00', "
+                                "Payment_Type = 'Cheque', Currency = 'GBP', Tax_Code = 'T1', CarrTax_Code = 'T1', "
+                                "Carriage_Net = '0' WHERE PO_No = ?"),
+                 {po});
+        Db::Exec(QStringLiteral("INSERT INTO purchase_order_items (PO_No, Category, Manufacturer, Model_No, Quantity, Unit_Price, "
+                                "Total_Price, Received) VALUES (?, 'LAPTOP', 'ACME', 'X1', 1, '10', '10', 'FALSE')"),
+                 {po});
+        return po;
     }
     // The next number a table's counter gives.
     static void nextNumber(const char *table, qint64 next)

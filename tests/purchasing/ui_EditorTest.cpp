@@ -431,21 +431,6 @@ namespace {
 const QString EditorRefusal = QStringLiteral(" was changed on another workstation since you opened it. Nothing has been saved: "
                                              "open it again to see the other change, then make yours.");
 
-// An order the editor can save as it stands: supplier, delivery day, payment type,
-// currency and one line of 10.00 at 17.5 %.
-int SaveableOrder()
-{
-    const int po = Purchasing::CreateOrder(QStringLiteral("stores1"));
-    Db::Exec(QStringLiteral("UPDATE purchase_order SET Supplier_No = 'ACME01', Delivery_Date = '2026-12-20 00:00:00', "
-                            "Payment_Type = 'Cheque', Currency = 'GBP', Tax_Code = 'T1', CarrTax_Code = 'T1', "
-                            "Carriage_Net = '0' WHERE PO_No = ?"),
-             {po});
-    Db::Exec(QStringLiteral("INSERT INTO purchase_order_items (PO_No, Category, Manufacturer, Model_No, Quantity, Unit_Price, "
-                            "Total_Price, Received) VALUES (?, 'LAPTOP', 'ACME', 'X1', 1, '10', '10', 'FALSE')"),
-             {po});
-    return po;
-}
-
 } // namespace
 
 // Two workstations on one order: what the other stored between this editor's fill and its

@@ -7,13 +7,17 @@
 #include "data/Database.h"
 #include "core/ui/Openers.h"
 #include "stock/ui/AddStockFrm.h"
+#include "stock/ui/StockItemFrm.h"
+#include "stock/ui/StockItemListFrm.h"
 #include "stock/ui/StockOpeners.h"
 #include "core/ui/StockUiHooks.h"
+#include "support/StockRows.h"
 #include "support/WindowTest.h"
 #include "ModelessBuilder.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QTableWidget>
 
 class QuantityWindow : public WindowTest {
 protected:
@@ -64,7 +68,32 @@ protected:
                  {po, category, maker, model, price, quantity, stockCode, spec});
     }
 
+    // A saved quantity line of leads in the PC category at BIN1, ten available; further
+    // columns as name -> value.
+    static qint64 addQuantityLine(const QVariantMap &extra = {})
+    {
+        QVariantMap columns{{QStringLiteral("Multi_Item"), QStringLiteral("TRUE")},
+                            {QStringLiteral("Direct"), QStringLiteral("FALSE")},
+                            {QStringLiteral("Category"), QStringLiteral("PC")},
+                            {QStringLiteral("Location"), QStringLiteral("BIN1")}};
+        for (auto it = extra.begin(); it != extra.end(); ++it) columns.insert(it.key(), it.value());
+        return StockRows::AddLine(QStringLiteral("LEAD"), 10, columns);
+    }
     static AddStockFrm *window() { return Forms::Find<AddStockFrm>(QStringLiteral("AddStockFrm")); }
+    static StockItemFrm *unitWindow() { return Forms::Find<StockItemFrm>(QStringLiteral("StockItemFrm")); }
+    static StockItemListFrm *unitsList() { return Forms::Find<StockItemListFrm>(QStringLiteral("StockItemListFrm")); }
+    // The unit window opened from its line's units list and unlocked.
+    static StockItemFrm *openUnit(qint64 line, const QString &barcode)
+    {
+        EXPECT_TRUE(OpenUnitsList(line));
+        StockItemListFrm *list = unitsList();
+        for (int r = 0; r < list->ItemListGrd->rowCount(); ++r)
+            if (list->ItemListGrd->item(r, 1)->text() == barcode) list->ItemListGrd_DblClick(r);
+        StockItemFrm *w = unitWindow();
+        EXPECT_TRUE(w);
+        if (w) w->cbtUpdate_Click();
+        return w;
+    }
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     // Chooses a purchase order as the user does.
     static void choosePO(AddStockFrm *w, const QString &po)

@@ -11,6 +11,7 @@
 #include "stock/ui/StockItemListFrm.h"
 #include "stock/unitplace/UnitPlace.h"
 #include "stock/StockCount.h"
+#include "support/LockWait.h"
 #include "support/StockRows.h"
 #include "support/TestRows.h"
 
@@ -27,12 +28,15 @@
 
 namespace {
 
-StockItemFrm *unitWindow() { return Forms::Find<StockItemFrm>(QStringLiteral("StockItemFrm")); }
-StockItemListFrm *unitsList() { return Forms::Find<StockItemListFrm>(QStringLiteral("StockItemListFrm")); }
-
 QVariantMap unitRow(const QString &barcode)
 {
     return StockItemEdit::StockUnit(barcode).value_or(QVariantMap());
+}
+
+QString storedForm(const QVariant &v, bool money)
+{
+    if (money) return Currency::fromVariant(v).toDbText();
+    return v.toString();
 }
 
 QString refusal(const QString &record)
@@ -61,18 +65,6 @@ protected:
         // Its unit place's step where the statement changes what only the place may.
         const Db::UnitWriteScope place;
         Db::Run(sql, binds, secondWorkstation());
-    }
-    // The unit window opened from its line's units list and unlocked.
-    StockItemFrm *openUnit(qint64 line, const QString &barcode)
-    {
-        EXPECT_TRUE(OpenUnitsList(int(line)));
-        StockItemListFrm *list = unitsList();
-        for (int r = 0; r < list->ItemListGrd->rowCount(); ++r)
-            if (list->ItemListGrd->item(r, 1)->text() == barcode) list->ItemListGrd_DblClick(r);
-        StockItemFrm *w = unitWindow();
-        EXPECT_TRUE(w);
-        if (w) w->cbtUpdate_Click();
-        return w;
     }
     int boxesInTransaction = 0;
 };
@@ -235,6 +227,60 @@ TEST_F(TwoWorkstations, TheUnitWindowAfterAnOrderPastPendingTookTheUnit)
     }
 }
 
+// The condition and the location are saved by one step of the place: the one this user
+// changed is written, the other stays as the other workstation stored it since the fill.
+TEST_F(TwoWorkstations, TheUnitWindowsConditionAndLocationEachKeepTheOthersChangeOfTheOther)
+{
+    const struct {
+        const char *name, *elsewhere;
+        std::function<void(StockItemFrm *)> here;
+        const char *condition, *location; // as stored after
+    } cases[] = {
+        {"the condition here, the location elsewhere", "UPDATE stock_items SET Location = 'SHELF-B9'",
+         [](StockItemFrm *w) { w->conditionCbo->setEditText(QStringLiteral("FAULTY")); }, "FAULTY", "SHELF-B9"},
+        {"the location here, the condition elsewhere", "UPDATE stock_items SET Condition = 'USED'",
+         [](StockItemFrm *w) { w->locationTxt->setText(QStringLiteral("SHELF-C1")); }, "USED", "SHELF-C1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestRows::Write(QStringLiteral("DELETE FROM stock_items"));
+        const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 1);
+        StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("PF2ABC03"), QStringLiteral("S1"),
+                           {{QStringLiteral("Location"), QStringLiteral("SHELF-A2")}});
+        StockItemFrm *w = openUnit(line, QStringLiteral("PF2ABC03"));
+        ASSERT_TRUE(w);
+        elsewhere(QString::fromLatin1(c.elsewhere));
+        c.here(w);
+        seams->clear();
+        w->cbtUpdate_Click();
+        EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("Update successful!")});
+        const QVariantMap stored = unitRow(QStringLiteral("PF2ABC03"));
+        EXPECT_EQ(stored.value(QStringLiteral("Condition")).toString(), QString::fromLatin1(c.condition));
+        EXPECT_EQ(stored.value(QStringLiteral("Location")).toString(), QString::fromLatin1(c.location));
+        EXPECT_EQ(w->locationTxt->text(), QString::fromLatin1(c.location));
+        StockRows::ExpectCountsAreARecount({{QStringLiteral("PF2ABC03"), line}});
+        Forms::UnloadAllForms();
+        settle();
+    }
+}
+
+// An Update that changes nothing only reads: beside another workstation's open write it
+// does not wait for the lock, writes nothing and still says it saved.
+TEST_F(TwoWorkstations, TheUnitWindowsUpdateOfNothingTakesNoWriteLock)
+{
+    // A line with its part number: the list's refresh has nothing to put there.
+    const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 1, {{QStringLiteral("Part_Number"), QStringLiteral("PN1")}});
+    StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("PF2ABC03"), QStringLiteral("S1"));
+    ASSERT_TRUE(Stock::CheckItemQty(line));
+    StockItemFrm *w = openUnit(line, QStringLiteral("PF2ABC03"));
+    ASSERT_TRUE(w);
+    const QStringList before = TestRows::DumpAll();
+    seams->clear();
+    ExpectNoWriteBeside(secondWorkstation(), [&] { w->cbtUpdate_Click(); });
+    EXPECT_EQ(seams->messageTexts(), QStringList{QStringLiteral("Update successful!")});
+    EXPECT_EQ(TestRows::DumpAll(), before);
+}
+
 // The units list's line and, on request, its units: the other workstation's change of
 // another column stays; a change over one of its changes, on the line or on one unit,
 // writes nothing anywhere.
@@ -353,6 +399,49 @@ TEST_F(TwoWorkstations, TheUnitsListHoldsWhatTheUnitWindowPutIntoIt)
               QStringLiteral("NEWCO"));
 }
 
+// A unit booked into the line after the list was filled takes the change of all units
+// with the others: it holds what the line held, and its own prices are what it is
+// guarded by.
+TEST_F(TwoWorkstations, TheUnitsListSetsAUnitBookedInSinceItsFill)
+{
+    const struct {
+        const char *name;
+        std::function<void(StockItemListFrm *)> here;
+        const char *column, *value;
+    } cases[] = {
+        {"the model", [](StockItemListFrm *l) { l->txtModelName->setText(QStringLiteral("QX10")); }, "Model_Name", "QX10"},
+        {"the sell price", [](StockItemListFrm *l) { l->txtSalesPrice->setText(QStringLiteral("175")); }, "Sales_Price", "175"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestRows::Write(QStringLiteral("DELETE FROM stock_items"));
+        const qint64 line = StockRows::AddLine(QStringLiteral("QX9"), 1);
+        StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B1"), QStringLiteral("S1"));
+        ASSERT_TRUE(OpenUnitsList(line));
+        {
+            const Db::UnitWriteScope bookIn(Db::UnitWriter::BookIn);
+            TestRows::Insert(QStringLiteral("stock_items"),
+                             {{QStringLiteral("Barcode_No"), QStringLiteral("B2")}, {QStringLiteral("Batch_Code"), line},
+                              {QStringLiteral("Manufacturer"), QStringLiteral("ACME")}, {QStringLiteral("Model_Name"), QStringLiteral("QX9")},
+                              {QStringLiteral("Specification"), QStringLiteral("2GB RAM")}, {QStringLiteral("Status"), QStringLiteral("In Stock")},
+                              {QStringLiteral("Allocated"), QStringLiteral("FALSE")}, {QStringLiteral("Unit_Price"), QStringLiteral("13")},
+                              {QStringLiteral("Sales_Price"), QStringLiteral("21")}},
+                             secondWorkstation());
+        }
+        c.here(unitsList());
+        seams->clear();
+        seams->answers << Seams::Answer::Yes;
+        unitsList()->cbtUpdate_Click();
+        EXPECT_FALSE(seams->lastMessage().contains(QLatin1String("another workstation"))) << seams->lastMessage().toStdString();
+        for (const char *barcode : {"B1", "B2"}) {
+            const QVariant v = unitRow(QString::fromLatin1(barcode)).value(QString::fromLatin1(c.column));
+            EXPECT_EQ(storedForm(v, qstrcmp(c.column, "Sales_Price") == 0), QString::fromLatin1(c.value)) << barcode;
+        }
+        Forms::UnloadAllForms();
+        settle();
+    }
+}
+
 // The quantity line window: the other workstation's change of another column stays and
 // shows; a change over one of its changes writes nothing.
 TEST_F(TwoWorkstations, TheQuantityLineWindowKeepsTheOtherChangeOrRefusesOverIt)
@@ -374,11 +463,7 @@ TEST_F(TwoWorkstations, TheQuantityLineWindowKeepsTheOtherChangeOrRefusesOverIt)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const qint64 batch = StockRows::AddLine(QStringLiteral("LEAD"), 10,
-                                                {{QStringLiteral("Multi_Item"), QStringLiteral("TRUE")},
-                                                 {QStringLiteral("Direct"), QStringLiteral("FALSE")},
-                                                 {QStringLiteral("Category"), QStringLiteral("PC")},
-                                                 {QStringLiteral("Location"), QStringLiteral("BIN1")}});
+        const qint64 batch = addQuantityLine();
         ItemCheck(QString::number(batch));
         AddStockFrm *w = window();
         ASSERT_TRUE(w);
@@ -416,12 +501,6 @@ struct WalkColumn {
     bool money;
 };
 
-QString storedForm(const QVariant &v, bool money)
-{
-    if (money) return Currency::fromVariant(v).toDbText();
-    return v.toString();
-}
-
 template <class W, class Box> std::function<void(QWidget *, const QString &)> typeInto(Box *W::*box)
 {
     return [box](QWidget *w, const QString &text) {
@@ -451,11 +530,7 @@ TEST_F(TwoWorkstations, AWalkOfPairedSavesLeavesWhatEachUserWasTold)
     StockRows::AddUnit(QStringLiteral("stock_items"), unitLine, QStringLiteral("PF2ABC03"), QStringLiteral("S1"));
     ASSERT_TRUE(Stock::CheckItemQty(unitLine));
     const qint64 listLine = StockRows::AddLine(QStringLiteral("QX7"), 0);
-    const qint64 quantity = StockRows::AddLine(QStringLiteral("LEAD"), 10,
-                                               {{QStringLiteral("Multi_Item"), QStringLiteral("TRUE")},
-                                                {QStringLiteral("Direct"), QStringLiteral("FALSE")},
-                                                {QStringLiteral("Category"), QStringLiteral("PC")},
-                                                {QStringLiteral("Location"), QStringLiteral("BIN1")}});
+    const qint64 quantity = addQuantityLine();
     using UnitE = StockItemEdit::UnitEdits;
     using LineE = StockItemEdit::LineEdits;
     using QtyE = QuantityLine::LineEdits;

@@ -1,6 +1,7 @@
 #include "support/LockWait.h"
 
 #include <QThread>
+#include <optional>
 #include <sqlite3.h>
 
 WhileWaitingForLock::WhileWaitingForLock(QSqlDatabase waiting, std::function<void()> meanwhile)
@@ -21,4 +22,17 @@ int WhileWaitingForLock::onBusy(void *self, int count)
     }
     QThread::msleep(1);
     return count < 10000 ? 1 : 0;
+}
+
+void ExpectNoWriteBeside(QSqlDatabase other, const std::function<void()> &act)
+{
+    auto version = [&] { return Db::Scalar(QStringLiteral("PRAGMA data_version"), {}, other).toLongLong(); };
+    const qint64 was = version();
+    std::optional<Db::TransactionGuard> held(std::in_place, other);
+    WhileWaitingForLock wait(Db::ControlCN(), [&] { held->commit(); });
+    act();
+    EXPECT_FALSE(wait.happened()) << "waited for the other's write lock";
+    held->commit();
+    held.reset();
+    EXPECT_EQ(version(), was) << "the file changed";
 }

@@ -27,6 +27,10 @@ private:
     bool m_ran = false;
 };
 
+// Runs `act` on this workstation while `other` holds a write transaction open: `act`
+// neither waits for the other's lock nor leaves the file changed (as `other` sees it).
+void ExpectNoWriteBeside(QSqlDatabase other, const std::function<void()> &act);
+
 // A test's clock in the place of the wait's own, for as long as it lives.
 class ScopedLockWaitClock : public Db::LockWaitClock {
 public:

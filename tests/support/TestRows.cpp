@@ -1,8 +1,10 @@
 #include "support/TestRows.h"
 
+#include "core/Currency.h"
 #include "core/Lookups.h"
 
 #include <QSqlRecord>
+#include <gtest/gtest.h>
 
 namespace TestRows {
 
@@ -41,6 +43,26 @@ QStringList DumpAll(QSqlDatabase db)
         }
     }
     return out;
+}
+
+void ExpectOnly(const QVariantMap &before, const QVariantMap &after, const std::vector<Stored> &changed)
+{
+    QStringList names;
+    for (const Stored &s : changed) {
+        const QString name = QString::fromLatin1(s.column);
+        names << name;
+        if (s.money) {
+            EXPECT_EQ(Currency::fromVariant(after.value(name)).toDbText(), Currency::parse(QString::fromLatin1(s.value))->toDbText())
+                << s.column;
+        } else {
+            EXPECT_EQ(after.value(name).toString(), QString::fromLatin1(s.value)) << s.column;
+        }
+    }
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        if (!names.contains(it.key())) {
+            EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+        }
+    }
 }
 
 } // namespace TestRows

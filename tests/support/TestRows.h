@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <vector>
 
 namespace TestRows {
 
@@ -25,5 +26,13 @@ void AddContact(const QString &accountNo, const QString &type, const QVariantMap
 
 // Every row of every table, as text: what a refused action must leave as it found it.
 QStringList DumpAll(QSqlDatabase db = Db::ControlCN());
+
+// A column as a save stores it, as text; a money column compares by amount.
+struct Stored {
+    const char *column, *value;
+    bool money = false;
+};
+// The columns of `changed` read in `after` as given; every other column as in `before`.
+void ExpectOnly(const QVariantMap &before, const QVariantMap &after, const std::vector<Stored> &changed);
 
 } // namespace TestRows
