@@ -28,7 +28,9 @@ rm -f tests/test_*.asan.rc
 for program in "${programs[@]}"; do
     while [ "$(jobs -rp | wc -l)" -ge "${ASAN_JOBS:-4}" ]; do wait -n || true; done
     # The status is caught, not left to set -e, so that a failing program writes it too.
-    (rc=0; timeout 1800 "$program" --gtest_brief=1 > "$program.asan.log" 2>&1 || rc=$?
+    # The limit only ends a program that hangs: unoptimised and instrumented, a program runs
+    # several times as long as in the plain build, and longer again on a loaded machine.
+    (rc=0; timeout 3600 "$program" --gtest_brief=1 > "$program.asan.log" 2>&1 || rc=$?
         echo "$rc" > "$program.asan.rc") &
 done
 wait

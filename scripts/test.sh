@@ -19,8 +19,10 @@ bash "$ROOT/scripts/build.sh" -DOSTREVAN_WARNINGS_AS_ERRORS=ON -DOSTREVAN_BUILD_
 export QT_QPA_PLATFORM=offscreen
 cd "${BUILD_DIR:-$ROOT/build}"
 
+# The limits on a test and on a program's run only end one that hangs: with three busy
+# loops a core beside the run, the longest test took 205 s and the longest program 214 s.
 status=0
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300 2>&1 | tee ctest.log || status=1
+ctest --output-on-failure --parallel "$(nproc)" --timeout 1200 2>&1 | tee ctest.log || status=1
 # ctest's summary: "NN% tests passed, F tests failed out of T".
 summary="$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' ctest.log | tail -n 1 || true)"
 if [[ "$summary" =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
@@ -52,7 +54,7 @@ for run in "${runs[@]}"; do
     fi
     while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
     # The status is caught, not left to set -e, so that a failing program writes it too.
-    (rc=0; timeout 900 "$program" "${flags[@]}" --gtest_brief=1 > "$program.$order.log" 2>&1 || rc=$?
+    (rc=0; timeout 1800 "$program" "${flags[@]}" --gtest_brief=1 > "$program.$order.log" 2>&1 || rc=$?
         echo "$rc" > "$program.$order.rc") &
 done
 wait

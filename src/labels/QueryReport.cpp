@@ -43,7 +43,8 @@ constexpr int kRunRows = 2000;
 template <class F>
 void forEachRun(const QString &table, QSqlDatabase db, F &&read)
 {
-    QSqlQuery ends = run(QStringLiteral("SELECT min(rowid), max(rowid) FROM ") + table, {}, db);
+    // Each end looked up on its own: min and max together are found by reading every row.
+    QSqlQuery ends = run(QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)").arg(table), {}, db);
     if (!ends.next() || ends.value(0).isNull()) return;
     qint64 first = ends.value(0).toLongLong();
     const qint64 last = ends.value(1).toLongLong();

@@ -5,10 +5,10 @@
 #include "accountslink/ExportLock.h"
 #include "accountslink/PendingExports.h"
 #include "core/WholeFile.h"
+#include "support/Eventually.h"
 #include "support/ProgramEntries.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 
@@ -498,12 +498,10 @@ TEST_F(LiveExportTest, AnExportWhoseProgramWasKilledIsTakenForStopped)
         other.setProcessChannelMode(QProcess::MergedChannels);
         other.start(QCoreApplication::applicationFilePath(), ProgramEntries::Arguments("WorkstationWaitsAtAStepToBeKilled"));
         ASSERT_TRUE(other.waitForStarted());
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFile::exists(out("stopped")) && other.state() == QProcess::Running && waited.elapsed() < 20000) QThread::msleep(2);
+        EventuallyRunningEvents([&] { return QFile::exists(out("stopped")) || other.state() != QProcess::Running; });
         ASSERT_TRUE(QFile::exists(out("stopped"))) << QString::fromLocal8Bit(other.readAll()).toStdString();
         other.kill();
-        ASSERT_TRUE(other.waitForFinished(20000));
+        ASSERT_TRUE(other.waitForFinished(HangLimitMs));
         ASSERT_EQ(pendingRows(), 1);
 
         const QString next = out(QStringLiteral("next%1.csv").arg(round));

@@ -11,13 +11,13 @@
 #include "core/ui/QtSeams.h"
 #include "core/ui/Openers.h"
 #include "data/Database.h"
+#include "support/Eventually.h"
 #include "support/FullDisk.h"
 #include "support/ProgramEntries.h"
 #include "support/TestRows.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -46,16 +46,10 @@ void addCustomer(const QVariantMap &values, const char *type = "Customer")
     TestRows::AddContact(values.value(QStringLiteral("Account_No")).toString(), QString::fromLatin1(type), values);
 }
 
-// Waits up to 20 s for a file another process creates.
+// Waits for a file another process makes.
 bool waitForFile(const QString &path)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(path)) {
-        if (t.elapsed() > 20000) return false;
-        QThread::msleep(2);
-    }
-    return true;
+    return Eventually([&] { return QFile::exists(path); });
 }
 
 void touch(const QString &path)
@@ -123,7 +117,7 @@ TEST(ProgramEntry, FailuresReachTheExitCodeAndTheOutput)
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QCoreApplication::applicationFilePath(), ProgramEntries::Arguments(c.entry));
-        ASSERT_TRUE(p.waitForFinished(30000)) << c.entry;
+        ASSERT_TRUE(p.waitForFinished(HangLimitMs)) << c.entry;
         const QString log = QString::fromLocal8Bit(p.readAll());
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << c.entry;
         EXPECT_EQ(p.exitCode(), c.code) << log.toStdString();
@@ -466,7 +460,7 @@ TEST_F(ExportTest, TwoWorkstationsExportingAtOnceTakeEachDocumentOnce)
     const bool paused = mine->paused, otherWaited = mine->otherWaited;
     const int otherRows = mine->otherRows;
     Seams::install(std::move(previous));
-    ASSERT_TRUE(other.waitForFinished(60000));
+    ASSERT_TRUE(other.waitForFinished(HangLimitMs));
     const QString otherLog = QString::fromLocal8Bit(other.readAll());
     ASSERT_EQ(other.exitStatus(), QProcess::NormalExit) << otherLog.toStdString();
     ASSERT_EQ(other.exitCode(), 0) << otherLog.toStdString();
@@ -753,7 +747,8 @@ TEST_F(ExportTest, TheLinkProgramStartsThroughTheDesktopLauncher)
     RunAccountsLink();
     RunAccountsLink();
     EXPECT_EQ(desktop->messageTexts(), QStringList({QStringLiteral("Process Completed"), QStringLiteral("Process Completed")}));
-    for (int i = 0; i < 50 && readFile(marker).count(QStringLiteral("run")) < 2; ++i) QThread::msleep(50);
+    // Each started on its own: they have run once both have written.
+    EXPECT_TRUE(Eventually([&] { return readFile(marker).count(QStringLiteral("run")) >= 2; }));
     EXPECT_EQ(readFile(marker).count(QStringLiteral("run")), 2);
     Seams::install(std::move(previous));
 }

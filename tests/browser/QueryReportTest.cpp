@@ -1,15 +1,13 @@
+#include "core/WholeFile.h"
 #include "data/AppError.h"
 #include "labels/QueryReport.h"
 #include "support/StockRows.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <atomic>
-#include <chrono>
+#include <algorithm>
 #include <sqlite3.h>
-#include <thread>
 
 using namespace QueryReport;
 
@@ -146,9 +144,80 @@ TEST_F(QueryReportTest, AnyMatchAndAFailedWriteLeavesTheOldFile)
     EXPECT_EQ(s.text({}), QStringLiteral("2 chkfield 3 if null"));
 }
 
+namespace {
+
+// The other workstation of the test below, for the life of the object: it writes each
+// time the export writes to its file, with no time given to wait for the file, so that
+// a write is refused while any read of the export holds the file.
+class WritesAtEveryFileWrite {
+public:
+    explicit WritesAtEveryFileWrite(const QByteArray &database)
+    {
+        EXPECT_EQ(sqlite3_open_v2(database.constData(), &s_other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        // Its commits skip the disk flush: only whether the file is free counts here.
+        sqlite3_exec(s_other, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+        s_commits = s_refusals = 0;
+        WholeFile::Calls calls = Real;
+        calls.write = write;
+        WholeFile::SetCalls(calls);
+    }
+    ~WritesAtEveryFileWrite()
+    {
+        WholeFile::SetCalls(Real);
+        sqlite3_close(s_other);
+        s_other = nullptr;
+    }
+    WritesAtEveryFileWrite(const WritesAtEveryFileWrite &) = delete;
+    WritesAtEveryFileWrite &operator=(const WritesAtEveryFileWrite &) = delete;
+    int commits() const { return s_commits; }
+    int refusals() const { return s_refusals; }
+
+private:
+    static ssize_t write(int fd, const void *bytes, size_t size)
+    {
+        if (sqlite3_exec(s_other, "INSERT INTO barcode (Time) VALUES ('other')", nullptr, nullptr, nullptr) == SQLITE_OK)
+            ++s_commits;
+        else
+            ++s_refusals;
+        return Real.write(fd, bytes, size);
+    }
+    static inline const WholeFile::Calls Real = WholeFile::SystemCalls();
+    static inline sqlite3 *s_other = nullptr;
+    static inline int s_commits = 0, s_refusals = 0;
+};
+
+// The engine's own count of the steps each statement of a connection takes, the largest
+// and all together, for the life of the object.
+class StatementWork {
+public:
+    explicit StatementWork(sqlite3 *connection) : m_connection(connection)
+    {
+        sqlite3_trace_v2(m_connection, SQLITE_TRACE_PROFILE, &StatementWork::profiled, this);
+    }
+    ~StatementWork() { sqlite3_trace_v2(m_connection, 0, nullptr, nullptr); }
+    StatementWork(const StatementWork &) = delete;
+    StatementWork &operator=(const StatementWork &) = delete;
+    qint64 largest = 0, total = 0;
+
+private:
+    static int profiled(unsigned, void *self, void *statement, void *)
+    {
+        auto *w = static_cast<StatementWork *>(self);
+        const qint64 steps = sqlite3_stmt_status(static_cast<sqlite3_stmt *>(statement), SQLITE_STMTSTATUS_VM_STEP, 1);
+        w->largest = std::max(w->largest, steps);
+        w->total += steps;
+        return 0;
+    }
+    sqlite3 *m_connection;
+};
+
+} // namespace
+
 // Under the rollback journal a read holds off every other workstation's commit for as
-// long as its statement runs.
-TEST_F(QueryReportTest, AnotherWorkstationWritesWithinASecondWhileALargeExportRuns)
+// long as its statement runs: a large export reads in short statements, each a small
+// part of the work, and holds nothing between them, so the other's writes commit
+// while it runs.
+TEST_F(QueryReportTest, AnotherWorkstationWritesWhileALargeExportRuns)
 {
     constexpr int kRows = 500000;
     Db::Run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
@@ -164,47 +233,25 @@ TEST_F(QueryReportTest, AnotherWorkstationWritesWithinASecondWhileALargeExportRu
         boxes << int(columns.indexOf(QString::fromLatin1(c))) + 1;
     const Export e = exportOf("purchase_order_items", boxes, {{"Manufacturer", "=", "ACME"}});
 
-    // The other workstation writes again and again through its own connection, with the
-    // program's ten-second wait for the file.
-    std::atomic<bool> done{false};
-    std::atomic<int> writes{0}, failures{0};
-    std::atomic<qint64> longestWait{0};
-    const QByteArray path = Db::DatabasePath().toUtf8();
-    std::thread other([&] {
-        sqlite3 *h = nullptr;
-        if (sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-            ++failures;
-            sqlite3_close(h);
-            return;
-        }
-        sqlite3_busy_timeout(h, Db::DefaultBusyTimeoutMs);
-        // Its commits skip the disk flush, so that what is timed is the wait for the file.
-        sqlite3_exec(h, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-        while (!done) {
-            QElapsedTimer wait;
-            wait.start();
-            if (sqlite3_exec(h, "INSERT INTO barcode (Time) VALUES ('other')", nullptr, nullptr, nullptr) != SQLITE_OK)
-                ++failures;
-            longestWait = std::max<qint64>(longestWait, wait.elapsed());
-            ++writes;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        sqlite3_close(h);
-    });
-    QElapsedTimer exporting;
-    exporting.start();
     qint64 rows = 0;
-    const QByteArray file = written(e, &rows);
-    const qint64 took = exporting.elapsed();
-    done = true;
-    other.join();
+    QByteArray file;
+    int commits = 0, refusals = 0;
+    StatementWork work(Db::Handle(Db::ControlCN()));
+    {
+        WritesAtEveryFileWrite other(Db::DatabasePath().toUtf8());
+        file = written(e, &rows);
+        commits = other.commits();
+        refusals = other.refusals();
+    }
 
     // Every row but one in a hundred, to the last.
     EXPECT_EQ(rows, kRows / 100 * 99);
     EXPECT_EQ(file.count('\n'), rows + 1);
     EXPECT_TRUE(file.endsWith("\"ACME\",\"Model " + QByteArray::number(kRows - 1) +
                               "\",\"8GB RAM, 256GB SSD\",\"199.99\",\"1399.93\"\r\n"));
-    EXPECT_EQ(failures, 0);
-    EXPECT_GE(writes, 2) << "the export took " << took << " ms";
-    EXPECT_LT(longestWait, 1000) << "the export took " << took << " ms";
+    // Every write of the other committed at once, some of them between two of the export's reads.
+    EXPECT_EQ(refusals, 0);
+    EXPECT_GT(commits, 2);
+    // No read is more than a small part of the export.
+    EXPECT_LE(work.largest * 100, work.total) << work.largest << " of " << work.total << " steps in one statement";
 }

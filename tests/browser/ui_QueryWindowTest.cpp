@@ -2,6 +2,7 @@
 #include "core/ui/Forms.h"
 #include "labels/ReportViewer.h"
 #include "labels/ui/Report2frm.h"
+#include "support/Eventually.h"
 #include "support/StockRows.h"
 #include "BrowserFixture.h"
 
@@ -9,7 +10,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,7 +50,7 @@ protected:
     // Both of the window's timers have run.
     static bool settled(Report2frm *w)
     {
-        return QTest::qWaitFor([w] { return !w->tmrRemove.isActive() && !w->tmrClick.isActive(); });
+        return EventuallyRunningEvents([w] { return !w->tmrRemove.isActive() && !w->tmrClick.isActive(); });
     }
     void choose(Report2frm *w, const QString &table)
     {
@@ -139,7 +139,7 @@ TEST_F(QueryWindowTest, RowsAndBoxesFollowTheTableThroughTheTimers)
     for (int i = 0; i < w->rows()[0].op->count(); ++i) listed << w->rows()[0].op->itemText(i);
     EXPECT_EQ(listed, ops);
     EXPECT_EQ(w->rows()[0].field->itemText(0), QStringLiteral("Allocated"));
-    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->fields().isEmpty(); }));
+    ASSERT_TRUE(EventuallyRunningEvents([w] { return !w->fields().isEmpty(); }));
     EXPECT_EQ(w->fields().first()->text(), QStringLiteral("id"));
     EXPECT_FALSE(w->fields().first()->isChecked());
 
@@ -158,10 +158,10 @@ TEST_F(QueryWindowTest, RowsAndBoxesFollowTheTableThroughTheTimers)
 
     choose(w, "contacts");
     EXPECT_EQ(w->rows().size(), 3);
-    ASSERT_TRUE(QTest::qWaitFor([w] { return w->rows().size() == 1; }));
+    ASSERT_TRUE(EventuallyRunningEvents([w] { return w->rows().size() == 1; }));
     EXPECT_TRUE(w->rows()[0].field->currentText().isEmpty());
     EXPECT_TRUE(w->lblLess->isHidden());
-    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->fields().isEmpty() && w->fields().first()->text() == QLatin1String("IDREF"); }));
+    ASSERT_TRUE(EventuallyRunningEvents([w] { return !w->fields().isEmpty() && w->fields().first()->text() == QLatin1String("IDREF"); }));
 
     // The same table again clears the rows' columns and keeps the ticks; Run is refused.
     w->fields().first()->setChecked(true);

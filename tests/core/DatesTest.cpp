@@ -77,8 +77,9 @@ TEST(Dates, TheClockToTheSecondShowsTheClocksSecondInTheZoneOfTheMoment)
         const QDateTime read = Seams::LocalTimeToTheSecond();
         const QString after = Dates::StoredDateTime(QDateTime::currentDateTime());
         const QString stored = Dates::StoredDateTime(read);
-        EXPECT_TRUE(stored == before || stored == after)
-            << zone << ": " << stored.toStdString() << " beside " << before.toStdString();
+        EXPECT_TRUE(before <= stored && stored <= after)
+            << zone << ": " << stored.toStdString() << " between " << before.toStdString() << " and "
+            << after.toStdString();
         EXPECT_EQ(read.timeSpec(), Qt::LocalTime);
         EXPECT_EQ(read.time().msec(), 0);
     }

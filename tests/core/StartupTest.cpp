@@ -10,6 +10,7 @@
 #include "data/Schema.h"
 #include "core/ui/Shell.h"
 #include "support/ScopedEnv.h"
+#include "support/Eventually.h"
 #include "app/ProgramOpeners.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedSeams.h"
@@ -402,7 +403,7 @@ TEST_F(StartupTest, SilentRepeatsOfTheLoadingAreBounded)
                                  ++runs;
                                  throw AppError(ErrorNumber::NetworkUser, QStringLiteral("refused"));
                              }}};
-    QTimer::singleShot(5000, splash, [splash] { splash->reject(); }); // never hang the suite
+    QTimer::singleShot(HangLimitMs, splash, [splash] { splash->reject(); }); // never hang the suite
     splash->Timer1->start();
     splash->ShowModal();
 

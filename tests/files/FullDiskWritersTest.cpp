@@ -11,6 +11,7 @@
 #include "labels/ui/Report2frm.h"
 #include "purchasing/PurchaseOrders.h"
 #include "purchasing/PurchasingFixture.h"
+#include "support/Eventually.h"
 #include "support/FullDisk.h"
 #include "support/StockRows.h"
 
@@ -80,7 +81,7 @@ protected:
         m_query = Forms::Find<Report2frm>(QStringLiteral("Report2frm"));
         m_query->cboTables->setCurrentIndex(m_query->cboTables->findText(QStringLiteral("stock_items")));
         m_query->cboTables_Click();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !m_query->tmrRemove.isActive() && !m_query->tmrClick.isActive(); }));
+        EXPECT_TRUE(EventuallyRunningEvents([this] { return !m_query->tmrRemove.isActive() && !m_query->tmrClick.isActive(); }));
         for (QCheckBox *box : m_query->fields()) box->setChecked(true);
         m_query->rows()[0].field->setCurrentText(QStringLiteral("Serial_No"));
         m_query->rows()[0].op->setCurrentText(QStringLiteral("LIKE"));

@@ -5,6 +5,7 @@
 #include "invoicing/ui/InvoiceOpeners.h"
 #include "reports/Document.h"
 #include "reports/ProgramPrinter.h"
+#include "support/Eventually.h"
 #include "support/PdfReading.h"
 
 #include <QPushButton>
@@ -150,7 +151,7 @@ TEST_F(InvoicePrint, ABatchPrintsTheSelectedRowsLowestFirstAndSkipsAnInvoiceWith
         w->cbtPrintPending->click();
         EXPECT_FALSE(w->cbtPrint->isEnabled());
         EXPECT_FALSE(w->cbtPrintPending->isEnabled());
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !w->BatchRunning(); }, 5000));
+        ASSERT_TRUE(EventuallyRunningEvents([this] { return !w->BatchRunning(); }));
         EXPECT_EQ(batch.orders, QList<int>({203, 202}));
         EXPECT_EQ(seams->messageTexts(), QStringList({"Cannot find items!"}));
         EXPECT_TRUE(w->cbtPrint->isEnabled());

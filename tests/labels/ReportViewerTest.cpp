@@ -1,6 +1,7 @@
 #include "core/OstrevanBas.h"
 #include "core/ui/QtSeams.h"
 #include "labels/ReportViewer.h"
+#include "support/Eventually.h"
 #include "support/TestDatabase.h"
 
 #include <QAbstractItemView>
@@ -115,15 +116,18 @@ TEST(DesktopProgramChoice, OffersFoldersAndFilesThatCanBeRun)
     QObject::connect(&guard, &QTimer::timeout, [] {
         if (QWidget *w = QApplication::activeModalWidget()) w->close();
     });
-    guard.start(10000);
+    guard.start(HangLimitMs);
     look.start(0);
     QObject::connect(&look, &QTimer::timeout, [&] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!dialog) return;
-        if (auto *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"))) {
-            // The folder's entries are read in the background.
-            for (int i = 0; i < 250 && list->model()->rowCount(list->rootIndex()) < 2; ++i) QTest::qWait(20);
-            QTest::qWait(100);
+        auto *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+        auto *files = dialog->findChild<QFileSystemModel *>();
+        if (list && files) {
+            // The folder's entries are read in the background: all four of them first, then
+            // what the list offers of them.
+            const QModelIndex folder = files->index(dir.path());
+            EXPECT_TRUE(EventuallyRunningEvents([&] { return files->rowCount(folder) == 4; }));
             for (int r = 0; r < list->model()->rowCount(list->rootIndex()); ++r)
                 offered << list->model()->index(r, 0, list->rootIndex()).data().toString();
         }

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -315,7 +316,8 @@ TEST_F(MainMenuFrmTest, AboutShowsContinueAndRunsNoLoading)
     EXPECT_EQ(splash->height(), 6900 / 15);
     EXPECT_TRUE(splash->cbtExit->isEnabled());
     EXPECT_FALSE(splash->Timer1->isActive());
-    QTest::qWait(250);
+    // What is on its way runs, and none of it is the loading (only the timer starts that).
+    QCoreApplication::processEvents();
     EXPECT_EQ(loadingRuns, 0);
 
     QTest::mouseClick(splash->cbtExit, Qt::LeftButton);

@@ -3,6 +3,7 @@
 #include "reports/ProgramPrinter.h"
 #include "reports/Report.h"
 #include "reports/ui/ReportPreview.h"
+#include "support/Eventually.h"
 #include "support/PdfReading.h"
 #include "support/WindowTest.h"
 
@@ -256,7 +257,7 @@ QImage PageImage(const QString &pdfPath, int dpi)
     p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QStringLiteral("1"),
                                          QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-gray"), QStringLiteral("-png"),
                                          QStringLiteral("-singlefile"), pdfPath, base});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(HangLimitMs) || p.exitCode() != 0) {
         ADD_FAILURE() << "pdftoppm: " << p.readAllStandardError().toStdString();
         return {};
     }

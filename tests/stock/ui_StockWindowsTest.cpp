@@ -10,6 +10,7 @@
 #include "stock/ui/StockItemFrm.h"
 #include "stock/ui/StockItemListFrm.h"
 #include "stock/ui/frmAnotherModel.h"
+#include "support/Eventually.h"
 #include "support/HeldEvents.h"
 #include "support/ScopedHook.h"
 #include "support/StockRows.h"
@@ -367,7 +368,7 @@ TEST_F(StockWindows, AddToSalesOrderIsOfferedOnlyOverTheSelectionsEndRow)
         StockRows::AddUnit(QStringLiteral("stock_items"), line, QStringLiteral("B%1").arg(i), QStringLiteral("S%1").arg(i));
     ASSERT_TRUE(OpenUnitsList(line));
     main->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main, HangLimitMs));
     QTableWidget *grid = unitsList()->ItemListGrd;
     QWidget *viewport = grid->viewport();
     auto at = [&](int row) { return grid->visualItemRect(grid->item(row, 1)).center(); };

@@ -4,6 +4,7 @@
 // transaction neither may run; once the program handles its events again both do,
 // and their writes stay. Paints of the progress bar during the transaction are seen.
 #include "data/Database.h"
+#include "support/Eventually.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -20,7 +21,7 @@ public:
     explicit HeldEvents(QWidget *mainWindow)
     {
         mainWindow->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(mainWindow));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(mainWindow, HangLimitMs));
         QMetaObject::invokeMethod(this, [this] { write(QStringLiteral("posted"), m_postedInside); }, Qt::QueuedConnection);
         m_timer.setSingleShot(true);
         m_timer.setInterval(0);

@@ -1,4 +1,5 @@
 #include "support/PdfReading.h"
+#include "support/Eventually.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,14 +22,14 @@ QByteArray RunTool(const QString &program, const QStringList &args, std::initial
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForStarted(30000)) {
+    if (!p.waitForStarted(HangLimitMs)) {
         ADD_FAILURE() << program.toStdString() << " did not start: " << p.errorString().toStdString();
         return {};
     }
-    if (!p.waitForFinished(60000)) {
+    if (!p.waitForFinished(HangLimitMs)) {
         p.kill();
         p.waitForFinished();
-        ADD_FAILURE() << program.toStdString() << " did not finish within 60 s";
+        ADD_FAILURE() << program.toStdString() << " did not finish";
         return {};
     }
     const bool ok = p.exitStatus() == QProcess::NormalExit && std::find(accepted.begin(), accepted.end(), p.exitCode()) != accepted.end();
@@ -85,7 +86,7 @@ QStringList PdfFontNames(const QString &pdfPath)
 {
     QProcess p;
     p.start(QStringLiteral("pdffonts"), {pdfPath});
-    if (!p.waitForFinished(60000)) return {};
+    if (!p.waitForFinished(HangLimitMs)) return {};
     QStringList out;
     const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
     // Two heading lines, then one font a line, its name first.
@@ -134,7 +135,7 @@ QStringList RegionImages(const QTemporaryDir &dir, const QString &pdfPath, int p
                                          QString::number(page + 1), QStringLiteral("-l"), QString::number(page + 1),
                                          QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
                                          pdfPath, base});
-    if (!r.waitForFinished(120000)) return {};
+    if (!r.waitForFinished(HangLimitMs)) return {};
     QImageReader::setAllocationLimit(1024);  // megabytes: a whole page at a high resolution
     const QImage whole(base + QStringLiteral(".png"));
     const double px = dpi / 1440.0;
@@ -159,7 +160,7 @@ QList<QStringList> DecodeBarcodesEach(const QString &pdfPath, int page, const QL
     // One zbarimg for all the regions; its XML names the file each symbol came from.
     QProcess z;
     z.start(QStringLiteral("zbarimg"), QStringList{QStringLiteral("-q"), QStringLiteral("--xml")} + files);
-    if (!z.waitForFinished(120000)) return out;
+    if (!z.waitForFinished(HangLimitMs)) return out;
     QXmlStreamReader xml(z.readAllStandardOutput());
     int current = -1;
     QString type;
