@@ -270,19 +270,20 @@ TEST_F(ShownOrder, EachBoxChangedAloneIsSavedIntoItsOwnColumn)
     auto text = [](const char *name, const char *typed) {
         return [name, typed](ShownOrder &t) { t.textBox(name)->setPlainText(QString::fromLatin1(typed)); };
     };
-    auto combo = [](const char *name, const char *entry, void (SalesOrderFrm::*clicked)()) {
+    using Clicked = std::function<void(SalesOrderFrm &)>;
+    auto combo = [](const char *name, const char *entry, Clicked clicked) {
         return [name, entry, clicked](ShownOrder &t) {
             auto *c = Control<QComboBox>(t.w, QString::fromLatin1(name));
             c->setCurrentIndex(c->findText(QString::fromLatin1(entry)));
-            if (clicked) (t.w->*clicked)();
+            if (clicked) clicked(*t.w);
         };
     };
     const std::vector<Case> cases{
         {"Delivery_Address", "Dock 4", text("txtAddress2", "Dock 4")},
         {"Notes", "Ring first", text("txtNotes", "Ring first")},
-        {"Tax_Code", "T0", combo("cboSalesTax", "T0", &SalesOrderFrm::cboSalesTax_Click)},
-        {"CarrTax_Code", "T0", combo("cboCarrTax", "T0", &SalesOrderFrm::cboCarrTax_Click)},
-        {"Currency", "EUR", combo("cboCurrency", "EUR", nullptr)},
+        {"Tax_Code", "T0", combo("cboSalesTax", "T0", [](SalesOrderFrm &w) { w.cboSalesTax_Click(); })},
+        {"CarrTax_Code", "T0", combo("cboCarrTax", "T0", [](SalesOrderFrm &w) { w.cboCarrTax_Click(); })},
+        {"Currency", "EUR", combo("cboCurrency", "EUR", {})},
         {"Sales_Person", "bob",
          [](ShownOrder &t) {
              OstrevanBas::IsAdmin = true;
