@@ -3,7 +3,6 @@
 #include "core/ui/QtSeams.h"
 #include "core/ui/Startup.h"
 #include "data/Database.h"
-#include "data/LockWait.h"
 #include "data/ProcessMemory.h"
 #include "reports/PrintFonts.h"
 
@@ -14,7 +13,6 @@ int main(int argc, char *argv[])
 {
     // The allocator's policy holds for the whole process, from its start.
     ProcessMemory::SetPolicy();
-    Db::PrepareLockWaits();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ostrevan"));
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")

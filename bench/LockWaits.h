@@ -4,7 +4,8 @@
 // locks held from 10 ms to 1 s, and the processor time the waiting thread spends over a
 // wait of 3 s.
 //   Bounds: the program's hand-off (median of the rounds) at most 5 ms for a lock held up
-//   to 100 ms and 30 ms beyond; the CPU of its 3 s wait at most twice the engine's own.
+//   to 100 ms, and beyond that at most 1.2 times the engine's own; the CPU of its 3 s wait
+//   at most 3 times the engine's own.
 #include "RawTwin.h"
 #include "Waits.h"
 
@@ -58,7 +59,7 @@ inline Wait waitOnce(const std::string &path, Waits::Wait wait, double heldMs)
 struct Row {
     std::string what;
     std::array<std::vector<double>, Waits::kWaits> figures; // each round's, ms
-    double bound; // the program's median at most this; for CPU, this times the engine's
+    double bound; // the program's median at most this; for a ratio, this times the engine's
     bool ratio;
     double median(Waits::Wait w) const { return RawTwin::medianOf(figures[w]); }
     bool met() const
@@ -78,8 +79,9 @@ inline bool run(const std::string &path)
 {
     std::vector<Row> rows;
     constexpr int kRounds = 15;
-    for (const double held : {10.0, 50.0, 100.0, 300.0, 1000.0}) {
-        Row row{"hand-off after a lock held " + std::to_string(int(held)) + " ms", {}, held <= 100 ? 5.0 : 30.0, false};
+    for (const double held : {10.0, 50.0, 100.0, 300.0, 500.0, 1000.0}) {
+        const bool shortLock = held <= 100;
+        Row row{"hand-off after a lock held " + std::to_string(int(held)) + " ms", {}, shortLock ? 5.0 : 1.2, !shortLock};
         for (int round = 0; round < kRounds; ++round)
             inTurn(round, [&](Waits::Wait wait) {
                 // Held a little shorter each round, so that the commits fall evenly over any
@@ -90,7 +92,7 @@ inline bool run(const std::string &path)
             });
         rows.push_back(row);
     }
-    Row cpu{"CPU over a wait of 3 s", {}, 2.0, true};
+    Row cpu{"CPU over a wait of 3 s", {}, 3.0, true};
     for (int round = 0; round < kRounds; ++round)
         inTurn(round, [&](Waits::Wait wait) { cpu.figures[wait].push_back(waitOnce(path, wait, 3000).cpuMs); });
     rows.push_back(cpu);

@@ -15,7 +15,6 @@
 #include "accountslink/SageImport.h"
 #include "data/AppError.h"
 #include "data/Database.h"
-#include "data/LockWait.h"
 #include "data/ProcessMemory.h"
 
 #include <QCoreApplication>
@@ -350,7 +349,6 @@ double median(std::vector<double> v)
 int main(int argc, char **argv)
 {
     ProcessMemory::SetPolicy();
-    Db::PrepareLockWaits();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     auto *desktop = new BenchDesktop;

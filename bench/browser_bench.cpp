@@ -19,7 +19,6 @@
 #include <benchmark/benchmark.h>
 
 #include "Bounds.h"
-#include "data/LockWait.h"
 #include "data/ProcessMemory.h"
 
 namespace {
@@ -175,7 +174,6 @@ BENCHMARK(BM_ExportAllUnitsEveryColumn)->Unit(benchmark::kMillisecond)->Iteratio
 int main(int argc, char **argv)
 {
     ProcessMemory::SetPolicy();
-    Db::PrepareLockWaits();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;

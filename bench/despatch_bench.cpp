@@ -11,7 +11,6 @@
 #include "QuietDesktop.h"
 #include "RawTwin.h"
 #include "StockBenchData.h"
-#include "data/LockWait.h"
 #include "data/ProcessMemory.h"
 
 #include <QCoreApplication>
@@ -168,7 +167,6 @@ void rawComplete(Raw &raw, const Prepared &p)
 int main(int argc, char **argv)
 {
     ProcessMemory::SetPolicy();
-    Db::PrepareLockWaits();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     Db::SetDataFolder(dir.path());

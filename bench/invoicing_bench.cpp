@@ -17,7 +17,6 @@
 #include <benchmark/benchmark.h>
 
 #include "Bounds.h"
-#include "data/LockWait.h"
 #include "data/ProcessMemory.h"
 #include <memory>
 
@@ -139,7 +138,6 @@ BENCHMARK(BM_CustomerFilter)->Unit(benchmark::kMillisecond)->Iterations(20);
 int main(int argc, char **argv)
 {
     ProcessMemory::SetPolicy();
-    Db::PrepareLockWaits();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     using namespace BenchBounds;

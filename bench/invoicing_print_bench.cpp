@@ -17,7 +17,6 @@
 #include <benchmark/benchmark.h>
 
 #include "Bounds.h"
-#include "data/LockWait.h"
 #include "data/ProcessMemory.h"
 #include <memory>
 
@@ -117,7 +116,6 @@ BENCHMARK(BM_BareDrawing)->Unit(benchmark::kMillisecond)->Iterations(2);
 int main(int argc, char **argv)
 {
     ProcessMemory::SetPolicy();
-    Db::PrepareLockWaits();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Reports::LoadPrintFonts();

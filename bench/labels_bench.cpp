@@ -14,7 +14,6 @@
 #include "reports/ProgramPrinter.h"
 
 #include "Tally.h"
-#include "data/LockWait.h"
 #include "data/ProcessMemory.h"
 
 #include <QApplication>
@@ -103,7 +102,6 @@ void BareDrawing(const QString &path)
 int main(int argc, char **argv)
 {
     ProcessMemory::SetPolicy();
-    Db::PrepareLockWaits();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Reports::LoadPrintFonts();

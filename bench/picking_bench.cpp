@@ -9,7 +9,6 @@
 #include "despatch/ui/frmDespatchItems.h"
 
 #include "Tally.h"
-#include "data/LockWait.h"
 #include "data/ProcessMemory.h"
 
 #include <QApplication>
@@ -42,7 +41,6 @@ double report(const char *what, std::vector<double> ms)
 int main(int argc, char **argv)
 {
     ProcessMemory::SetPolicy();
-    Db::PrepareLockWaits();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;

@@ -28,7 +28,6 @@
 #include "StockBenchData.h"
 
 #include "Tally.h"
-#include "data/LockWait.h"
 #include "data/ProcessMemory.h"
 
 #include <QApplication>
@@ -439,7 +438,6 @@ void tallyAdd(BenchBounds::Tally &tally, const char *onto, const AddFigures &add
 int main(int argc, char **argv)
 {
     ProcessMemory::SetPolicy();
-    Db::PrepareLockWaits();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Seams::install(nullptr);

@@ -23,7 +23,6 @@
 #include <benchmark/benchmark.h>
 
 #include "Bounds.h"
-#include "data/LockWait.h"
 #include "data/ProcessMemory.h"
 
 namespace {
@@ -145,7 +144,6 @@ BENCHMARK(BM_BuilderDoneWith100NewValues)->Unit(benchmark::kMillisecond)->Iterat
 int main(int argc, char **argv)
 {
     ProcessMemory::SetPolicy();
-    Db::PrepareLockWaits();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Seams::install(MakeDesktopSeams());

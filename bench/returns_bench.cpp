@@ -9,7 +9,6 @@
 #include "returns/Returns.h"
 #include "stock/StockMoves.h"
 #include "StockBenchData.h"
-#include "data/LockWait.h"
 #include "data/ProcessMemory.h"
 
 #include <QCoreApplication>
@@ -95,7 +94,6 @@ void row(const char *name, double value, double bound)
 int main(int argc, char **argv)
 {
     ProcessMemory::SetPolicy();
-    Db::PrepareLockWaits();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     Db::SetDataFolder(dir.path());

@@ -20,7 +20,6 @@
 #include "QuietDesktop.h"
 #include "RawTwin.h"
 #include "StockBenchData.h"
-#include "data/LockWait.h"
 #include "data/ProcessMemory.h"
 
 #include <QCoreApplication>
@@ -225,7 +224,6 @@ double roundSeconds(int argc, char **argv)
 int main(int argc, char **argv)
 {
     ProcessMemory::SetPolicy();
-    Db::PrepareLockWaits();
     QCoreApplication app(argc, argv);
     const double seconds = roundSeconds(argc, argv);
     QTemporaryDir dir;

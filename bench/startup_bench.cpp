@@ -12,7 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include "Bounds.h"
-#include "data/LockWait.h"
 #include "data/ProcessMemory.h"
 
 namespace {
@@ -84,7 +83,6 @@ BENCHMARK(BM_LookupLoaders10kContacts)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     ProcessMemory::SetPolicy();
-    Db::PrepareLockWaits();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // The start-up makes the main window through the factory its part installs.

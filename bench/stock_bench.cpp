@@ -17,7 +17,6 @@
 #include "QuietDesktop.h"
 #include "RawTwin.h"
 #include "Reader.h"
-#include "data/LockWait.h"
 #include "data/ProcessMemory.h"
 
 #include <QCoreApplication>
@@ -160,7 +159,6 @@ QString pick(const char *prefix, int i)
 int main(int argc, char **argv)
 {
     ProcessMemory::SetPolicy();
-    Db::PrepareLockWaits();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     Db::SetDataFolder(dir.path());

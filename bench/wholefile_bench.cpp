@@ -18,7 +18,6 @@
 #include "Reader.h"
 #include "StockBenchData.h"
 #include "Tally.h"
-#include "data/LockWait.h"
 #include "data/ProcessMemory.h"
 
 #include <QCoreApplication>
@@ -126,7 +125,6 @@ void report(BenchBounds::Tally &tally, const std::string &what, const StepFigure
 int main(int argc, char **argv)
 {
     ProcessMemory::SetPolicy();
-    Db::PrepareLockWaits();
     QCoreApplication app(argc, argv);
     const int units = argc > 1 ? std::atoi(argv[1]) : 3000000;
     auto *desk = new QuietDesktop;

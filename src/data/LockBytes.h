@@ -1,5 +1,6 @@
 #pragma once
-// A byte-range lock as fcntl takes it.
+// A byte-range lock as fcntl takes it, on a file of the program's own (the export's lock
+// file). Never on the database file: the engine alone locks that.
 #include <QtGlobal>
 
 #include <fcntl.h>

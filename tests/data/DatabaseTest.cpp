@@ -12,10 +12,7 @@
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
-#include <atomic>
 #include <string>
-#include <chrono>
-#include <thread>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -126,62 +123,54 @@ TEST_F(DbFixture, OnlyAWriteTransactionHasTheLargeCache)
 
 // A read on a workstation waits for another's write to end and then goes on; a wait
 // with a limit gives up once the limit is passed, and one of none gives up at once.
+// Timed by the test's clock: the other commits in the wait's 30th pause.
 TEST_F(DbFixture, AWaitForALockEndsWithTheWriteOrAtItsLimit)
 {
     Db::Run(QStringLiteral("INSERT INTO users (User_Name) VALUES ('a')"));
     const QString read = QStringLiteral("SELECT count(*) FROM users");
     QSqlDatabase second = secondWorkstation();
-    std::atomic<bool> locked{false}, release{false};
-    std::thread writer([&] {
-        sqlite3 *h = Db::Handle(second);
-        sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-        locked = true;
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-    });
-    while (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    sqlite3 *other = Db::Handle(second);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
 
     Db::SetBusyTimeout(0);
     EXPECT_THROW(Db::Scalar(read), AppError) << "no wait";
-    {
-        // Timed by the test's clock: the wait gives up once its pauses reach the limit.
-        SimulatedLockWait clock;
-        Db::SetBusyTimeout(100);
-        EXPECT_THROW(Db::Scalar(read), AppError) << "a wait of 100 ms";
-        qint64 waited = 0;
-        for (const auto &p : clock.pauses) waited += p.microseconds;
-        EXPECT_EQ(waited, 100'000);
-    }
+    SimulatedLockWait clock;
+    Db::SetBusyTimeout(100);
+    EXPECT_THROW(Db::Scalar(read), AppError) << "a wait of 100 ms";
+    qint64 waited = 0;
+    for (const auto &p : clock.pauses) waited += p.microseconds;
+    EXPECT_EQ(waited, 100'000);
 
     Db::SetBusyTimeout(Db::DefaultBusyTimeoutMs);
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        release = true;
-    });
+    clock.pauses.clear();
+    clock.meanwhile = [&] {
+        if (clock.pauses.size() == 30) sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    };
     EXPECT_EQ(Db::Scalar(read).toInt(), 1) << "the program's own limit";
-    releaser.join();
-    writer.join();
+    EXPECT_EQ(clock.pauses.size(), 30u) << "the read went on before the other's commit, or not at once after it";
 }
 
 // The program's own wait applies from a connection's opening: a write held up for 6 s
-// by another workstation's transaction goes on once that commits (the driver's own
-// limit, 5 s, would refuse it).
+// (on the test's clock) by another workstation's transaction goes on once that commits
+// (the driver's own limit, 5 s on the system's clock, would refuse it).
 TEST_F(DbFixture, AWriteAtTheProgramsDefaultsWaitsOutASixSecondLock)
 {
     sqlite3 *other = nullptr;
     ASSERT_EQ(sqlite3_open_v2(Db::DatabasePath().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    std::atomic<bool> locked{false}, committed{false};
-    std::thread holder([&] {
-        sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO users (User_Name) VALUES ('held')", nullptr, nullptr, nullptr);
-        locked = true;
-        std::this_thread::sleep_for(std::chrono::seconds(6));
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO users (User_Name) VALUES ('held')", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    SimulatedLockWait clock;
+    qint64 waited = 0;
+    bool committed = false;
+    clock.meanwhile = [&] {
+        waited += clock.pauses.back().microseconds;
+        if (waited < 6'000'000 || committed) return;
         committed = true;
         sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-    });
-    while (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
     EXPECT_NO_THROW(Db::Run(QStringLiteral("INSERT INTO users (User_Name) VALUES ('waited')")));
     EXPECT_TRUE(committed) << "the write went on before the other transaction ended";
-    holder.join();
     sqlite3_close(other);
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT group_concat(User_Name) FROM users")).toString(), QStringLiteral("held,waited"));
 }
@@ -289,14 +278,13 @@ TEST_F(DbFixture, AWaitBehindAStreamOfCommitsTriesOftenWhileTheFileChanges)
 // A connection holding the write lock that waits for another workstation's reader to
 // finish, so that it can commit, keeps every other workstation out meanwhile: it tries
 // every 0.1 ms at first, spacing out to 2 ms however long it waits, and still ends at its
-// limit. It never waits in the kernel, where it would wait on its own read lock.
+// limit.
 TEST_F(DbFixture, AWriteWaitingToCommitTriesOftenToTheEnd)
 {
     QSqlDatabase reader = secondWorkstation();
     sqlite3 *r = Db::Handle(reader), *w = Db::Handle(Db::ControlCN());
     ASSERT_EQ(sqlite3_exec(r, "BEGIN; SELECT count(*) FROM users", nullptr, nullptr, nullptr), SQLITE_OK);
     SimulatedLockWait clock;
-    clock.kernelWaits = true;
     Db::SetBusyTimeout(1000);
     ASSERT_EQ(sqlite3_exec(w, "BEGIN IMMEDIATE; INSERT INTO users (User_Name) VALUES ('w')", nullptr, nullptr, nullptr),
               SQLITE_OK);
@@ -307,7 +295,6 @@ TEST_F(DbFixture, AWriteWaitingToCommitTriesOftenToTheEnd)
     for (const auto &p : clock.pauses) {
         EXPECT_EQ(p.microseconds, qMin(committingScheduled(p.at - began), 1'000'000 - (p.at - began)))
             << "a pause " << p.at - began << " us in";
-        EXPECT_EQ(p.lockByte, 0) << "a pause " << p.at - began << " us in";
         waited += p.microseconds;
     }
     EXPECT_EQ(clock.pauses.front().microseconds, 100);

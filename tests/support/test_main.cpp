@@ -1,6 +1,5 @@
 #include "core/ui/Startup.h"
 #include "core/ui/frmLogin.h"
-#include "data/LockWait.h"
 #include "data/ProcessMemory.h"
 #include "reports/PrintFonts.h"
 #include "support/ProgramEntries.h"
@@ -11,7 +10,6 @@
 int main(int argc, char **argv)
 {
     ProcessMemory::SetPolicy();
-    Db::PrepareLockWaits();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // The printouts use the program's own fonts, as the program loads them at start.
