@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -34,25 +35,23 @@ sqlite3 *openAsTheProgram(const std::string &path)
 
 int run(sqlite3 *h, const char *sql) { return sqlite3_exec(h, sql, nullptr, nullptr, nullptr); }
 
-// The first column of the first row as a number; -1 when the statement fails.
-long long number(sqlite3 *h, const char *sql)
-{
-    long long value = 0;
-    const auto first = [](void *to, int, char **cells, char **) {
-        *static_cast<long long *>(to) = cells[0] ? std::atoll(cells[0]) : 0;
-        return 0;
-    };
-    return sqlite3_exec(h, sql, first, &value, nullptr) == SQLITE_OK ? value : -1;
-}
-
-std::string text(sqlite3 *h, const char *sql)
+// The first column of the first row; nothing when the statement fails.
+std::optional<std::string> firstCell(sqlite3 *h, const char *sql)
 {
     std::string value;
     const auto first = [](void *to, int, char **cells, char **) {
         *static_cast<std::string *>(to) = cells[0] ? cells[0] : "";
         return 0;
     };
-    return sqlite3_exec(h, sql, first, &value, nullptr) == SQLITE_OK ? value : "(failed)";
+    if (sqlite3_exec(h, sql, first, &value, nullptr) != SQLITE_OK) return std::nullopt;
+    return value;
+}
+
+// The first column of the first row as a number; -1 when the statement fails.
+long long number(sqlite3 *h, const char *sql)
+{
+    const auto cell = firstCell(h, sql);
+    return cell ? std::atoll(cell->c_str()) : -1;
 }
 
 struct Pipe {
@@ -187,9 +186,10 @@ std::string freshFile(const QTemporaryDir &dir, int n)
     sqlite3 *h = nullptr;
     sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     for (const char *setting : Db::ConnectionSettings) run(h, setting);
-    const std::string rows = "CREATE TABLE t (id INTEGER PRIMARY KEY, who TEXT NOT NULL, dead INTEGER NOT NULL DEFAULT 0, pad BLOB);"
-                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                             std::to_string(kRows) + ") INSERT INTO t (who, pad) SELECT 'before', randomblob(200) FROM n";
+    const std::string rows =
+        "CREATE TABLE t (id INTEGER PRIMARY KEY, who TEXT NOT NULL, dead INTEGER NOT NULL DEFAULT 0, pad BLOB);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+        std::to_string(kRows) + ") INSERT INTO t (who, pad) SELECT 'before', randomblob(200) FROM n";
     run(h, rows.c_str());
     sqlite3_close(h);
     return path;
@@ -236,7 +236,8 @@ void trial(const std::string &path, int writers, int readers, int pages, Tally &
             TellingClock clock(told.write, 'w', kWriterTries);
             say(told.write, 'o');
             hear(writersGo.read);
-            const std::string insert = "INSERT INTO t (who, pad) VALUES ('writer " + std::to_string(i) + "', randomblob(200))";
+            const std::string insert =
+                "INSERT INTO t (who, pad) VALUES ('writer " + std::to_string(i) + "', randomblob(200))";
             int rc = SQLITE_BUSY;
             for (int tries = 0; tries < 100 && rc == SQLITE_BUSY; ++tries) rc = run(h, insert.c_str());
             if (!clock.waited) return 3;
@@ -252,7 +253,8 @@ void trial(const std::string &path, int writers, int readers, int pages, Tally &
             hear(readersGo.read);
             // Reads until one of them has waited for the commit: that one ends after it.
             long long dead = 0;
-            for (int n = 0; n < 1'000'000 && !clock.waited; ++n) dead = number(h, "SELECT count(*) FROM t WHERE dead = 1");
+            for (int n = 0; n < 1'000'000 && !clock.waited; ++n)
+                dead = number(h, "SELECT count(*) FROM t WHERE dead = 1");
             if (!clock.waited) return 3;
             return dead == 0 ? 0 : dead < 0 ? 11 : 10;
         }));
@@ -299,8 +301,9 @@ void trial(const std::string &path, int writers, int readers, int pages, Tally &
     sqlite3 *h = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     if (number(h, "SELECT count(*) FROM t WHERE dead = 1") != 0) ++tally.filesKeptDead;
-    if (text(h, "PRAGMA integrity_check") != "ok" || number(h, "SELECT count(*) FROM t WHERE who = 'before'") != kRows)
-        ++tally.filesDamaged;
+    const bool whole = firstCell(h, "PRAGMA integrity_check") == "ok" &&
+                       number(h, "SELECT count(*) FROM t WHERE who = 'before'") == kRows;
+    if (!whole) ++tally.filesDamaged;
     if (number(h, "SELECT count(*) FROM t WHERE who LIKE 'writer %'") != writers) ++tally.writesLost;
     sqlite3_close(h);
 }
